@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs the whole test suite headless.
+# usage: scripts/test.sh            (normal build in build/)
+#        scripts/test.sh --asan     (AddressSanitizer + UBSan build in build-asan/)
+#        scripts/test.sh --tsan     (ThreadSanitizer build in build-tsan/, sound tests)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+dir=build; args=(); filter=()
+case "${1:-}" in
+  --asan) dir=build-asan; args=(-DVORNA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
+  --tsan) dir=build-tsan; args=(-DVORNA_TSAN=ON -DVORNA_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug); filter=(-R "${TSAN_TESTS:-Sound}") ;;
+esac
+bash scripts/build.sh "$dir" "${args[@]}"
+
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null NO_AT_BRIDGE=1
+# The dialog tools' tests need an X server; everything else runs without one.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 300 "${filter[@]}"
