@@ -1,0 +1,95 @@
+// battlesim scenario run as a program on the demo scenario: harbour, battle,
+// harbour, battle, end; every transition through its loading screen; the
+// ships that sank in the first battle are missing from the second, and the
+// survivors are the very same ship objects.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ScenarioRunResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+ScenarioRunResult Scenario(const std::string& args) {
+    const std::string command = "'" + (fs::path(VORNA_BIN_DIR) / "battlesim").string() +
+                                "' scenario demo_scenario.scnrxml --step-ms 60 " + args + " 2>&1";
+    ScenarioRunResult run;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return run;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+    const int status = ::pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace
+
+TEST(ScenarioCommand, DemoScenarioPlaysThroughBothStepsWithTheSameShips) {
+    const ScenarioRunResult run = Scenario("--auto --seed 1");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::vector<std::string> states;
+    std::map<int, std::set<int>> shipsByBattle;
+    std::set<int> sunkInFirst;
+    int battle = 0;
+    bool sawScore = false;
+    std::istringstream in(run.out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::string key;
+        w >> key;
+        if (key == "state") {
+            std::string event, screenWord, screen;
+            w >> event >> screenWord >> screen;
+            states.push_back(event + ":" + screen);
+        } else if (key == "battle") {
+            int number = 0;
+            std::string sideWord;
+            w >> number;
+            if (!(w >> sideWord) || sideWord != "side") continue;
+            std::string rest;
+            std::getline(w, rest);
+            const size_t at = rest.find(" ship ");
+            ASSERT_NE(at, std::string::npos) << line;
+            shipsByBattle[number].insert(std::stoi(rest.substr(at + 6)));
+            battle = number;
+        } else if (key == "sunk" && battle == 1) {
+            int serial = 0;
+            w >> serial;
+            sunkInFirst.insert(serial);
+        } else if (key == "score") {
+            sawScore = true;
+        }
+    }
+    const std::vector<std::string> expected = {
+        "begin:loading",     "harbour:harbour_game", "to_battle:loading", "battle:battle_game",
+        "results:battle_results", "to_harbour:loading",  "harbour:harbour_game", "to_battle:loading",
+        "battle:battle_game", "results:battle_results", "last_step:battle_results", "end:scenario_end"};
+    EXPECT_EQ(states, expected) << run.out;
+    EXPECT_TRUE(sawScore);
+    ASSERT_EQ(shipsByBattle.size(), 2u) << run.out;
+    // Every survivor of battle 1 fights battle 2 as the same object; no sunk
+    // ship comes back.
+    for (int serial : shipsByBattle[1]) {
+        if (sunkInFirst.count(serial))
+            EXPECT_EQ(shipsByBattle[2].count(serial), 0u) << "sunk ship " << serial << " came back";
+    }
+    size_t survivorsBack = 0;
+    for (int serial : shipsByBattle[2])
+        if (shipsByBattle[1].count(serial)) ++survivorsBack;
+    EXPECT_EQ(survivorsBack, shipsByBattle[1].size() - sunkInFirst.size()) << run.out;
+}
