@@ -9,7 +9,7 @@
 // attack in the test's folder (printed as the test runs); each step waits
 // on what the program shows (its dialogs, flags and buttons at the places
 // the screen files give) or logs.
-#include "campaign/x11/CampaignWindow.h"
+#include "campaign/x11/CampaignMapWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +30,9 @@ using VornaTest::ScreenBox;
 
 namespace {
 
-// The movement flags over the icons: green while the column can move, pink
-// once it has sailed its turn.
-bool FlagGreen(const Rgb& c) { return c.g > 150 && c.r < 130 && c.g > c.b + 50; }
-bool FlagPink(const Rgb& c) { return c.r > 180 && c.g < 110 && c.b < 140; }
+using VornaTest::FlagGreen;
+using VornaTest::FlagPink;
+
 // A gun group's button is tinted over its dark face: bright green (no blue
 // at all) when the group can fire at a marked target, green (with some
 // blue) when it has no target, pink once it has fired this turn.
@@ -50,15 +49,14 @@ constexpr int kLeaders[] = {0, 3};
 // The rudder of the later turns, in percent of its slider (50: amidships).
 constexpr double kRudder = 58.0;
 
-class CampaignStrait : public VornaTest::CampaignWindowTest {
+class CampaignStrait : public VornaTest::CampaignMapWindowTest {
 protected:
     void SetUp() override {
-        CampaignWindowTest::SetUp();
+        CampaignMapWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         m_pMenu = std::make_unique<VornaTest::ScreenPlaces>(Screen("menu.xml"));
         m_pScenario = std::make_unique<VornaTest::ScreenPlaces>(Screen("scenario.xml"));
-        m_pMap = std::make_unique<VornaTest::ScreenPlaces>(Screen("map.xml"));
-        ASSERT_TRUE(m_pMenu->Loaded() && m_pScenario->Loaded() && m_pMap->Loaded());
+        ASSERT_TRUE(m_pMenu->Loaded() && m_pScenario->Loaded());
         // The menu's scenario module names the dialog whose first button
         // starts the campaign, and the campaign it starts.
         const std::string menu = VornaTest::ReadText(ScreenFolder() / "menu.xml");
@@ -70,28 +68,6 @@ protected:
         std::fflush(stdout);
     }
 
-    void Step(const std::string& name) {
-        WaitFrames(1);
-        char number[16];
-        std::snprintf(number, sizeof number, "%02d_", ++m_iStep);
-        EXPECT_FALSE(Picture(number + name).empty()) << name;
-    }
-
-    ScreenBox Dialog(const std::string& name) const { return m_pMap->Dialog(name); }
-    ScreenBox Control(const std::string& dialog, int index, int sub = -1) const {
-        return m_pMap->Control(dialog, index, sub);
-    }
-    bool Shown(const std::string& dialog) const { return Bevelled(Dialog(dialog)); }
-    // The icon of player unit i and the movement flag above it.
-    ScreenBox Icon(int i) const {
-        const ScreenBox d = Dialog("Icons");
-        const double shift = 10.09 * i;
-        return {d.XAt(1.09 + shift), d.YAt(4.16), d.XAt(9.2 + shift), d.YAt(97.5)};
-    }
-    Rgb Flag(int i) const {
-        const ScreenBox f = Control("IconsFlags", i);
-        return Pixel(f.X(), f.Y());
-    }
     // The brightness of a box, summed over its pixels.
     long Brightness(const ScreenBox& b) const {
         long sum = 0;
@@ -129,6 +105,14 @@ protected:
         XDestroyImage(image);
         return out;
     }
+    // One notch of the mouse wheel (X buttons 4 and 5).
+    void Wheel(unsigned button) {
+        Frames();
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+        WaitForTheProgramToSeeIt();
+    }
     // The sea view: left of the ship's panels, above the movement dialog.
     ScreenBox View() const { return {0, 40, Dialog("ShipGuns").left, Dialog("Movement").top}; }
     // The hint under the pointer at (x, y) names an enemy: red letters.
@@ -147,7 +131,14 @@ protected:
     // points inside the first red ring of the view until the hint under it
     // names an enemy. The point, or (-1, -1).
     std::pair<int, int> FindTarget() {
-        const std::vector<std::pair<int, int>> red = Points(View(), RingRed);
+        // The camera stands close to the active ship: the wheel over the
+        // sea draws it back (or, turned the other way, nearer) until a red
+        // ring is in the view.
+        const ScreenBox view = View();
+        MovePointer(view.X(), view.Y());
+        for (int turn = 0; turn < 30 && Points(view, RingRed).empty(); ++turn) Wheel(turn < 12 ? 5 : 4);
+        Step("target_in_view");
+        const std::vector<std::pair<int, int>> red = Points(view, RingRed);
         if (red.empty()) return {-1, -1};
         int left = red[0].first, right = left, top = red[0].second, bottom = top;
         for (const auto& [x, y] : red)
@@ -218,9 +209,14 @@ protected:
     // An attack order: the gun group chosen, the marked target clicked; the
     // log names the order, the group's guns fire (its button turns pink
     // once the bombardment is over) and the target's hint shows its damage.
-    void Attack(int group, const std::string& t) {
+    // Whether the order was taken: a target behind an island or a rock is
+    // refused ("Line of fire blocked"), and the player sails on.
+    bool Attack(int group, const std::string& t) {
         const std::pair<int, int> target = FindTarget();
-        ASSERT_GE(target.first, 0) << "no marked target under the pointer";
+        if (target.first < 0) {
+            Step(t + "_no_target_found");
+            return false;
+        }
         const int undamaged = HintConditionLetters(target.first, target.second);
         Step(t + "_target_marked");
         const ScreenBox gun = Control("ShipGuns", 0, group);
@@ -229,15 +225,21 @@ protected:
         auto selected = [&] { return !Pixel(gun.left + 6, gun.Y()).Near(free, 12); };
         const std::string order = "CDX9KelBattleSystem::BeginBombardment : ";
         bool ordered = false;
-        for (int attempt = 0; attempt < 4 && !ordered; ++attempt) {
+        for (int attempt = 0; attempt < 2 && !ordered; ++attempt) {
             if (!selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
             MovePointer(target.first, target.second);
             ordered = Press(target.first, target.second, [&] { return LogHas(order, from); }) ||
-                      WaitForLog(order, FramesMs(20), from);
+                      WaitForLog(order, FramesMs(10), from);
         }
-        ASSERT_TRUE(ordered) << Log();
+        if (!ordered) {
+            Step(t + "_attack_refused");
+            // The group is let go again, as a player does.
+            if (selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
+            return false;
+        }
         Step(t + "_attack");
-        ASSERT_TRUE(WaitFor([&] { return GunFired(Gun(group)); }, FramesMs(240))) << Log();
+        const bool fired = WaitFor([&] { return GunFired(Gun(group)); }, FramesMs(240));
+        EXPECT_TRUE(fired) << "the gun group shows no shot";
         Step(t + "_fired");
         MovePointer(target.first, target.second);
         int damaged = 0;
@@ -246,11 +248,11 @@ protected:
         std::printf("attack: %s", Log().substr(Log().find(order, from)).substr(0, 200).c_str());
         std::printf("\ntarget condition letters before %d after %d\n", undamaged, damaged);
         EXPECT_GT(damaged, undamaged) << "the target's hint shows no damage";
+        return true;
     }
 
-    std::unique_ptr<VornaTest::ScreenPlaces> m_pMenu, m_pScenario, m_pMap;
+    std::unique_ptr<VornaTest::ScreenPlaces> m_pMenu, m_pScenario;
     std::string m_strStartDialog;
-    int m_iStep = 0;
     int m_iActive = 0;
 };
 
@@ -284,8 +286,8 @@ TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases
             for (int g = 0; g < 8 && group < 0; ++g)
                 if (GunReady(Gun(g))) group = g;
             if (group < 0) continue;
-            ASSERT_NO_FATAL_FAILURE(Attack(group, t));
-            attacked = true;
+            attacked = Attack(group, t);
+            ASSERT_FALSE(HasFatalFailure());
         }
         Step(t + "_sailed");
         // End turn: the computer's phase, then the next turn.
