@@ -1,5 +1,6 @@
 // battlesim duel <duel file> --buy "h1=0,0;h2=1;c1=0,1" [--difficulty arcade|normal|realistic] [--seed S]
-//                [--step-ms 20] [--limit-s 1800] [--save-at SECONDS --save NAME] [--out DIR]
+//                [--step-ms 20] [--limit-s 1800] [--save-at SECONDS --save NAME] [--pictures DIR]
+//                [--out DIR]
 // A duel played headless through the game manager as the duel screens play
 // it: the duel file is begun, each side buys its columns from its shop
 // (h = the human's director, c = the computer's; the digit is the column
@@ -7,7 +8,9 @@
 // the artillery list and the battle is built and fought on the virtual clock
 // until it is over or the limit of game time passes; then the results and
 // the score. With --save-at the duel battle is saved that many seconds in
-// (its state printed as "save_state" lines) and the run ends there.
+// (its state printed as "save_state" lines) and the run ends there. With
+// --pictures the buying screen after the purchases (duel_buy.png) and the
+// results screen (duel_results.png) are pictured into DIR.
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
@@ -80,8 +83,17 @@ bool WaitForState(VornaTest::GameSession& session) {
     return manager.GetPendingState() == CVR3GAMEManager::STATE_NONE;
 }
 
+// Draws a few frames of the current screen, the last one kept as a picture.
+void Picture(VornaTest::GameSession& session, const std::string& dir, const std::string& name) {
+    if (dir.empty()) return;
+    session.Frames(4);
+    session.TakePicture(dir + "/" + name + ".png");
+    session.Frame(true);
+    std::printf("picture %s screen %s\n", name.c_str(), session.CurrentScreen().c_str());
+}
+
 bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const std::vector<Purchase>& buys, int level,
-              long long limitMs, long saveAt, const std::string& saveName) {
+              long long limitMs, long saveAt, const std::string& saveName, const std::string& pictures) {
     CVR3GAMEManager& manager = CVR3GAMEManager::Get();
     CVR3GAMEDuel* duel = manager.GetDuel();
     if (!duel || !manager.BeginDuelFromFile(file, "loading") || !WaitForState(session) || !manager.IsDuelRunning()) {
@@ -101,6 +113,7 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
                         bought ? "ok" : "refused", d->m_dwMoney);
         }
     }
+    Picture(session, pictures, "duel_buy");
     bool warn = false;
     if (!duel->ChooseDifficulty(level, &warn)) {
         std::printf("difficulty refused%s\n", warn ? " warning: a side has no ship" : "");
@@ -129,6 +142,7 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
     // the limit is taken there.
     if (!map->IsLeft() && !manager.DuelFromBattleToResults()) return false;
     std::printf("results screen %s\n", session.CurrentScreen().c_str());
+    Picture(session, pictures, "duel_results");
     for (const CVR3GAMEDuelPlayerDirector* d : duel->m_stdvDirectors)
         std::printf("loss %s spent %u lost %u\n", d->m_pPlayer->m_strName.c_str(), d->GetSpent(), d->m_dwLostMoney);
     if (!manager.DuelEnd()) return false;
@@ -143,7 +157,8 @@ int RunDuel(const std::vector<std::string>& words) {
     std::string error;
     if (!options.Parse(args,
                        {{"--buy", true}, {"--difficulty", true}, {"--seed", true}, {"--step-ms", true},
-                        {"--limit-s", true}, {"--save-at", true}, {"--save", true}, {"--out", true}},
+                        {"--limit-s", true}, {"--save-at", true}, {"--save", true}, {"--pictures", true},
+                        {"--out", true}},
                        error))
         return Fail(error);
     long seed = 1, step = 20, limit = 1800, saveAt = -1;
@@ -169,7 +184,8 @@ int RunDuel(const std::vector<std::string>& words) {
     bool ok = session.Start(start);
     if (ok)
         ok = PlayDuel(session, words.front(), buys, level, limit * 1000LL, saveAt,
-                      options.Has("--save") ? options.Get("--save") : std::string());
+                      options.Has("--save") ? options.Get("--save") : std::string(),
+                      options.Has("--pictures") ? options.Get("--pictures") : std::string());
     const LogReport report = ReadLogReport();
     session.Stop();
     for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
@@ -179,7 +195,7 @@ int RunDuel(const std::vector<std::string>& words) {
 
 const CommandRegistration kDuel("duel",
                                 "<duel file> --buy \"h1=0,0;c1=0\" [--difficulty arcade|normal|realistic] [--seed S] "
-                                "[--step-ms 20] [--limit-s 1800] [--save-at SECONDS --save NAME] [--out DIR]",
+                                "[--step-ms 20] [--limit-s 1800] [--save-at SECONDS --save NAME] [--pictures DIR] [--out DIR]",
                                 &RunDuel);
 
 } // namespace
