@@ -299,9 +299,10 @@ Image SeaScene(int w, int h) {
             img.Set(x, y, c.r, c.g, c.b, 255);
         }
     const Rgb hull{22, 24, 32}, smoke{60, 60, 70};
-    ShipProfile(img, w * 0.18f, horizon + h * 0.06f, w * 0.26f, h * 0.018f, 2, hull, smoke);
-    ShipProfile(img, w * 0.50f, horizon + h * 0.035f, w * 0.17f, h * 0.012f, 1, hull, smoke);
-    ShipProfile(img, w * 0.74f, horizon + h * 0.02f, w * 0.11f, h * 0.008f, 1, hull, smoke);
+    // The column steams right of the menu's panel.
+    ShipProfile(img, w * 0.36f, horizon + h * 0.06f, w * 0.24f, h * 0.017f, 2, hull, smoke);
+    ShipProfile(img, w * 0.64f, horizon + h * 0.035f, w * 0.15f, h * 0.011f, 1, hull, smoke);
+    ShipProfile(img, w * 0.84f, horizon + h * 0.02f, w * 0.1f, h * 0.008f, 1, hull, smoke);
     return img;
 }
 

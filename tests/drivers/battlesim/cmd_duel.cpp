@@ -18,7 +18,9 @@
 
 #include "common/GameSession.h"
 #include "engine3/core/CDX9KelEngine.h"
+#include "engine3/ui/sgui/CDX9KelSGUIBaseControl.h"
 #include "platform/os/Paths.h"
+#include "platform/window/Window.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
@@ -92,6 +94,22 @@ void Picture(VornaTest::GameSession& session, const std::string& dir, const std:
     std::printf("picture %s screen %s\n", name.c_str(), session.CurrentScreen().c_str());
 }
 
+// A click on a button shown on the current screen, as a hand makes it, and
+// the frames for the screens' switch gate; false when it is not shown.
+bool ClickShown(VornaTest::GameSession& session, const std::string& owner, const std::string& button) {
+    Vorna3D::CDX9KelSGUIBaseControl* c = session.FindShownButton(owner, button);
+    if (!c) return false;
+    const RECT r = c->GetRect();
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    Platform::InjectMouseMove(session.Window(), x, y);
+    session.Frames(2);
+    Platform::InjectMouseButton(session.Window(), 0, true, x, y);
+    session.Frames(3);
+    Platform::InjectMouseButton(session.Window(), 0, false, x, y);
+    session.Frames(40);
+    return true;
+}
+
 bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const std::vector<Purchase>& buys, int level,
               long long limitMs, long saveAt, const std::string& saveName, const std::string& pictures) {
     CVR3GAMEManager& manager = CVR3GAMEManager::Get();
@@ -113,7 +131,10 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
                         bought ? "ok" : "refused", d->m_dwMoney);
         }
     }
-    Picture(session, pictures, "duel_buy");
+    // The human side's buying screen with its purchases, reached by its
+    // button on the duel's menu.
+    if (!pictures.empty() && ClickShown(session, session.CurrentScreen(), "BlueFleet"))
+        Picture(session, pictures, "duel_buy");
     bool warn = false;
     if (!duel->ChooseDifficulty(level, &warn)) {
         std::printf("difficulty refused%s\n", warn ? " warning: a side has no ship" : "");
