@@ -192,17 +192,33 @@ void CDX9KelGUIButton::UpdatePopUp(const POINT& cursor, bool over) {
         return;
     }
     if (over && cursor.x == m_iPopUpX && cursor.y == m_iPopUpY) {
-        if (now - m_dwPopUpStart > m_dwPopUpDelay) {
-            PlacePopUp(cursor);
-            if (m_pPopUpImage) m_pPopUpImage->m_bVisible = true;
-            if (m_pPopUpText) m_pPopUpText->m_bVisible = true;
-            if (CDX9KelGUIManager* manager = GetManager()) manager->SetActiveDialog(m_pDialog->m_iID);
-            if (m_pPopUpImage) m_pDialog->MoveControlToBack(m_pPopUpImage->m_iID);
-            if (m_pPopUpText) m_pDialog->MoveControlToBack(m_pPopUpText->m_iID);
-        }
+        if (now - m_dwPopUpStart > m_dwPopUpDelay) OpenPopUp(cursor);
         return;
     }
     HidePopUp();
+}
+
+void CDX9KelGUIButton::OpenPopUp(const POINT& cursor) {
+    PlacePopUp(cursor);
+    if (m_pPopUpImage) m_pPopUpImage->m_bVisible = true;
+    if (m_pPopUpText) m_pPopUpText->m_bVisible = true;
+    if (CDX9KelGUIManager* manager = GetManager()) manager->SetActiveDialog(m_pDialog->m_iID);
+    if (m_pPopUpImage) m_pDialog->MoveControlToBack(m_pPopUpImage->m_iID);
+    if (m_pPopUpText) m_pDialog->MoveControlToBack(m_pPopUpText->m_iID);
+}
+
+void CDX9KelGUIButton::ShowPopUpNow(const POINT& cursor) {
+    if (!m_pPopUpImage && !m_pPopUpText) return;
+    // The hover wait counts as over while the cursor rests where it is.
+    m_dwPopUpStart = timeGetTime() - m_dwPopUpDelay - 1;
+    if (m_dwPopUpStart == 0) m_dwPopUpStart = 1;
+    m_iPopUpX = cursor.x;
+    m_iPopUpY = cursor.y;
+    OpenPopUp(cursor);
+}
+
+bool CDX9KelGUIButton::PopUpShown() const {
+    return (m_pPopUpText && m_pPopUpText->m_bVisible) || (m_pPopUpImage && m_pPopUpImage->m_bVisible);
 }
 
 void CDX9KelGUIButton::PlacePopUp(const POINT& cursor) {
