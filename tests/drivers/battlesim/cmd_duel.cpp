@@ -97,6 +97,9 @@ void Picture(VornaTest::GameSession& session, const std::string& dir, const std:
 // A click on a button shown on the current screen, as a hand makes it, and
 // the frames for the screens' switch gate; false when it is not shown.
 bool ClickShown(VornaTest::GameSession& session, const std::string& owner, const std::string& button) {
+    // The screens switch at most every half second: the duel's menu has
+    // just come.
+    session.Frames(40);
     Vorna3D::CDX9KelSGUIBaseControl* c = session.FindShownButton(owner, button);
     if (!c) return false;
     const RECT r = c->GetRect();

@@ -309,32 +309,38 @@ private:
             wait = 2;
             break;
         }
-        case 7: MovePointer(screen.m_pAIMarkers[0]); wait = 10; break;
-        case 8: shot("chart_enemy_hint"); wait = 2; break;
-        case 9: Click(closeChart); break;
-        case 10:
+        case 7:
+            // A click on the chart beside the markers puts the card away (it
+            // hides when it is no longer on top).
+            if (const Vorna2::CDX9KelGUIDialog* chart = screen.m_GlobalMapControls.m_pDialog)
+                ClickAt(chart->m_Rect.left + 12, chart->m_Rect.bottom - 12);
+            break;
+        case 8: MovePointer(screen.m_pAIMarkers[0]); wait = 10; break;
+        case 9: shot("chart_enemy_hint"); wait = 2; break;
+        case 10: Click(closeChart); break;
+        case 11:
             // A first click may only have closed the unit's card.
             if (visible(screen.m_GlobalMap)) Click(closeChart);
             break;
-        case 11: Click(screen.m_pMenuButton); break;
-        case 12: shot("map_menu"); wait = 2; break;
-        case 13: Click(saveGame); break;
-        case 14: shot("save_dialog"); wait = 2; break;
-        case 15: Click(screen.m_pSaveName); break;
-        case 16:
+        case 12: Click(screen.m_pMenuButton); break;
+        case 13: shot("map_menu"); wait = 2; break;
+        case 14: Click(saveGame); break;
+        case 15: shot("save_dialog"); wait = 2; break;
+        case 16: Click(screen.m_pSaveName); break;
+        case 17:
             if (m_pApp) Platform::InjectText(m_pApp->m_hWnd, "Evening");
             wait = 3;
             break;
-        case 17: MovePointer(screen.m_pSaveName); wait = 10; break;
-        case 18: shot("save_typed"); wait = 2; break;
-        case 19: Click(screen.m_pSaveButton); wait = 60; break;
-        case 20:
+        case 18: MovePointer(screen.m_pSaveName); wait = 10; break;
+        case 19: shot("save_typed"); wait = 2; break;
+        case 20: Click(screen.m_pSaveButton); wait = 60; break;
+        case 21:
             shot("save_done");
             Report(std::string("save dialog ") + (visible(screen.m_SaveMenu) ? "open" : "closed"));
             wait = 2;
             break;
-        case 21: Click(saveGame); break;
-        case 22:
+        case 22: Click(saveGame); break;
+        case 23:
             // The new save's line of the list (the saves in the saver's order).
             if (const Vorna2::CDX9KelGUIListBox* list = screen.m_pSaveList) {
                 const std::vector<std::string>& names = g_GameSaver.GetSaveNames();
@@ -343,7 +349,7 @@ private:
                 ClickAt(list->m_Rect.left + 60, list->m_Rect.top + row * list->m_iLineHeight + list->m_iLineHeight / 2);
             }
             break;
-        case 23: shot("save_list"); wait = 2; break;
+        case 24: shot("save_list"); wait = 2; break;
         default: EndRun(); break;
         }
         m_iTourWait = wait;
