@@ -243,6 +243,9 @@ public:
     // ---- active unit and orders (CDX9KelGameMapOrders.cpp) ----
     bool SelectActiveColumn(GameColumnRecord* column, Vorna2::CDX9KelSceneObject* object);
     bool PlanColumnRoute(GameColumnRecord* column);
+    // Whether the planned route has a length to sail (a column at rest with
+    // the rudder over plans none: it turns only while it has way on).
+    bool PlannedRouteHasWay() const;
     void ProcMovementSliders();
     void ProcPickPlayerUnit();
     bool FillMovementDialog();

@@ -172,6 +172,11 @@ bool CDX9KelGameMap::PlanColumnRoute(GameColumnRecord* column) {
     return true;
 }
 
+bool CDX9KelGameMap::PlannedRouteHasWay() const {
+    const SeaPathHandle path = g_SeaPathGenerator.Get(m_Turn.m_iPlannedRoute);
+    return path != nullptr && path->m_fLength > 0.0f;
+}
+
 void CDX9KelGameMap::ProcMovementSliders() {
     if (GetActiveSceneObject() == nullptr) return;
     GameColumnRecord* column = GetActiveColumn();

@@ -277,7 +277,15 @@ void CDX9KelGameMap::ProcPlayerPhase() {
             m_pScene->SetCurrentCursor(m_iCursors[CURSOR_MAIN]);
         }
         bool started = true;
-        if (!g_ColumnMovement.m_bMoving) {
+        if (!g_ColumnMovement.m_bMoving && !PlannedRouteHasWay()) {
+            // A column at rest with the rudder over turns on the spot for no
+            // time: the route has no length and nothing would sail. The go
+            // button's help tells the player why (a column at rest first
+            // gathers way on a straight course).
+            started = false;
+            Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
+            s.m_pGo->ShowPopUpNow(gui ? gui->GetCursor() : POINT{0, 0});
+        } else if (!g_ColumnMovement.m_bMoving) {
             started = g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, m_Turn.m_iPlannedRoute);
             if (started) {
                 g_ColumnMovement.m_bMoving = true;

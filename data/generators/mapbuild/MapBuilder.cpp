@@ -1,7 +1,10 @@
 #include "data/generators/mapbuild/MapBuilder.h"
 
 #include "campaign/data/DataFiles.h"
+#include "engine2/core/scene/Geometry.h"
+#include "platform/d3dx/XFileReader.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -132,7 +135,7 @@ std::string UnitName(const std::string& name) {
     return out;
 }
 
-void Placement(const TiXmlElement* e, Writer& w) {
+D3DXMATRIX Placement(const TiXmlElement* e, Writer& w) {
     const std::vector<float> p = Floats(e, "position", 3, true);
     const float yaw = Float(e, "yaw", 0.0f) * 3.14159265358979f / 180.0f;
     const float s = Float(e, "scale", 1.0f);
@@ -140,13 +143,97 @@ void Placement(const TiXmlElement* e, Writer& w) {
     const float c = std::cos(yaw), n = std::sin(yaw);
     const float m[16] = {c * s, 0, -n * s, 0, 0, s, 0, 0, n * s, 0, c * s, 0, p[0], p[1], p[2], 1};
     for (float f : m) w.F32(f);
+    return D3DXMATRIX(m);
+}
+
+// A model file of the description, read for its geometry.
+XFile::Scene ReadModel(const std::string& folder, const std::string& file) {
+    XFile::Scene scene;
+    std::string why;
+    if (!XFile::ParseFile(folder + file, scene, why)) Refuse("model " + file + " does not read: " + why);
+    if (scene.frames.empty()) Refuse("model " + file + " has no frame");
+    return scene;
+}
+
+// The scenery's ground: the triangles of the first mesh of the model's root
+// frame (or of its first child when the root holds none), placed as the
+// map places the scenery, as the game's grounding test takes them.
+std::vector<std::array<D3DXVECTOR3, 3>> GroundTriangles(const XFile::Scene& scene, const D3DXMATRIX& place) {
+    const XFile::Frame* frame = &scene.frames.front();
+    D3DXMATRIX local = frame->transform;
+    if (frame->meshes.empty() && !frame->children.empty()) {
+        frame = &frame->children.front();
+        local = frame->transform * local;
+    }
+    std::vector<std::array<D3DXVECTOR3, 3>> out;
+    if (frame->meshes.empty()) return out;
+    const D3DXMATRIX world = local * place;
+    const XFile::Mesh& mesh = frame->meshes.front();
+    for (const auto& t : mesh.triangles) {
+        std::array<D3DXVECTOR3, 3> corners;
+        for (int k = 0; k < 3; ++k) D3DXVec3TransformCoord(&corners[k], &mesh.positions[t[k]], &world);
+        out.push_back(corners);
+    }
+    return out;
+}
+
+// The model's bounding sphere over every frame's vertices, as the game
+// takes it for the unit.
+void BoundingSphere(const XFile::Scene& scene, D3DXVECTOR3& centre, float& radius) {
+    std::vector<D3DXVECTOR3> points;
+    const auto walk = [&](const auto& self, const XFile::Frame& f, const D3DXMATRIX& parent) -> void {
+        const D3DXMATRIX m = f.transform * parent;
+        for (const XFile::Mesh& mesh : f.meshes)
+            for (const D3DXVECTOR3& p : mesh.positions) {
+                D3DXVECTOR3 q;
+                D3DXVec3TransformCoord(&q, &p, &m);
+                points.push_back(q);
+            }
+        for (const XFile::Frame& c : f.children) self(self, c, m);
+    };
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    for (const XFile::Frame& f : scene.frames) walk(walk, f, identity);
+    centre = D3DXVECTOR3(0, 0, 0);
+    radius = 0.0f;
+    if (!points.empty())
+        D3DXComputeBoundingSphere(points.data(), static_cast<DWORD>(points.size()), sizeof(D3DXVECTOR3), &centre,
+                                  &radius);
+}
+
+struct Placed {
+    std::string name, model;
+    D3DXMATRIX place;
+};
+
+// Refuses a ship whose sphere, grown by the sea room, meets a triangle of
+// the scenery: it would run aground on its first move.
+void CheckGround(const std::vector<Placed>& scenery, const std::vector<Placed>& ships, const ModelFolders& folders) {
+    std::vector<std::pair<std::string, std::vector<std::array<D3DXVECTOR3, 3>>>> ground;
+    for (const Placed& s : scenery) ground.emplace_back(s.name, GroundTriangles(ReadModel(folders.statics, s.model), s.place));
+    for (const Placed& ship : ships) {
+        D3DXVECTOR3 centre;
+        float radius = 0.0f;
+        BoundingSphere(ReadModel(folders.units, ship.model), centre, radius);
+        centre += D3DXVECTOR3(ship.place._41, ship.place._42, ship.place._43);
+        for (const auto& [name, triangles] : ground)
+            for (const auto& t : triangles) {
+                D3DXVECTOR3 lo = t[0], hi = t[0];
+                for (int k = 1; k < 3; ++k) {
+                    D3DXVec3Minimize(&lo, &lo, &t[k]);
+                    D3DXVec3Maximize(&hi, &hi, &t[k]);
+                }
+                if (Vorna2::SphereIntersectsBox(&centre, &lo, &hi, radius + kSeaRoom))
+                    Refuse("ship " + ship.name + " stands on or against the ground of " + name);
+            }
+    }
 }
 
 void Vector(Writer& w, const std::vector<float>& v) {
     for (float f : v) w.F32(f);
 }
 
-void Build(const TiXmlElement* map, Writer& w) {
+void Build(const TiXmlElement* map, Writer& w, const ModelFolders* models) {
     if (std::strcmp(map->Value(), "Map") != 0) Refuse("the root element is not Map");
     const char* title = map->Attribute("name");
     if (!title || std::strlen(title) >= kField) Refuse("the map needs a name of at most 39 characters");
@@ -190,7 +277,14 @@ void Build(const TiXmlElement* map, Writer& w) {
         for (const std::string& f : FileNames(e, "models")) w.Text(f);
         for (const std::string& f : FileNames(e, "effects")) w.Text(f);
     }
-    for (const TiXmlElement* e : statics) Placement(e, w);
+    std::vector<Placed> scenery;
+    for (const TiXmlElement* e : statics) {
+        const D3DXMATRIX place = Placement(e, w);
+        const std::vector<std::string> files = FileNames(e, "models");
+        // The last model given is the one ships run aground on.
+        const std::string& last = !files[2].empty() ? files[2] : !files[1].empty() ? files[1] : files[0];
+        scenery.push_back({e->Attribute("name"), last, place});
+    }
 
     std::map<std::string, std::string> sideOf;
     w.U32(static_cast<std::uint32_t>(units.size()));
@@ -213,7 +307,10 @@ void Build(const TiXmlElement* map, Writer& w) {
         if (Child(map, "Columns", false)) Refuse("columns need units");
         return;
     }
-    for (const TiXmlElement* e : units) Placement(e, w);
+    std::map<std::string, Placed> unitPlaces;
+    for (const TiXmlElement* e : units)
+        unitPlaces[e->Attribute("name")] = {e->Attribute("name"), FileNames(e, "models")[0], Placement(e, w)};
+    std::vector<Placed> columnShips;
 
     std::vector<const TiXmlElement*> columns;
     if (const TiXmlElement* list = Child(map, "Columns", false))
@@ -240,12 +337,14 @@ void Build(const TiXmlElement* map, Writer& w) {
         w.F32(speed);
         w.U32(static_cast<std::uint32_t>(ships.size()));
         for (const std::string& s : ships) w.Text(UnitName(s));
+        for (const std::string& s : ships) columnShips.push_back(unitPlaces[s]);
     }
+    if (models) CheckGround(scenery, columnShips, *models);
 }
 
 } // namespace
 
-bool BuildMapFile(const std::string& xml, std::string& out, std::string& error) {
+bool BuildMapFile(const std::string& xml, std::string& out, std::string& error, const ModelFolders* models) {
     TiXmlDocument doc;
     if (!VornaCampaign::ParseXmlText(xml, doc) || !doc.RootElement()) {
         error = "the description is no XML document";
@@ -253,7 +352,7 @@ bool BuildMapFile(const std::string& xml, std::string& out, std::string& error) 
     }
     try {
         Writer w;
-        Build(doc.RootElement(), w);
+        Build(doc.RootElement(), w, models);
         out = std::move(w.Bytes());
         return true;
     } catch (const Refusal& r) {

@@ -1,15 +1,19 @@
 // mapbuild: writes a campaign map file from its readable description.
-//   mapbuild <description.xml> <output file>
-// Exits 1 with the reason when the description is refused or a file cannot
-// be read or written.
+//   mapbuild <description.xml> <output file> [--models FOLDER]
+// With --models, FOLDER holds the models the description names ("Statics"
+// and "Units" under it) and a ship that starts on or against the ground is
+// refused. Exits 1 with the reason when the description is refused or a file
+// cannot be read or written.
 #include "data/generators/mapbuild/MapBuilder.h"
 #include "platform/os/Paths.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: mapbuild <description.xml> <output file>\n");
+    const bool withModels = argc == 5 && std::strcmp(argv[3], "--models") == 0;
+    if (argc != 3 && !withModels) {
+        std::fprintf(stderr, "usage: mapbuild <description.xml> <output file> [--models FOLDER]\n");
         return 2;
     }
     std::string text, bytes, error;
@@ -17,7 +21,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mapbuild: %s cannot be read\n", argv[1]);
         return 1;
     }
-    if (!MapBuild::BuildMapFile(text, bytes, error)) {
+    MapBuild::ModelFolders models;
+    if (withModels) {
+        const std::string root = Platform::WithTrailingSeparator(argv[4]);
+        models.statics = root + "Statics/";
+        models.units = root + "Units/";
+    }
+    if (!MapBuild::BuildMapFile(text, bytes, error, withModels ? &models : nullptr)) {
         std::fprintf(stderr, "mapbuild: %s: %s\n", argv[1], error.c_str());
         return 1;
     }

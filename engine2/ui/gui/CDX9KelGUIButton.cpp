@@ -43,6 +43,15 @@ HRESULT CDX9KelGUIButton::Init(CDX9KelGUIDialog* dialog, int left, int top, int 
             return E_FAIL;
         }
         m_pTextPart->m_bIsPart = true;
+        // The caption stands on its line in the button's middle, where a
+        // moved or resized button lays it too (text is drawn from the top
+        // of its rectangle).
+        const CDX9KelGUIManager* manager = GetManager();
+        const CDX9KelGUIFont* face = manager ? manager->GetFont(font) : nullptr;
+        if (face && face->m_iLineHeight > 0 && face->m_iLineHeight < bottom - top) {
+            const int cy = top + (bottom - top) / 2;
+            m_pTextPart->SetRect(left, cy - face->m_iLineHeight / 2, right, cy + face->m_iLineHeight / 2);
+        }
     }
     SetScreenWorld();
     return S_OK;
@@ -183,17 +192,33 @@ void CDX9KelGUIButton::UpdatePopUp(const POINT& cursor, bool over) {
         return;
     }
     if (over && cursor.x == m_iPopUpX && cursor.y == m_iPopUpY) {
-        if (now - m_dwPopUpStart > m_dwPopUpDelay) {
-            PlacePopUp(cursor);
-            if (m_pPopUpImage) m_pPopUpImage->m_bVisible = true;
-            if (m_pPopUpText) m_pPopUpText->m_bVisible = true;
-            if (CDX9KelGUIManager* manager = GetManager()) manager->SetActiveDialog(m_pDialog->m_iID);
-            if (m_pPopUpImage) m_pDialog->MoveControlToBack(m_pPopUpImage->m_iID);
-            if (m_pPopUpText) m_pDialog->MoveControlToBack(m_pPopUpText->m_iID);
-        }
+        if (now - m_dwPopUpStart > m_dwPopUpDelay) OpenPopUp(cursor);
         return;
     }
     HidePopUp();
+}
+
+void CDX9KelGUIButton::OpenPopUp(const POINT& cursor) {
+    PlacePopUp(cursor);
+    if (m_pPopUpImage) m_pPopUpImage->m_bVisible = true;
+    if (m_pPopUpText) m_pPopUpText->m_bVisible = true;
+    if (CDX9KelGUIManager* manager = GetManager()) manager->SetActiveDialog(m_pDialog->m_iID);
+    if (m_pPopUpImage) m_pDialog->MoveControlToBack(m_pPopUpImage->m_iID);
+    if (m_pPopUpText) m_pDialog->MoveControlToBack(m_pPopUpText->m_iID);
+}
+
+void CDX9KelGUIButton::ShowPopUpNow(const POINT& cursor) {
+    if (!m_pPopUpImage && !m_pPopUpText) return;
+    // The hover wait counts as over while the cursor rests where it is.
+    m_dwPopUpStart = timeGetTime() - m_dwPopUpDelay - 1;
+    if (m_dwPopUpStart == 0) m_dwPopUpStart = 1;
+    m_iPopUpX = cursor.x;
+    m_iPopUpY = cursor.y;
+    OpenPopUp(cursor);
+}
+
+bool CDX9KelGUIButton::PopUpShown() const {
+    return (m_pPopUpText && m_pPopUpText->m_bVisible) || (m_pPopUpImage && m_pPopUpImage->m_bVisible);
 }
 
 void CDX9KelGUIButton::PlacePopUp(const POINT& cursor) {

@@ -45,6 +45,10 @@ public:
     // Recolours both parts for a state.
     virtual void ApplyLook(int state);
     void HidePopUp();
+    // Shows the hint at once beside the cursor, as a notice about the press
+    // just taken; it goes as the hover hint goes (the cursor moves on).
+    void ShowPopUpNow(const POINT& cursor);
+    bool PopUpShown() const;
 
     bool m_bShift = true;
     int m_iRequested = 0;
@@ -67,6 +71,8 @@ protected:
     void Mirror();
     // Applies the mirror's write-ins.
     void ReadMirror();
+    // Places the hint beside the cursor and shows it over the dialog.
+    void OpenPopUp(const POINT& cursor);
 };
 
 class CDX9KelGUICheckButton : public CDX9KelGUIButton {

@@ -67,6 +67,41 @@ TEST(MapBuilder, WritesAnEmptyMapAsHeaderAndTwoCounts) {
     EXPECT_EQ(bytes.size(), 216u);
 }
 
+// With the models at hand, a ship that starts on or against the scenery's
+// ground is refused (it would run aground on its first move); a ship in open
+// water and a fort, which stands on the coast, pass. The island of the demo
+// is 64 by 45 units, the corvette's sphere about 6 units across its middle.
+TEST(MapBuilder, RefusesAShipPlacedOnOrAgainstTheGround) {
+    const MapBuild::ModelFolders models{VORNA_BIN_DIR "/Models/Statics/", VORNA_BIN_DIR "/Models/Units/"};
+    const std::string isle = R"(<Static name="Isle" models="c2isle.x" effects="m.fx" position="0 0 0"/>)";
+    auto ship = [](const std::string& name, const std::string& at, const std::string& model = "c2corvette.x") {
+        return "<Unit name=\"" + name + "\" models=\"" + model +
+               "\" effects=\"m.fx\" description=\"d.xml\" side=\"SIDE1\" position=\"" + at + "\"/>";
+    };
+    const struct {
+        std::string units, columns, refusal; // empty: built
+    } cases[] = {
+        {ship("Osprey", "0 0 0"), "<Column><Ship>Osprey</Ship></Column>", "ship Osprey stands on or against the ground of Isle"},
+        {ship("Osprey", "0 0 28"), "<Column><Ship>Osprey</Ship></Column>", "ship Osprey stands on or against the ground of Isle"},
+        {ship("Osprey", "0 0 60") + ship("Petrel", "-38 0 0"), "<Column><Ship>Osprey</Ship><Ship>Petrel</Ship></Column>",
+         "ship Petrel stands on or against the ground of Isle"},
+        {ship("Osprey", "0 0 60"), "<Column><Ship>Osprey</Ship></Column>", ""},
+        {ship("Osprey", "0 0 60") + ship("Battery", "0 0 0", "c2fort.x"), "<Column><Ship>Osprey</Ship></Column>", ""},
+        {ship("Osprey", "0 0 60", "nowhere.x"), "<Column><Ship>Osprey</Ship></Column>", "model nowhere.x does not read"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes, error;
+        const std::string xml = Map(c.units, c.columns, isle);
+        const bool built = MapBuild::BuildMapFile(xml, bytes, error, &models);
+        EXPECT_EQ(built, c.refusal.empty()) << error << "\n" << xml;
+        if (!c.refusal.empty()) {
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        }
+        // Without the models the ground is not looked at.
+        EXPECT_EQ(MapBuild::BuildMapFile(xml, bytes, error), true) << error;
+    }
+}
+
 class DemoMaps : public CampaignDataTest::LoggedFolder {};
 
 TEST_F(DemoMaps, BothMapsHoldTheScenarioSides) {

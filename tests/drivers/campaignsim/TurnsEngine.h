@@ -26,6 +26,7 @@
 #include "engine2/ui/gui/CDX9KelGUIDialog.h"
 #include "engine2/ui/gui/CDX9KelGUIRadioList.h"
 #include "engine2/ui/gui/CDX9KelGUIScrollBar.h"
+#include "engine2/ui/gui/CDX9KelGUIText.h"
 #include "engine2/world/physics/CDX9KelPhysicalManager.h"
 #include "engine2/world/physics/PhysicsSceneSlot.h"
 #include "platform/d3dx/d3dx9.h"
@@ -150,6 +151,7 @@ public:
             map.Proc();
         }
         if (before == BATTLE_SYSTEM_IDLE && g_BattleSystem.m_iState == BATTLE_SYSTEM_BOMBARDMENT) CountAttack();
+        ReportGoNotice();
         Track();
         if (map.m_Turn.m_iGlobalState != state || map.m_Turn.m_uRound != round) PhaseChanged(state);
         if (m_iFrame >= m_iMaxFrames) {
@@ -170,6 +172,19 @@ public:
             Press(map.m_MapScreen.m_pContinue);
             m_iEndFrames = 400;
         }
+    }
+
+    // The go button's help, shown at once when a go sails nothing: printed
+    // once each time it comes up.
+    void ReportGoNotice() {
+        Vorna2::CDX9KelGUIButton* go = Map().m_MapScreen.m_pGo;
+        const bool shown = go != nullptr && go->PopUpShown();
+        if (shown && !m_bGoNotice && !m_bQuiet) {
+            std::string text;
+            if (go->m_pPopUpText) go->m_pPopUpText->GetText(&text);
+            std::printf("turn %u notice go \"%s\"\n", Map().m_Turn.m_uRound, text.c_str());
+        }
+        m_bGoNotice = shown;
     }
 
     void Render() override {
@@ -423,6 +438,7 @@ private:
     bool m_bAIvsAI;
     int m_iRounds;
     CDX9KelAISystem m_PlayerAI;
+    bool m_bGoNotice = false;
     Vorna2::CDX9KelGUIButton* m_pHeld = nullptr;
     int m_iHeldFrames = 0;
     int m_iAIPhaseFrames = 0;

@@ -98,6 +98,31 @@ TEST(TurnsCommand, ThreeSeedsDoNotAllPlayTheSameGame) {
     EXPECT_FALSE(hashes[0] == hashes[1] && hashes[1] == hashes[2]);
 }
 
+// A column at rest turns only once it has way on: full ahead with the rudder
+// over plans a route of no length, and go shows the button's help at once
+// instead of sailing nothing in silence. Full ahead with the rudder
+// amidships sails, with no notice.
+TEST(TurnsCommand, GoForAColumnAtRestWithTheRudderOverShowsWhyNothingSails) {
+    const std::string notice =
+        "turn 1 notice go \"A column at rest first gathers way on a straight course: rudder amidships\"";
+    const Result over = Turns("demo_strait.map --rounds 1 --script " + Script("turns_rest_rudder.txt") +
+                              " --seed 1 --frame-ms 100");
+    ASSERT_EQ(over.exitCode, 0) << over.out;
+    EXPECT_NE(over.out.find(notice), std::string::npos) << over.out;
+    for (const char* ship : {"Aurora", "Dauntless"}) {
+        const std::string line = UnitLine(over.out, ship);
+        EXPECT_DOUBLE_EQ(Field(line, "used"), 0.0) << line;
+    }
+    const Result ahead =
+        Turns("demo_strait.map --rounds 1 --script " + Script("turns_ahead.txt") + " --seed 1 --frame-ms 100");
+    ASSERT_EQ(ahead.exitCode, 0) << ahead.out;
+    EXPECT_EQ(ahead.out.find("notice go"), std::string::npos) << ahead.out;
+    for (const char* ship : {"Aurora", "Dauntless"}) {
+        const std::string line = UnitLine(ahead.out, ship);
+        EXPECT_GT(Field(line, "used"), 290.0) << line;
+    }
+}
+
 TEST(TurnsCommand, AShipOnAMineIsDamagedStopsForTheTurnAndTheMineGoes) {
     const Result r = Turns("test_mine.map --script " + Script("turns_ahead.txt") + " --seed 1 --frame-ms 40");
     ASSERT_EQ(r.exitCode, 0) << r.out;
