@@ -11,7 +11,7 @@ bash scripts/setup.sh || exit 1
 secs=${1:-60}
 shift || true
 dir=build-fuzz
-args=(-DVORNA_FUZZ=ON -DVORNA_TESTS=OFF -DVORNA_TOOLS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+args=(-DVORNA_FUZZ=ON -DVORNA_TESTS=OFF -DVORNA_TOOLS=OFF -DVORNA_DEBUG_INFO="${VORNA_DEBUG_INFO:-ON}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null || exit 1
 else
@@ -24,6 +24,10 @@ export ASAN_OPTIONS=detect_leaks=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # the same inputs every time.
 seed_args=()
 [ -n "${FUZZ_SEED:-}" ] && seed_args=(-seed="$FUZZ_SEED")
+# The targets share most of their objects: build them all in one pass on every
+# core, past any that fails; the loop below then builds each alone (nothing
+# left to do for those that built), so a failing target gets its own log.
+cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}" -- -k 0 >"$dir/build-all.log" 2>&1
 summary=(); failed=0
 for t in "${targets[@]}"; do
   if ! cmake --build "$dir" --parallel "$(nproc)" --target "$t" >"$dir/build-$t.log" 2>&1; then

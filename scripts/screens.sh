@@ -50,6 +50,13 @@ sim savegame1 ./battlesim savegame demo_scenario.scnrxml --at harbour --save "In
 sim savegame2 ./battlesim savegame demo_scenario.scnrxml --at 60 --save "First battle" --out "$work/load_game/"
 frames load_game 60 "5 press main_menu Load" "30 click 274 245"
 frames duel_menu 120 "5 press main_menu Duel"
+# A duel bought in its shops (the buying screen after the purchases) and its
+# results screen after two minutes of battle.
+sim duel ./battlesim duel demo_duel_watched.duelxml --buy "h1=0,0;h2=1;c1=1,1" --limit-s 120 \
+  --pictures "$work" --out "$work/duel/"
+for f in duel_buy duel_results; do
+  if [[ -e "$work/$f.png" ]]; then cp "$work/$f.png" "$out/seabattle_$f.png"; else echo "screens: no $f picture" >&2; failed=1; fi
+done
 
 # --- seabattle: the harbour, its boxes and the columns screen --------------
 cat >"$work/harbour.script" <<'EOF'
@@ -108,15 +115,28 @@ cp "$bin"/*.ini "$camp/"
 printf '[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n' >"$camp/engine.ini"
 camp_sim() {
   local name=$1; shift
-  if ! (cd "$camp" && timeout 900 ./campaignsim "$@") >"$work/$name.txt" 2>&1; then
+  if ! (cd "$camp" && XDG_DATA_HOME="$work/documents" timeout 900 ./campaignsim "$@") >"$work/$name.txt" 2>&1; then
     echo "screens: $name failed" >&2
     tail -5 "$work/$name.txt" >&2
     failed=1
   fi
 }
-camp_sim campaign_screens screens --script "$root/tests/drivers/campaignsim/scripts/menu_walk.txt" --out "$camp/shots"
+# The logo, the menu, the information screen and the load screen (its list
+# filled by the driver), by clicks.
+camp_sim campaign_screens screens --script "$root/tests/drivers/campaignsim/scripts/demo_menu.txt" --out "$camp/shots"
 for f in "$camp"/shots/*.png; do
   [[ -e "$f" ]] && cp "$f" "$out/campaign_$(basename "$f")"
+done
+# --- campaign: the scenario screen, then a tour of the first map's screen by
+# clicks: the chart with a unit's hint and card, the map's menu and the save
+# dialog (empty, a name typed, after Save, opened again); the run ends after
+# the tour, short of the campaign's end.
+mkdir -p "$camp/tour" "$work/documents"
+(cd "$camp" && XDG_DATA_HOME="$work/documents" timeout 900 ./campaignsim campaign demo_campaign.xml \
+  --pictures "$camp/tour" --max-frames 3000) >"$work/campaign_tour.txt" 2>&1
+for f in scenario_1 map chart chart_hint unit_card chart_enemy_hint map_menu save_dialog save_typed save_done save_list; do
+  if [[ -e "$camp/tour/$f.png" ]]; then cp "$camp/tour/$f.png" "$out/campaign_$f.png"
+  else echo "screens: no campaign $f picture" >&2; tail -5 "$work/campaign_tour.txt" >&2; failed=1; fi
 done
 # --- campaign: the map screen of each demo map
 for map in demo_strait demo_cape; do

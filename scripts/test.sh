@@ -9,7 +9,8 @@ bash scripts/setup.sh
 
 # Tests on (and the tools unless a case turns them off), whatever an earlier
 # run of scripts/run.sh left in the build folder's cache.
-dir=build; args=(-DVORNA_TESTS=ON -DVORNA_TOOLS=ON); filter=()
+# VORNA_DEBUG_INFO=OFF (CI) builds the same code without debug information.
+dir=build; args=(-DVORNA_TESTS=ON -DVORNA_TOOLS=ON -DVORNA_DEBUG_INFO="${VORNA_DEBUG_INFO:-ON}"); filter=()
 case "${1:-}" in
   --asan) dir=build-asan; args+=(-DVORNA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
   --tsan) dir=build-tsan; args+=(-DVORNA_TSAN=ON -DVORNA_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug); filter=(-R "${TSAN_TESTS:-^Sound}") ;;

@@ -11,8 +11,8 @@
 //   Models/Statics/c2rock.x     a rock
 //   Textures/c2sky.png, Textures/c2water.png
 //   Models/Path/c2marker.x      the way-point marker of a shown sea route
-//   Textures/Campaign/icon_*.png, info_*.png
-//                               unit icons and unit-information pictures
+//   Textures/Campaign/icon_*.png
+//                               unit icons (the unit cards come from the GUI generator)
 //   Textures/Campaign/sel_green.png, sel_grey.png, sel_red.png
 //                               selection rings (with alpha)
 //   Textures/strait_map.png, Textures/cape_map.png
@@ -420,18 +420,6 @@ int main(int argc, char** argv) {
     }) && ok;
     ok = TextureRgba(art / "icon_fort.png", 64, 48, [](int x, int y, unsigned char* c) {
         Silhouette(x, y, 64, 48, 0, 0, true, c);
-        c[3] = 255;
-    }) && ok;
-    ok = TextureRgba(art / "info_ship_a.png", 170, 230, [](int x, int y, unsigned char* c) {
-        Silhouette(x, y, 170, 230, 0.9f, 2, false, c);
-        c[3] = 255;
-    }) && ok;
-    ok = TextureRgba(art / "info_ship_b.png", 170, 230, [](int x, int y, unsigned char* c) {
-        Silhouette(x, y, 170, 230, 0.75f, 1, false, c);
-        c[3] = 255;
-    }) && ok;
-    ok = TextureRgba(art / "info_fort.png", 170, 230, [](int x, int y, unsigned char* c) {
-        Silhouette(x, y, 170, 230, 0, 0, true, c);
         c[3] = 255;
     }) && ok;
     ok = Ring(art / "sel_green.png", 80, 220, 120) && ok;

@@ -43,6 +43,15 @@ HRESULT CDX9KelGUIButton::Init(CDX9KelGUIDialog* dialog, int left, int top, int 
             return E_FAIL;
         }
         m_pTextPart->m_bIsPart = true;
+        // The caption stands on its line in the button's middle, where a
+        // moved or resized button lays it too (text is drawn from the top
+        // of its rectangle).
+        const CDX9KelGUIManager* manager = GetManager();
+        const CDX9KelGUIFont* face = manager ? manager->GetFont(font) : nullptr;
+        if (face && face->m_iLineHeight > 0 && face->m_iLineHeight < bottom - top) {
+            const int cy = top + (bottom - top) / 2;
+            m_pTextPart->SetRect(left, cy - face->m_iLineHeight / 2, right, cy + face->m_iLineHeight / 2);
+        }
     }
     SetScreenWorld();
     return S_OK;

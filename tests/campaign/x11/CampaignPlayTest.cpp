@@ -15,20 +15,13 @@
 namespace fs = std::filesystem;
 using VornaTest::FramesMs;
 using VornaTest::Rgb;
+using VornaTest::ScreenBox;
 
 namespace {
 
-// Places of the demo screens in a 1024 x 768 window (percent of the screen
-// files): the menu's Campaign dialog with its Start button, the loading
-// dialog's Start button, the sky of the first map's loading picture, and
-// the map screen's turn panel.
-constexpr int kMenuStartX = 927, kMenuStartY = 557;
-constexpr int kLoadingStartX = 512, kLoadingStartY = 689;
+// The sky of the first map's loading picture, and the map screen's turn
+// panel at the top right, over the sea (in a 1024 x 768 window).
 constexpr int kLoadingSkyX = 100, kLoadingSkyY = 40;
-constexpr int kMenuLoadX = 927, kMenuLoadY = 620;
-constexpr int kFirstSaveX = 300, kFirstSaveY = 196;
-constexpr int kLoadButtonX = 709, kLoadButtonY = 595;
-// The map screen's turn panel at the top right, over the sea.
 constexpr int kTurnPanelX = 740, kTurnPanelY = 42;
 
 class CampaignPlayTest : public VornaTest::CampaignWindowTest {};
@@ -41,7 +34,8 @@ TEST_F(CampaignPlayTest, FromTheLogoToTheFirstMap) {
 
     // Start: the scenario screen with the strait's loading picture, whose
     // sky is orange at the top.
-    ASSERT_TRUE(ClickUntil(kMenuStartX, kMenuStartY, [&] {
+    const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
+    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] {
         const Rgb sky = Pixel(kLoadingSkyX, kLoadingSkyY);
         return sky.r > 120 && sky.r > sky.b + 30;
     })) << Log();
@@ -49,7 +43,8 @@ TEST_F(CampaignPlayTest, FromTheLogoToTheFirstMap) {
 
     // Its Start button loads the first map: the map screen's turn panel
     // stands at the top right and the loading picture is gone.
-    ASSERT_TRUE(ClickUntil(kLoadingStartX, kLoadingStartY,
+    const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
+    ASSERT_TRUE(ClickUntil(loadingStart.X(), loadingStart.Y(),
                            [&] { return LogHas("CDX9KelGameMap::LoadMap() : demo_strait.map"); }))
         << Log();
     ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadMap() : OK", FramesMs(240))) << Log();
@@ -80,17 +75,19 @@ TEST_F(CampaignPlayTest, ASavedCampaignLoadsFromTheLoadDialog) {
     ASSERT_TRUE(FromTheLogoToTheMenu()) << Log();
 
     // "Load game": the dialog lists the save and shows its header.
-    const bool shown = ClickUntil(kMenuLoadX, kMenuLoadY, [&] {
-        return PanelAt(400, 500) && Pixel(100, 600).Near(Clear(), 4);
-    });
+    const ScreenBox loadGame = Screen("menu.xml").Control("Campaign", 3);
+    const ScreenBox dialog = Screen("load.xml").Dialog("Load");
+    const bool shown = ClickUntil(loadGame.X(), loadGame.Y(), [&] { return Bevelled(dialog); });
     if (!shown) Picture("5_load_dialog_not_shown");
     ASSERT_TRUE(shown) << Log();
     WaitFrames(1);
     Picture("5_load_dialog");
-    Click(kFirstSaveX, kFirstSaveY);
+    const ScreenBox list = Screen("load.xml").Control("Load", 0);
+    Click(list.XAt(30), list.top + 10);
     // The load button shares the screens' half-second switch gate: it is
     // held until the loading begins.
-    ASSERT_TRUE(ClickUntil(kLoadButtonX, kLoadButtonY, [&] {
+    const ScreenBox load = Screen("load.xml").Control("Load", 1);
+    ASSERT_TRUE(ClickUntil(load.X(), load.Y(), [&] {
         const Rgb sky = Pixel(kLoadingSkyX, kLoadingSkyY);
         return (sky.r > 120 && sky.r > sky.b + 30) || LogHas("CDX9KelGameMap::LoadFromSave()");
     })) << Log();

@@ -67,6 +67,7 @@ protected:
     // The demo's dialog panel and the scene's clear colour between dialogs.
     static Rgb Panel() { return {30, 45, 70}; }
     static Rgb Clear() { return {0x3C, 0x64, 0x96}; }
+    static Rgb ButtonFace() { return {60, 90, 140}; }
     bool PanelAt(int x, int y) const { return Pixel(x, y).Near(Panel(), 30); }
     // Whether a dialog stands in the box: the panel's lit bevel runs down
     // its left edge (a few pixels wide however the panel is stretched).
@@ -88,16 +89,16 @@ protected:
         return n < 0 ? 0.0 : static_cast<double>(n) / (static_cast<double>(box.Width()) * box.Height());
     }
 
-    // The logo fills the window with its sky; a click on it goes on to the
-    // menu, where the Campaign dialog's panel stands beside the gap between
-    // the dialogs. The pictures are kept when `first` names them.
+    // The logo fills the window with its blue field; a click on it goes on
+    // to the menu, where the Start button's face stands on the menu's panel
+    // (the click lands on the sea picture, beside every button). The
+    // pictures are kept when they are named.
     bool FromTheLogoToTheMenu(const std::string& logoPicture = {}, const std::string& menuPicture = {}) {
         if (!WaitFor([&] { return Pixel(4, 4).b > 120; })) return false;
         if (!logoPicture.empty()) Picture(logoPicture);
-        const ScreenBox campaign = Screen("menu.xml").Dialog("Campaign");
-        const bool menu = ClickUntil(300, 300, [&] {
-            return Pixel(500, 600).Near(Clear(), 4) && !Pixel(campaign.X(), campaign.top + 4).Near(Clear(), 4);
-        });
+        const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
+        const bool menu =
+            ClickUntil(kWidth / 2, kHeight - 40, [&] { return Pixel(start.X(), start.top + 6).Near(ButtonFace(), 12); });
         if (!menuPicture.empty() || !menu) Picture(menu ? menuPicture : "menu_not_shown");
         return menu;
     }

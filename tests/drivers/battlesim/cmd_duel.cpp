@@ -1,5 +1,6 @@
 // battlesim duel <duel file> --buy "h1=0,0;h2=1;c1=0,1" [--difficulty arcade|normal|realistic] [--seed S]
-//                [--step-ms 20] [--limit-s 1800] [--save-at SECONDS --save NAME] [--out DIR]
+//                [--step-ms 20] [--limit-s 1800] [--save-at SECONDS --save NAME] [--pictures DIR]
+//                [--out DIR]
 // A duel played headless through the game manager as the duel screens play
 // it: the duel file is begun, each side buys its columns from its shop
 // (h = the human's director, c = the computer's; the digit is the column
@@ -7,7 +8,9 @@
 // the artillery list and the battle is built and fought on the virtual clock
 // until it is over or the limit of game time passes; then the results and
 // the score. With --save-at the duel battle is saved that many seconds in
-// (its state printed as "save_state" lines) and the run ends there.
+// (its state printed as "save_state" lines) and the run ends there. With
+// --pictures the buying screen after the purchases (duel_buy.png) and the
+// results screen (duel_results.png) are pictured into DIR.
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
@@ -15,7 +18,9 @@
 
 #include "common/GameSession.h"
 #include "engine3/core/CDX9KelEngine.h"
+#include "engine3/ui/sgui/CDX9KelSGUIBaseControl.h"
 #include "platform/os/Paths.h"
+#include "platform/window/Window.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
@@ -80,8 +85,36 @@ bool WaitForState(VornaTest::GameSession& session) {
     return manager.GetPendingState() == CVR3GAMEManager::STATE_NONE;
 }
 
+// Draws a few frames of the current screen, the last one kept as a picture.
+void Picture(VornaTest::GameSession& session, const std::string& dir, const std::string& name) {
+    if (dir.empty()) return;
+    session.Frames(4);
+    session.TakePicture(dir + "/" + name + ".png");
+    session.Frame(true);
+    std::printf("picture %s screen %s\n", name.c_str(), session.CurrentScreen().c_str());
+}
+
+// A click on a button shown on the current screen, as a hand makes it, and
+// the frames for the screens' switch gate; false when it is not shown.
+bool ClickShown(VornaTest::GameSession& session, const std::string& owner, const std::string& button) {
+    // The screens switch at most every half second: the duel's menu has
+    // just come.
+    session.Frames(40);
+    Vorna3D::CDX9KelSGUIBaseControl* c = session.FindShownButton(owner, button);
+    if (!c) return false;
+    const RECT r = c->GetRect();
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    Platform::InjectMouseMove(session.Window(), x, y);
+    session.Frames(2);
+    Platform::InjectMouseButton(session.Window(), 0, true, x, y);
+    session.Frames(3);
+    Platform::InjectMouseButton(session.Window(), 0, false, x, y);
+    session.Frames(40);
+    return true;
+}
+
 bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const std::vector<Purchase>& buys, int level,
-              long long limitMs, long saveAt, const std::string& saveName) {
+              long long limitMs, long saveAt, const std::string& saveName, const std::string& pictures) {
     CVR3GAMEManager& manager = CVR3GAMEManager::Get();
     CVR3GAMEDuel* duel = manager.GetDuel();
     if (!duel || !manager.BeginDuelFromFile(file, "loading") || !WaitForState(session) || !manager.IsDuelRunning()) {
@@ -101,6 +134,10 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
                         bought ? "ok" : "refused", d->m_dwMoney);
         }
     }
+    // The human side's buying screen with its purchases, reached by its
+    // button on the duel's menu.
+    if (!pictures.empty() && ClickShown(session, session.CurrentScreen(), "BlueFleet"))
+        Picture(session, pictures, "duel_buy");
     bool warn = false;
     if (!duel->ChooseDifficulty(level, &warn)) {
         std::printf("difficulty refused%s\n", warn ? " warning: a side has no ship" : "");
@@ -129,6 +166,7 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
     // the limit is taken there.
     if (!map->IsLeft() && !manager.DuelFromBattleToResults()) return false;
     std::printf("results screen %s\n", session.CurrentScreen().c_str());
+    Picture(session, pictures, "duel_results");
     for (const CVR3GAMEDuelPlayerDirector* d : duel->m_stdvDirectors)
         std::printf("loss %s spent %u lost %u\n", d->m_pPlayer->m_strName.c_str(), d->GetSpent(), d->m_dwLostMoney);
     if (!manager.DuelEnd()) return false;
@@ -143,7 +181,8 @@ int RunDuel(const std::vector<std::string>& words) {
     std::string error;
     if (!options.Parse(args,
                        {{"--buy", true}, {"--difficulty", true}, {"--seed", true}, {"--step-ms", true},
-                        {"--limit-s", true}, {"--save-at", true}, {"--save", true}, {"--out", true}},
+                        {"--limit-s", true}, {"--save-at", true}, {"--save", true}, {"--pictures", true},
+                        {"--out", true}},
                        error))
         return Fail(error);
     long seed = 1, step = 20, limit = 1800, saveAt = -1;
@@ -169,7 +208,8 @@ int RunDuel(const std::vector<std::string>& words) {
     bool ok = session.Start(start);
     if (ok)
         ok = PlayDuel(session, words.front(), buys, level, limit * 1000LL, saveAt,
-                      options.Has("--save") ? options.Get("--save") : std::string());
+                      options.Has("--save") ? options.Get("--save") : std::string(),
+                      options.Has("--pictures") ? options.Get("--pictures") : std::string());
     const LogReport report = ReadLogReport();
     session.Stop();
     for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
@@ -179,7 +219,7 @@ int RunDuel(const std::vector<std::string>& words) {
 
 const CommandRegistration kDuel("duel",
                                 "<duel file> --buy \"h1=0,0;c1=0\" [--difficulty arcade|normal|realistic] [--seed S] "
-                                "[--step-ms 20] [--limit-s 1800] [--save-at SECONDS --save NAME] [--out DIR]",
+                                "[--step-ms 20] [--limit-s 1800] [--save-at SECONDS --save NAME] [--pictures DIR] [--out DIR]",
                                 &RunDuel);
 
 } // namespace

@@ -112,7 +112,9 @@ void SimEngine::Render() {
         Vorna2::g_FPSCounter.Update();
     } else {
         auto* render = static_cast<PictureRender*>(m_pRender);
-        if (last && render) render->m_capturePath = m_options.picture;
+        if (render && !m_shot.empty()) render->m_capturePath = m_shot;
+        else if (last && render) render->m_capturePath = m_options.picture;
+        m_shot.clear();
         CEngine::Render();
         if (render) m_pictureSaved = m_pictureSaved || render->m_saved;
     }

@@ -71,6 +71,9 @@ public:
     // Ends the run after the frame being drawn, before the asked number of
     // frames (a subcommand that reached its goal).
     void EndRun() { m_endRequested = true; }
+    // Saves the frame being drawn as a PNG (a run that draws: one with a
+    // picture asked for).
+    void ShotThisFrame(const std::string& path) { m_shot = path; }
     // The state dump taken as the run ended, before anything was released.
     const std::string& GetFinalDump() const { return m_finalDump; }
     // The time of the virtual clock's first frame: the log's stamps read it.
@@ -86,6 +89,7 @@ private:
     int m_framesRun = 0;
     bool m_closing = false;
     bool m_endRequested = false;
+    std::string m_shot;
     bool m_pictureSaved = false;
     std::string m_finalDump;
 };

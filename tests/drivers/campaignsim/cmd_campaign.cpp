@@ -6,7 +6,7 @@
 //
 //   campaignsim campaign <scenario> [--seed S] [--ai-vs-ai | --script FILE] [--rounds N]
 //                        [--frame-ms M] [--max-frames F] [--save-at TURN:NAME]
-//                        [--load NAME] [--trace FILE --trace-turn T
+//                        [--load NAME] [--pictures DIR] [--trace FILE --trace-turn T
 //                        [--trace-frames K]] [--log]
 //
 //   --ai-vs-ai       a second computer player plays the player's side; it
@@ -25,6 +25,13 @@
 //                    the run that made it did
 //   --trace FILE     the state dump (without its engine section) of every
 //                    frame from the beginning of turn T on, K frames (1000)
+//   --pictures DIR   pictures into DIR: the scenario screen before each
+//                    map (scenario_N.png), then at the first map's first
+//                    turn a tour of the map screen by clicks: the map, the
+//                    chart with a unit's hint and card, the map's menu, the
+//                    save dialog empty, with a name typed, after Save, and
+//                    opened again with the new save chosen; the run ends
+//                    after the tour
 //   --log            print the log after the run
 //
 // Between clicks the pointer rests in the middle of the window.
@@ -50,12 +57,15 @@
 #include "engine2/core/CDX9KelLog.h"
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/CDX9KelGUIDialog.h"
+#include "engine2/ui/gui/CDX9KelGUIEditBox.h"
+#include "engine2/ui/gui/CDX9KelGUIListBox.h"
 #include "engine2/ui/gui/CDX9KelGUIText.h"
 #include "engine2/core/render/CDX9KelRender.h"
 #include "engine2/ui/UISceneSlots.h"
 #include "platform/os/Paths.h"
 #include "platform/window/Window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,6 +89,9 @@ struct CampaignOptions {
     std::string trace;
     int traceTurn = -1;
     int traceFrames = 0;
+    // Pictures of the scenario screen and of a tour of the map screen's
+    // dialogs at the first map's first turn (then the run ends).
+    std::string pictures;
 };
 
 class CampaignEngine : public CampaignSim::SimEngine {
@@ -126,6 +139,12 @@ private:
         if (!control || !m_pApp || m_iClickFrame >= 0) return;
         m_ClickX = (control->m_Rect.left + control->m_Rect.right) / 2;
         m_ClickY = (control->m_Rect.top + control->m_Rect.bottom) / 2;
+        m_iClickFrame = 0;
+    }
+    void ClickAt(int x, int y) {
+        if (!m_pApp || m_iClickFrame >= 0) return;
+        m_ClickX = x;
+        m_ClickY = y;
         m_iClickFrame = 0;
     }
     void StepClick() {
@@ -183,8 +202,14 @@ private:
         CDX9KelGameScenario& s = g_GameScenario;
         // The loading dialog waits for its button.
         if (s.m_iLoadingStep == 2 && s.m_strPendingSave.empty() && s.m_pLoadingButton &&
-            s.m_pLoadingButton->m_bVisible)
+            s.m_pLoadingButton->m_bVisible) {
+            if (!m_Campaign.pictures.empty() && m_iClickFrame < 0) {
+                const std::string name = "scenario_" + std::to_string(++m_iScenarioShots);
+                ShotThisFrame(m_Campaign.pictures + "/" + name + ".png");
+                Report("picture " + name + " frame " + std::to_string(m_iFrame));
+            }
             Click(s.m_pLoadingButton);
+        }
         CDX9KelGameMap* map = Map();
         // A map (re)loaded since the last frame.
         const bool loaded = m_iLastLoadingStep != -1 && s.m_iLoadingStep == -1;
@@ -212,7 +237,13 @@ private:
                 }
             }
         }
-        if (map && map->IsMapLoaded() && s.m_iLoadingStep == -1) PlayMap(*map);
+        if (map && map->IsMapLoaded() && s.m_iLoadingStep == -1) {
+            if (!m_Campaign.pictures.empty() && m_uTurn == 1 && (m_iTourAt > 0 || TourReady(*map))) {
+                Tour(*map);
+                return;
+            }
+            PlayMap(*map);
+        }
         // The score screen ends the scenario.
         if (s.m_pGUIDialogEnd && s.m_pGUIDialogEnd->m_bVisible) {
             std::string a, b;
@@ -223,6 +254,105 @@ private:
             m_bFinished = true;
             EndRun();
         }
+    }
+
+    // ---- a tour of the map screen's dialogs, pictured ----
+
+    bool TourReady(const CDX9KelGameMap& map) const {
+        return map.m_Turn.m_iGlobalState == GAME_MAP_GLOBAL_STATE_PLAYER && Calm(map) && m_iClickFrame < 0;
+    }
+
+    // The first button among a dialog's controls, null when it has none.
+    static Vorna2::CDX9KelGUIButton* FirstButton(const Vorna2::CDX9KelGUIDialog* dialog) {
+        if (!dialog) return nullptr;
+        for (const auto& c : dialog->m_Controls)
+            if (c->m_iType == Vorna2::GUI_CONTROL_TYPE_BUTTON) return static_cast<Vorna2::CDX9KelGUIButton*>(c.get());
+        return nullptr;
+    }
+
+    void MovePointer(const Vorna2::CDX9KelGUIControl* c) {
+        if (c && m_pApp)
+            Platform::InjectMouseMove(m_pApp->m_hWnd, (c->m_Rect.left + c->m_Rect.right) / 2, (c->m_Rect.top + c->m_Rect.bottom) / 2);
+    }
+
+    // One step a call, each after the wait the previous one asked for (a
+    // click takes 30 frames); every step is reported with its frame.
+    void Tour(CDX9KelGameMap& map) {
+        if (m_iTourWait > 0) {
+            --m_iTourWait;
+            return;
+        }
+        CDX9KelMapScreen& screen = map.m_MapScreen;
+        const std::string dir = m_Campaign.pictures + "/";
+        auto shot = [&](const std::string& name) {
+            ShotThisFrame(dir + name + ".png");
+            Report("picture " + name + " frame " + std::to_string(m_iFrame));
+        };
+        auto visible = [&](const MapScreenDialog& d) { return screen.IsVisible(d); };
+        Vorna2::CDX9KelGUIButton* closeChart = FirstButton(screen.m_GlobalMapControls.m_pDialog);
+        Vorna2::CDX9KelGUIButton* saveGame = FirstButton(screen.m_MapMenu.m_pDialog);
+        const int step = m_iTourAt++;
+        int wait = 40;
+        switch (step) {
+        case 0: shot("map"); wait = 2; break;
+        case 1: Click(screen.m_pGlobalMapButton); break;
+        case 2: shot("chart"); wait = 2; break;
+        case 3: MovePointer(screen.m_pPlayerMarkers[0]); wait = 10; break;
+        case 4: shot("chart_hint"); wait = 2; break;
+        case 5: Click(screen.m_pPlayerMarkers[0]); break;
+        case 6: {
+            shot("unit_card");
+            Vorna2::CDX9KelGUIManager* gui = screen.GetGUI();
+            const Vorna2::CDX9KelGUIDialog* card =
+                gui && map.m_iUnitInfoDialog >= 0 ? gui->GetDialog(map.m_iUnitInfoDialog) : nullptr;
+            Report(std::string("unit card ") + (card && card->m_bVisible ? "shown" : "not shown"));
+            wait = 2;
+            break;
+        }
+        case 7:
+            // A click on the chart beside the markers puts the card away (it
+            // hides when it is no longer on top).
+            if (const Vorna2::CDX9KelGUIDialog* chart = screen.m_GlobalMapControls.m_pDialog)
+                ClickAt(chart->m_Rect.left + 12, chart->m_Rect.bottom - 12);
+            break;
+        case 8: MovePointer(screen.m_pAIMarkers[0]); wait = 10; break;
+        case 9: shot("chart_enemy_hint"); wait = 2; break;
+        case 10: Click(closeChart); break;
+        case 11:
+            // A first click may only have closed the unit's card.
+            if (visible(screen.m_GlobalMap)) Click(closeChart);
+            break;
+        case 12: Click(screen.m_pMenuButton); break;
+        case 13: shot("map_menu"); wait = 2; break;
+        case 14: Click(saveGame); break;
+        case 15: shot("save_dialog"); wait = 2; break;
+        case 16: Click(screen.m_pSaveName); break;
+        case 17:
+            if (m_pApp) Platform::InjectText(m_pApp->m_hWnd, "Evening");
+            wait = 3;
+            break;
+        case 18: MovePointer(screen.m_pSaveName); wait = 10; break;
+        case 19: shot("save_typed"); wait = 2; break;
+        case 20: Click(screen.m_pSaveButton); wait = 60; break;
+        case 21:
+            shot("save_done");
+            Report(std::string("save dialog ") + (visible(screen.m_SaveMenu) ? "open" : "closed"));
+            wait = 2;
+            break;
+        case 22: Click(saveGame); break;
+        case 23:
+            // The new save's line of the list (the saves in the saver's order).
+            if (const Vorna2::CDX9KelGUIListBox* list = screen.m_pSaveList) {
+                const std::vector<std::string>& names = g_GameSaver.GetSaveNames();
+                const auto at = std::find(names.begin(), names.end(), std::string("Evening"));
+                const int row = at == names.end() ? 0 : static_cast<int>(at - names.begin());
+                ClickAt(list->m_Rect.left + 60, list->m_Rect.top + row * list->m_iLineHeight + list->m_iLineHeight / 2);
+            }
+            break;
+        case 24: shot("save_list"); wait = 2; break;
+        default: EndRun(); break;
+        }
+        m_iTourWait = wait;
     }
 
     // ---- the player's side played by a second computer player ----
@@ -339,12 +469,15 @@ private:
     std::vector<Vorna2::CDX9KelGUIButton*> m_Pressed;
     int m_iWait = 0;
     int m_iPhase = -1;
+    int m_iScenarioShots = 0;
+    int m_iTourAt = 0;
+    int m_iTourWait = 0;
 };
 
 } // namespace
 
 CAMPAIGNSIM_COMMAND(campaign, "<scenario> [--seed S] [--ai-vs-ai | --script FILE] [--rounds N] [--frame-ms M] [--max-frames F] "
-                              "[--save-at TURN:NAME] [--load NAME] [--log]") {
+                              "[--save-at TURN:NAME] [--load NAME] [--pictures DIR] [--log]") {
     CampaignOptions campaign;
     campaign.scenario = args.Get("");
     campaign.load = args.Get("load");
@@ -360,6 +493,9 @@ CAMPAIGNSIM_COMMAND(campaign, "<scenario> [--seed S] [--ai-vs-ai | --script FILE
     options.frames = static_cast<int>(args.GetInt("max-frames", 200000, &okFrames));
     options.frameMs = static_cast<DWORD>(args.GetInt("frame-ms", 20, &okMs));
     campaign.trace = args.Get("trace");
+    campaign.pictures = args.Get("pictures");
+    // The pictures need a run that draws: its last frame is kept beside them.
+    if (!campaign.pictures.empty()) options.picture = campaign.pictures + "/last_frame.png";
     campaign.traceTurn = static_cast<int>(args.GetInt("trace-turn", -1));
     campaign.traceFrames = static_cast<int>(args.GetInt("trace-frames", 1000));
     const std::string saveAt = args.Get("save-at");

@@ -248,3 +248,22 @@ TEST_F(CampaignCommand, OrdinaryOrdersPlayTheDemoCampaignToItsScores) {
     EXPECT_GT(volleys, 0);
     std::printf("rams between the sides %d\n", rams);
 }
+
+// The pictured tour of the first map's screen is played by clicks: the
+// chart opens a unit's card, and the save dialog saves under the typed name,
+// closes, and lists the save when it opens again.
+TEST_F(CampaignCommand, TheMapScreenTourSavesByClicksAndPicturesEachStep) {
+    fs::create_directories(dir / "tour");
+    const Result r = Run("demo_campaign.xml --pictures tour --max-frames 3000");
+    EXPECT_EQ(r.exitCode, 1) << r.out; // the run ends after the tour
+    EXPECT_NE(r.out.find("save dialog closed"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(Saves() / "Evening.wxsave"));
+    for (const char* name : {"scenario_1", "map", "chart", "chart_hint", "unit_card", "map_menu", "save_dialog",
+                             "save_typed", "save_done", "save_list"}) {
+        EXPECT_NE(r.out.find(std::string("picture ") + name + " frame"), std::string::npos) << name;
+        EXPECT_GT(fs::exists(dir / "tour" / (std::string(name) + ".png")) ? fs::file_size(dir / "tour" / (std::string(name) + ".png")) : 0u,
+                  1000u)
+            << name;
+    }
+    EXPECT_NE(r.out.find("unit card shown"), std::string::npos) << r.out;
+}

@@ -1,6 +1,8 @@
-// Runs "campaignsim screens" with the menu walk script on the demo screens
-// in a folder of its own (the program hard-linked, the demo data linked
-// beside it) at 1024 x 768, and checks the state and pixels of each step.
+// Runs "campaignsim screens" with the menu walk script on the widget test
+// screens (tests/drivers/campaignsim/widget_screens: a page of every control
+// kind and action, not the demo's menu) in a folder of its own (the program
+// hard-linked, the demo data and the test screens linked beside it) at
+// 1024 x 768, and checks the state and pixels of each step.
 #include "TestFolder.h"
 #include "common/DemoData.h"
 
@@ -32,7 +34,11 @@ protected:
         if (ec) std::filesystem::copy_file(std::filesystem::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim");
         VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n");
         VornaTest::LinkDemoData(dir);
+        std::filesystem::create_directory_symlink(WidgetScreens(), dir / "WidgetScreens");
         std::filesystem::create_directories(dir / "shots");
+    }
+    static std::filesystem::path WidgetScreens() {
+        return std::filesystem::path(VORNA_SOURCE_DIR) / "tests" / "drivers" / "campaignsim" / "widget_screens";
     }
     int Run(const std::string& arguments, std::string* out) {
         const std::string command = "cd '" + dir.string() + "' && ./campaignsim screens " + arguments + " 2>/dev/null";
@@ -68,12 +74,12 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST_F(CampaignSimScreensTest, MenuWalk) {
     std::string out;
-    const std::string script = std::string(VORNA_SOURCE_DIR) + "/tests/drivers/campaignsim/scripts/menu_walk.txt";
-    ASSERT_EQ(Run("--script '" + script + "' --out shots", &out), 0) << out;
+    const std::string script = (WidgetScreens() / "menu_walk.txt").string();
+    ASSERT_EQ(Run("--script '" + script + "' --folder 'WidgetScreens\\' --out shots", &out), 0) << out;
     // The start sequence: two images of 5000 ms each on the virtual clock;
-    // five screens (logo, menu, load, the scenario screen and the map
-    // screen; the logo listed twice is loaded once).
-    EXPECT_TRUE(Has(out, "start wait 5000\nstart wait 5000\nscreens 5\n")) << out;
+    // three screens (logo, menu and load; the logo listed twice is loaded
+    // once).
+    EXPECT_TRUE(Has(out, "start wait 5000\nstart wait 5000\nscreens 3\n")) << out;
     EXPECT_TRUE(Has(Block(out, "logo"), "active logo.xml"));
     EXPECT_TRUE(Has(Block(out, "menu"), "active menu.xml"));
     EXPECT_TRUE(Has(Block(out, "hint"), "button 4 state 1 hint 1"));

@@ -125,15 +125,15 @@ TEST_F(CampaignSimTest, FramesShowTheStartScreensFromTheCampaignsScreenFolder) {
     unsigned char* pixels = stbi_load(picture.c_str(), &w, &h, &channels, 3);
     ASSERT_NE(pixels, nullptr);
     ASSERT_EQ(w, 320);
-    // The logo screen covers the clear colour: its pale sun in the upper
-    // right, its dark hills below.
-    const unsigned char* sun = pixels + (75 * w + 238) * 3;
-    EXPECT_GT(sun[0], 200);
-    EXPECT_GT(sun[1], 180);
-    EXPECT_LT(sun[2], 160);
-    const unsigned char* hills = pixels + (180 * w + 100) * 3;
-    EXPECT_LT(hills[0], 40);
-    EXPECT_FALSE(hills[0] == 0x3C && hills[1] == 0x64 && hills[2] == 0x96);
+    // The logo screen covers the clear colour: the gold ring of its emblem
+    // right of the middle, its dark blue field below.
+    const unsigned char* ring = pixels + (101 * w + 220) * 3;
+    EXPECT_GT(ring[0], 200);
+    EXPECT_GT(ring[1], 170);
+    EXPECT_LT(ring[2], 130);
+    const unsigned char* field = pixels + (180 * w + 100) * 3;
+    EXPECT_LT(field[0], 40);
+    EXPECT_FALSE(field[0] == 0x3C && field[1] == 0x64 && field[2] == 0x96);
     stbi_image_free(pixels);
 
     // Another folder named in engine.ini is where the screens are looked for.

@@ -1,5 +1,6 @@
 // The campaign's engine at five frames a second ("campaignsim screens" with
-// 200 ms frames) on the demo screens, its input given to the window as the X
+// 200 ms frames) on the widget test screens (tests/drivers/campaignsim/
+// widget_screens, with their Options dialog and edit box), its input given to the window as the X
 // server sends it: every line of one frame came within the same 200 ms.
 // Quick clicks each take, a word typed at 30 ms a key arrives whole and in
 // order, and short Backspace presses each take one character away.
@@ -23,10 +24,13 @@ protected:
         if (ec) std::filesystem::copy_file(std::filesystem::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim");
         VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n");
         VornaTest::LinkDemoData(dir);
+        std::filesystem::create_directory_symlink(
+            std::filesystem::path(VORNA_SOURCE_DIR) / "tests" / "drivers" / "campaignsim" / "widget_screens",
+            dir / "WidgetScreens");
     }
     int Run(const std::string& script, std::string* out) {
         VornaTest::WriteText(dir / "script.txt", script);
-        const std::string command = "cd '" + dir.string() + "' && ./campaignsim screens --frame-ms 200 --script script.txt 2>/dev/null";
+        const std::string command = "cd '" + dir.string() + "' && ./campaignsim screens --frame-ms 200 --folder 'WidgetScreens\\' --script script.txt 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1;
         char buffer[4096];

@@ -43,6 +43,7 @@ constexpr Place kShopCard = {16 + 40, 64 + 28 + 20};         // harbour: the sho
 constexpr Place kFourthShip = {16 + 3 * 132 + 40, 768 - 112 + 28 + 20}; // harbour: fourth own ship card
 constexpr Place kAdd[2] = {{152 + 464, 180 + 18}, {152 + 464, 180 + 106 + 18}}; // columns: Add of 1 and 2
 constexpr Place kBattleMenu = {512 + 76 + 48, 8 + 20};      // battle: the Menu button
+constexpr Place kTimeDouble = {8 + 123, 8 + 21};            // battle: the time speed's x2
 constexpr Place kPauseSave = {512 - 140 + 140, 384 - 115 + 130}; // pause menu: Save
 constexpr Place kPauseLeave = {512 - 140 + 140, 384 - 115 + 174}; // pause menu: Main menu
 constexpr Place kSaveName = {512 - 300 + 170, 384 - 220 + 354};  // save screen: the name box
@@ -110,19 +111,45 @@ protected:
         return out;
     }
     // Whether the battle plays: the sea and the ships left of the pause
-    // menu's place change from one look to the next (a paused battle stands
-    // still, its sea too). Looks once a second for up to `ms`.
-    bool BattlePlays(int ms) const {
+    // menu's place change from one frame the program shows to the next (a
+    // paused battle stands still, its sea too, while the program goes on
+    // drawing its frames). Looks at each fresh frame, up to `frames` of
+    // them; false once that many frames came without a change, or none came
+    // in the time of 4 slow frames each.
+    bool BattlePlays(int frames) {
         std::vector<unsigned long> before = Box(40, 160, 300, 300);
-        for (int t = 0; t < ms; t += 1000) {
-            VornaTest::SleepMs(1000);
-            const std::vector<unsigned long> now = Box(40, 160, 300, 300);
-            int changed = 0;
-            for (size_t i = 0; i < now.size() && i < before.size(); ++i) changed += now[i] != before[i];
-            if (!now.empty() && changed > 200) return true;
-            before = now;
-        }
-        return false;
+        long seen = Frames();
+        const long until = seen + frames;
+        bool plays = false;
+        WaitFor(
+            [&] {
+                const long now = Frames();
+                if (now == seen) return false;
+                seen = now;
+                const std::vector<unsigned long> box = Box(40, 160, 300, 300);
+                int changed = 0;
+                for (size_t i = 0; i < box.size() && i < before.size(); ++i) changed += box[i] != before[i];
+                plays = !box.empty() && changed > 200;
+                before = box;
+                return plays || now >= until;
+            },
+            FramesMs(std::max(40, 4 * frames)), 20);
+        return plays;
+    }
+
+    // The pixels of two looks at the same box that differ by more than
+    // `tolerance` in a colour channel (a button's own look changes by far
+    // more than the sea seen through its panel).
+    static int Differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b, int tolerance) {
+        int n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) >
+                    tolerance) {
+                    ++n;
+                    break;
+                }
+        return n;
     }
 
     // Waits for the program's main loop and window (1024 x 768) and for its
@@ -199,6 +226,16 @@ TEST_F(PlayFromTheMenu, StartHarbourBuyColumnsAndOnIntoTheBattle) {
     HoldKeyFrames(XK_Right, 6);
     WaitFrames(4);
     EXPECT_FALSE(Picture("battle").empty());
+    // Time at double speed: its check button takes the press (its look,
+    // seen with the pointer resting on it, turns to the checked one) and
+    // the battle plays on.
+    MovePointer(kTimeDouble.x, kTimeDouble.y);
+    auto doubleBox = [&] { return Box(kTimeDouble.x - 36, kTimeDouble.y - 14, 72, 28); };
+    const std::vector<unsigned long> resting = doubleBox();
+    EXPECT_TRUE(Press(kTimeDouble.x, kTimeDouble.y, [&] { return Differing(doubleBox(), resting, 48) > 20; }))
+        << Log();
+    EXPECT_TRUE(BattlePlays(60)) << Log();
+    EXPECT_FALSE(Picture("battle_double_time").empty());
     const std::string log = Log();
     EXPECT_EQ(log.find("CVR3GAMEHarbourMapPlayerDirectorHuman"), std::string::npos) << log;
     for (const char* failure : {"LoadBattleMapFromFile() failed", "SetHarbourDataToBattleMap() failed",
@@ -255,12 +292,15 @@ TEST_F(PlayFromTheMenu, ABattleSavedFromThePauseMenuLoadsAfterARestart) {
     })) << Log();
     ASSERT_TRUE(fs::exists(m_program / "Saves" / (name + ".v3savebin"))) << Log();
     // Back in the battle, which plays on: its sea moves again.
-    EXPECT_TRUE(BattlePlays(FramesMs(60))) << Log();
+    EXPECT_TRUE(BattlePlays(60)) << Log();
     EXPECT_FALSE(Picture("battle_after_save").empty());
     EXPECT_EQ(Log().find("failed", Log().find("ScenarioSave() : " + name)), std::string::npos) << Log();
     // The pause menu stands the battle still again; its Main menu, then
     // Quit, end the program cleanly.
-    ClickUntil(kBattleMenu.x, kBattleMenu.y, [&] { return !BattlePlays(3000); });
+    EXPECT_TRUE(ClickUntil(
+        kBattleMenu.x, kBattleMenu.y, [&] { return paused() && !BattlePlays(6); }, 4, FramesMs(20),
+        [&] { return !paused(); }))
+        << Log();
     EXPECT_FALSE(Picture("paused_after_save").empty());
     ASSERT_TRUE(ClickUntil(kPauseLeave.x, kPauseLeave.y, [&] { return MenuShown(); })) << Log();
     int status = -1;
