@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder.
-# usage: scripts/build.sh [build-dir] [extra cmake args...]
+# usage: scripts/build.sh [build-dir] [extra cmake args...]   (JOBS caps the parallel jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -10,4 +10,4 @@ if [ ! -f "$dir/build.ninja" ]; then
 else
   cmake "$dir" "$@" >/dev/null
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "${JOBS:-$(nproc)}"

@@ -11,8 +11,9 @@
 //    threads); then the same frames split by stage (the update, the water's
 //    animation, the GUI, the water's maps and surface, other objects, the
 //    scene tree, particles, the present) with the driver flushed at each.
-// usage: bench_campaign_turns [rounds] [drawn frames] [picture.png]
-//        (default 12, 300; the picture is the last frame of the first
+// usage: bench_campaign_turns [rounds] [drawn frames] [picture.png] [--draw]
+//        (default 12, 300; 0 rounds skips the logic; --draw leaves out
+//        the flushed run of the stages; the picture is the last frame of the first
 //        drawn run, for comparing the drawing before and after a change)
 #include "TurnsEngine.h"
 #include "bench/BenchReport.h"
@@ -112,15 +113,23 @@ bool Draw(int drawn, bool flush, const std::string& picture, std::vector<double>
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+    bool drawOnly = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--draw") drawOnly = true;
+        else args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+    const int rounds = argc > 1 ? std::max(0, std::atoi(argv[1])) : 12;
     const int drawn = argc > 2 ? std::max(20, std::atoi(argv[2])) : 300;
     const std::string picture = argc > 3 ? argv[3] : "";
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     Vorna2::g_Log.SetCopyStream(nullptr);
 
-    // 1. The computer's logic.
-    {
+    // 1. The computer's logic (no rounds: the drawing alone).
+    if (rounds > 0) {
         CampaignSim::SimOptions options;
         options.frameMs = 40;
         options.seed = 1;
@@ -166,8 +175,10 @@ int main(int argc, char** argv) {
     VornaBench::Figure("campaign_map_screen_frame_1024x768_mean", Mean(frame), "ms",
                        "frames=" + std::to_string(frame.size()));
     VornaBench::Figure("campaign_map_screen_frame_1024x768_median", Quantile(frame, 0.5), "ms");
+    VornaBench::Figure("campaign_map_screen_frame_1024x768_p99", Quantile(frame, 0.99), "ms");
     VornaBench::Figure("campaign_map_screen_frame_1024x768_cpu_median", Quantile(frameCpu, 0.5), "ms",
                        "process CPU, all threads");
+    if (drawOnly) return 0;
     std::vector<double> unused, unusedCpu;
     if (!Draw(drawn, true, {}, unused, unusedCpu)) return 1;
     return 0;

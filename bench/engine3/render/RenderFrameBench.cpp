@@ -1,6 +1,7 @@
 // Renders the demo scene headless at 1024x768 for a fixed number of frames
 // through the real engine scene and prints two figures:
-//   - the median frame time (processing, the render system's passes, present);
+//   - the median frame time (processing, the render system's passes, present)
+//     and its 99th percentile;
 //   - the CPU time the engine spends outside GL per frame: the parameter
 //     binding of the per-frame update, the collections for the reflection and
 //     main cameras and their sorts (measured on their own, without drawing).
@@ -31,6 +32,12 @@ double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
@@ -109,6 +116,7 @@ int main(int argc, char** argv) {
     std::snprintf(what, sizeof what, "%d objects, %d models, %ux%u", demo.objects, demo.models,
                   engine.m_pRender->GetBackBufferWidth(), engine.m_pRender->GetBackBufferHeight());
     VornaBench::Figure("render_demo/frame", Median(frameMs), "ms", what);
+    VornaBench::Figure("render_demo/frame_p99", Quantile(frameMs, 0.99), "ms");
     VornaBench::Figure("render_demo/engine_cpu_outside_gl", Median(cpuMs), "ms");
     std::fprintf(stderr, "picture: %s\n", (dir / "render_demo.jpg").c_str());
     engine.Release();

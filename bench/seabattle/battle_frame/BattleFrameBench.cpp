@@ -19,14 +19,15 @@
 //     the graphic objects (sea surface and sky; once more with the sky
 //     hidden: the sea surface alone), particles, markers, screen GUI;
 //   - the whole sea: finished frames with and without it (wall and CPU).
-// usage: bench_seabattle_battle_frame [frames] [water type] [--sea] [--shot PNG] [--compare PNG]
+// usage: bench_seabattle_battle_frame [frames] [water type] [--sea] [--frame] [--shot PNG] [--compare PNG]
 //   (default 600 frames and the demo settings; a water type sets "WaterType":
 //   0 the sea's hardware path, 1 its software path). --shot saves the
 //   battle screen after 60 frames of the fixed seed and stops; --compare
 //   takes the same picture and compares it with a saved one: the largest
 //   and the mean channel difference and the share of pixels off by more
 //   than 8 levels in a channel (exit 1 when that share passes 1 %).
-//   --sea gives the sea's figures alone.
+//   --sea gives the sea's figures alone; --frame the whole frame's median
+//   and p99 alone (for comparing it with the other programs' frames).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -155,10 +156,11 @@ bool ComparePictures(const std::string& shot, const std::string& reference) {
 
 int main(int argc, char** argv) {
     std::string shot, compare;
-    bool seaOnly = false;
+    bool seaOnly = false, frameOnly = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--sea") seaOnly = true;
+        else if (std::string(argv[i]) == "--frame") frameOnly = true;
         else if (i + 1 < argc && std::string(argv[i]) == "--shot") shot = argv[++i];
         else if (i + 1 < argc && std::string(argv[i]) == "--compare") compare = argv[++i];
         else args.push_back(argv[i]);
@@ -316,6 +318,16 @@ int main(int argc, char** argv) {
     std::vector<double> frameCpu, frameMainCpu;
     const std::vector<double> frame = TimeFrames(session, frames, true, &frameCpu, &frameMainCpu);
     const double median = Quantile(frame, 0.5);
+    char what[96];
+    std::snprintf(what, sizeof what, "frames=%d size=%dx%d", frames, scene->GetWidth(), scene->GetHeight());
+    if (frameOnly) {
+        VornaBench::Figure("battle_frame/frame_median", median, "ms", what);
+        VornaBench::Figure("battle_frame/frame_p99", Quantile(frame, 0.99), "ms");
+        if (map) map->Clear();
+        SeaBattle::CVR3GAMEBattleLog::Get().Clear();
+        session.Stop();
+        return 0;
+    }
 
     // Processing alone (no picture), and the battle's tick alone.
     const std::vector<double> process = TimeFrames(session, frames, false);
@@ -365,8 +377,6 @@ int main(int argc, char** argv) {
 
     const double logicMs = Quantile(logic, 0.5);
     const double collectMs = Quantile(collect, 0.5);
-    char what[96];
-    std::snprintf(what, sizeof what, "frames=%d size=%dx%d", frames, scene->GetWidth(), scene->GetHeight());
     VornaBench::Figure("battle_frame/frame_median", median, "ms", what);
     VornaBench::Figure("battle_frame/frame_p99", Quantile(frame, 0.99), "ms");
     VornaBench::Figure("battle_frame/frame_cpu_median", Quantile(frameCpu, 0.5), "ms");

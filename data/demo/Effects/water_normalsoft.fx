@@ -1,5 +1,7 @@
 <?xml version="1.0"?>
-<!-- The sea surface in vertex mode: the normals of the grid vertices. -->
+<!-- The sea surface in vertex mode: the normals of the grid vertices.
+     The reflectance table is read by its nearest entry (of 256): the
+     picture stays within a level, for less work a pixel. -->
 <Effect>
   <Technique name="Main">
     <Pass name="P0">
@@ -8,7 +10,7 @@
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
       <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="3"/>
-      <Sampler name="FresnelMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
+      <Sampler name="FresnelMap" MinFilter="1" MagFilter="1" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="ReflectionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[

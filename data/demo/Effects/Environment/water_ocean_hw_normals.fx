@@ -1,5 +1,10 @@
 <?xml version="1.0"?>
-<!-- Draws the sea surface with per-pixel normals from the normal map. -->
+<!-- Draws the sea surface with per-pixel normals from the normal map.
+     Samplers: the sky is read from its top level (the mirrored sky is soft
+     and far; the filtered levels between changed the picture by a level or
+     two for much of the surface's cost), the reflectance table by its
+     nearest entry (of 256; the picture stays within three levels), the normal map from level 0
+     (the grid spreads the map over the screen: it is never minified). -->
 <Effect>
   <Technique name="Hight">
     <Pass name="P0">
@@ -7,11 +12,11 @@
       <RenderState name="ZWRITEENABLE" value="1"/>
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
-      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="3"/>
-      <Sampler name="FresnelMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
+      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="1" AddressV="3"/>
+      <Sampler name="FresnelMap" MinFilter="1" MagFilter="1" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="ReflectionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
-      <Sampler name="NormalMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="3" AddressV="3"/>
+      <Sampler name="NormalMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
 uniform mat4 g_MatrixViewProj;
 in vec3 vPosition;
@@ -111,11 +116,11 @@ void main()
       <RenderState name="ZWRITEENABLE" value="1"/>
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
-      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="3"/>
-      <Sampler name="FresnelMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
+      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="1" AddressV="3"/>
+      <Sampler name="FresnelMap" MinFilter="1" MagFilter="1" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="ReflectionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
-      <Sampler name="NormalMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="3" AddressV="3"/>
+      <Sampler name="NormalMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
 uniform mat4 g_MatrixViewProj;
 in vec3 vPosition;
@@ -215,11 +220,11 @@ void main()
       <RenderState name="ZWRITEENABLE" value="1"/>
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
-      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="3"/>
-      <Sampler name="FresnelMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
+      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="1" AddressV="3"/>
+      <Sampler name="FresnelMap" MinFilter="1" MagFilter="1" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="ReflectionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
-      <Sampler name="NormalMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="3" AddressV="3"/>
+      <Sampler name="NormalMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
 uniform mat4 g_MatrixViewProj;
 in vec3 vPosition;

@@ -1,5 +1,9 @@
 <?xml version="1.0"?>
-<!-- Draws the sea surface with the normals of the grid vertices. -->
+<!-- Draws the sea surface with the normals of the grid vertices.
+     Samplers: the sky is read from its top level (the mirrored sky is soft
+     and far; the filtered levels between changed the picture by a level or
+     two for much of the surface's cost), the reflectance table by its
+     nearest entry (of 256; the picture stays within three levels). -->
 <Effect>
   <Technique name="Hight">
     <Pass name="P0">
@@ -7,8 +11,8 @@
       <RenderState name="ZWRITEENABLE" value="1"/>
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
-      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="3"/>
-      <Sampler name="FresnelMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
+      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="1" AddressV="3"/>
+      <Sampler name="FresnelMap" MinFilter="1" MagFilter="1" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="ReflectionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
@@ -111,8 +115,8 @@ void main()
       <RenderState name="ZWRITEENABLE" value="1"/>
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
-      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="3"/>
-      <Sampler name="FresnelMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
+      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="1" AddressV="3"/>
+      <Sampler name="FresnelMap" MinFilter="1" MagFilter="1" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="ReflectionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
@@ -215,8 +219,8 @@ void main()
       <RenderState name="ZWRITEENABLE" value="1"/>
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
-      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="3"/>
-      <Sampler name="FresnelMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
+      <Sampler name="SkyMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="1" AddressV="3"/>
+      <Sampler name="FresnelMap" MinFilter="1" MagFilter="1" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="ReflectionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
