@@ -1,6 +1,6 @@
 // Whole battles with the computer on both sides, headless with the real
 // physics on the demo sea: the demo strait (2 x 8 ships) and the demo fleets
-// (2 x 15 ships) fought to their end, in game seconds per wall second, with
+// (18 against 12 ships) fought to their end, in game seconds per wall second, with
 // the battle map's UpdateBattle per 16 ms frame (directors with their
 // movement, artillery and animation systems and their behaviours, the
 // battle resolution). The battles run in the game itself, so the figures

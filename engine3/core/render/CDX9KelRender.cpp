@@ -226,7 +226,29 @@ bool CDX9KelRender::ChangeResolution(int width, int height) {
     return true;
 }
 
+namespace {
+// Texture stages and vertex streams cleared before the device goes.
+constexpr DWORD kBoundSlots = 16;
+} // namespace
+
 void CDX9KelRender::Release() {
+    if (m_pD3DDevice) {
+        // The device holds what is bound to it and each of those holds the
+        // device: left bound, the last frame's texture, buffers and targets
+        // would keep the device (and themselves) alive after its release.
+        for (DWORD i = 0; i < kBoundSlots; ++i) {
+            m_pD3DDevice->SetTexture(i, nullptr);
+            m_pD3DDevice->SetStreamSource(i, nullptr, 0, 0);
+        }
+        m_pD3DDevice->SetIndices(nullptr);
+        m_pD3DDevice->SetVertexDeclaration(nullptr);
+        m_pD3DDevice->SetDepthStencilSurface(nullptr);
+        IDirect3DSurface9* back = nullptr;
+        if (SUCCEEDED(m_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) && back) {
+            m_pD3DDevice->SetRenderTarget(0, back);
+            back->Release();
+        }
+    }
     SafeReleaseCom(m_pD3DDevice);
     SafeReleaseCom(m_pD3D);
     std::memset(&m_d3dpp, 0, sizeof m_d3dpp);

@@ -198,18 +198,29 @@ TEST_F(RenderTest, CallsWithoutObjectsLogAndFail) {
     EXPECT_EQ(log.find("Processor: "), std::string::npos);
 }
 
-// On the real device: the capability report and the engine's default states.
-TEST(RenderDeviceTest, ReportsCapabilitiesAndSetsTheDefaultStates) {
+// The log in a fresh folder of the test's own; the folder.
+std::filesystem::path OpenTestLog() {
     const auto dir = VornaTest::FreshFolder();
     g_Log.Reset();
     g_Log.Open((dir / "log.log").c_str());
+    return dir;
+}
+
+// A real device on a window of 320 x 240.
+void OpenRealDevice(CDX9KelApp& app, CDX9KelRender& render) {
+    ASSERT_EQ(render.InitialD3D(), S_OK);
+    ASSERT_EQ(render.SetWindowMode(0, 320, 240, 0, 0, false), S_OK);
+    ASSERT_EQ(app.CreateWnd(render.m_iWidth, render.m_iHeight, false, nullptr, true), S_OK);
+    ASSERT_EQ(render.InitialD3DDevice(app.m_hWnd), S_OK);
+}
+
+// On the real device: the capability report and the engine's default states.
+TEST(RenderDeviceTest, ReportsCapabilitiesAndSetsTheDefaultStates) {
+    const auto dir = OpenTestLog();
     {
         CDX9KelApp app;
         CDX9KelRender render;
-        ASSERT_EQ(render.InitialD3D(), S_OK);
-        ASSERT_EQ(render.SetWindowMode(0, 320, 240, 0, 0, false), S_OK);
-        ASSERT_EQ(app.CreateWnd(render.m_iWidth, render.m_iHeight, false, nullptr, true), S_OK);
-        ASSERT_EQ(render.InitialD3DDevice(app.m_hWnd), S_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenRealDevice(app, render));
         EXPECT_EQ(render.GetBackBufferWidth(), 320u);
         EXPECT_EQ(render.GetBackBufferHeight(), 240u);
         EXPECT_EQ(render.m_fPixelShaderVersion, 3.0f);
@@ -274,6 +285,54 @@ TEST(RenderDeviceTest, ReportsCapabilitiesAndSetsTheDefaultStates) {
         const size_t found = log.find(line, at);
         EXPECT_NE(found, std::string::npos) << line;
         if (found != std::string::npos) at = found;
+    }
+    g_Log.Reset();
+}
+
+// The device keeps what is bound to it, and each resource keeps its device:
+// released with the last frame's texture, buffers, declaration and target
+// still bound, the device and they would never be freed. After the release
+// the caller's own reference is each resource's last one.
+TEST(RenderDeviceTest, ReleaseLetsGoOfWhatTheLastFrameLeftBound) {
+    OpenTestLog();
+    {
+        CDX9KelApp app;
+        CDX9KelRender render;
+        ASSERT_NO_FATAL_FAILURE(OpenRealDevice(app, render));
+        IDirect3DDevice9* d = render.GetDevice();
+        IDirect3DTexture9* texture = nullptr;
+        IDirect3DTexture9* target = nullptr;
+        IDirect3DVertexBuffer9* vertices = nullptr;
+        IDirect3DIndexBuffer9* indices = nullptr;
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        IDirect3DSurface9* depth = nullptr;
+        ASSERT_EQ(d->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        ASSERT_EQ(d->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(d->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices, nullptr), D3D_OK);
+        ASSERT_EQ(d->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                              D3DDECL_END()};
+        ASSERT_EQ(d->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+        ASSERT_EQ(d->CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+                  D3D_OK);
+        IDirect3DSurface9* targetSurface = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &targetSurface), D3D_OK);
+        d->SetTexture(3, texture);
+        d->SetStreamSource(2, vertices, 0, 12);
+        d->SetIndices(indices);
+        d->SetVertexDeclaration(declaration);
+        d->SetRenderTarget(0, targetSurface);
+        d->SetDepthStencilSurface(depth);
+        targetSurface->Release();
+        render.Release();
+        EXPECT_EQ(render.GetDevice(), nullptr);
+        EXPECT_EQ(texture->Release(), 0u);
+        EXPECT_EQ(vertices->Release(), 0u);
+        EXPECT_EQ(indices->Release(), 0u);
+        EXPECT_EQ(declaration->Release(), 0u);
+        EXPECT_EQ(depth->Release(), 0u);
+        EXPECT_EQ(target->Release(), 0u);
     }
     g_Log.Reset();
 }
