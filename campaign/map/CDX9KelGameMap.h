@@ -301,6 +301,10 @@ public:
     bool ShowUnitInfoDialog(const GameObjectRecord* unit);
     int m_iUnitInfoDialog = -1;
     DWORD m_dwUnitInfoStamp = 0;
+    // The chart marker pressed last (its place in its side's list), whose
+    // card opens when the mouse button comes up; -1 when none.
+    int m_iUnitInfoPending = -1;
+    bool m_bUnitInfoPendingAI = false;
     void ProcSaveMenu();
     DWORD m_dwGlobalMapStamp = 0;
     DWORD m_dwMenuStamp = 0;

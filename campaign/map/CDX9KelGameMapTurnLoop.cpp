@@ -484,7 +484,7 @@ void CDX9KelGameMap::ProcMapControl() {
     if (CDX9KelMapScreen::IsPressed(s.m_pGlobalMapButton) && g_Utils.IsTimePassedOn(m_dwGlobalMapStamp, 200) && calm)
         ShowGlobalMap();
     // The unit markers of the global map: a hint, or the unit's picture
-    // when one is pressed.
+    // when one is clicked.
     Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
     if (gui != nullptr && s.IsVisible(s.m_GlobalMapControls) && s.m_GlobalMapControls.m_pDialog->m_bMouseIn) {
         s.Hide(s.m_UnitDescription);
@@ -498,7 +498,10 @@ void CDX9KelGameMap::ProcMapControl() {
                     if (b == nullptr || !b->m_bVisible || !b->m_bMouseOver) continue;
                     const GameObjectRecord* unit = (*records)[static_cast<std::size_t>(i)];
                     if (b->m_iState == Vorna2::ButtonPressed) {
-                        if (g_Utils.IsTimePassedOn(m_dwUnitInfoStamp, 1000)) ShowUnitInfoDialog(unit);
+                        if (g_Utils.IsTimePassedOn(m_dwUnitInfoStamp, 1000)) {
+                            m_iUnitInfoPending = i;
+                            m_bUnitInfoPendingAI = records == m_pEnemyGameObjects;
+                        }
                     } else {
                         s.ShowGlobalMapHint(gui->GetCursor(), RecordText(unit->m_Unit.m_szName), colour);
                     }
@@ -509,6 +512,16 @@ void CDX9KelGameMap::ProcMapControl() {
             if (!check(s.m_pPlayerMarkers, CDX9KelMapScreen::kPlayerMarkers, m_pPlayerGameObjects, MapColour::kGreen))
                 check(s.m_pAIMarkers, CDX9KelMapScreen::kAIMarkers, m_pEnemyGameObjects, MapColour::kRed);
         }
+    }
+    // A pressed marker's card opens when the button comes up: opened while
+    // it is held, the card would go under the chart at once (the held button
+    // raises the chart every frame, and the card hides itself when it is no
+    // longer on top).
+    if (gui != nullptr && m_iUnitInfoPending >= 0 && !gui->m_bLeftButton) {
+        const std::vector<GameObjectRecord*>* records = m_bUnitInfoPendingAI ? m_pEnemyGameObjects : m_pPlayerGameObjects;
+        if (records && static_cast<std::size_t>(m_iUnitInfoPending) < records->size() && s.IsVisible(s.m_GlobalMapControls))
+            ShowUnitInfoDialog((*records)[static_cast<std::size_t>(m_iUnitInfoPending)]);
+        m_iUnitInfoPending = -1;
     }
     if (CDX9KelMapScreen::IsPressed(s.m_pMenuButton) && g_Utils.IsTimePassedOn(m_dwMenuStamp, 200) && calm) {
         s.ShowOnTop(s.m_MapMenu);

@@ -15,6 +15,8 @@
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
 uniform mat4 g_MatrixViewProj;
+uniform vec3 g_VectorViewPos;
+uniform sampler2D SkyMap;        // the sky the water mirrors: u around, v = 0 overhead
 in vec3 vPosition;
 in vec3 vNormal;
 in vec4 vColor;
@@ -22,60 +24,63 @@ in vec2 vTexCoord0;
 out vec3 fWorld;
 out vec4 fClip;
 out vec3 fNormal;
-out vec2 fMapUV;
+out vec3 fSky;
+const float kPi = 3.14159265;
+// Normals made on the processor from the neighbouring vertices; not
+// normalised there, and pointing up or down with the grid's order.
+vec3 UpNormal(vec3 n)
+{
+    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    return n.y < 0.0 ? -n : n;
+}
 void main()
 {
     // The grid is built in world space; its world matrix is the identity.
     fWorld = vPosition;
     fNormal = vNormal;
-    fMapUV = vTexCoord0;
     fClip = g_MatrixViewProj * vec4(vPosition, 1.0);
     gl_Position = vorna_Clip(fClip);
+
+    // The grid's cells are a few pixels wide and the mirrored sky is soft:
+    // its colour is read at the vertices and blended across the cell (the
+    // picture stays within a level of reading it at every pixel, for much
+    // less work a pixel).
+    vec3 n = UpNormal(vNormal);
+    vec3 toEye = g_VectorViewPos - vPosition;
+    vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
+    vec3 r = reflect(-v, n);
+    r.y = abs(r.y);
+    float around = atan(r.z, r.x) / (2.0 * kPi) + 0.5;
+    float overhead = asin(clamp(r.y, 0.0, 1.0)) / (0.5 * kPi);
+    fSky = textureLod(SkyMap, vec2(around, 1.0 - overhead), 0.0).rgb;
 }
 ]]></VertexShader>
       <FragmentShader><![CDATA[
-uniform vec3 g_VectorViewPos;
 uniform vec4 g_WaterColor;
 uniform float g_ReflRefrOffset;
-uniform sampler2D SkyMap;        // the sky the water mirrors: u around, v = 0 overhead
+uniform vec3 g_VectorViewPos;
 uniform sampler2D FresnelMap;    // reflectance by the cosine of the view angle (u)
 uniform sampler2D ReflectionMap; // the mirrored scene
 uniform sampler2D RefractionMap; // the scene under the surface
 in vec3 fWorld;
 in vec4 fClip;
 in vec3 fNormal;
-in vec2 fMapUV;
+in vec3 fSky;
 out vec4 outColor;
-
-vec3 SurfaceNormal()
-{
-    // Normals made on the processor from the neighbouring vertices; not
-    // normalised there, and pointing up or down with the grid's order.
-    vec3 n = fNormal;
-    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
-    return n.y < 0.0 ? -n : n;
-}
-
-const float kPi = 3.14159265;
-
 void main()
 {
-    vec3 n = SurfaceNormal();
-    vec3 toEye = g_VectorViewPos - fWorld;
-    vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
+    vec3 n = fNormal;
+    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    n = n.y < 0.0 ? -n : n;
     vec2 screen = fClip.xy / max(abs(fClip.w), 1e-6) * sign(fClip.w);
     vec2 tc = vec2(screen.x * 0.5 + 0.5, 0.5 - screen.y * 0.5);
     vec2 shift = n.xz * g_ReflRefrOffset;
     vec3 mirrored = texture(ReflectionMap, clamp(tc + shift, 0.0, 1.0)).rgb;
     vec3 below = texture(RefractionMap, clamp(tc - shift, 0.0, 1.0)).rgb;
-
-    vec3 r = reflect(-v, n);
-    r.y = abs(r.y);
-    float around = atan(r.z, r.x) / (2.0 * kPi) + 0.5;
-    float overhead = asin(clamp(r.y, 0.0, 1.0)) / (0.5 * kPi);
-    vec3 sky = texture(SkyMap, vec2(around, 1.0 - overhead)).rgb;
-    vec3 reflected = mix(sky, mirrored, 0.15);
+    vec3 reflected = mix(fSky, mirrored, 0.15);
     vec3 refracted = mix(g_WaterColor.rgb, below, 0.35);
+    vec3 toEye = g_VectorViewPos - fWorld;
+    vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
     float fresnel = texture(FresnelMap, vec2(clamp(dot(v, n), 0.0, 1.0), 0.5)).r;
     // A little light on the wave crests facing the sun.
     float glint = pow(max(dot(reflect(-v, n), normalize(vec3(0.4, 0.5, 0.75))), 0.0), 60.0);

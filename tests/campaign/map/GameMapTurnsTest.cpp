@@ -307,6 +307,37 @@ TEST_F(GameMapTurnsTest, TheGlobalMapPlacesAMarkerPerLivingUnitAndShowsAUnitsPic
     EXPECT_FALSE(map().ShowUnitInfoDialog(&mine)) << "a unit without texts has no picture";
 }
 
+// A marker of the chart pressed opens its unit's card when the button comes
+// up: opened while the button is held, the card went under the chart (which
+// the held button raises every frame) and hid itself at once.
+TEST_F(GameMapTurnsTest, AChartMarkerOpensItsCardWhenTheButtonComesUp) {
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    ASSERT_TRUE(map().ShowGlobalMap()) << Log();
+    Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
+    ASSERT_NE(gui, nullptr);
+    Vorna2::CDX9KelGUIButton* marker = s.m_pPlayerMarkers[0];
+    ASSERT_NE(marker, nullptr);
+    ASSERT_TRUE(marker->m_bVisible);
+    s.m_GlobalMapControls.m_pDialog->m_bMouseIn = true;
+    marker->m_bMouseOver = true;
+    marker->m_iState = Vorna2::ButtonPressed;
+    gui->m_bLeftButton = true;
+    map().ProcMapControl();
+    EXPECT_LT(map().m_iUnitInfoDialog, 0) << "no card while the button is held";
+    marker->m_iState = Vorna2::ButtonHover;
+    gui->m_bLeftButton = false;
+    map().ProcMapControl();
+    ASSERT_GE(map().m_iUnitInfoDialog, 0);
+    const Vorna2::CDX9KelGUIDialog* card = gui->GetDialog(map().m_iUnitInfoDialog);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->m_bVisible);
+    EXPECT_EQ(gui->m_Dialogs.back().get(), card) << "the card is on top";
+    // Another frame with the button up opens nothing more.
+    const int id = map().m_iUnitInfoDialog;
+    map().ProcMapControl();
+    EXPECT_EQ(map().m_iUnitInfoDialog, id);
+}
+
 TEST_F(GameMapTurnsTest, TheSaveMenuListsTheSavesAndShowsThePickedSavesHeader) {
     CDX9KelMapScreen& s = map().m_MapScreen;
     ASSERT_NE(s.m_SaveMenu.m_pDialog, nullptr);

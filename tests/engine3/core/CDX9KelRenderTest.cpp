@@ -198,18 +198,29 @@ TEST_F(RenderTest, CallsWithoutObjectsLogAndFail) {
     EXPECT_EQ(log.find("Processor: "), std::string::npos);
 }
 
-// On the real device: the capability report and the engine's default states.
-TEST(RenderDeviceTest, ReportsCapabilitiesAndSetsTheDefaultStates) {
+// The log in a fresh folder of the test's own; the folder.
+std::filesystem::path OpenTestLog() {
     const auto dir = VornaTest::FreshFolder();
     g_Log.Reset();
     g_Log.Open((dir / "log.log").c_str());
+    return dir;
+}
+
+// A real device on a window of 320 x 240.
+void OpenRealDevice(CDX9KelApp& app, CDX9KelRender& render) {
+    ASSERT_EQ(render.InitialD3D(), S_OK);
+    ASSERT_EQ(render.SetWindowMode(0, 320, 240, 0, 0, false), S_OK);
+    ASSERT_EQ(app.CreateWnd(render.m_iWidth, render.m_iHeight, false, nullptr, true), S_OK);
+    ASSERT_EQ(render.InitialD3DDevice(app.m_hWnd), S_OK);
+}
+
+// On the real device: the capability report and the engine's default states.
+TEST(RenderDeviceTest, ReportsCapabilitiesAndSetsTheDefaultStates) {
+    const auto dir = OpenTestLog();
     {
         CDX9KelApp app;
         CDX9KelRender render;
-        ASSERT_EQ(render.InitialD3D(), S_OK);
-        ASSERT_EQ(render.SetWindowMode(0, 320, 240, 0, 0, false), S_OK);
-        ASSERT_EQ(app.CreateWnd(render.m_iWidth, render.m_iHeight, false, nullptr, true), S_OK);
-        ASSERT_EQ(render.InitialD3DDevice(app.m_hWnd), S_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenRealDevice(app, render));
         EXPECT_EQ(render.GetBackBufferWidth(), 320u);
         EXPECT_EQ(render.GetBackBufferHeight(), 240u);
         EXPECT_EQ(render.m_fPixelShaderVersion, 3.0f);
@@ -283,16 +294,11 @@ TEST(RenderDeviceTest, ReportsCapabilitiesAndSetsTheDefaultStates) {
 // still bound, the device and they would never be freed. After the release
 // the caller's own reference is each resource's last one.
 TEST(RenderDeviceTest, ReleaseLetsGoOfWhatTheLastFrameLeftBound) {
-    const auto dir = VornaTest::FreshFolder();
-    g_Log.Reset();
-    g_Log.Open((dir / "log.log").c_str());
+    OpenTestLog();
     {
         CDX9KelApp app;
         CDX9KelRender render;
-        ASSERT_EQ(render.InitialD3D(), S_OK);
-        ASSERT_EQ(render.SetWindowMode(0, 320, 240, 0, 0, false), S_OK);
-        ASSERT_EQ(app.CreateWnd(render.m_iWidth, render.m_iHeight, false, nullptr, true), S_OK);
-        ASSERT_EQ(render.InitialD3DDevice(app.m_hWnd), S_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenRealDevice(app, render));
         IDirect3DDevice9* d = render.GetDevice();
         IDirect3DTexture9* texture = nullptr;
         IDirect3DTexture9* target = nullptr;

@@ -403,6 +403,9 @@ TEST_F(BattleMapTest, DirectorsRegisterTheirPlayersForALaterBattle) {
     EXPECT_EQ(ship->m_pBattleShip->LastDamageTime, 0u);
     EXPECT_TRUE(BattleProcessingState::Get().RegisterPlayer("Red", &r->m_stdvBattleShips));
     EXPECT_EQ(BattleProcessingState::Get().GetShipLists().size(), 1u);
+    // The ship is the test's own: the player lists it but does not own it.
+    r->m_stdvBattleShips.clear();
+    delete ship;
 }
 
 } // namespace
