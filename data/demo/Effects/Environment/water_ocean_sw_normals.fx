@@ -1,9 +1,9 @@
 <?xml version="1.0"?>
 <!-- Draws the sea surface with the normals of the grid vertices.
-     Samplers: the sky is read from its top level (the mirrored sky is soft
-     and far; the filtered levels between changed the picture by a level or
-     two for much of the surface's cost), the reflectance table by its
-     nearest entry (of 256; the picture stays within three levels). -->
+     The mirrored sky's colour is read at the vertices, from its top level,
+     and blended across the grid's cells (a few pixels wide); the
+     reflectance table is read by its nearest entry (of 256). The picture
+     stays within three levels of reading both filtered at every pixel. -->
 <Effect>
   <Technique name="Hight">
     <Pass name="P0">
@@ -17,6 +17,8 @@
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
 uniform mat4 g_MatrixViewProj;
+uniform vec3 g_VectorViewPos;
+uniform sampler2D SkyMap;        // sky panorama: u around, v = 0 overhead
 in vec3 vPosition;
 in vec3 vNormal;
 in vec4 vColor;
@@ -24,38 +26,7 @@ in vec2 vTexCoord0;
 out vec3 fWorld;
 out vec4 fClip;
 out vec3 fNormal;
-out vec2 fMapUV;
-void main()
-{
-    // The grid is built in world space; its world matrix is the identity.
-    fWorld = vPosition;
-    fNormal = vNormal;
-    fMapUV = vTexCoord0;
-    fClip = g_MatrixViewProj * vec4(vPosition, 1.0);
-    gl_Position = vorna_Clip(fClip);
-}
-]]></VertexShader>
-      <FragmentShader><![CDATA[
-uniform vec3 g_VectorViewPos;
-uniform vec4 g_WaterColor;
-uniform float g_ReflRefrOffset;
-uniform sampler2D SkyMap;        // sky panorama: u around, v = 0 overhead
-uniform sampler2D FresnelMap;    // reflectance by the cosine of the view angle
-uniform sampler2D ReflectionMap; // the scene mirrored in the sea plane
-uniform sampler2D RefractionMap; // the scene below the sea, on water colour
-in vec3 fWorld;
-in vec4 fClip;
-in vec3 fNormal;
-in vec2 fMapUV;
-out vec4 outColor;
-
-vec3 SurfaceNormal()
-{
-    // Normals computed with the heights on the CPU; not normalised there.
-    vec3 n = fNormal;
-    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
-    return n.y < 0.0 ? -n : n;
-}
+out vec3 fSky;
 
 const float kPi = 3.14159265;
 
@@ -80,9 +51,51 @@ float Asin01(float x)
     return 0.5 * kPi - sqrt(1.0 - x) * p;
 }
 
+// Normals computed with the heights on the CPU; not normalised there.
+vec3 UpNormal(vec3 n)
+{
+    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    return n.y < 0.0 ? -n : n;
+}
+
 void main()
 {
-    vec3 n = SurfaceNormal();
+    // The grid is built in world space; its world matrix is the identity.
+    fWorld = vPosition;
+    fNormal = vNormal;
+    fClip = g_MatrixViewProj * vec4(vPosition, 1.0);
+    gl_Position = vorna_Clip(fClip);
+
+    // The grid's cells are a few pixels wide and the mirrored sky is soft:
+    // its colour is read at the vertices and blended across the cell.
+    vec3 n = UpNormal(vNormal);
+    vec3 toEye = g_VectorViewPos - vPosition;
+    vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
+    vec3 r = reflect(-v, n);
+    r.y = abs(r.y);
+    float around = Atan2(r.z, r.x) / (2.0 * kPi) + 0.5;
+    float overhead = Asin01(clamp(r.y, 0.0, 1.0)) / (0.5 * kPi);
+    fSky = textureLod(SkyMap, vec2(around, 1.0 - overhead), 0.0).rgb;
+}
+]]></VertexShader>
+      <FragmentShader><![CDATA[
+uniform vec3 g_VectorViewPos;
+uniform vec4 g_WaterColor;
+uniform float g_ReflRefrOffset;
+uniform sampler2D FresnelMap;    // reflectance by the cosine of the view angle
+uniform sampler2D ReflectionMap; // the scene mirrored in the sea plane
+uniform sampler2D RefractionMap; // the scene below the sea, on water colour
+in vec3 fWorld;
+in vec4 fClip;
+in vec3 fNormal;
+in vec3 fSky;
+out vec4 outColor;
+
+void main()
+{
+    vec3 n = fNormal;
+    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    n = n.y < 0.0 ? -n : n;
     vec3 toEye = g_VectorViewPos - fWorld;
     vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
 
@@ -95,12 +108,7 @@ void main()
     vec4 mirrored = texture(ReflectionMap, clamp(tc + shift, 0.0, 1.0));
     vec3 below = texture(RefractionMap, clamp(tc - shift, 0.0, 1.0)).rgb;
 
-    vec3 r = reflect(-v, n);
-    r.y = abs(r.y);
-    float around = Atan2(r.z, r.x) / (2.0 * kPi) + 0.5;
-    float overhead = Asin01(clamp(r.y, 0.0, 1.0)) / (0.5 * kPi);
-    vec3 sky = texture(SkyMap, vec2(around, 1.0 - overhead)).rgb;
-    vec3 reflected = mix(sky, mirrored.rgb, clamp(mirrored.a, 0.0, 1.0));
+    vec3 reflected = mix(fSky, mirrored.rgb, clamp(mirrored.a, 0.0, 1.0));
     vec3 refracted = mix(g_WaterColor.rgb, below, 0.6);
 
     float fresnel = texture(FresnelMap, vec2(clamp(dot(v, n), 0.0, 1.0), 0.5)).r;
@@ -121,6 +129,8 @@ void main()
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
 uniform mat4 g_MatrixViewProj;
+uniform vec3 g_VectorViewPos;
+uniform sampler2D SkyMap;        // sky panorama: u around, v = 0 overhead
 in vec3 vPosition;
 in vec3 vNormal;
 in vec4 vColor;
@@ -128,38 +138,7 @@ in vec2 vTexCoord0;
 out vec3 fWorld;
 out vec4 fClip;
 out vec3 fNormal;
-out vec2 fMapUV;
-void main()
-{
-    // The grid is built in world space; its world matrix is the identity.
-    fWorld = vPosition;
-    fNormal = vNormal;
-    fMapUV = vTexCoord0;
-    fClip = g_MatrixViewProj * vec4(vPosition, 1.0);
-    gl_Position = vorna_Clip(fClip);
-}
-]]></VertexShader>
-      <FragmentShader><![CDATA[
-uniform vec3 g_VectorViewPos;
-uniform vec4 g_WaterColor;
-uniform float g_ReflRefrOffset;
-uniform sampler2D SkyMap;        // sky panorama: u around, v = 0 overhead
-uniform sampler2D FresnelMap;    // reflectance by the cosine of the view angle
-uniform sampler2D ReflectionMap; // the scene mirrored in the sea plane
-uniform sampler2D RefractionMap; // the scene below the sea, on water colour
-in vec3 fWorld;
-in vec4 fClip;
-in vec3 fNormal;
-in vec2 fMapUV;
-out vec4 outColor;
-
-vec3 SurfaceNormal()
-{
-    // Normals computed with the heights on the CPU; not normalised there.
-    vec3 n = fNormal;
-    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
-    return n.y < 0.0 ? -n : n;
-}
+out vec3 fSky;
 
 const float kPi = 3.14159265;
 
@@ -184,9 +163,51 @@ float Asin01(float x)
     return 0.5 * kPi - sqrt(1.0 - x) * p;
 }
 
+// Normals computed with the heights on the CPU; not normalised there.
+vec3 UpNormal(vec3 n)
+{
+    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    return n.y < 0.0 ? -n : n;
+}
+
 void main()
 {
-    vec3 n = SurfaceNormal();
+    // The grid is built in world space; its world matrix is the identity.
+    fWorld = vPosition;
+    fNormal = vNormal;
+    fClip = g_MatrixViewProj * vec4(vPosition, 1.0);
+    gl_Position = vorna_Clip(fClip);
+
+    // The grid's cells are a few pixels wide and the mirrored sky is soft:
+    // its colour is read at the vertices and blended across the cell.
+    vec3 n = UpNormal(vNormal);
+    vec3 toEye = g_VectorViewPos - vPosition;
+    vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
+    vec3 r = reflect(-v, n);
+    r.y = abs(r.y);
+    float around = Atan2(r.z, r.x) / (2.0 * kPi) + 0.5;
+    float overhead = Asin01(clamp(r.y, 0.0, 1.0)) / (0.5 * kPi);
+    fSky = textureLod(SkyMap, vec2(around, 1.0 - overhead), 0.0).rgb;
+}
+]]></VertexShader>
+      <FragmentShader><![CDATA[
+uniform vec3 g_VectorViewPos;
+uniform vec4 g_WaterColor;
+uniform float g_ReflRefrOffset;
+uniform sampler2D FresnelMap;    // reflectance by the cosine of the view angle
+uniform sampler2D ReflectionMap; // the scene mirrored in the sea plane
+uniform sampler2D RefractionMap; // the scene below the sea, on water colour
+in vec3 fWorld;
+in vec4 fClip;
+in vec3 fNormal;
+in vec3 fSky;
+out vec4 outColor;
+
+void main()
+{
+    vec3 n = fNormal;
+    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    n = n.y < 0.0 ? -n : n;
     vec3 toEye = g_VectorViewPos - fWorld;
     vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
 
@@ -199,12 +220,7 @@ void main()
     vec4 mirrored = texture(ReflectionMap, clamp(tc + shift, 0.0, 1.0));
     vec3 below = texture(RefractionMap, clamp(tc - shift, 0.0, 1.0)).rgb;
 
-    vec3 r = reflect(-v, n);
-    r.y = abs(r.y);
-    float around = Atan2(r.z, r.x) / (2.0 * kPi) + 0.5;
-    float overhead = Asin01(clamp(r.y, 0.0, 1.0)) / (0.5 * kPi);
-    vec3 sky = texture(SkyMap, vec2(around, 1.0 - overhead)).rgb;
-    vec3 reflected = mix(sky, mirrored.rgb, clamp(mirrored.a, 0.0, 1.0));
+    vec3 reflected = mix(fSky, mirrored.rgb, clamp(mirrored.a, 0.0, 1.0));
     vec3 refracted = mix(g_WaterColor.rgb, below, 0.6);
 
     float fresnel = texture(FresnelMap, vec2(clamp(dot(v, n), 0.0, 1.0), 0.5)).r;
@@ -225,6 +241,8 @@ void main()
       <Sampler name="RefractionMap" MinFilter="2" MagFilter="2" MipFilter="0" AddressU="3" AddressV="3"/>
       <VertexShader><![CDATA[
 uniform mat4 g_MatrixViewProj;
+uniform vec3 g_VectorViewPos;
+uniform sampler2D SkyMap;        // sky panorama: u around, v = 0 overhead
 in vec3 vPosition;
 in vec3 vNormal;
 in vec4 vColor;
@@ -232,38 +250,7 @@ in vec2 vTexCoord0;
 out vec3 fWorld;
 out vec4 fClip;
 out vec3 fNormal;
-out vec2 fMapUV;
-void main()
-{
-    // The grid is built in world space; its world matrix is the identity.
-    fWorld = vPosition;
-    fNormal = vNormal;
-    fMapUV = vTexCoord0;
-    fClip = g_MatrixViewProj * vec4(vPosition, 1.0);
-    gl_Position = vorna_Clip(fClip);
-}
-]]></VertexShader>
-      <FragmentShader><![CDATA[
-uniform vec3 g_VectorViewPos;
-uniform vec4 g_WaterColor;
-uniform float g_ReflRefrOffset;
-uniform sampler2D SkyMap;        // sky panorama: u around, v = 0 overhead
-uniform sampler2D FresnelMap;    // reflectance by the cosine of the view angle
-uniform sampler2D ReflectionMap; // the scene mirrored in the sea plane
-uniform sampler2D RefractionMap; // the scene below the sea, on water colour
-in vec3 fWorld;
-in vec4 fClip;
-in vec3 fNormal;
-in vec2 fMapUV;
-out vec4 outColor;
-
-vec3 SurfaceNormal()
-{
-    // Normals computed with the heights on the CPU; not normalised there.
-    vec3 n = fNormal;
-    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
-    return n.y < 0.0 ? -n : n;
-}
+out vec3 fSky;
 
 const float kPi = 3.14159265;
 
@@ -288,9 +275,51 @@ float Asin01(float x)
     return 0.5 * kPi - sqrt(1.0 - x) * p;
 }
 
+// Normals computed with the heights on the CPU; not normalised there.
+vec3 UpNormal(vec3 n)
+{
+    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    return n.y < 0.0 ? -n : n;
+}
+
 void main()
 {
-    vec3 n = SurfaceNormal();
+    // The grid is built in world space; its world matrix is the identity.
+    fWorld = vPosition;
+    fNormal = vNormal;
+    fClip = g_MatrixViewProj * vec4(vPosition, 1.0);
+    gl_Position = vorna_Clip(fClip);
+
+    // The grid's cells are a few pixels wide and the mirrored sky is soft:
+    // its colour is read at the vertices and blended across the cell.
+    vec3 n = UpNormal(vNormal);
+    vec3 toEye = g_VectorViewPos - vPosition;
+    vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
+    vec3 r = reflect(-v, n);
+    r.y = abs(r.y);
+    float around = Atan2(r.z, r.x) / (2.0 * kPi) + 0.5;
+    float overhead = Asin01(clamp(r.y, 0.0, 1.0)) / (0.5 * kPi);
+    fSky = textureLod(SkyMap, vec2(around, 1.0 - overhead), 0.0).rgb;
+}
+]]></VertexShader>
+      <FragmentShader><![CDATA[
+uniform vec3 g_VectorViewPos;
+uniform vec4 g_WaterColor;
+uniform float g_ReflRefrOffset;
+uniform sampler2D FresnelMap;    // reflectance by the cosine of the view angle
+uniform sampler2D ReflectionMap; // the scene mirrored in the sea plane
+uniform sampler2D RefractionMap; // the scene below the sea, on water colour
+in vec3 fWorld;
+in vec4 fClip;
+in vec3 fNormal;
+in vec3 fSky;
+out vec4 outColor;
+
+void main()
+{
+    vec3 n = fNormal;
+    n = dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
+    n = n.y < 0.0 ? -n : n;
     vec3 toEye = g_VectorViewPos - fWorld;
     vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
 
@@ -303,12 +332,7 @@ void main()
     vec4 mirrored = texture(ReflectionMap, clamp(tc + shift, 0.0, 1.0));
     vec3 below = texture(RefractionMap, clamp(tc - shift, 0.0, 1.0)).rgb;
 
-    vec3 r = reflect(-v, n);
-    r.y = abs(r.y);
-    float around = Atan2(r.z, r.x) / (2.0 * kPi) + 0.5;
-    float overhead = Asin01(clamp(r.y, 0.0, 1.0)) / (0.5 * kPi);
-    vec3 sky = texture(SkyMap, vec2(around, 1.0 - overhead)).rgb;
-    vec3 reflected = mix(sky, mirrored.rgb, clamp(mirrored.a, 0.0, 1.0));
+    vec3 reflected = mix(fSky, mirrored.rgb, clamp(mirrored.a, 0.0, 1.0));
     vec3 refracted = mix(g_WaterColor.rgb, below, 0.6);
 
     float fresnel = texture(FresnelMap, vec2(clamp(dot(v, n), 0.0, 1.0), 0.5)).r;
