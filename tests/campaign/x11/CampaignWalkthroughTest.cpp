@@ -13,7 +13,7 @@
 // rounds and one, whose enemy is a gunless signal station (and, on the
 // first, a corvette far out of range), so the computer's phases are short
 // and each map ends on its round limit.
-#include "campaign/x11/CampaignWindow.h"
+#include "campaign/x11/CampaignMapWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,9 @@ using VornaTest::ScreenBox;
 
 namespace {
 
-// The movement flags over the icons: green while the column can move, pink
-// once it has sailed its turn.
-bool FlagGreen(const Rgb& c) { return c.g > 150 && c.r < 130 && c.g > c.b + 50; }
-bool FlagPink(const Rgb& c) { return c.r > 180 && c.g < 110 && c.b < 140; }
+using VornaTest::FlagGreen;
+using VornaTest::FlagPink;
+
 // The red ring under a target and the red markers of the global map.
 bool RingRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 bool MarkerGreen(const Rgb& c) { return c.g > 150 && c.r < 120 && c.b < 140; }
@@ -44,10 +43,10 @@ bool Letter(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
 bool StraitSky(const Rgb& c) { return c.r > 120 && c.r > c.b + 30; }
 bool CapeSky(const Rgb& c) { return c.b > 120 && c.b > c.r + 30 && c.r > 60; }
 
-class CampaignWalkthrough : public VornaTest::CampaignWindowTest {
+class CampaignWalkthrough : public VornaTest::CampaignMapWindowTest {
 protected:
     void SetUp() override {
-        CampaignWindowTest::SetUp();
+        CampaignMapWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         std::string menu = VornaTest::ReadText(fs::path(VORNA_BIN_DIR) / "Campaign" / "Screens" / "menu.xml");
         const std::string from = "<File>demo_campaign.xml</File>";
@@ -58,44 +57,16 @@ protected:
         VornaTest::WriteText(ScreenFolder() / "menu.xml", menu);
         m_pMenu = std::make_unique<VornaTest::ScreenPlaces>(Screen("menu.xml"));
         m_pScenario = std::make_unique<VornaTest::ScreenPlaces>(Screen("scenario.xml"));
-        m_pMap = std::make_unique<VornaTest::ScreenPlaces>(Screen("map.xml"));
         m_pLoad = std::make_unique<VornaTest::ScreenPlaces>(Screen("load.xml"));
-        ASSERT_TRUE(m_pMenu->Loaded() && m_pScenario->Loaded() && m_pMap->Loaded() && m_pLoad->Loaded());
+        ASSERT_TRUE(m_pMenu->Loaded() && m_pScenario->Loaded() && m_pLoad->Loaded());
         std::printf("pictures in %s\n", m_dir.c_str());
     }
 
-    // A numbered picture of the window, the step's name after the number,
-    // once the program has drawn what it took last.
-    void Step(const std::string& name) {
-        WaitFrames(1);
-        char number[16];
-        std::snprintf(number, sizeof number, "%02d_", ++m_iStep);
-        EXPECT_FALSE(Picture(number + name).empty()) << name;
-    }
-
     // The places of the screens in the window: the map screen's by
-    // Dialog and Control, the others' through these.
+    // Dialog and Control (of the fixture), the others' through these.
     const VornaTest::ScreenPlaces& Menu() const { return *m_pMenu; }
     const VornaTest::ScreenPlaces& Scenario() const { return *m_pScenario; }
     const VornaTest::ScreenPlaces& Load() const { return *m_pLoad; }
-    ScreenBox Dialog(const std::string& name) const { return m_pMap->Dialog(name); }
-    ScreenBox Control(const std::string& dialog, int index, int sub = -1) const {
-        return m_pMap->Control(dialog, index, sub);
-    }
-    // A dialog of the map screen is shown when its panel covers much of its
-    // place.
-    bool Shown(const std::string& dialog) const { return Bevelled(Dialog(dialog)); }
-    // The icon of player unit i (the map lays them out in its Icons dialog)
-    // and the movement flag above it.
-    ScreenBox Icon(int i) const {
-        const ScreenBox d = Dialog("Icons");
-        const double shift = 10.09 * i;
-        return {d.XAt(1.09 + shift), d.YAt(4.16), d.XAt(9.2 + shift), d.YAt(97.5)};
-    }
-    Rgb Flag(int i) const {
-        const ScreenBox f = Control("IconsFlags", i);
-        return Pixel(f.X(), f.Y());
-    }
     // The speed display of the Movement dialog shows a bar while the column
     // has way on.
     bool SpeedShown() const {
@@ -157,8 +128,7 @@ protected:
             << Log();
     }
 
-    std::unique_ptr<VornaTest::ScreenPlaces> m_pMenu, m_pScenario, m_pMap, m_pLoad;
-    int m_iStep = 0;
+    std::unique_ptr<VornaTest::ScreenPlaces> m_pMenu, m_pScenario, m_pLoad;
 };
 
 TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {

@@ -1,0 +1,60 @@
+#pragma once
+// The campaign program in a real X window on its map screen: the places of
+// the map screen's dialogs and controls (from "map.xml" as the window shows
+// it), the unit icons and their movement flags, and numbered pictures of
+// the window for each step of a test.
+#include "campaign/x11/CampaignWindow.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace VornaTest {
+
+// The movement flags over the icons: green while the column can move, pink
+// once it has sailed its turn.
+inline bool FlagGreen(const Rgb& c) { return c.g > 150 && c.r < 130 && c.g > c.b + 50; }
+inline bool FlagPink(const Rgb& c) { return c.r > 180 && c.g < 110 && c.b < 140; }
+
+class CampaignMapWindowTest : public CampaignWindowTest {
+protected:
+    void SetUp() override {
+        CampaignWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_pMap = std::make_unique<ScreenPlaces>(Screen("map.xml"));
+        ASSERT_TRUE(m_pMap->Loaded());
+    }
+
+    // A numbered picture of the window, the step's name after the number,
+    // once the program has drawn what it took last.
+    void Step(const std::string& name) {
+        WaitFrames(1);
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d_", ++m_iStep);
+        EXPECT_FALSE(Picture(number + name).empty()) << name;
+    }
+
+    ScreenBox Dialog(const std::string& name) const { return m_pMap->Dialog(name); }
+    ScreenBox Control(const std::string& dialog, int index, int sub = -1) const {
+        return m_pMap->Control(dialog, index, sub);
+    }
+    // A dialog of the map screen is shown when its panel covers much of its
+    // place.
+    bool Shown(const std::string& dialog) const { return Bevelled(Dialog(dialog)); }
+    // The icon of player unit i (the map lays them out in its Icons dialog)
+    // and the movement flag above it.
+    ScreenBox Icon(int i) const {
+        const ScreenBox d = Dialog("Icons");
+        const double shift = 10.09 * i;
+        return {d.XAt(1.09 + shift), d.YAt(4.16), d.XAt(9.2 + shift), d.YAt(97.5)};
+    }
+    Rgb Flag(int i) const {
+        const ScreenBox f = Control("IconsFlags", i);
+        return Pixel(f.X(), f.Y());
+    }
+
+    std::unique_ptr<ScreenPlaces> m_pMap;
+    int m_iStep = 0;
+};
+
+} // namespace VornaTest

@@ -1,0 +1,318 @@
+// The demo campaign as it ships, played in a real X window through the X
+// server's test extension with a player's ordinary orders: the menu's
+// campaign, the first map "The Strait"; every turn each column is chosen by
+// its icon and sent full ahead (the rudder amidships in the first turn, a
+// little to starboard after it, which brings the columns towards the
+// enemy), an attack order once a gun group can bear on a marked target (a
+// target behind the rock is refused, and the columns sail on), and
+// End turn, after which the computer's phase plays and the next turn
+// begins. A numbered picture of the window is kept at every turn and at the
+// attack in the test's folder (printed as the test runs); each step waits
+// on what the program shows (its dialogs, flags and buttons at the places
+// the screen files give) or logs.
+#include "campaign/x11/CampaignMapWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using VornaTest::FramesMs;
+using VornaTest::Rgb;
+using VornaTest::ScreenBox;
+
+namespace {
+
+using VornaTest::FlagGreen;
+using VornaTest::FlagPink;
+
+// A gun group's button is tinted over its dark face: bright green (no blue
+// at all) when the group can fire at a marked target, green (with some
+// blue) when it has no target, pink once it has fired this turn.
+bool GunReady(const Rgb& c) { return c.b < 20 && c.g > 60 && c.g > 2 * c.r; }
+bool GunFired(const Rgb& c) { return c.r > 35 && c.r > 2 * c.g && c.r > c.b; }
+// The red ring under a marked target.
+bool RingRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
+// The strait's loading picture has an orange sky.
+bool StraitSky(const Rgb& c) { return c.r > 120 && c.r > c.b + 30; }
+
+// The first map's columns, by the icon of their leaders: the monitors
+// (Aurora, Boreas, Cygnet) and the corvettes (Dauntless to Gannet).
+constexpr int kLeaders[] = {0, 3};
+// The rudder of the later turns, in percent of its slider (50: amidships).
+constexpr double kRudder = 58.0;
+
+class CampaignStrait : public VornaTest::CampaignMapWindowTest {
+protected:
+    void SetUp() override {
+        CampaignMapWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_pMenu = std::make_unique<VornaTest::ScreenPlaces>(Screen("menu.xml"));
+        m_pScenario = std::make_unique<VornaTest::ScreenPlaces>(Screen("scenario.xml"));
+        ASSERT_TRUE(m_pMenu->Loaded() && m_pScenario->Loaded());
+        // The menu's scenario module names the dialog whose first button
+        // starts the campaign, and the campaign it starts.
+        const std::string menu = VornaTest::ReadText(ScreenFolder() / "menu.xml");
+        ASSERT_NE(menu.find("<File>demo_campaign.xml</File>"), std::string::npos) << "the menu starts another campaign";
+        const std::size_t dialog = menu.find("<Dialog>", menu.find("<Scenario>"));
+        ASSERT_NE(dialog, std::string::npos);
+        m_strStartDialog = menu.substr(dialog + 8, menu.find("</Dialog>", dialog) - dialog - 8);
+        std::printf("pictures in %s\n", m_dir.c_str());
+        std::fflush(stdout);
+    }
+
+    // The brightness of a box, summed over its pixels.
+    long Brightness(const ScreenBox& b) const {
+        long sum = 0;
+        CountPixels(b.left, b.top, b.Width(), b.Height(), [&](const Rgb& c) {
+            sum += c.Sum();
+            return false;
+        });
+        return sum;
+    }
+    // A slider's track, between its two arrow buttons (as wide as the bar
+    // is high).
+    static ScreenBox Track(const ScreenBox& bar) {
+        return {bar.left + bar.Height(), bar.top, bar.right - bar.Height(), bar.bottom};
+    }
+    // A slider's thumb (bright pixels) near the given percent of its track.
+    bool ThumbAt(const ScreenBox& bar, double percent) const {
+        const ScreenBox track = Track(bar);
+        const int left = std::max(track.left, track.XAt(percent - 6));
+        const int right = std::min(track.right, track.XAt(percent + 6));
+        return CountPixels(left, bar.top, right - left, bar.Height(), [](const Rgb& c) { return c.Sum() > 400; }) > 10;
+    }
+    // The window's points in the box for which `test` holds.
+    std::vector<std::pair<int, int>> Points(const ScreenBox& b, bool (*test)(const Rgb&)) const {
+        std::vector<std::pair<int, int>> out;
+        XImage* image = XGetImage(m_display, m_window, b.left, b.top, static_cast<unsigned>(b.Width()),
+                                  static_cast<unsigned>(b.Height()), AllPlanes, ZPixmap);
+        if (!image) return out;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const Rgb c{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                            static_cast<int>(p & 0xFF)};
+                if (test(c)) out.emplace_back(b.left + x, b.top + y);
+            }
+        XDestroyImage(image);
+        return out;
+    }
+    // One notch of the mouse wheel (X buttons 4 and 5).
+    void Wheel(unsigned button) {
+        Frames();
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+        WaitForTheProgramToSeeIt();
+    }
+    // The sea view: left of the ship's panels, above the movement dialog.
+    ScreenBox View() const { return {0, 40, Dialog("ShipGuns").left, Dialog("Movement").top}; }
+    // The hint under the pointer at (x, y) names an enemy: red letters.
+    bool EnemyHinted(int x, int y) const {
+        const ScreenBox hint = Dialog("UnitDescription");
+        return CountPixels(x, y + 32, hint.Width(), hint.Height() / 2,
+                           [](const Rgb& c) { return c.r > 200 && c.g < 80 && c.b < 80; }) > 10;
+    }
+    // The letters of the hint's second line (the unit's condition).
+    int HintConditionLetters(int x, int y) const {
+        const ScreenBox hint = Dialog("UnitDescription");
+        return CountPixels(x, y + 32 + hint.Height() / 2, hint.Width(), hint.Height() / 2,
+                           [](const Rgb& c) { return c.Sum() > 300 && (c.g > 150 || c.r > 200); });
+    }
+    // A marked target, found as a player finds it: the pointer rests on
+    // points inside the first red ring of the view until the hint under it
+    // names an enemy. The point, or (-1, -1).
+    std::pair<int, int> FindTarget() {
+        // The camera stands close to the active ship: the wheel over the
+        // sea draws it back (or, turned the other way, nearer) until a red
+        // ring is in the view.
+        const ScreenBox view = View();
+        MovePointer(view.X(), view.Y());
+        for (int turn = 0; turn < 30 && Points(view, RingRed).empty(); ++turn) Wheel(turn < 12 ? 5 : 4);
+        Step("target_in_view");
+        const std::vector<std::pair<int, int>> red = Points(view, RingRed);
+        if (red.empty()) return {-1, -1};
+        int left = red[0].first, right = left, top = red[0].second, bottom = top;
+        for (const auto& [x, y] : red)
+            if (std::abs(x - red[0].first) < 150 && std::abs(y - red[0].second) < 150) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        for (int dy : {0, -10, -20, 10, -30})
+            for (int dx : {0, -10, 10}) {
+                MovePointer(cx + dx, cy + dy);
+                if (EnemyHinted(cx + dx, cy + dy)) return {cx + dx, cy + dy};
+            }
+        return {-1, -1};
+    }
+    // The colour of gun group g's button.
+    Rgb Gun(int g) const {
+        const ScreenBox b = Control("ShipGuns", 0, g);
+        return Pixel(b.left + 6, b.Y());
+    }
+
+    // Makes player unit i active by its icon (the log names it).
+    void Choose(int unit) {
+        if (unit == m_iActive) return;
+        const std::string line = "CDX9KelGameMap::SetActivePlayerObject : " + std::to_string(unit) + "\n";
+        const std::size_t from = LogSize();
+        const ScreenBox icon = Icon(unit);
+        ASSERT_TRUE(ClickUntil(icon.X(), icon.Y(), [&] { return LogHas(line, from); })) << Log();
+        ASSERT_TRUE(WaitForLog("CDX9KelGameMap::SetActivePlayerObject : OK", FramesMs(20), from)) << Log();
+        m_iActive = unit;
+    }
+
+    // The active column full ahead with the rudder at `rudder` percent
+    // (amidships by the Centre button), then Go; waits until it has sailed
+    // its turn (the flag over its leader's icon turns pink).
+    void Sail(int unit, double rudder, const std::string& picture) {
+        ASSERT_NO_FATAL_FAILURE(Choose(unit));
+        ASSERT_TRUE(FlagGreen(Flag(unit))) << "the column has already sailed";
+        const ScreenBox speed = Control("Movement", 2);
+        const ScreenBox rudderBar = Control("Movement", 0);
+        Click(Track(speed).right - 2, speed.Y());
+        ASSERT_TRUE(WaitFor([&] { return ThumbAt(speed, 97); })) << "the speed slider did not come to full ahead";
+        if (rudder == 50.0) {
+            const ScreenBox centre = Control("Movement", 6);
+            ASSERT_TRUE(ClickUntil(centre.X(), centre.Y(), [&] { return ThumbAt(rudderBar, 50); }, 4, FramesMs(20),
+                                   [&] { return !ThumbAt(rudderBar, 50); }))
+                << "the rudder did not come amidships";
+        } else {
+            Click(Track(rudderBar).XAt(rudder), rudderBar.Y());
+            ASSERT_TRUE(WaitFor([&] { return ThumbAt(rudderBar, rudder); })) << "the rudder did not come over";
+        }
+        // Go: the column sails, and while it does the detach button is
+        // disabled (dimmed). Go and Stop share their place: Go is pressed
+        // again only while the detach button shows no move. The go button's
+        // help comes up beside a pointer that rests on it and, at the
+        // window's foot, stands above the pointer's row: the detach button
+        // is looked at below that row.
+        const ScreenBox go = Control("Movement", 3);
+        const ScreenBox button = Control("Movement", 5);
+        const ScreenBox detach{button.left, go.Y() + 2, button.right, button.bottom};
+        const long resting = Brightness(detach);
+        auto sailing = [&] { return Brightness(detach) < resting * 9 / 10 || FlagPink(Flag(unit)); };
+        ASSERT_TRUE(ClickUntil(go.X(), go.Y(), sailing, 4, FramesMs(20), [&] { return !sailing(); })) << Log();
+        Step(picture);
+        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(unit)); }, FramesMs(600))) << Log();
+    }
+
+    // An attack order: the gun group chosen, the marked target clicked; the
+    // log names the order, the group's guns fire (its button turns pink
+    // once the bombardment is over) and the target's hint shows its damage.
+    // Whether the order was taken: a target behind an island or a rock is
+    // refused ("Line of fire blocked"), and the player sails on.
+    bool Attack(int group, const std::string& t) {
+        const std::pair<int, int> target = FindTarget();
+        if (target.first < 0) {
+            Step(t + "_no_target_found");
+            return false;
+        }
+        const int undamaged = HintConditionLetters(target.first, target.second);
+        Step(t + "_target_marked");
+        const ScreenBox gun = Control("ShipGuns", 0, group);
+        const std::size_t from = LogSize();
+        const Rgb free = Pixel(gun.left + 6, gun.Y());
+        auto selected = [&] { return !Pixel(gun.left + 6, gun.Y()).Near(free, 12); };
+        const std::string order = "CDX9KelBattleSystem::BeginBombardment : ";
+        bool ordered = false;
+        for (int attempt = 0; attempt < 2 && !ordered; ++attempt) {
+            if (!selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
+            MovePointer(target.first, target.second);
+            ordered = Press(target.first, target.second, [&] { return LogHas(order, from); }) ||
+                      WaitForLog(order, FramesMs(10), from);
+        }
+        if (!ordered) {
+            Step(t + "_attack_refused");
+            // The group is let go again, as a player does.
+            if (selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
+            return false;
+        }
+        Step(t + "_attack");
+        const bool fired = WaitFor([&] { return GunFired(Gun(group)); }, FramesMs(240));
+        EXPECT_TRUE(fired) << "the gun group shows no shot";
+        Step(t + "_fired");
+        MovePointer(target.first, target.second);
+        int damaged = 0;
+        WaitFor([&] { return (damaged = HintConditionLetters(target.first, target.second)) > undamaged; },
+                FramesMs(8));
+        Step(t + "_target_after_fire");
+        std::printf("attack: %s", Log().substr(Log().find(order, from)).substr(0, 200).c_str());
+        // Whether a shell hit is the dice's (the hint tells the chance, a
+        // few percent at long range): a hit shows as a longer condition
+        // text than "Not damaged"; the pictures show which it was.
+        std::printf("\ntarget condition letters before %d after %d (%s)\n", undamaged, damaged,
+                    damaged > undamaged ? "damage shown" : "no hit");
+        std::fflush(stdout);
+        return true;
+    }
+
+    std::unique_ptr<VornaTest::ScreenPlaces> m_pMenu, m_pScenario;
+    std::string m_strStartDialog;
+    int m_iActive = 0;
+};
+
+TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases) {
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StartCampaign()) << Log();
+    ASSERT_TRUE(FromTheLogoToTheMenu()) << Log();
+
+    // The menu's campaign: the strait's loading picture, its Start.
+    const ScreenBox start = m_pMenu->Control(m_strStartDialog, 0);
+    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(100, 40)); })) << Log();
+    const ScreenBox loadingStart = m_pScenario->Control("Loading", 0);
+    ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
+    ASSERT_TRUE(ClickUntil(loadingStart.X(), loadingStart.Y(),
+                           [&] { return LogHas("CDX9KelGameMap::LoadMap() : demo_strait.map"); }))
+        << Log();
+    ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadMap() : OK", FramesMs(240))) << Log();
+    ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Log();
+    Step("strait_turn1");
+
+    bool attacked = false;
+    int turn = 1;
+    for (; turn <= 11 && (turn <= 3 || !attacked); ++turn) {
+        const std::string t = "turn" + std::to_string(turn);
+        for (int unit : kLeaders) {
+            ASSERT_NO_FATAL_FAILURE(Sail(unit, turn == 1 ? 50.0 : kRudder, t + "_unit" + std::to_string(unit) + "_sailing"));
+            if (attacked) continue;
+            // A gun group that can bear on a marked target: it is chosen,
+            // and the target is clicked where its red ring lies.
+            int group = -1;
+            for (int g = 0; g < 8 && group < 0; ++g)
+                if (GunReady(Gun(g))) group = g;
+            if (group < 0) continue;
+            attacked = Attack(group, t);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        Step(t + "_sailed");
+        // End turn: the computer's phase, then the next turn.
+        const std::size_t from = LogSize();
+        const ScreenBox endTurn = Control("MapControl", 1);
+        ASSERT_TRUE(ClickUntil(endTurn.X(), endTurn.Y(), [&] { return LogHas("AI start proc", from); })) << Log();
+        const bool notice = WaitFor([&] { return Shown("AIActionTime") || LogHas("Calculate Round result", from); });
+        Step(t + "_computer");
+        EXPECT_TRUE(notice);
+        ASSERT_TRUE(WaitForLog("------------------- TURN : " + std::to_string(turn + 1), FramesMs(600), from))
+            << Log();
+        ASSERT_TRUE(WaitFor([&] { return !Shown("AIActionTime") && FlagGreen(Flag(0)); })) << Log();
+        m_iActive = 0;
+        std::printf("turn %d done at %.1f s\n", turn,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        std::fflush(stdout);
+    }
+    EXPECT_TRUE(attacked);
+    EXPECT_EQ(Terminate(), 0);
+}
+
+} // namespace
