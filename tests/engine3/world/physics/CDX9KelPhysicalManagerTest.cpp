@@ -314,6 +314,8 @@ TEST(PhysicalManager, NeighboursFromTheLeafEntriesMatchAWalkOverEveryObjectOfThe
             }
             w.m_tree.UpdateMovedObjects();
         }
-        if (std::string(c.what) != "far apart") EXPECT_GT(pairs, 0u);
+        if (std::string(c.what) != "far apart") {
+            EXPECT_GT(pairs, 0u);
+        }
     }
 }
