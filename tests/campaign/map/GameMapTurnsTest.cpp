@@ -448,7 +448,9 @@ TEST_F(GameMapTurnsTest, AColumnFullAheadWithALittleRudderNeverTouchesItself) {
         // The column sailed: its leader is well away from where it began
         // (at full rudder it goes round in circles).
         const D3DXMATRIX& now = *column->m_Ships[0].m_pWorld;
-        if (std::fabs(c.rudder) < 0.5f) EXPECT_GT(std::hypot(now._41 - start._41, now._43 - start._43), 40.0f);
+        if (std::fabs(c.rudder) < 0.5f) {
+            EXPECT_GT(std::hypot(now._41 - start._41, now._43 - start._43), 40.0f);
+        }
     }
 }
 

@@ -515,8 +515,9 @@ TEST_F(BattleHUD, ASecondBattleOfTheMapGetsFreshMarkersAndIcons) {
         for (size_t i = 0; i < c->m_stdvBattleShips.size(); ++i) {
             EXPECT_EQ(again->m_stdmIcons[c->m_stdvBattleShips[i]], again->m_pIcons[p]->m_vItems[i]) << p << " " << i;
             EXPECT_TRUE(again->m_pIcons[p]->m_vItems[i]->m_pText);
-            if (again->m_pIcons[p]->m_vItems[i]->m_pText)
+            if (again->m_pIcons[p]->m_vItems[i]->m_pText) {
                 EXPECT_EQ(again->m_pIcons[p]->m_vItems[i]->m_pText->GetText(), c->m_stdvBattleShips[i]->m_strName);
+            }
         }
     }
     m_pHud = again;
