@@ -300,11 +300,15 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
         const ScreenBox name = Control("SaveMenu", 1);
         const ScreenBox saveButton = Control("SaveMenu", 2);
         // The name box takes the keyboard behind the dialog's click gate: held
-        // until its cursor (a light grey bar) shows.
-        ASSERT_TRUE(ClickUntil(name.XAt(20), name.Y(), [&] {
+        // until its cursor (a light grey bar) shows. The box's frame is light
+        // grey too: the cursor is what the box shows beyond what it showed
+        // before the click.
+        auto light = [&] {
             return CountPixels(name.left, name.top, name.Width(), name.Height(),
-                               [](const Rgb& c) { return c.Sum() > 420; }) > 5;
-        })) << Log();
+                               [](const Rgb& c) { return c.Sum() > 420; });
+        };
+        const int framed = light();
+        ASSERT_TRUE(ClickUntil(name.XAt(20), name.Y(), [&] { return light() > framed + 5; })) << Log();
         Type("patrol");
         Step("save_dialog");
         ASSERT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(),
