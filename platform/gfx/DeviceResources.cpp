@@ -77,6 +77,17 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type, UINT count, GLsizei& vertices) {
     }
 }
 
+// A draw of many primitives goes to the driver in a batch of its own: what
+// was queued before it is handed over first, and the draw itself right after
+// it is issued. A driver that keeps every command until a flush (the
+// software rasteriser bins a whole frame before any thread draws a pixel)
+// then draws the earlier batch while this one is prepared, and draws this
+// one while the program goes on with the rest of the frame; for others the
+// two flushes only hand the work over a little earlier.
+constexpr UINT kOwnBatchPrimitives = 8192;
+
+bool OwnBatch(UINT primitives) { return primitives >= kOwnBatchPrimitives; }
+
 // Binds the program, its uniforms, the textures and the vertex layout.
 // `upData`: vertices given by the caller for stream 0 (the *UP draws).
 bool PrepareDraw(DeviceState& s, const void* upData, UINT upStride, UINT upBytes) {
@@ -453,7 +464,12 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT sta
         return D3D_OK;
     if (!PrepareDraw(*m_pState, nullptr, 0, 0))
         return D3DERR_INVALIDCALL;
+    const bool own = OwnBatch(primitiveCount);
+    if (own)
+        glFlush();
     glDrawArrays(mode, static_cast<GLint>(startVertex), n);
+    if (own)
+        glFlush();
     return D3D_OK;
 }
 
@@ -471,9 +487,14 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, I
         return D3D_OK;
     if (!PrepareDraw(*m_pState, nullptr, 0, 0))
         return D3DERR_INVALIDCALL;
+    const bool own = OwnBatch(primCount);
+    if (own)
+        glFlush();
     ib->Bind();
     glDrawElementsBaseVertex(mode, n, isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(startIndex * isz), baseVertexIndex);
+    if (own)
+        glFlush();
     return D3D_OK;
 }
 

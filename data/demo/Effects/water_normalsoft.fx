@@ -82,8 +82,13 @@ void main()
     vec3 toEye = g_VectorViewPos - fWorld;
     vec3 v = dot(toEye, toEye) > 1e-12 ? normalize(toEye) : vec3(0.0, 1.0, 0.0);
     float fresnel = texture(FresnelMap, vec2(clamp(dot(v, n), 0.0, 1.0), 0.5)).r;
-    // A little light on the wave crests facing the sun.
-    float glint = pow(max(dot(reflect(-v, n), normalize(vec3(0.4, 0.5, 0.75))), 0.0), 60.0);
+    // A little light on the wave crests facing the sun: the 60th power by
+    // products (g^32 g^16 g^8 g^4), far less work a pixel than pow().
+    float g = max(dot(reflect(-v, n), normalize(vec3(0.4, 0.5, 0.75))), 0.0);
+    float g4 = (g * g) * (g * g);
+    float g8 = g4 * g4;
+    float g16 = g8 * g8;
+    float glint = (g16 * g16) * g16 * g8 * g4;
     outColor = vec4(mix(refracted, reflected, clamp(fresnel + 0.1, 0.0, 1.0)) + vec3(glint * 0.6), 1.0);
 }
 ]]></FragmentShader>
