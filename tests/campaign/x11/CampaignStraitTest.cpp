@@ -128,18 +128,30 @@ protected:
         return CountPixels(x, y + 32 + hint.Height() / 2, hint.Width(), hint.Height() / 2,
                            [](const Rgb& c) { return c.Sum() > 300 && (c.g > 150 || c.r > 200); });
     }
+    // The sea view less a margin: a ring cut by the view's edge (under a
+    // panel) cannot be pointed at.
+    ScreenBox InnerView() const {
+        const ScreenBox v = View();
+        return {v.left + 30, v.top + 30, v.right - 30, v.bottom - 30};
+    }
     // A marked target, found as a player finds it: the pointer rests on
-    // points inside the first red ring of the view until the hint under it
-    // names an enemy. The point, or (-1, -1).
+    // points inside a red ring of the view until the hint under it names an
+    // enemy. The point, or (-1, -1).
     std::pair<int, int> FindTarget() {
         // The camera stands close to the active ship: the wheel over the
-        // sea draws it back (or, turned the other way, nearer) until a red
-        // ring is in the view.
+        // sea draws it back until a red ring is in the view; when none is
+        // (the enemy lies beside the view, or under the panels), the numpad
+        // pans the camera right, ahead, left and back, each held until a
+        // ring comes into the view; last the wheel brings the camera nearer.
         const ScreenBox view = View();
+        auto ringInView = [&] { return !Points(InnerView(), RingRed).empty(); };
         MovePointer(view.X(), view.Y());
-        for (int turn = 0; turn < 30 && Points(view, RingRed).empty(); ++turn) Wheel(turn < 12 ? 5 : 4);
+        for (int notch = 0; notch < 12 && !ringInView(); ++notch) Wheel(5);
+        for (KeySym pan : {XK_KP_6, XK_KP_8, XK_KP_4, XK_KP_4, XK_KP_2, XK_KP_2})
+            if (!ringInView()) HoldKey(pan, ringInView, 2500);
+        for (int notch = 0; notch < 18 && !ringInView(); ++notch) Wheel(4);
         Step("target_in_view");
-        const std::vector<std::pair<int, int>> red = Points(view, RingRed);
+        const std::vector<std::pair<int, int>> red = Points(InnerView(), RingRed);
         if (red.empty()) return {-1, -1};
         int left = red[0].first, right = left, top = red[0].second, bottom = top;
         for (const auto& [x, y] : red)
