@@ -15,6 +15,9 @@ namespace VornaTest {
 // once it has sailed its turn.
 inline bool FlagGreen(const Rgb& c) { return c.g > 150 && c.r < 130 && c.g > c.b + 50; }
 inline bool FlagPink(const Rgb& c) { return c.r > 180 && c.g < 110 && c.b < 140; }
+// The red letters of an enemy's name in the unit hint: thin letters on the
+// hint's dark panel, most of their pixels blended with it.
+inline bool HintRed(const Rgb& c) { return c.r > 150 && c.r > 2 * c.g && c.r > 2 * c.b; }
 
 class CampaignMapWindowTest : public CampaignWindowTest {
 protected:

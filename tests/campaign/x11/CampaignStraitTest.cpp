@@ -33,6 +33,7 @@ namespace {
 
 using VornaTest::FlagGreen;
 using VornaTest::FlagPink;
+using VornaTest::HintRed;
 
 // A gun group's button is tinted over its dark face: bright green (no blue
 // at all) when the group can fire at a marked target, green (with some
@@ -120,7 +121,7 @@ protected:
     bool EnemyHinted(int x, int y) const {
         const ScreenBox hint = Dialog("UnitDescription");
         return CountPixels(x, y + 32, hint.Width(), hint.Height() / 2,
-                           [](const Rgb& c) { return c.r > 200 && c.g < 80 && c.b < 80; }) > 10;
+                           [](const Rgb& c) { return HintRed(c); }) > 10;
     }
     // The letters of the hint's second line (the unit's condition).
     int HintConditionLetters(int x, int y) const {

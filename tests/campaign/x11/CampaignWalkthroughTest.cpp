@@ -33,6 +33,7 @@ namespace {
 
 using VornaTest::FlagGreen;
 using VornaTest::FlagPink;
+using VornaTest::HintRed;
 
 // The red ring under a target and the red markers of the global map.
 bool RingRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
@@ -85,7 +86,7 @@ protected:
                 MovePointer(x, y);
                 const ScreenBox at{x, y + 32, x + hint.Width(), y + 32 + hint.Height()};
                 if (CountPixels(at.left, at.top, at.Width(), at.Height() / 2,
-                                [](const Rgb& c) { return c.r > 200 && c.g < 80 && c.b < 80; }) > 10)
+                                [](const Rgb& c) { return HintRed(c); }) > 10)
                     return {x, y};
             }
         return {-1, -1};
