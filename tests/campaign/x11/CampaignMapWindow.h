@@ -18,6 +18,8 @@ inline bool FlagPink(const Rgb& c) { return c.r > 180 && c.g < 110 && c.b < 140;
 // The red letters of an enemy's name in the unit hint: thin letters on the
 // hint's dark panel, most of their pixels blended with it.
 inline bool HintRed(const Rgb& c) { return c.r > 150 && c.r > 2 * c.g && c.r > 2 * c.b; }
+// The strait's loading picture has an orange sky.
+inline bool StraitSky(const Rgb& c) { return c.r > 120 && c.r > c.b + 30; }
 
 class CampaignMapWindowTest : public CampaignWindowTest {
 protected:
@@ -54,6 +56,16 @@ protected:
     Rgb Flag(int i) const {
         const ScreenBox f = Control("IconsFlags", i);
         return Pixel(f.X(), f.Y());
+    }
+
+    // The loading screen's Start, pressed until the program names the map
+    // file it loads; then the load's end and the map screen's panels.
+    // Whether the map screen came up.
+    bool LoadTheMapByItsStart(const ScreenBox& start, const std::string& mapFile) {
+        const bool pressed = ClickUntil(start.X(), start.Y(),
+                                        [&] { return LogHas("CDX9KelGameMap::LoadMap() : " + mapFile); });
+        return pressed && WaitForLog("CDX9KelGameMap::LoadMap() : OK", FramesMs(240)) &&
+               WaitFor([&] { return Shown("MapControl") && Shown("Movement"); });
     }
 
     std::unique_ptr<ScreenPlaces> m_pMap;

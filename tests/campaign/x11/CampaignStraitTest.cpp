@@ -34,6 +34,7 @@ namespace {
 using VornaTest::FlagGreen;
 using VornaTest::FlagPink;
 using VornaTest::HintRed;
+using VornaTest::StraitSky;
 
 // A gun group's button is tinted over its dark face: bright green (no blue
 // at all) when the group can fire at a marked target, green (with some
@@ -42,8 +43,6 @@ bool GunReady(const Rgb& c) { return c.b < 20 && c.g > 60 && c.g > 2 * c.r; }
 bool GunFired(const Rgb& c) { return c.r > 35 && c.r > 2 * c.g && c.r > c.b; }
 // The red ring under a marked target.
 bool RingRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
-// The strait's loading picture has an orange sky.
-bool StraitSky(const Rgb& c) { return c.r > 120 && c.r > c.b + 30; }
 
 // The first map's columns, by the icon of their leaders: the monitors
 // (Aurora, Boreas, Cygnet) and the corvettes (Dauntless to Gannet).
@@ -223,8 +222,9 @@ protected:
     // An attack order: the gun group chosen, the marked target clicked; the
     // log names the order, the group's guns fire (its button turns pink
     // once the bombardment is over) and the target's hint shows its damage.
-    // Whether the order was taken: a target behind an island or a rock is
-    // refused ("Line of fire blocked"), and the player sails on.
+    // Whether the order was taken and the group fired: a target behind an
+    // island or a rock is refused ("Line of fire blocked"), and the player
+    // sails on.
     bool Attack(int group, const std::string& t) {
         const std::pair<int, int> target = FindTarget();
         if (target.first < 0) {
@@ -252,8 +252,14 @@ protected:
             return false;
         }
         Step(t + "_attack");
-        const bool fired = WaitFor([&] { return GunFired(Gun(group)); }, FramesMs(240));
-        EXPECT_TRUE(fired) << "the gun group shows no shot";
+        // A bombardment whose target no gun of the group can hit from here
+        // ends without a shot: the player tries again at a later bearing.
+        if (!WaitFor([&] { return GunFired(Gun(group)); }, FramesMs(240))) {
+            Step(t + "_no_shot");
+            std::printf("attack: the gun group fired no shot at this bearing\n");
+            std::fflush(stdout);
+            return false;
+        }
         Step(t + "_fired");
         MovePointer(target.first, target.second);
         int damaged = 0;
@@ -285,11 +291,7 @@ TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases
     ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(100, 40)); })) << Log();
     const ScreenBox loadingStart = m_pScenario->Control("Loading", 0);
     ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
-    ASSERT_TRUE(ClickUntil(loadingStart.X(), loadingStart.Y(),
-                           [&] { return LogHas("CDX9KelGameMap::LoadMap() : demo_strait.map"); }))
-        << Log();
-    ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadMap() : OK", FramesMs(240))) << Log();
-    ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Log();
+    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Log();
     Step("strait_turn1");
 
     bool attacked = false;

@@ -34,14 +34,15 @@ namespace {
 using VornaTest::FlagGreen;
 using VornaTest::FlagPink;
 using VornaTest::HintRed;
+using VornaTest::StraitSky;
 
 // The red ring under a target and the red markers of the global map.
 bool RingRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 bool MarkerGreen(const Rgb& c) { return c.g > 150 && c.r < 120 && c.b < 140; }
 // A letter of the demo's fonts: light grey to white.
 bool Letter(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
-// The loading pictures: the strait's orange sky, the cape's pale blue one.
-bool StraitSky(const Rgb& c) { return c.r > 120 && c.r > c.b + 30; }
+// The loading pictures: the strait's orange sky (the fixture's), the
+// cape's pale blue one.
 bool CapeSky(const Rgb& c) { return c.b > 120 && c.b > c.r + 30 && c.r > 60; }
 
 class CampaignWalkthrough : public VornaTest::CampaignMapWindowTest {
@@ -150,11 +151,7 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
 
     // Its Start loads the map: the turn panel, the movement dialog, the
     // ship's panels and one icon per ship, the first ship's flag green.
-    ASSERT_TRUE(ClickUntil(loadingStart.X(), loadingStart.Y(),
-                           [&] { return LogHas("CDX9KelGameMap::LoadMap() : test_outpost.map"); }))
-        << Log();
-    ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadMap() : OK", FramesMs(240))) << Log();
-    ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Log();
+    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "test_outpost.map")) << Log();
     Step("map1");
     for (const char* d : {"ShipGuns", "ShipParts"}) EXPECT_TRUE(Shown(d)) << d;
     EXPECT_FALSE(Shown("GlobalMap"));
