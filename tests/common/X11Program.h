@@ -58,8 +58,11 @@ protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
-        m_display = XOpenDisplay(nullptr);
-        if (!m_display) GTEST_SKIP() << "the X display cannot be opened";
+        // A display that is named but refuses a connection for a moment (a
+        // busy server) is asked again; one that never answers fails the test
+        // rather than skipping it: a skipped test proves nothing.
+        for (int attempt = 0; attempt < 40 && !(m_display = XOpenDisplay(nullptr)); ++attempt) SleepMs(250);
+        ASSERT_NE(m_display, nullptr) << "the X display " << display << " cannot be opened";
         // A window that went with its program answers requests with errors
         // (an empty picture, a damage report already gone): they are not the
         // end of the test.
