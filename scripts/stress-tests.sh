@@ -13,8 +13,8 @@
 #                 exists, configured with the tests and tools when not
 #   STRESS_CORES  the cores to pin everything to (default 0,1)
 #   BURNERS       how many busy loops run beside the tests (default 2)
-#   STRESS_LOGS   where each run's ctest output is kept
-#                 (default $BUILD_DIR/stress-logs)
+#   STRESS_LOGS   where each run's ctest output is kept, with the folder
+#                 of each test that failed (default $BUILD_DIR/stress-logs)
 # Exit code 0 when every test passed every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +33,7 @@ bash scripts/build.sh "$dir" -DVORNA_TESTS=ON -DVORNA_TOOLS=ON
 select=(-L '^x_pointer$')
 [ -n "$regex" ] && select=(-R "$regex")
 mkdir -p "$logs"
-rm -f "$logs"/run-*.log
+rm -rf "$logs"/run-*
 
 # The busy loops, pinned to the tests' cores; ended (by their own ids) however
 # this script ends.
@@ -64,7 +64,13 @@ for ((run = 1; run <= runs; ++run)); do
   while read -r name result; do
     if [ -z "${seen[$name]:-}" ]; then seen[$name]=1; passed[$name]=0; order+=("$name"); fi
     total=$((total + 1))
-    if [ "$result" = Passed ]; then passed[$name]=$((passed[$name] + 1)); ok=$((ok + 1)); fi
+    if [ "$result" = Passed ]; then
+      passed[$name]=$((passed[$name] + 1)); ok=$((ok + 1))
+    elif [ -d "$dir/test-tmp/$name" ]; then
+      # The failed test's folder (its pictures, the program's log), before
+      # the next run clears it.
+      rm -rf "$logs/run-$run-$name"; cp -r "$dir/test-tmp/$name" "$logs/run-$run-$name"
+    fi
   done < <(sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.+[* ]*([A-Za-z]+).*/\1 \2/p' "$log")
   echo "run $run/$runs: $ok of $total passed in $(($(date +%s) - start)) s (log: $log)"
   if [ "$total" -eq 0 ]; then

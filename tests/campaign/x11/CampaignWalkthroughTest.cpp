@@ -189,7 +189,7 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
     // An attack order: the first gun group (marked as able to fire), then a
     // click on the target (the signal station).
     {
-        const std::pair<int, int> ring = FindEnemy();
+        std::pair<int, int> ring = FindEnemy();
         ASSERT_GE(ring.first, 0) << "no enemy under the pointer anywhere in the view";
         Step("enemy_hint");
         const ScreenBox gun = Control("ShipGuns", 0, 0);
@@ -208,14 +208,26 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
         };
         const std::string order = "CDX9KelBattleSystem::BeginBombardment : Petrel attack Signal Station";
         bool ordered = false;
-        for (int attempt = 0; attempt < 4 && !ordered; ++attempt) {
+        for (int attempt = 0; attempt < 6 && !ordered; ++attempt) {
             // A check button held past the dialog's click window toggles
             // again, and on a loaded machine one frame can outlast that
             // window: the button is let go as soon as it shows the press,
             // and pressed again only while it shows none (a group the
             // order cleared, or a press that was not taken).
             if (!selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
-            if (!aimed()) continue;
+            if (!aimed()) {
+                // No chance to hit over the target: either the group is not
+                // chosen although its button looks changed (its colour also
+                // tells whether it bears on a target), or the view moved the
+                // target from under the pointer. The button is pressed once
+                // more, so that one of two tries has the group chosen, and
+                // the target is looked for again. The picture shows which.
+                Step("attack_not_aimed_" + std::to_string(attempt));
+                PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
+                const std::pair<int, int> again = FindEnemy();
+                if (again.first >= 0) ring = again;
+                continue;
+            }
             if (attempt == 0) Step("target_aimed");
             ordered = Press(ring.first, ring.second, [&] { return LogHas(order, from); }) ||
                       WaitForLog(order, FramesMs(20), from);
