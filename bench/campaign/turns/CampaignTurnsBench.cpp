@@ -11,10 +11,13 @@
 //    threads); then the same frames split by stage (the update, the water's
 //    animation, the GUI, the water's maps and surface, other objects, the
 //    scene tree, particles, the present) with the driver flushed at each.
-// usage: bench_campaign_turns [rounds] [drawn frames] [picture.png] [--draw]
+// usage: bench_campaign_turns [rounds] [drawn frames] [picture.png] [--draw] [--frames FILE]
 //        (default 12, 300; 0 rounds skips the logic; --draw leaves out
 //        the flushed run of the stages; the picture is the last frame of the first
-//        drawn run, for comparing the drawing before and after a change)
+//        drawn run, for comparing the drawing before and after a change;
+//        --frames writes the first drawn run frame by frame: the frame's
+//        number in the run, its wall and CPU milliseconds and each stage's
+//        wall milliseconds, to see which frames are slow and where)
 #include "TurnsEngine.h"
 #include "bench/BenchReport.h"
 
@@ -24,6 +27,7 @@
 #include "engine2/core/render/CDX9KelBaseCameraManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -45,13 +49,33 @@ double Mean(const std::vector<double>& v) {
     return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
 
+// One line per timed frame: its number in the run, the frame's wall and
+// CPU milliseconds, then each stage's wall milliseconds by name.
+void WriteFrames(const std::string& path, const CampaignSim::TurnsEngine& engine, const std::vector<double>& frame,
+                 const std::vector<double>& frameCpu) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "bench_campaign_turns: cannot write %s\n", path.c_str());
+        return;
+    }
+    std::fprintf(f, "# frame wall_ms cpu_ms");
+    for (int s = 0; s < Vorna2::KEL_STAGE_COUNT; ++s) std::fprintf(f, " %s", Vorna2::CDX9KelStageClock::Name(s));
+    std::fprintf(f, "\n");
+    for (size_t i = 0; i < frame.size(); ++i) {
+        std::fprintf(f, "%zu %.3f %.3f", i, frame[i], frameCpu[i]);
+        for (int s = 0; s < Vorna2::KEL_STAGE_COUNT; ++s) std::fprintf(f, " %.3f", engine.m_StageWallMs[i][size_t(s)]);
+        std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+}
+
 // The map screen drawn for a number of frames with every stage timed. The
 // frame is the drawing and its read-back (wall and process CPU); with
 // flushes, each stage's median is printed, the update's included.
 // With a picture file, the last frame is saved there (the run then ends
 // after `drawn` frames of the program, the loading frames included).
 bool Draw(int drawn, bool flush, const std::string& picture, std::vector<double>& frame,
-          std::vector<double>& frameCpu) {
+          std::vector<double>& frameCpu, const std::string& frameFile = {}) {
     CampaignSim::SimOptions options;
     options.frameMs = 40;
     options.seed = 1;
@@ -94,6 +118,7 @@ bool Draw(int drawn, bool flush, const std::string& picture, std::vector<double>
         frame.push_back(wall);
         frameCpu.push_back(cpu);
     }
+    if (!frameFile.empty()) WriteFrames(frameFile, engine, frame, frameCpu);
     if (!flush) return true;
     for (int s = 0; s < Vorna2::KEL_STAGE_COUNT; ++s) {
         std::vector<double> wall, cpu;
@@ -114,9 +139,11 @@ bool Draw(int drawn, bool flush, const std::string& picture, std::vector<double>
 
 int main(int argc, char** argv) {
     bool drawOnly = false;
+    std::string frameFile;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--draw") drawOnly = true;
+        else if (i + 1 < argc && std::string(argv[i]) == "--frames") frameFile = argv[++i];
         else args.push_back(argv[i]);
     }
     argc = static_cast<int>(args.size());
@@ -171,7 +198,7 @@ int main(int argc, char** argv) {
     // drawing (the flushes cost a little, so the stages add up to more than
     // the frame of the first run).
     std::vector<double> frame, frameCpu;
-    if (!Draw(drawn, false, picture, frame, frameCpu)) return 1;
+    if (!Draw(drawn, false, picture, frame, frameCpu, frameFile)) return 1;
     VornaBench::Figure("campaign_map_screen_frame_1024x768_mean", Mean(frame), "ms",
                        "frames=" + std::to_string(frame.size()));
     VornaBench::Figure("campaign_map_screen_frame_1024x768_median", Quantile(frame, 0.5), "ms");

@@ -20,6 +20,7 @@
 //     hidden: the sea surface alone), particles, markers, screen GUI;
 //   - the whole sea: finished frames with and without it (wall and CPU).
 // usage: bench_seabattle_battle_frame [frames] [water type] [--sea] [--frame] [--shot PNG] [--compare PNG]
+//                                     [--frames FILE]
 //   (default 600 frames and the demo settings; a water type sets "WaterType":
 //   0 the sea's hardware path, 1 its software path). --shot saves the
 //   battle screen after 60 frames of the fixed seed and stops; --compare
@@ -28,6 +29,9 @@
 //   than 8 levels in a channel (exit 1 when that share passes 1 %).
 //   --sea gives the sea's figures alone; --frame the whole frame's median
 //   and p99 alone (for comparing it with the other programs' frames).
+//   --frames writes the whole frames one by one, the warm-up frames first:
+//   the frame's number from the battle's start, its wall, process CPU and
+//   main thread CPU milliseconds, and 1 for the frames the figures take.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -113,6 +117,22 @@ double FinishedFrame(VornaTest::GameSession& session, std::vector<double>& cpu) 
     return Ms(t0, Clock::now());
 }
 
+// One line per frame (see the usage).
+void WriteFrames(const std::string& path, const std::vector<double>* wall[2], const std::vector<double>* cpu[2],
+                 const std::vector<double>* mainCpu[2]) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "bench_seabattle_battle_frame: cannot write %s\n", path.c_str());
+        return;
+    }
+    std::fprintf(f, "# frame wall_ms cpu_ms main_thread_cpu_ms measured\n");
+    size_t n = 0;
+    for (int part = 0; part < 2; ++part)
+        for (size_t i = 0; i < wall[part]->size(); ++i, ++n)
+            std::fprintf(f, "%zu %.3f %.3f %.3f %d\n", n, (*wall[part])[i], (*cpu[part])[i], (*mainCpu[part])[i], part);
+    std::fclose(f);
+}
+
 // Compares two pictures of the same size; prints the figures, true when
 // the pictures are the same within the tolerance.
 bool ComparePictures(const std::string& shot, const std::string& reference) {
@@ -155,7 +175,7 @@ bool ComparePictures(const std::string& shot, const std::string& reference) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string shot, compare;
+    std::string shot, compare, frameFile;
     bool seaOnly = false, frameOnly = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
@@ -163,6 +183,7 @@ int main(int argc, char** argv) {
         else if (std::string(argv[i]) == "--frame") frameOnly = true;
         else if (i + 1 < argc && std::string(argv[i]) == "--shot") shot = argv[++i];
         else if (i + 1 < argc && std::string(argv[i]) == "--compare") compare = argv[++i];
+        else if (i + 1 < argc && std::string(argv[i]) == "--frames") frameFile = argv[++i];
         else args.push_back(argv[i]);
     }
     argc = static_cast<int>(args.size());
@@ -235,7 +256,8 @@ int main(int argc, char** argv) {
     }
 
     // Warm up, then whole frames.
-    TimeFrames(session, 30, true);
+    std::vector<double> warmCpu, warmMainCpu;
+    const std::vector<double> warm = TimeFrames(session, 30, true, &warmCpu, &warmMainCpu);
     Vorna3D::CDX9KelOceanWater* water =
         map->m_BaseMap.m_pEnvironment ? map->m_BaseMap.m_pEnvironment->m_pWater : nullptr;
     std::vector<double> finished, noSea, finishedCpu, noSeaCpu;
@@ -318,6 +340,12 @@ int main(int argc, char** argv) {
     std::vector<double> frameCpu, frameMainCpu;
     const std::vector<double> frame = TimeFrames(session, frames, true, &frameCpu, &frameMainCpu);
     const double median = Quantile(frame, 0.5);
+    if (!frameFile.empty()) {
+        const std::vector<double>* wall[2] = {&warm, &frame};
+        const std::vector<double>* cpu[2] = {&warmCpu, &frameCpu};
+        const std::vector<double>* mainCpu[2] = {&warmMainCpu, &frameMainCpu};
+        WriteFrames(frameFile, wall, cpu, mainCpu);
+    }
     char what[96];
     std::snprintf(what, sizeof what, "frames=%d size=%dx%d", frames, scene->GetWidth(), scene->GetHeight());
     if (frameOnly) {
