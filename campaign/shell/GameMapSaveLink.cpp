@@ -223,6 +223,12 @@ bool GameMapSaveLink::SetRunState(const GameRunState& s) {
         }
     // The movement panel shows the active column's orders as they were.
     m_pMap->FillMovementDialog();
+    // The active column's route is planned again from its speed and orders
+    // as they were: the route planned while the save was loading started
+    // from a column at rest with no orders, and Go would sail that (with the
+    // rudder over, a route of no length: nothing at all).
+    if (turn.m_iGlobalState == GAME_MAP_GLOBAL_STATE_PLAYER && turn.m_iPlannedRoute != -1)
+        m_pMap->PlanColumnRoute(m_pMap->GetActiveColumn());
     if (g_AISystem.GetGameMap() == m_pMap) g_AISystem.SetRunState(s.m_AI);
     if (Vorna2::CDX9KelGlobalCamera* camera = GlobalCamera(m_pMap); camera && s.m_bHasCamera) {
         camera->m_vLookAt = s.m_vLookAt;

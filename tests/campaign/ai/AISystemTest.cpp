@@ -1,6 +1,8 @@
 // The computer opponent's decisions: its tasks, its danger ratings, its
 // choice of behaviour and gun groups, and the steps of its phase.
 #include "campaign/ai/CDX9KelAISystem.h"
+#include "campaign/battle/CDX9KelBattleSystem.h"
+#include "campaign/map/CDX9KelGameMap.h"
 #include "campaign/routes/CDX9KelColumnMovement.h"
 #include "campaign/data/DataFiles.h"
 
@@ -341,6 +343,46 @@ TEST(AIForts, CandidatesAndTowerChoice) {
     fired.m_stdvMGTowers[0].m_stdvGuns[0].m_bReady = 0;
     EXPECT_EQ(CDX9KelAISystem::ChooseFortGroup(fired, 90, false, both), 1);
     EXPECT_EQ(CDX9KelAISystem::ChooseFortGroup(Ship({}, {}), 90, false, both), -1);
+}
+
+// When a fort's bombardment is over, the target it engaged is passed over
+// for this round unless a gun fired at it: also when the bombardment ended
+// before its first gun was tried (no part of the target takes a shot from
+// this bearing) and left no results. Taken again, such a target ends the
+// same way every frame and the computer's phase never ends.
+TEST(AIForts, ATargetNoGunFiredAtIsPassedOverForTheRound) {
+    CDX9KelGameMap map;
+    struct Case {
+        const char* what;
+        std::vector<int> results;
+        int nextTarget;
+    };
+    const Case cases[] = {
+        {"ended before any gun was tried", {}, 3},
+        {"no gun fired", {SHOT_NOT_FIRED, SHOT_NOT_FIRED}, 3},
+        {"a gun fired and missed", {SHOT_NOT_FIRED, SHOT_MISSED}, 2},
+        {"a gun hit", {SHOT_HIT}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDX9KelAISystem ai;
+        ai.SetGameMap(&map);
+        RunStateAI state;
+        ai.GetRunState(state);
+        state.m_iOwnSide = SIDE_2;
+        state.m_iFortState = GAME_AI_COASTAL_ART_STATE_ATTACK;
+        state.m_iFortIndex = 0;
+        state.m_iTargetIndex = 2;
+        state.m_iFortAttackStep = 0; // the bombardment was begun
+        ai.SetRunState(state);
+        g_BattleSystem.m_iState = BATTLE_SYSTEM_IDLE;
+        g_BattleSystem.m_stdvShotResults = c.results;
+        ai.ProcForts();
+        ai.GetRunState(state);
+        EXPECT_EQ(ai.GetFortState(), GAME_AI_COASTAL_ART_STATE_SEL_TARGET);
+        EXPECT_EQ(state.m_iTargetIndex, c.nextTarget);
+    }
+    g_BattleSystem.m_stdvShotResults.clear();
 }
 
 TEST(AIColumns, PassesOverColumnsAlwaysEnd) {

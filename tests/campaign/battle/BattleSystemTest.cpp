@@ -3,6 +3,7 @@
 // and the round result (holes, water, fire, repair, gun state, heel, death).
 // Random numbers come from a fixed sequence, so every value is hand-computed.
 #include "campaign/battle/CDX9KelBattleSystem.h"
+#include "campaign/data/CDX9KelDataIO.h"
 #include "campaign/data/DataTestSupport.h"
 #include "common/DemoData.h"
 #include "common/OffscreenDevice.h"
@@ -400,6 +401,35 @@ TEST(BattleRules, RamTable) {
                 EXPECT_TRUE(p.m_stdvHoles.empty()) << i;
             }
         }
+    }
+}
+
+// The demo has a ship type fast enough to ram: a column of it at full speed
+// holes the side of every demo ship type it strikes, and the computer's
+// choice of a ram can be met (its column faster than the ram speed, its ram
+// attack above the other's defence).
+TEST(BattleRules, TheDemoCorvettesRamEveryDemoShipAtFullSpeed) {
+    const std::string folder = std::string(VORNA_BIN_DIR) + "/Data/";
+    std::vector<GunType> artillery;
+    ASSERT_TRUE(g_DataIO.LoadArtillery((folder + "Artillery/Artillery.xml").c_str(), &artillery));
+    auto load = [&](const char* name, GameObjectRecord& unit) {
+        return g_DataIO.LoadGameObjectXML((folder + "Parameters/" + name).c_str(), &unit, artillery) &&
+               unit.m_pBattleData && unit.m_pMovement;
+    };
+    GameObjectRecord corvette;
+    ASSERT_TRUE(load("ship_b.xml", corvette));
+    const float fullSpeed = corvette.m_pMovement->m_fSpeedLimit;
+    EXPECT_GT(fullSpeed, 2.572f);
+    for (const char* name : {"ship_a.xml", "ship_b.xml"}) {
+        SCOPED_TRACE(name);
+        GameObjectRecord target;
+        ASSERT_TRUE(load(name, target));
+        EXPECT_LT(target.m_pBattleData->m_fRamDefence, corvette.m_pBattleData->m_fRamAttack);
+        CDX9KelBattleSystem battle;
+        ASSERT_TRUE(battle.RamObject(&corvette, &target, 0.0f, -kPi / 2.0f, fullSpeed));
+        const PartRecord& side = target.m_pBattleData->m_stdvDesignParts[1];
+        ASSERT_EQ(side.m_stdvHoles.size(), 1u);
+        EXPECT_GT(side.m_fDamage, 0.0f);
     }
 }
 

@@ -479,6 +479,49 @@ TEST_F(GameMapTurnsTest, TheMovementPanelShowsTheActiveColumnsOrdersAfterALoad) 
     EXPECT_EQ(s.m_pSpeed->m_iPosition, s.m_pSpeed->m_iMaximum);
 }
 
+// A game saved while its active column was under way, with the rudder a
+// little over, goes on as it was: Go sails the route of the column's speed
+// and orders, not the one planned while the save was loading (from a
+// column at rest with no orders, which has no length with the rudder over:
+// Go only showed the notice for a column at rest).
+TEST_F(GameMapTurnsTest, GoAfterALoadSailsTheActiveColumnsOrdersFromItsSpeed) {
+    ASSERT_TRUE(map().SetActivePlayerObject(0));
+    GameColumnRecord* column = player().m_GameObjects[0]->m_pColumn;
+    ASSERT_NE(column, nullptr);
+    GameMapSaveLink link(&map());
+    GameRunState state;
+    ASSERT_TRUE(link.GetRunState(state));
+    std::size_t at = 0;
+    while (at < player().m_Columns.size() && player().m_Columns[at] != column) ++at;
+    ASSERT_LT(at, state.m_Columns[map().m_iPlayerSide - 1].size());
+    RunStateColumn& saved = state.m_Columns[map().m_iPlayerSide - 1][at];
+    saved.m_fCurrentSpeed = saved.m_fSpeedLimit * 0.6f;
+    saved.m_fRudder = saved.m_fTurnLimit * 0.16f;
+    saved.m_fOrderedSpeed = saved.m_fSpeedLimit;
+    // What the loading left: the column at rest with no orders, its route
+    // planned from that.
+    column->m_fCurrentSpeed = column->m_fOrderedSpeed = 0.0f;
+    column->m_fRudder = column->m_fTurnLimit * 0.16f;
+    ASSERT_TRUE(map().PlanColumnRoute(column));
+    ASSERT_FALSE(map().PlannedRouteHasWay());
+    state.m_iPlannedRoute = map().m_Turn.m_iPlannedRoute;
+
+    ASSERT_TRUE(link.SetRunState(state));
+    ASSERT_TRUE(map().PlannedRouteHasWay());
+    const SeaPathHandle route = g_SeaPathGenerator.Get(map().m_Turn.m_iPlannedRoute);
+    ASSERT_NE(route, nullptr);
+    EXPECT_FLOAT_EQ(route->m_Params.m_fStartSpeed, saved.m_fCurrentSpeed);
+    EXPECT_FLOAT_EQ(route->m_Params.m_fStartTurn, saved.m_fRudder);
+    ASSERT_FALSE(route->m_Segments.empty());
+    EXPECT_FLOAT_EQ(route->m_Segments[0].m_fSpeed, saved.m_fOrderedSpeed);
+    // Go sails it: the column gathers no notice and uses its time.
+    CDX9KelColumnMovement::ResetColumnsForTurn({column});
+    ASSERT_TRUE(g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
+    const float x = column->m_Ships[0].m_pWorld->_41, z = column->m_Ships[0].m_pWorld->_43;
+    for (int frames = 0; !g_ColumnMovement.m_Entries.empty() && frames < 20000; ++frames) g_ColumnMovement.Update(1.0f);
+    EXPECT_GT(std::hypot(column->m_Ships[0].m_pWorld->_41 - x, column->m_Ships[0].m_pWorld->_43 - z), 1.0f);
+}
+
 } // namespace
 
 namespace {
