@@ -159,10 +159,12 @@ void Tick(Image& img, int cx, int cy, int size, Rgba c) {
 }
 
 bool MakeTextures(const fs::path& folder) {
-    // The dialog: a dark slate panel with a darker title strip.
+    // The dialog: an opaque dark slate panel (a screen file that wants the
+    // sea to show through sets the image's colour alpha, as the battle's and
+    // the harbour's panels do). It has no title strip: stretched over
+    // dialogs of every height such a strip ran through their first lines.
     Image panel(256, 256);
-    Plate(panel, 0, 0, 256, 256, {70, 88, 110, 235}, {40, 52, 68, 235}, 3);
-    Plate(panel, 3, 3, 253, 24, {30, 40, 56, 245}, {22, 30, 44, 245}, 1);
+    Plate(panel, 0, 0, 256, 256, {70, 88, 110, 255}, {40, 52, 68, 255}, 3);
     // Four button looks stacked: normal, hover, pressed, locked.
     const Rgba looks[5][2] = {{{90, 120, 160, 255}, {50, 70, 100, 255}},
                               {{130, 165, 210, 255}, {70, 100, 140, 255}},
