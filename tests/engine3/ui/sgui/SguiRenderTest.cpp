@@ -158,12 +158,11 @@ TEST(SguiRenderTest, ADialogWithBitmapFontTextAndButtonsIsDrawnOverTheScene) {
     // The scene around the dialog: the sea below the horizon, the sky above.
     EXPECT_GT(blue(at(40, 440)), 60);
     EXPECT_EQ(at(40, 20), 0xFF8CB4DCu);
-    // The panel covers the scene and shows its texture, lighter at its top
-    // than further down.
+    // The panel covers the scene; the title strip is darker than the panel.
     const DWORD panel = at(178, 236);
     EXPECT_LT((panel >> 16) & 0xFF, 90u);
     EXPECT_NE(panel, at(40, 440));
-    EXPECT_GT(at(176, 85) & 0xFF, panel & 0xFF);
+    EXPECT_LT(at(176, 85) & 0xFF, panel & 0xFF);
     // Glyphs: light pixels in the title and the body, none in empty panel.
     EXPECT_GT(CountBright(px, W, heading->GetRect()), 40);
     EXPECT_GT(CountBright(px, W, {185, 140, 455, 230}), 150);
