@@ -42,7 +42,8 @@ frames() {  # name frames script-lines...
     --shot "$out/seabattle_$name.png" --at "$n" --out "$work/$name/"
 }
 frames main_menu 30 "# the menu as it starts"
-frames main_menu_help 40 "5 press main_menu Help" "20 click 560 276"
+frames main_menu_help 40 "5 press main_menu Help"
+frames main_menu_info 40 "5 press main_menu InfoCheck"
 frames options 40 "5 press main_menu Options"
 frames controls 40 "5 press main_menu Controls"
 # The load screen with two saves, the first one chosen.
@@ -50,11 +51,13 @@ sim savegame1 ./battlesim savegame demo_scenario.scnrxml --at harbour --save "In
 sim savegame2 ./battlesim savegame demo_scenario.scnrxml --at 60 --save "First battle" --out "$work/load_game/"
 frames load_game 60 "5 press main_menu Load" "30 click 274 245"
 frames duel_menu 120 "5 press main_menu Duel"
-# A duel bought in its shops (the buying screen after the purchases) and its
-# results screen after two minutes of battle.
+frames duel_red_fleet 160 "5 press main_menu Duel" "100 press duel_menu RedFleet"
+# A duel bought in its shops: the warning before anything is bought, the
+# buying screen after the purchases, the results screen after two minutes
+# of battle and the duel's end screen.
 sim duel ./battlesim duel demo_duel_watched.duelxml --buy "h1=0,0;h2=1;c1=1,1" --limit-s 120 \
   --pictures "$work" --out "$work/duel/"
-for f in duel_buy duel_results; do
+for f in duel_warning duel_buy duel_results duel_end; do
   if [[ -e "$work/$f.png" ]]; then cp "$work/$f.png" "$out/seabattle_$f.png"; else echo "screens: no $f picture" >&2; failed=1; fi
 done
 
@@ -81,6 +84,19 @@ sim_pictures let_mission ./battlesim harbour demo_scenario.scnrxml --script "$wo
   --damage "Blue Cruiser 1=60,Blue Cruiser 2=60,Blue Ram=60" --frames 40 --out "$work/let/" \
   --shots "30:$out/seabattle_harbour_let_mission_box.png"
 
+# --- seabattle: the harbour's menu and its save screen with two saves in
+# the list, a save of the list chosen and Save pressed (the question before
+# a save is written over).
+cat >"$work/harbour_save.script" <<'EOF'
+40 press harbour_game_menu Menu
+110 press harbour_menu HarbourMenuSave
+180 click 300 244
+200 press HarbourSaveDialog SaveButton
+EOF
+sim_pictures harbour_save ./battlesim harbour demo_scenario.scnrxml --script "$work/harbour_save.script" \
+  --frames 240 --out "$work/load_game/" \
+  --shots "90:$out/seabattle_harbour_menu.png,160:$out/seabattle_save_game_harbour.png,235:$out/seabattle_save_game_harbour_check.png"
+
 # --- seabattle: the battle under the HUD, its popups and the pause menu ----
 cat >"$work/battle.script" <<'EOF'
 5 key down 2
@@ -90,6 +106,24 @@ cat >"$work/battle.script" <<'EOF'
 EOF
 sim battle_hud ./battlesim battle demo_human.btlmapxml --script "$work/battle.script" --frames 200 \
   --shot "$out/seabattle_battle_hud.png" --out "$work/battle/"
+# The cursor on the column's second ship after a click on it (it takes the
+# command: the movement panel says the column follows its leader, and the
+# ship's card stands by the cursor), on an enemy ship (its card with the hit
+# chance), and the log box when the battle's time is up.
+cp "$work/battle.script" "$work/battle_own.script"
+printf '185 click 462 412\n' >>"$work/battle_own.script"
+sim battle_own ./battlesim battle demo_human.btlmapxml --script "$work/battle_own.script" --frames 200 \
+  --shot "$out/seabattle_battle_hud_own_ship.png" --out "$work/battle_own/"
+cp "$work/battle.script" "$work/battle_enemy.script"
+printf '185 click 758 207\n' >>"$work/battle_enemy.script"
+sim battle_enemy ./battlesim battle demo_human.btlmapxml --script "$work/battle_enemy.script" --frames 200 \
+  --shot "$out/seabattle_battle_hud_enemy_ship.png" --out "$work/battle_enemy/"
+sim battle_log ./battlesim battle demo_human.btlmapxml --script "$work/battle.script" --minutes 1 --frames 3150 \
+  --shot "$out/seabattle_battle_hud_log.png" --out "$work/battle_log/"
+# The pause menu's Save: the battle's save screen with the saves above.
+printf '40 press battle_game_menu MenuButton\n100 press battle_menu BattleMenuSave\n' >"$work/battle_save.script"
+sim battle_save ./battlesim battle demo_human.btlmapxml --script "$work/battle_save.script" --frames 140 \
+  --shot "$out/seabattle_save_game.png" --out "$work/load_game/"
 # (the pause menu is pictured by the whole scenario played below)
 
 # --- seabattle: one of each screen of a whole scenario played from the menu
@@ -134,9 +168,18 @@ done
 mkdir -p "$camp/tour" "$work/documents"
 (cd "$camp" && XDG_DATA_HOME="$work/documents" timeout 900 ./campaignsim campaign demo_campaign.xml \
   --pictures "$camp/tour" --max-frames 3000) >"$work/campaign_tour.txt" 2>&1
-for f in scenario_1 map chart chart_hint unit_card chart_enemy_hint map_menu save_dialog save_typed save_done save_list; do
+for f in scenario_1 map chart chart_hint unit_card chart_enemy_hint map_menu save_dialog save_typed save_done save_list \
+  enemy_phase round_result; do
   if [[ -e "$camp/tour/$f.png" ]]; then cp "$camp/tour/$f.png" "$out/campaign_$f.png"
   else echo "screens: no campaign $f picture" >&2; tail -5 "$work/campaign_tour.txt" >&2; failed=1; fi
+done
+# --- campaign: the whole scenario played by the computer for both sides, one
+# round a map: each map's end notice and the score screen.
+mkdir -p "$camp/end"
+camp_sim campaign_end campaign demo_campaign.xml --ai-vs-ai --rounds 1 --end-pictures "$camp/end"
+for f in map_end_1 map_end_2 score; do
+  if [[ -e "$camp/end/$f.png" ]]; then cp "$camp/end/$f.png" "$out/campaign_$f.png"
+  else echo "screens: no campaign $f picture" >&2; failed=1; fi
 done
 # --- campaign: the map screen of each demo map
 for map in demo_strait demo_cape; do

@@ -42,6 +42,13 @@ using namespace Vorna3D;
 namespace {
 
 constexpr float kKnotsPerMetreSecond = 1.944f;
+
+// A speed in knots for a text of one decimal: a speed that rounds to zero
+// reads "0.0", never "-0.0" (a ship at rest drifts a little astern).
+float Knots(float metresPerSecond) {
+    const float knots = metresPerSecond * kKnotsPerMetreSecond;
+    return std::fabs(knots) < 0.05f ? 0.0f : knots;
+}
 constexpr float kDegreesPerRadian = 57.29578f;
 
 // A float rounded to the nearest int; 0 for a value that is not finite,
@@ -210,7 +217,7 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ProcMovementPanel() {
     CVR3GAMEBattleMapShip* ship = GetSelectedShip();
     if (!ship || !ship->m_pMovementShip) return;
     CVR3GAMEMovementShip* mov = ship->m_pMovementShip;
-    SetText(m_pCurrentSpeed, Format("%.1f %s", mov->m_fSpeed * kKnotsPerMetreSecond, m_strKnot));
+    SetText(m_pCurrentSpeed, Format("%.1f %s", Knots(mov->m_fSpeed), m_strKnot));
     CVR3GAMEBattleMapShipsColumn* column = GetPageColumn(m_iSelectedPage);
     if (!column || column->m_stdvBattleShips.empty()) return;
     const bool leader = column->m_stdvBattleShips.front() == ship;
@@ -351,10 +358,10 @@ bool CVR3GAMEBattleMapPlayerDirectorHuman::SetShipParams() {
     const CVR3GAMEMovementShip* mov = ship->m_pMovementShip;
     d->DamageStateValid = false;
     SetText(m_pShipName, ship->m_strName);
-    SetText(m_pCurrentSpeed, Format("%.1f %s", mov->m_fSpeed * kKnotsPerMetreSecond, m_strKnot));
-    SetText(m_pShipMaxSpeed, Format("%.1f %s", mov->m_fMaxSpeed * kKnotsPerMetreSecond, m_strKnot));
+    SetText(m_pCurrentSpeed, Format("%.1f %s", Knots(mov->m_fSpeed), m_strKnot));
+    SetText(m_pShipMaxSpeed, Format("%.1f %s", Knots(mov->m_fMaxSpeed), m_strKnot));
     const float columnMax = ship->m_pColumn ? ship->m_pColumn->m_fMaxSpeed : 0.0f;
-    SetText(m_pColumnMaxSpeed, Format("%.1f %s", columnMax * kKnotsPerMetreSecond, m_strKnot));
+    SetText(m_pColumnMaxSpeed, Format("%.1f %s", Knots(columnMax), m_strKnot));
     SetText(m_pDamage, Format("%.1f%s", d->DamagePercent, "%"));
     SetText(m_pFire, Format("%.1f%s", d->FirePercent, "%"));
     SetText(m_pFlooding, Format("%.1f%s", d->WaterPercent, "%"));
@@ -446,14 +453,14 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::FillPlayerPopup(CVR3GAMEBattleMapShip
     SetText(m_pPlayerPopUpName, ship->m_strName);
     SetText(m_pPlayerPopUpDamage, Format("%.1f%s", ship->m_pBattleShip->DamagePercent, "%"));
     SetText(m_pPlayerPopUpSpeed,
-            Format("%.1f %s", ship->m_pMovementShip->m_fSpeed * kKnotsPerMetreSecond, m_strKnot));
+            Format("%.1f %s", Knots(ship->m_pMovementShip->m_fSpeed), m_strKnot));
 }
 
 void CVR3GAMEBattleMapPlayerDirectorHuman::FillEnemyPopup(CVR3GAMEBattleMapShip* ship) {
     if (!ship || !ship->m_pBattleShip || !ship->m_pMovementShip) return;
     SetText(m_pEnemyPopUpName, ship->m_strName);
     SetText(m_pEnemyPopUpDamage, Format("%.1f%s", ship->m_pBattleShip->DamagePercent, "%"));
-    SetText(m_pEnemyPopUpSpeed, Format("%.1f %s", ship->m_pMovementShip->m_fSpeed * kKnotsPerMetreSecond, m_strKnot));
+    SetText(m_pEnemyPopUpSpeed, Format("%.1f %s", Knots(ship->m_pMovementShip->m_fSpeed), m_strKnot));
     float accuracy = 0.0f;
     const CVR3GAMEBattleMapShip* own = GetSelectedShip();
     if (own && own->m_pBattleShip && own->m_pSceneObject && ship->m_pSceneObject) {

@@ -358,7 +358,7 @@ Image WithPanel(Image img, float l, float t, float r, float b) {
             const bool light = edge && (x < x0 + frame || y < y0 + frame);
             const int d = edge ? (light ? 50 : -50) : 0;
             auto c = [d](int v) { return static_cast<uint8_t>(std::clamp(v + d, 0, 255)); };
-            Blend(img, x, y, {c(30), c(45), c(70)}, edge ? 1.0f : 0.9f);
+            Blend(img, x, y, {c(30), c(45), c(70)}, 1.0f);
         }
     return img;
 }

@@ -159,10 +159,16 @@ void Tick(Image& img, int cx, int cy, int size, Rgba c) {
 }
 
 bool MakeTextures(const fs::path& folder) {
-    // The dialog: a dark slate panel with a darker title strip.
-    Image panel(256, 256);
-    Plate(panel, 0, 0, 256, 256, {70, 88, 110, 235}, {40, 52, 68, 235}, 3);
-    Plate(panel, 3, 3, 253, 24, {30, 40, 56, 245}, {22, 30, 44, 245}, 1);
+    // The dialog: an opaque dark slate panel (a screen file that wants the
+    // sea to show through sets the image's colour alpha, as the battle's and
+    // the harbour's panels do), with a darker title strip for menus, boxes
+    // that ask and the save screens; the plain panel has no strip, for the
+    // dialogs whose first lines such a strip, stretched with the panel, ran
+    // through.
+    Image plain(256, 256);
+    Plate(plain, 0, 0, 256, 256, {70, 88, 110, 255}, {40, 52, 68, 255}, 3);
+    Image panel = plain;
+    Plate(panel, 3, 3, 253, 24, {30, 40, 56, 255}, {22, 30, 44, 255}, 1);
     // Four button looks stacked: normal, hover, pressed, locked.
     const Rgba looks[5][2] = {{{90, 120, 160, 255}, {50, 70, 100, 255}},
                               {{130, 165, 210, 255}, {70, 100, 140, 255}},
@@ -189,7 +195,8 @@ bool MakeTextures(const fs::path& folder) {
     for (int y = 6; y < 26; ++y) slider.Set(15, y, 60, 70, 90, 255), slider.Set(16, y, 235, 240, 245, 255);
     Image popup(128, 64);
     Plate(popup, 0, 0, 128, 64, {250, 240, 190, 240}, {230, 215, 160, 240}, 1);
-    return panel.Save(folder / "panel.png") && button.Save(folder / "button.png") &&
+    return panel.Save(folder / "panel.png") && plain.Save(folder / "panel_plain.png") &&
+           button.Save(folder / "button.png") &&
            check.Save(folder / "check.png") && state.Save(folder / "state_button.png") &&
            popup.Save(folder / "popup.png") && slider.Save(folder / "slider.png");
 }

@@ -9,8 +9,10 @@
 // until it is over or the limit of game time passes; then the results and
 // the score. With --save-at the duel battle is saved that many seconds in
 // (its state printed as "save_state" lines) and the run ends there. With
-// --pictures the buying screen after the purchases (duel_buy.png) and the
-// results screen (duel_results.png) are pictured into DIR.
+// --pictures the warning a difficulty's button gives before anything is
+// bought (duel_warning.png), the buying screen after the purchases
+// (duel_buy.png), the results screen (duel_results.png) and the end screen
+// (duel_end.png) are pictured into DIR.
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
@@ -123,6 +125,12 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
     }
     std::printf("duel %s screen %s directors %zu\n", duel->m_strDuelName.c_str(), session.CurrentScreen().c_str(),
                 duel->m_stdvDirectors.size());
+    // Before anything is bought a difficulty's button warns that a fleet
+    // has no ship (pictured and put away).
+    if (!pictures.empty() && ClickShown(session, session.CurrentScreen(), "Arcade")) {
+        Picture(session, pictures, "duel_warning");
+        ClickShown(session, session.CurrentScreen(), "Ok");
+    }
     for (const Purchase& p : buys) {
         if (p.director >= duel->m_stdvDirectors.size()) return false;
         CVR3GAMEDuelPlayerDirector* d = duel->m_stdvDirectors[p.director];
@@ -133,6 +141,15 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
             std::printf("buy %s column %d type %d %s money %u\n", d->m_pPlayer->m_strName.c_str(), p.column + 1, type,
                         bought ? "ok" : "refused", d->m_dwMoney);
         }
+    }
+    // The purchases made here go past the buying screens' buttons: their
+    // column lists and money are drawn again as a press on Add draws them.
+    for (CVR3GAMEDuelPlayerDirector* d : duel->m_stdvDirectors) {
+        for (int c = 0; c < static_cast<int>(CVR3GAMEDuelPlayerDirector::kColumns); ++c) d->FillColumnIcons(c);
+        d->ClearSelection();
+        d->ShowShipInfo(nullptr);
+        d->ShowMoney();
+        d->UpdateButtons();
     }
     // The human side's buying screen with its purchases, reached by its
     // button on the duel's menu.
@@ -171,6 +188,10 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
         std::printf("loss %s spent %u lost %u\n", d->m_pPlayer->m_strName.c_str(), d->GetSpent(), d->m_dwLostMoney);
     if (!manager.DuelEnd()) return false;
     std::printf("end screen %s score %d\n", session.CurrentScreen().c_str(), duel->GetScore());
+    if (!pictures.empty()) {
+        session.Frames(40);
+        Picture(session, pictures, "duel_end");
+    }
     return true;
 }
 

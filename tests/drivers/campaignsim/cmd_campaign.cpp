@@ -30,8 +30,11 @@
 //                    turn a tour of the map screen by clicks: the map, the
 //                    chart with a unit's hint and card, the map's menu, the
 //                    save dialog empty, with a name typed, after Save, and
-//                    opened again with the new save chosen; the run ends
-//                    after the tour
+//                    opened again with the new save chosen, then End turn:
+//                    the computer's phase and the round's result as turn 2
+//                    begins; the run ends after the tour
+//   --end-pictures DIR  pictures into DIR of each map's end notice
+//                    (map_end_N.png) and of the score screen (score.png)
 //   --log            print the log after the run
 //
 // Between clicks the pointer rests in the middle of the window.
@@ -92,6 +95,8 @@ struct CampaignOptions {
     // Pictures of the scenario screen and of a tour of the map screen's
     // dialogs at the first map's first turn (then the run ends).
     std::string pictures;
+    // Pictures of each map's end notice and of the score screen.
+    std::string endPictures;
 };
 
 class CampaignEngine : public CampaignSim::SimEngine {
@@ -238,7 +243,7 @@ private:
             }
         }
         if (map && map->IsMapLoaded() && s.m_iLoadingStep == -1) {
-            if (!m_Campaign.pictures.empty() && m_uTurn == 1 && (m_iTourAt > 0 || TourReady(*map))) {
+            if (!m_Campaign.pictures.empty() && (m_iTourAt > 0 || (m_uTurn == 1 && TourReady(*map)))) {
                 Tour(*map);
                 return;
             }
@@ -246,6 +251,14 @@ private:
         }
         // The score screen ends the scenario.
         if (s.m_pGUIDialogEnd && s.m_pGUIDialogEnd->m_bVisible) {
+            if (!m_Campaign.endPictures.empty() && m_iScoreWait < 3) {
+                // A few frames for the screen to come up, then its picture.
+                if (++m_iScoreWait == 3) {
+                    ShotThisFrame(m_Campaign.endPictures + "/score.png");
+                    Report("picture score frame " + std::to_string(m_iFrame));
+                }
+                return;
+            }
             std::string a, b;
             if (s.m_pSide1ScoreText) s.m_pSide1ScoreText->GetText(&a);
             if (s.m_pSide2ScoreText) s.m_pSide2ScoreText->GetText(&b);
@@ -268,6 +281,23 @@ private:
         for (const auto& c : dialog->m_Controls)
             if (c->m_iType == Vorna2::GUI_CONTROL_TYPE_BUTTON) return static_cast<Vorna2::CDX9KelGUIButton*>(c.get());
         return nullptr;
+    }
+
+    // The n-th button (from 0) and the last button among a dialog's
+    // controls, null when there is none.
+    static Vorna2::CDX9KelGUIButton* NthButton(const Vorna2::CDX9KelGUIDialog* dialog, int n) {
+        if (!dialog) return nullptr;
+        for (const auto& c : dialog->m_Controls)
+            if (c->m_iType == Vorna2::GUI_CONTROL_TYPE_BUTTON && n-- == 0)
+                return static_cast<Vorna2::CDX9KelGUIButton*>(c.get());
+        return nullptr;
+    }
+    static Vorna2::CDX9KelGUIButton* LastButton(const Vorna2::CDX9KelGUIDialog* dialog) {
+        Vorna2::CDX9KelGUIButton* last = nullptr;
+        if (dialog)
+            for (const auto& c : dialog->m_Controls)
+                if (c->m_iType == Vorna2::GUI_CONTROL_TYPE_BUTTON) last = static_cast<Vorna2::CDX9KelGUIButton*>(c.get());
+        return last;
     }
 
     void MovePointer(const Vorna2::CDX9KelGUIControl* c) {
@@ -350,6 +380,27 @@ private:
             }
             break;
         case 24: shot("save_list"); wait = 2; break;
+        // The save dialog and the menu put away, the turn ended: the
+        // computer's phase under its notice, then the round's result on the
+        // map as the next turn begins.
+        case 25: Click(LastButton(screen.m_SaveMenu.m_pDialog)); break;
+        case 26:
+            if (visible(screen.m_SaveMenu)) Click(LastButton(screen.m_SaveMenu.m_pDialog));
+            break;
+        case 27: Click(NthButton(screen.m_MapMenu.m_pDialog, 1)); break;
+        case 28: Click(screen.m_pEndTurn); wait = 2; break;
+        case 29:
+            // Until the computer's phase shows its notice.
+            if (!visible(screen.m_AIActionTime) && m_iTourPolls++ < 3000) --m_iTourAt;
+            else shot("enemy_phase");
+            wait = m_iTourAt == 29 ? 0 : 2;
+            break;
+        case 30:
+            // Until the next turn is the player's, with nothing moving.
+            if ((map.m_Turn.m_uRound < 2 || !TourReady(map)) && m_iTourPolls++ < 20000) --m_iTourAt;
+            else shot("round_result");
+            wait = m_iTourAt == 30 ? 0 : 2;
+            break;
         default: EndRun(); break;
         }
         m_iTourWait = wait;
@@ -399,6 +450,16 @@ private:
         }
         // The end of the map is acknowledged; a failed mission is tried again.
         if (screen.IsVisible(screen.m_MissionEnd)) {
+            if (!m_Campaign.endPictures.empty() && !m_bEndPictured) {
+                // The notice as the player finds it, then acknowledged.
+                const std::string name = "map_end_" + std::to_string(++m_iEndShots);
+                ShotThisFrame(m_Campaign.endPictures + "/" + name + ".png");
+                Report("picture " + name + " frame " + std::to_string(m_iFrame));
+                m_bEndPictured = true;
+                m_iWait = 3;
+                return;
+            }
+            m_bEndPictured = false;
             Press(screen.m_pContinue);
             m_iWait = 120;
             return;
@@ -472,12 +533,16 @@ private:
     int m_iScenarioShots = 0;
     int m_iTourAt = 0;
     int m_iTourWait = 0;
+    int m_iTourPolls = 0;
+    bool m_bEndPictured = false;
+    int m_iEndShots = 0;
+    int m_iScoreWait = 0;
 };
 
 } // namespace
 
 CAMPAIGNSIM_COMMAND(campaign, "<scenario> [--seed S] [--ai-vs-ai | --script FILE] [--rounds N] [--frame-ms M] [--max-frames F] "
-                              "[--save-at TURN:NAME] [--load NAME] [--pictures DIR] [--log]") {
+                              "[--save-at TURN:NAME] [--load NAME] [--pictures DIR] [--end-pictures DIR] [--log]") {
     CampaignOptions campaign;
     campaign.scenario = args.Get("");
     campaign.load = args.Get("load");
@@ -496,6 +561,9 @@ CAMPAIGNSIM_COMMAND(campaign, "<scenario> [--seed S] [--ai-vs-ai | --script FILE
     campaign.pictures = args.Get("pictures");
     // The pictures need a run that draws: its last frame is kept beside them.
     if (!campaign.pictures.empty()) options.picture = campaign.pictures + "/last_frame.png";
+    campaign.endPictures = args.Get("end-pictures");
+    if (campaign.pictures.empty() && !campaign.endPictures.empty())
+        options.picture = campaign.endPictures + "/last_frame.png";
     campaign.traceTurn = static_cast<int>(args.GetInt("trace-turn", -1));
     campaign.traceFrames = static_cast<int>(args.GetInt("trace-frames", 1000));
     const std::string saveAt = args.Get("save-at");

@@ -216,6 +216,19 @@ TEST_F(BattleHUD, TheBattleScreenIsBoundAndTheFirstShipCommanded) {
     EXPECT_EQ(h.m_pTimer->GetText(), Human::FormatRemainingTime(m_pMap->m_iTimeLimit - 0));
 }
 
+TEST_F(BattleHUD, ASpeedThatRoundsToZeroReadsZeroAndAsternSpeedsKeepTheirSign) {
+    Human& h = *m_pHud;
+    CVR3GAMEMovementShip* mov = m_pPlayer->m_stdvBattleShips[0]->m_pMovementShip;
+    ASSERT_NE(mov, nullptr);
+    // A ship at rest drifts a little astern: its speed reads 0.0, not -0.0.
+    for (const auto& [speed, text] : {std::pair{-0.01f, "0.0 kn"}, std::pair{0.01f, "0.0 kn"},
+                                      std::pair{-1.0f, "-1.9 kn"}, std::pair{2.0f, "3.9 kn"}}) {
+        mov->m_fSpeed = speed;
+        ASSERT_TRUE(h.SetShipParams());
+        EXPECT_EQ(h.m_pCurrentSpeed->GetText(), text) << speed;
+    }
+}
+
 TEST_F(BattleHUD, HotKeysIconsAndLossesChooseTheCommandedShip) {
     Human& h = *m_pHud;
     Key(DIK_2, 2);

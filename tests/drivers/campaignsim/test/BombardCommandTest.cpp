@@ -1,5 +1,6 @@
 // campaignsim bombard with the demo ships: the fight is the same for the same
 // seed, ends when a ship is lost, and reports bad options.
+#include "SimFolder.h"
 #include "TestFolder.h"
 
 #include <cstdio>
@@ -18,7 +19,7 @@ struct Result {
 
 Result Bombard(const std::string& arguments) {
     Result r;
-    const std::string command = "cd '" VORNA_BIN_DIR "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./campaignsim "
+    const std::string command = "cd '" + VornaTest::CampaignSimFolder() + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./campaignsim "
                                 "bombard " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;

@@ -75,7 +75,7 @@ TEST_F(InspectCommand, BothDemoMapsAreWholeAndConsistent) {
         EXPECT_EQ(r.exitCode, 0) << r.out;
         EXPECT_NE(r.out.find("\nproblems 0\n"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(m.title), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("artillery 4: TurretGun BroadsideGun FortGun QuickFirer\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("artillery 4: Turret Broadside Coastal Quickfirer\n"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("unit Aurora side 1 Ship parts 6 towers 2 pipes 1 guns 12 amd towers 2 design 6\n"),
                   std::string::npos)
             << r.out;
@@ -106,8 +106,8 @@ TEST_F(InspectCommand, FaultsInTheDataAreReported) {
     Replace(root / "Data/AnimatedModels/c2corvette.amd", "<ForeTower_Gun1>", "<ForeTower_Gun9>");
     Replace(root / "Data/AnimatedModels/c2corvette.amd", "</ForeTower_Gun1>", "</ForeTower_Gun9>");
     // The fort's description loses its guns' type.
-    Replace(root / "Data/Parameters/fort.xml", "<FortGun>", "<Mortar>");
-    Replace(root / "Data/Parameters/fort.xml", "</FortGun>", "</Mortar>");
+    Replace(root / "Data/Parameters/fort.xml", "<Coastal>", "<Mortar>");
+    Replace(root / "Data/Parameters/fort.xml", "</Coastal>", "</Mortar>");
     fs::remove(root / "Textures/c2water.png");
 
     const Result r = Inspect("demo_strait.map", root.string());

@@ -1,5 +1,6 @@
 // campaignsim map: the demo maps load as the game loads them, print the same
 // report on every run, and draw ships on the sea.
+#include "SimFolder.h"
 #include "TestFolder.h"
 
 #include <cstdio>
@@ -17,7 +18,7 @@ struct Result {
 
 Result Map(const std::string& arguments) {
     Result r;
-    const std::string command = "cd '" VORNA_BIN_DIR "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./campaignsim map " +
+    const std::string command = "cd '" + VornaTest::CampaignSimFolder() + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./campaignsim map " +
                                 arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;

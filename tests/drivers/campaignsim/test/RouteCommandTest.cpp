@@ -1,5 +1,6 @@
 // campaignsim route on the demo strait: the result codes the map gives and a
 // plan that is the same on every run.
+#include "SimFolder.h"
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -14,7 +15,7 @@ struct Result {
 
 Result Route(const std::string& arguments) {
     Result r;
-    const std::string command = "cd '" VORNA_BIN_DIR "' && ./campaignsim route demo_strait.map " + arguments + " 2>&1";
+    const std::string command = "cd '" + VornaTest::CampaignSimFolder() + "' && ./campaignsim route demo_strait.map " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];

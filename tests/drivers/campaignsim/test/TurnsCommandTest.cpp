@@ -1,6 +1,7 @@
 // campaignsim turns: maps played turn after turn headless, the player's side
 // scripted through the map screen or played by a second computer player;
 // the fixture maps for a mine, a grounding and a ram.
+#include "SimFolder.h"
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ struct Result {
 
 Result Turns(const std::string& arguments) {
     Result r;
-    const std::string command = "cd '" VORNA_BIN_DIR "' && ./campaignsim turns " + arguments + " 2>&1";
+    const std::string command = "cd '" + VornaTest::CampaignSimFolder() + "' && ./campaignsim turns " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];

@@ -39,9 +39,9 @@ constexpr Place kPauseStrip = {512 - 140 + 20, 384 - 115 + 11}; // pause menu: i
 constexpr Place kSavesStrip = {512 - 300 + 20, 384 - 220 + 22}; // save / load screen: its top strip
 constexpr Place kCheckStrip = {512 - 150 + 20, 384 - 60 + 6};   // save / load screen's question: its top strip
 constexpr Place kNext = {8 + 323, 8 + 24};                   // both menus: Columns / To battle
-constexpr Place kShopCard = {16 + 40, 64 + 28 + 20};         // harbour: the shop's first card
-constexpr Place kFourthShip = {16 + 3 * 132 + 40, 768 - 112 + 28 + 20}; // harbour: fourth own ship card
-constexpr Place kAdd[2] = {{152 + 464, 180 + 18}, {152 + 464, 180 + 106 + 18}}; // columns: Add of 1 and 2
+constexpr Place kShopCard = {8 + 14 + 40, 64 + 32 + 20};     // harbour: the shop's first card
+constexpr Place kFourthShip = {8 + 14 + 3 * 132 + 40, 768 - 120 + 32 + 20}; // harbour: fourth own ship card
+constexpr Place kAdd[2] = {{152 + 464, 184 + 52}, {152 + 464, 184 + 156}}; // columns: Add of 1 and 2
 constexpr Place kBattleMenu = {512 + 76 + 48, 8 + 20};      // battle: the Menu button
 constexpr Place kTimeDouble = {8 + 123, 8 + 21};            // battle: the time speed's x2
 constexpr Place kPauseSave = {512 - 140 + 140, 384 - 115 + 130}; // pause menu: Save
@@ -51,9 +51,9 @@ constexpr Place kSaveOrLoad = {512 - 300 + 190, 384 - 220 + 406}; // save / load
 constexpr Place kCheckOk = {512 - 150 + 80, 384 - 60 + 88};      // save / load screen's question: OK
 constexpr Place kMenuLoad = {512, 384 - 190 + 228};              // main menu: Load
 constexpr Place kMenuQuit = {512, 384 - 190 + 376};              // main menu: Quit
-constexpr Place kColumnCard[3] = {{152 + 8 + 40, 180 + 32 + 20},      // column 1, first card
-                                  {152 + 8 + 40, 180 + 106 + 32 + 20}, // column 2, first card
-                                  {152 + 8 + 132 + 40, 180 + 32 + 20}}; // column 1, second card
+constexpr Place kColumnCard[3] = {{152 + 16 + 40, 184 + 66 + 20},       // column 1, first card
+                                  {152 + 16 + 40, 184 + 170 + 20},      // column 2, first card
+                                  {152 + 16 + 132 + 40, 184 + 66 + 20}}; // column 1, second card
 
 // The dark strip along the top of a dialog's panel (its texture's colour),
 // from 2 % to 10 % of the panel's height (probed at 5 %).
