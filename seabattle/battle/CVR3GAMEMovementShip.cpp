@@ -6,6 +6,7 @@
 #include "engine3/world/physics/CDX9KelPhysicalManager.h"
 #include "engine3/world/physics/CDX9KelPhysicalObjectShip.h"
 #include "seabattle/battle/BattleProcessingState.h"
+#include "seabattle/battle/CVR3GAMEMovementShipsColumn.h"
 #include "seabattle/battle/CVR3GAMEMovementSteering.h"
 
 #include <algorithm>
@@ -223,6 +224,10 @@ void CVR3GAMEMovementShip::Proc(int mode, float dt) {
         // (steering that follows a route or a ship orders its own speed).
         m_fOrderedSpeed = m_fSpeedBeforeBackOff;
         m_fTargetForce = ForceForSpeed(m_fOrderedSpeed);
+        // A leader under its column's speed order takes that order up again
+        // (a battle loaded during a back-off kept no order from before it).
+        if (m_pColumn && m_pColumn->GetLeader() == this && m_iCurrentOrder == ORDER_NONE)
+            m_pColumn->SetSpeed(m_pColumn->m_fOrderedSpeed, true);
     }
     if (m_pSteering) m_pSteering->Proc(mode, stepDt);
 }

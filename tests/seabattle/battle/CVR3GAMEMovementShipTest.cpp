@@ -287,6 +287,26 @@ TEST_F(MovementContacts, AfterABackOffOrAStopTheShipSailsOnItsOrderedSpeed) {
         EXPECT_FLOAT_EQ(s->m_fOrderedSpeed, c.expected) << c.what;
         EXPECT_FLOAT_EQ(s->m_fTargetForce, s->ForceForSpeed(c.expected)) << c.what;
     }
+    // A leader under its column's order takes up the column's order, even
+    // when it kept none from before the back-off (a battle loaded during one
+    // holds the back-off's speed as the ship's order).
+    {
+        CVR3GAMEMovementShipsColumn column;
+        ASSERT_TRUE(column.AddMovementShip(-1, s, true));
+        column.UpdateSpeedLimits();
+        column.SetSpeed(5.0f, true);
+        ASSERT_FLOAT_EQ(s->m_fOrderedSpeed, 5.0f);
+        s->m_fOrderedSpeed = s->m_fSpeedBeforeBackOff = -1.5f; // as loaded
+        Contact(0.0f, 1.0f, 10.0f);
+        s->Proc(0, 0.06f);
+        ASSERT_TRUE(s->m_bBackingOff);
+        s->m_pPhysicalObject->Contacts().clear();
+        s->Proc(0, 5.5f);
+        EXPECT_FALSE(s->m_bBackingOff);
+        EXPECT_FLOAT_EQ(s->m_fOrderedSpeed, 5.0f);
+        ASSERT_TRUE(column.RemoveMovementShip(s));
+    }
+
     // Two contacts at once stop the engine; clear of them, it works again.
     s->SetOrderedSpeed(6.0f);
     Contact(0.0f, -1.0f, 10.0f);
