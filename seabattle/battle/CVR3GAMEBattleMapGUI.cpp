@@ -460,7 +460,16 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ProcIconsPages() {
     const int page = m_pIconsCheck->GetSelected();
     if (page != m_iLastIconsPage) {
         m_iLastIconsPage = page;
-        CVR3GAMEBattleMapShipsColumn* column = GetPageColumn(page);
+        // A page the player picked is that column's command: its leader is
+        // commanded, as the page's hot key does, so the page shown, its icons
+        // and the commanded ship agree. A page without a ship to command goes
+        // back to the commanded ship's page.
+        if (page >= 0 && page < kPages && page != m_iSelectedPage && !CommandColumnLeader(page) &&
+            m_iSelectedPage >= 0 && m_iSelectedPage < kPages) {
+            m_pIconsCheck->SetSelected(m_iSelectedPage);
+            m_iLastIconsPage = m_iSelectedPage;
+        }
+        CVR3GAMEBattleMapShipsColumn* column = GetPageColumn(m_iLastIconsPage);
         if (column) UpdateShipsStates(column);
         else ClearShipsStates();
     }
@@ -474,17 +483,23 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ProcHotKeys() {
         const int key = m_iHotKeyGroup[g];
         if (key < 0 || key > 255 || !(g_Input.m_KeyboardState[key] & 0x80)) continue;
         if (!g_Input.CheckRepeatDelay1(kHotKeyRepeat)) return;
-        CVR3GAMEBattleMapShipsColumn* column = GetPageColumn(g);
-        if (!column || column->m_stdvBattleShips.empty()) return;
-        CVR3GAMEBattleMapShip* leader = column->m_stdvBattleShips.front();
-        if (!leader || !leader->m_pColumn) return;
         if (m_iSelectedPage == g && m_iSelectedPosition == 0) return;
-        const auto& ships = m_pPlayer->m_stdvBattleShips;
-        const auto it = std::find(ships.begin(), ships.end(), leader);
-        if (it == ships.end() || !SetColumnSelection(leader, column, 0)) return;
-        SelectAndShow(static_cast<int32_t>(it - ships.begin()), leader);
+        CommandColumnLeader(g);
         return;
     }
+}
+
+bool CVR3GAMEBattleMapPlayerDirectorHuman::CommandColumnLeader(int32_t page) {
+    if (!m_pPlayer) return false;
+    CVR3GAMEBattleMapShipsColumn* column = GetPageColumn(page);
+    if (!column || column->m_stdvBattleShips.empty()) return false;
+    CVR3GAMEBattleMapShip* leader = column->m_stdvBattleShips.front();
+    if (!leader || !leader->m_pColumn) return false;
+    const auto& ships = m_pPlayer->m_stdvBattleShips;
+    const auto it = std::find(ships.begin(), ships.end(), leader);
+    if (it == ships.end() || !SetColumnSelection(leader, column, 0)) return false;
+    SelectAndShow(static_cast<int32_t>(it - ships.begin()), leader);
+    return true;
 }
 
 POINT CVR3GAMEBattleMapPlayerDirectorHuman::PlacePopup(LONG x, LONG y, LONG w, LONG h, LONG screenW, LONG screenH) {

@@ -217,6 +217,9 @@ public:
     void UpdatePageStates();
     void ProcIconsPages();
     void ProcHotKeys();
+    // Commands the leader of the page's column, as the page's hot key does;
+    // false when there is no usable leader to command.
+    bool CommandColumnLeader(int32_t page);
     void ProcMousePick();
     void ProcClick();
     void UpdateSelection();

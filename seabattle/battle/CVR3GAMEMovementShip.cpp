@@ -6,6 +6,7 @@
 #include "engine3/world/physics/CDX9KelPhysicalManager.h"
 #include "engine3/world/physics/CDX9KelPhysicalObjectShip.h"
 #include "seabattle/battle/BattleProcessingState.h"
+#include "seabattle/battle/CVR3GAMEMovementShipsColumn.h"
 #include "seabattle/battle/CVR3GAMEMovementSteering.h"
 
 #include <algorithm>
@@ -107,6 +108,8 @@ void CVR3GAMEMovementShip::SetOrderedSpeed(float v) {
             m_fOrderedSpeed = v;
             m_fTargetForce = ForceForSpeed(v);
         }
+        // An order given while backing off is the one taken up after it.
+        m_fSpeedBeforeBackOff = v;
     }
     EndRoute();
 }
@@ -180,6 +183,8 @@ void CVR3GAMEMovementShip::ResetMotion() {
     m_fSpeed = m_fOrderedSpeed = 0.0f;
     m_fRouteSpeed = m_fTurnLimit = m_fHandRudderAngle = 0.0f;
     m_fSinceStep = 0.0f;
+    m_fSpeedBeforeBackOff = 0.0f;
+    m_bStoppedByContacts = false;
 }
 
 float CVR3GAMEMovementShip::GetHullLength() const {
@@ -214,6 +219,15 @@ void CVR3GAMEMovementShip::Proc(int mode, float dt) {
         if (m_fBackOffTimer < m_fBackOffTime) return;
         m_fBackOffTimer = -1.0f;
         m_bBackingOff = false;
+        // The ship takes up the speed it was ordered before: a leader under
+        // the player's speed order would otherwise go on astern for good
+        // (steering that follows a route or a ship orders its own speed).
+        m_fOrderedSpeed = m_fSpeedBeforeBackOff;
+        m_fTargetForce = ForceForSpeed(m_fOrderedSpeed);
+        // A leader under its column's speed order takes that order up again
+        // (a battle loaded during a back-off kept no order from before it).
+        if (m_pColumn && m_pColumn->GetLeader() == this && m_iCurrentOrder == ORDER_NONE)
+            m_pColumn->SetSpeed(m_pColumn->m_fOrderedSpeed, true);
     }
     if (m_pSteering) m_pSteering->Proc(mode, stepDt);
 }
@@ -318,11 +332,19 @@ void CVR3GAMEMovementShip::ProcContacts() {
     m_bInContact = !contacts.empty();
     if (contacts.size() > 1) {
         m_fTargetForce = 0.0f;
+        m_bStoppedByContacts = true;
     } else if (contacts.size() == 1 && IsBackOffContact(contacts[0])) {
+        if (!m_bBackingOff) m_fSpeedBeforeBackOff = m_fOrderedSpeed;
         m_fOrderedSpeed = m_fMinSpeed * 0.5f;
         m_fTargetForce = ForceForSpeed(m_fOrderedSpeed);
         m_bBackingOff = true;
         m_fBackOffTimer = 0.0f;
+        m_bStoppedByContacts = false;
+    } else if (m_bStoppedByContacts && contacts.size() <= 1) {
+        // Clear of the bodies that stopped it: the engine works again for the
+        // ordered speed.
+        m_bStoppedByContacts = false;
+        if (!m_bBackingOff) m_fTargetForce = ForceForSpeed(m_fOrderedSpeed);
     }
     // A body no longer touched may be rammed again.
     const auto touching = [&contacts](const Vorna3D::CDX9KelBasePhysicalObject* body) {

@@ -127,6 +127,13 @@ public:
     bool m_bForceResend = false;
     bool m_bInContact = false;
     bool m_bBackingOff = false;
+    // The speed the ship was ordered before a back-off began: it is taken up
+    // again when the back-off ends (a back-off answers a collision; it does
+    // not replace the ship's orders).
+    float m_fSpeedBeforeBackOff = 0.0f;
+    // Set while several contacts at once hold the engine stopped: once the
+    // ship is clear of them, the engine works for the ordered speed again.
+    bool m_bStoppedByContacts = false;
     int m_iCurrentOrder = ORDER_NONE;
     int m_iPendingOrder = ORDER_NONE;
     float m_fRouteSpeed = 0.0f;

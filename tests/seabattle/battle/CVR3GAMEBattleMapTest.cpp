@@ -129,9 +129,15 @@ TEST_F(BattleMapTest, TimeLimitWarningsAndTimeUp) {
         // Minute of each message: warnings 1-3, then time-up.
         std::vector<std::pair<int, std::string>> expect;
     } const cases[] = {
-        {5, {{1, "limit 1"}, {2, "limit 2"}, {3, "limit 3"}, {6, "limit 4"}}},
-        {25, {{1, "limit 1"}, {5, "limit 2"}, {15, "limit 3"}, {26, "limit 4"}}},
-        {0, {{1, "limit 1"}, {1, "limit 4"}}}, // warning and time-up in one check
+        // Each warning when exactly its minutes are left; one whose time a
+        // shorter battle never has is not told (a 5-minute battle was told
+        // "30", "20" and "10 minutes remain" in its first three minutes).
+        {45, {{15, "limit 1"}, {25, "limit 2"}, {35, "limit 3"}, {46, "limit 4"}}},
+        {31, {{1, "limit 1"}, {11, "limit 2"}, {21, "limit 3"}, {32, "limit 4"}}},
+        {25, {{5, "limit 2"}, {15, "limit 3"}, {26, "limit 4"}}},
+        {20, {{10, "limit 3"}, {21, "limit 4"}}},
+        {5, {{6, "limit 4"}}},
+        {0, {{1, "limit 4"}}},
     };
     for (const Case& c : cases) {
         CVR3GAMEBattleLog::Get().Clear();
@@ -139,7 +145,7 @@ TEST_F(BattleMapTest, TimeLimitWarningsAndTimeUp) {
         map.m_iTimeLimit = c.limit;
         map.StartGameTimer();
         std::vector<std::pair<int, std::string>> seen;
-        for (int minute = 1; minute <= 40; ++minute) {
+        for (int minute = 1; minute <= 50; ++minute) {
             const std::size_t before = CVR3GAMEBattleLog::Get().GetCount();
             Frames(60, 1000);
             for (std::size_t i = before; i < CVR3GAMEBattleLog::Get().GetCount(); ++i) {
@@ -174,7 +180,7 @@ TEST_F(BattleMapTest, NegativeLimitsAreNoLimitAndAPausedClockHoldsTheLimit) {
     EXPECT_EQ(map.m_GameTimer.GetTime(), 0u);
     ASSERT_TRUE(map.SetTimeSpeed(2.0f)); // twice as fast: a check every 30 s
     Frames(30, 1000);
-    EXPECT_EQ(map.m_iTimeLimitStage, 1);
+    EXPECT_EQ(map.m_iTimeLimitStage, 3); // one minute left: every warning's time has gone by
 }
 
 TEST_F(BattleMapTest, AutosavesRotateThroughFiveSlotsOnRealTime) {

@@ -254,6 +254,72 @@ TEST_F(MovementContacts, OneContactAheadBacksOffForFiveSeconds) {
     EXPECT_FALSE(s->m_pSteering->GetPlan().empty());
 }
 
+// A back-off answers a collision; it does not replace the ship's orders. A
+// ship under a direct speed order (a leader the player steers by the speed
+// and rudder panel: no route, nobody to follow) takes that speed up again when
+// the back-off ends, or the speed ordered meanwhile; an engine stopped by
+// several contacts at once works again once the ship is clear of them.
+TEST_F(MovementContacts, AfterABackOffOrAStopTheShipSailsOnItsOrderedSpeed) {
+    struct Case {
+        const char* what;
+        float orderedDuring; // < -100: no order during the back-off
+        float expected;
+    } const cases[] = {
+        {"the order from before", -1000.0f, 6.0f},
+        {"an order given while backing off", 3.0f, 3.0f},
+        {"stop ordered while backing off", 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        s->SetOrderedSpeed(6.0f);
+        Contact(0.0f, 1.0f, 10.0f);
+        s->Proc(0, 0.06f);
+        ASSERT_TRUE(s->m_bBackingOff) << c.what;
+        EXPECT_FLOAT_EQ(s->m_fOrderedSpeed, -1.5f) << c.what;
+        // The contact goes on for a while: the back-off starts again, still
+        // to return to the same order.
+        s->Proc(0, 0.06f);
+        if (c.orderedDuring > -100.0f) s->SetOrderedSpeed(c.orderedDuring);
+        s->m_pPhysicalObject->Contacts().clear();
+        s->Proc(0, 4.0f);
+        EXPECT_TRUE(s->m_bBackingOff) << c.what;
+        s->Proc(0, 1.5f);
+        EXPECT_FALSE(s->m_bBackingOff) << c.what;
+        EXPECT_FLOAT_EQ(s->m_fOrderedSpeed, c.expected) << c.what;
+        EXPECT_FLOAT_EQ(s->m_fTargetForce, s->ForceForSpeed(c.expected)) << c.what;
+    }
+    // A leader under its column's order takes up the column's order, even
+    // when it kept none from before the back-off (a battle loaded during one
+    // holds the back-off's speed as the ship's order).
+    {
+        CVR3GAMEMovementShipsColumn column;
+        ASSERT_TRUE(column.AddMovementShip(-1, s, true));
+        column.UpdateSpeedLimits();
+        column.SetSpeed(5.0f, true);
+        ASSERT_FLOAT_EQ(s->m_fOrderedSpeed, 5.0f);
+        s->m_fOrderedSpeed = s->m_fSpeedBeforeBackOff = -1.5f; // as loaded
+        Contact(0.0f, 1.0f, 10.0f);
+        s->Proc(0, 0.06f);
+        ASSERT_TRUE(s->m_bBackingOff);
+        s->m_pPhysicalObject->Contacts().clear();
+        s->Proc(0, 5.5f);
+        EXPECT_FALSE(s->m_bBackingOff);
+        EXPECT_FLOAT_EQ(s->m_fOrderedSpeed, 5.0f);
+        ASSERT_TRUE(column.RemoveMovementShip(s));
+    }
+
+    // Two contacts at once stop the engine; clear of them, it works again.
+    s->SetOrderedSpeed(6.0f);
+    Contact(0.0f, -1.0f, 10.0f);
+    Contact(0.0f, -1.5f, 10.0f);
+    s->Proc(0, 0.06f);
+    EXPECT_FLOAT_EQ(s->m_fTargetForce, 0.0f);
+    s->m_pPhysicalObject->Contacts().clear();
+    s->Proc(0, 0.06f);
+    EXPECT_FALSE(s->m_bInContact);
+    EXPECT_FLOAT_EQ(s->m_fOrderedSpeed, 6.0f);
+    EXPECT_FLOAT_EQ(s->m_fTargetForce, s->ForceForSpeed(6.0f));
+}
+
 TEST_F(MovementContacts, ContactsAstern_OrSeveral_DoNotBackOff) {
     Contact(0.0f, -1.0f, 10.0f);
     s->Proc(-1, 0.0f);

@@ -214,6 +214,11 @@ TEST_F(BattleHUD, TheBattleScreenIsBoundAndTheFirstShipCommanded) {
     // The clock's text after the first second.
     m_session.Frames(60, false);
     EXPECT_EQ(h.m_pTimer->GetText(), Human::FormatRemainingTime(m_pMap->m_iTimeLimit - 0));
+    // The movement panel holds no text that nothing fills (it showed
+    // "Speed -" for the whole battle: the ship's speed is on the first page).
+    for (const Vorna3D::CDX9KelSGUIBaseControl* c : h.m_pDialogMovement->m_vControls)
+        if (const auto* t = dynamic_cast<const Vorna3D::CDX9KelSGUIText*>(c))
+            EXPECT_NE(t->GetText(), "-") << c->GetName();
 }
 
 TEST_F(BattleHUD, ASpeedThatRoundsToZeroReadsZeroAndAsternSpeedsKeepTheirSign) {
@@ -287,6 +292,35 @@ TEST_F(BattleHUD, HotKeysIconsAndLossesChooseTheCommandedShip) {
     // The entry is already on show in the log box.
     EXPECT_TRUE(h.m_bPlayerLost);
     EXPECT_EQ(h.m_pLogReport->GetText(), h.m_strLogFormats[BATTLE_LOG_SIDE_LOST]);
+}
+
+// The page buttons under the icons are the columns' commands, like their hot
+// keys: a page picked there commands its column's leader and shows its
+// icons; a page whose column has no ship left goes back to the commanded
+// ship's page. (The button alone changed only its own look: the icons and
+// the panels stayed with the other column.)
+TEST_F(BattleHUD, APagePickedUnderTheIconsCommandsItsColumnsLeader) {
+    Human& h = *m_pHud;
+    ASSERT_EQ(h.m_iSelectedPage, 0);
+    h.m_pIconsCheck->SetSelected(1);
+    m_session.Frames(2, false);
+    EXPECT_EQ(h.m_iSelectedPage, 1);
+    EXPECT_EQ(h.m_iSelectedPosition, 0);
+    EXPECT_EQ(h.m_iSelectedShip, IndexOf(Column(1)->m_stdvBattleShips[0]));
+    EXPECT_EQ(h.m_pShipName->GetText(), Column(1)->m_stdvBattleShips[0]->m_strName);
+    EXPECT_TRUE(h.m_pDialogIconsPage[1]->IsVisible());
+    EXPECT_FALSE(h.m_pDialogIconsPage[0]->IsVisible());
+    EXPECT_TRUE(h.m_pDialogMovement->IsVisible());
+
+    CVR3GAMEBattleMapShipsColumn* c2 = Column(2);
+    while (!c2->m_stdvBattleShips.empty()) ASSERT_TRUE(c2->RemoveShip(c2->m_stdvBattleShips.back()));
+    h.m_pIconsCheck->SetSelected(2);
+    m_session.Frames(2, false);
+    EXPECT_EQ(h.m_pIconsCheck->GetSelected(), 1);
+    EXPECT_EQ(h.m_iSelectedPage, 1);
+    EXPECT_EQ(h.m_iSelectedShip, IndexOf(Column(1)->m_stdvBattleShips[0]));
+    EXPECT_TRUE(h.m_pDialogIconsPage[1]->IsVisible());
+    EXPECT_FALSE(h.m_pDialogIconsPage[2]->IsVisible());
 }
 
 TEST_F(BattleHUD, ArrowKeysOrderSpeedAndRudderOneStepPerTenthOfASecond) {
