@@ -191,6 +191,13 @@ float CVR3GAMEMovementShip::GetHullLength() const {
     return m_pPhysicalObject ? m_pPhysicalObject->GetCollisionLength() : -1.0f;
 }
 
+bool CVR3GAMEMovementShip::IsTouching(const CVR3GAMEMovementShip* other) const {
+    if (!m_pPhysicalObject || !other || !other->m_pPhysicalObject || other == this) return false;
+    for (const Vorna3D::CDX9KelPhysicalContact& c : m_pPhysicalObject->GetContacts())
+        if (c.pOther == other->m_pPhysicalObject) return true;
+    return false;
+}
+
 float CVR3GAMEMovementShip::GetHullWidth() const {
     return m_pPhysicalObject ? m_pPhysicalObject->GetCollisionWidth() : -1.0f;
 }

@@ -79,6 +79,8 @@ public:
 
     // The body's hull length, -1.0 without a body or model.
     float GetHullLength() const;
+    // True when this ship's body touches `other`'s body this frame.
+    bool IsTouching(const CVR3GAMEMovementShip* other) const;
     // The body's hull width, -1.0 without a body or model.
     float GetHullWidth() const;
     // The world matrix of the ship's scene object; null without one.

@@ -374,7 +374,37 @@ void CVR3GAMEMovementSteering::KeepStation() {
     const float h = a->m_fSpeed, cap = m_pShip->m_fMaxSpeed;
     const bool online = !(std::fabs(angle) > 0.02f);
     float t = 0.0f;
-    if (!a->m_bInContact && !a->m_bBackingOff) {
+    // A ship ahead of this one in its column that this one touches: the
+    // ship it follows or one the column's hard turn brought round onto it.
+    const CVR3GAMEMovementShip* touched = nullptr;
+    if (m_pShip->IsTouching(a)) {
+        touched = a;
+    } else if (const CVR3GAMEMovementShipsColumn* column = m_pShip->m_pColumn) {
+        for (const CVR3GAMEMovementShip* other : column->GetShips()) {
+            if (other == m_pShip) break;
+            if (m_pShip->IsTouching(other)) {
+                touched = other;
+                break;
+            }
+        }
+    }
+    const D3DXMATRIX* mt = touched ? touched->GetWorldMatrix() : nullptr;
+    D3DXVECTOR3 forward, right;
+    if (mt && HorizontalAxis(*m, 2, &forward) && HorizontalAxis(*m, 0, &right)) {
+        // Pressed against a ship ahead of it in the column, the follower gets
+        // clear of it: astern when that ship lies before its beam, else slow
+        // ahead and turning away from it. Holding station into it, or lying
+        // stopped where it keeps running into the follower, piles the column
+        // up for good.
+        const D3DXVECTOR3 toShip = Position(*mt) - Position(*m);
+        if (D3DXVec3Dot(&toShip, &forward) > 0.0f) {
+            t = m_pShip->m_fMinSpeed * 0.25f;
+            angle = 0.0f;
+        } else {
+            t = cap * 0.25f;
+            angle = D3DXVec3Dot(&toShip, &right) > 0.0f ? -m_pShip->m_fMaxRotAngle : m_pShip->m_fMaxRotAngle;
+        }
+    } else if (!a->m_bInContact && !a->m_bBackingOff) {
         if (d > 24.0f) {
             t = std::min(2.0f * h, cap);
             if (t == 0.0f) t = cap;

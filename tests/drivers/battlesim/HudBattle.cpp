@@ -33,6 +33,7 @@
 #include "engine3/ui/sgui/CDX9KelSGUIControlScrollCheckList.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
+#include "engine3/world/physics/CDX9KelPhysicalObjectShip.h"
 #include "platform/os/Paths.h"
 #include "seabattle/battle/BattleProcessingState.h"
 #include "seabattle/battle/CVR3GAMEArtilleryShip.h"
@@ -139,6 +140,34 @@ void Report(VornaTest::GameSession& session, CVR3GAMEBattleMapPlayerDirectorHuma
         if (!list) continue;
         std::printf("hud icons %d items %zu selected %d visible %d\n", p + 1, list->m_vItems.size(),
                     list->GetSelected(), hud->m_pDialogIconsPage[p] && hud->m_pDialogIconsPage[p]->IsVisible() ? 1 : 0);
+    }
+    // Every ship of the commanded player's columns: where it is and what its
+    // movement does (contacts, back-off), so a column's jam shows.
+    if (const CVR3GAMEBattleMapPlayer* own = hud->m_pPlayer) {
+        for (size_t c = 0; c < own->m_stdvColumns.size(); ++c) {
+            const CVR3GAMEBattleMapShipsColumn* column = own->m_stdvColumns[c];
+            if (!column) continue;
+            for (size_t i = 0; i < column->m_stdvBattleShips.size(); ++i) {
+                const CVR3GAMEBattleMapShip* s = column->m_stdvBattleShips[i];
+                const CVR3GAMEMovementShip* m = s ? s->m_pMovementShip : nullptr;
+                if (!m || !s->m_pSceneObject) continue;
+                const D3DXMATRIX& w = s->m_pSceneObject->m_mWorld;
+                std::printf("hud column %zu ship %zu \"%s\" x %.1f z %.1f heading %.1f speed %.2f ordered %.2f "
+                            "force %.0f rudder %.3f contacts %zu backing %d\n",
+                            c, i, s->m_strName.c_str(), w._41, w._43, Heading(w), m->m_fSpeed, m->m_fOrderedSpeed,
+                            m->m_fTargetForce, m->m_fRudderAngle,
+                            m->m_pPhysicalObject ? m->m_pPhysicalObject->GetContacts().size() : 0,
+                            m->m_bBackingOff ? 1 : 0);
+                if (!m->m_pPhysicalObject) continue;
+                for (const Vorna3D::CDX9KelPhysicalContact& k : m->m_pPhysicalObject->GetContacts()) {
+                    std::string other = "(other)";
+                    for (const CVR3GAMEBattleMapShip* o : own->m_stdvBattleShips)
+                        if (o && o->m_pPhysicalObject == k.pOther) other = o->m_strName;
+                    std::printf("hud contact \"%s\" with \"%s\" at %.2f %.2f\n", s->m_strName.c_str(),
+                                other.c_str(), k.vPoint.x, k.vPoint.z);
+                }
+            }
+        }
     }
     size_t flood = 0, fire = 0;
     for (auto* l : hud->m_stdvFloodLamps) flood += l && l->IsVisible();

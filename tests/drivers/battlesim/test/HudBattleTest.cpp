@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 #include <stb/stb_image.h>
@@ -205,4 +206,82 @@ TEST(HudBattleTest, ClicksOnShipsAndIconsAndHotKeysChooseTheCommandedShip) {
     EXPECT_NE(keys.out.find("hud selected 3 page 1 position 0", keysEnd), std::string::npos);
     // A follower's orders come from its leader: the lock panel shows at 25.
     EXPECT_NE(keys.out.find("hud icons 1 items 3 selected 1 visible 1", at25), std::string::npos);
+}
+
+namespace {
+
+// One ship of the commanded player's first column in one report.
+struct ColumnShip {
+    long frame = 0; // -1 for the report after the last frame
+    int index = 0;
+    double x = 0.0, z = 0.0, speed = 0.0, ordered = 0.0;
+    int contacts = 0, backing = 0;
+};
+
+std::vector<ColumnShip> FirstColumn(const std::string& out) {
+    std::vector<ColumnShip> ships;
+    std::istringstream in(out);
+    std::string line;
+    long frame = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("hud frame ", 0) == 0) frame = std::atol(line.c_str() + 10);
+        if (line.rfind("hud column 0 ship ", 0) != 0) continue;
+        ColumnShip s;
+        s.frame = frame;
+        s.index = std::atoi(line.c_str() + 18);
+        s.x = Field(line, "x");
+        s.z = Field(line, "z");
+        s.speed = Field(line, "speed");
+        s.ordered = Field(line, "ordered");
+        s.contacts = static_cast<int>(Field(line, "contacts"));
+        s.backing = static_cast<int>(Field(line, "backing"));
+        ships.push_back(s);
+    }
+    return ships;
+}
+
+} // namespace
+
+TEST(HudBattleTest, AColumnPiledUpInAHardTurnClearsUnderItsLeadersOrders) {
+    // Full ahead with the rudder hard to port: the demo ships turn on a
+    // circle smaller than their length, so the leader comes round onto its
+    // followers and the column piles up. Then astern, then full ahead with
+    // the rudder amidships: the followers get clear of the ships ahead of
+    // them that they touch, and the leader makes way again under its order.
+    const fs::path dir = VornaTest::FreshFolder();
+    const HudRun run = Battle("10 key down UP\n80 key up UP\n100 key down LEFT\n400 key up LEFT\n"
+                              "15000 key down DOWN\n15400 key up DOWN\n"
+                              "17000 key down UP\n17400 key up UP\n"
+                              "17000 key down RIGHT\n17002 key up RIGHT\n17100 key down RIGHT\n17102 key up RIGHT\n"
+                              "17200 key down RIGHT\n17202 key up RIGHT\n",
+                              "--frames 30000 --report-every 500", dir);
+    ASSERT_EQ(run.exitCode, 0) << run.out.substr(0, 4000);
+    const std::vector<ColumnShip> ships = FirstColumn(run.out);
+    ASSERT_FALSE(ships.empty());
+    // The column did pile up: ships of it touched while the rudder was hard over.
+    bool piled = false;
+    for (const ColumnShip& s : ships) piled = piled || (s.frame > 0 && s.frame <= 15000 && s.contacts > 0);
+    EXPECT_TRUE(piled);
+    // Full ahead, rudder amidships (the panel shows item 8 and the bar at 0).
+    const std::string controls = Line(run.out.substr(run.out.find("hud frame -1 ")), "hud controls");
+    EXPECT_NE(controls.find("speed_item 8 rudder_bar 0 "), std::string::npos) << controls;
+    // From 160 s after that order on, no ship of the column touches another.
+    for (const ColumnShip& s : ships)
+        if (s.frame >= 25000 || s.frame == -1) EXPECT_EQ(s.contacts, 0) << "ship " << s.index << " at frame " << s.frame;
+    // At the end every ship is under way ahead, none backing off, and the
+    // leader has run well clear of where the pile was.
+    const ColumnShip* leaderAt20000 = nullptr;
+    int last = 0;
+    for (const ColumnShip& s : ships) {
+        if (s.frame == 20000 && s.index == 0) leaderAt20000 = &s;
+        if (s.frame != -1) continue;
+        ++last;
+        EXPECT_EQ(s.backing, 0) << "ship " << s.index;
+        EXPECT_GT(s.ordered, 3.0) << "ship " << s.index;
+        EXPECT_GT(s.speed, 3.0) << "ship " << s.index;
+        if (s.index == 0 && leaderAt20000)
+            EXPECT_GT(std::hypot(s.x - leaderAt20000->x, s.z - leaderAt20000->z), 30.0);
+    }
+    EXPECT_EQ(last, 3);
+    ASSERT_NE(leaderAt20000, nullptr);
 }
