@@ -20,6 +20,8 @@ inline bool FlagPink(const Rgb& c) { return c.r > 180 && c.g < 110 && c.b < 140;
 inline bool HintRed(const Rgb& c) { return c.r > 150 && c.r > 2 * c.g && c.r > 2 * c.b; }
 // The strait's loading picture has an orange sky.
 inline bool StraitSky(const Rgb& c) { return c.r > 120 && c.r > c.b + 30; }
+// The red ring under a marked target (and the red markers of the global map).
+inline bool RingRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 
 class CampaignMapWindowTest : public CampaignWindowTest {
 protected:

@@ -34,6 +34,7 @@ namespace {
 using VornaTest::FlagGreen;
 using VornaTest::FlagPink;
 using VornaTest::HintRed;
+using VornaTest::RingRed;
 using VornaTest::StraitSky;
 
 // A gun group's button is tinted over its dark face: bright green (no blue
@@ -41,8 +42,6 @@ using VornaTest::StraitSky;
 // blue) when it has no target, pink once it has fired this turn.
 bool GunReady(const Rgb& c) { return c.b < 20 && c.g > 60 && c.g > 2 * c.r; }
 bool GunFired(const Rgb& c) { return c.r > 35 && c.r > 2 * c.g && c.r > c.b; }
-// The red ring under a marked target.
-bool RingRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 
 // The first map's columns, by the icon of their leaders: the monitors
 // (Aurora, Boreas, Cygnet) and the corvettes (Dauntless to Gannet).

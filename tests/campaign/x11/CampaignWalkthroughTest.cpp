@@ -34,10 +34,9 @@ namespace {
 using VornaTest::FlagGreen;
 using VornaTest::FlagPink;
 using VornaTest::HintRed;
+using VornaTest::RingRed;
 using VornaTest::StraitSky;
 
-// The red ring under a target and the red markers of the global map.
-bool RingRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 bool MarkerGreen(const Rgb& c) { return c.g > 150 && c.r < 120 && c.b < 140; }
 // A letter of the demo's fonts: light grey to white.
 bool Letter(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
