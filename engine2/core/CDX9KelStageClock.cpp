@@ -28,21 +28,26 @@ void CDX9KelStageClock::Start() {
     if (m_Flush) m_Flush();
     m_fWall = Now(CLOCK_MONOTONIC);
     m_fCpu = Now(CLOCK_PROCESS_CPUTIME_ID);
+    m_fThreadCpu = Now(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void CDX9KelStageClock::Lap(EKelFrameStage stage) {
     if (!m_bOn || stage < 0 || stage >= KEL_STAGE_COUNT) return;
     if (m_Flush) m_Flush();
     const double wall = Now(CLOCK_MONOTONIC), cpu = Now(CLOCK_PROCESS_CPUTIME_ID);
+    const double threadCpu = Now(CLOCK_THREAD_CPUTIME_ID);
     m_WallMs[size_t(stage)] += wall - m_fWall;
     m_CpuMs[size_t(stage)] += cpu - m_fCpu;
+    m_ThreadCpuMs[size_t(stage)] += threadCpu - m_fThreadCpu;
     m_fWall = wall;
     m_fCpu = cpu;
+    m_fThreadCpu = threadCpu;
 }
 
 void CDX9KelStageClock::Reset() {
     m_WallMs.fill(0.0);
     m_CpuMs.fill(0.0);
+    m_ThreadCpuMs.fill(0.0);
 }
 
 } // namespace Vorna2

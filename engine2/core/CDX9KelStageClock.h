@@ -1,8 +1,9 @@
 #pragma once
 // The split of a drawn frame into its stages, for the benchmarks. Off by
-// default: then a lap costs one test. When on, each lap adds the wall time
-// and the process CPU time (all threads: a software driver draws on worker
-// threads) since the previous lap to its stage. A software driver queues
+// default: then a lap costs one test. When on, each lap adds the wall time,
+// the process CPU time (all threads: a software driver draws on worker
+// threads) and the calling thread's CPU time (a software driver prepares
+// each draw on the thread that makes it) since the previous lap to its stage. A software driver queues
 // draws and runs them when the target changes or pixels are read, so a
 // program that wants each stage to carry its own drawing sets a flush
 // callback, run before each lap is taken.
@@ -40,10 +41,12 @@ public:
     std::function<void()> m_Flush;
     std::array<double, KEL_STAGE_COUNT> m_WallMs{};
     std::array<double, KEL_STAGE_COUNT> m_CpuMs{};
+    std::array<double, KEL_STAGE_COUNT> m_ThreadCpuMs{};
 
 private:
     double m_fWall = 0.0;
     double m_fCpu = 0.0;
+    double m_fThreadCpu = 0.0;
 };
 
 // The one stage clock of the campaign engine.

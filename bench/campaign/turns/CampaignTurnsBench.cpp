@@ -8,7 +8,8 @@
 //    with the camera far enough out to show every unit: the frame time
 //    (the drawing and a one-pixel read-back), mean and median, wall and
 //    process CPU time (all threads: the software driver draws on worker
-//    threads); then the same frames split by stage (the update, the water's
+//    threads) and the main thread's CPU time (the software driver prepares
+//    each draw there, so it bounds the frame); then the same frames split by stage (the update, the water's
 //    animation, the GUI, the water's maps and surface, other objects, the
 //    scene tree, particles, the present) with the driver flushed at each.
 // usage: bench_campaign_turns [rounds] [drawn frames] [picture.png] [--draw] [--frames FILE]
@@ -16,7 +17,7 @@
 //        the flushed run of the stages; the picture is the last frame of the first
 //        drawn run, for comparing the drawing before and after a change;
 //        --frames writes the first drawn run frame by frame: the frame's
-//        number in the run, its wall and CPU milliseconds and each stage's
+//        number in the run, its wall, CPU and main thread CPU milliseconds and each stage's
 //        wall milliseconds, to see which frames are slow and where)
 #include "TurnsEngine.h"
 #include "bench/BenchReport.h"
@@ -52,17 +53,17 @@ double Mean(const std::vector<double>& v) {
 // One line per timed frame: its number in the run, the frame's wall and
 // CPU milliseconds, then each stage's wall milliseconds by name.
 void WriteFrames(const std::string& path, const CampaignSim::TurnsEngine& engine, const std::vector<double>& frame,
-                 const std::vector<double>& frameCpu) {
+                 const std::vector<double>& frameCpu, const std::vector<double>& frameMainCpu) {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
         std::fprintf(stderr, "bench_campaign_turns: cannot write %s\n", path.c_str());
         return;
     }
-    std::fprintf(f, "# frame wall_ms cpu_ms");
+    std::fprintf(f, "# frame wall_ms cpu_ms main_cpu_ms");
     for (int s = 0; s < Vorna2::KEL_STAGE_COUNT; ++s) std::fprintf(f, " %s", Vorna2::CDX9KelStageClock::Name(s));
     std::fprintf(f, "\n");
     for (size_t i = 0; i < frame.size(); ++i) {
-        std::fprintf(f, "%zu %.3f %.3f", i, frame[i], frameCpu[i]);
+        std::fprintf(f, "%zu %.3f %.3f %.3f", i, frame[i], frameCpu[i], frameMainCpu[i]);
         for (int s = 0; s < Vorna2::KEL_STAGE_COUNT; ++s) std::fprintf(f, " %.3f", engine.m_StageWallMs[i][size_t(s)]);
         std::fprintf(f, "\n");
     }
@@ -75,7 +76,7 @@ void WriteFrames(const std::string& path, const CampaignSim::TurnsEngine& engine
 // With a picture file, the last frame is saved there (the run then ends
 // after `drawn` frames of the program, the loading frames included).
 bool Draw(int drawn, bool flush, const std::string& picture, std::vector<double>& frame,
-          std::vector<double>& frameCpu, const std::string& frameFile = {}) {
+          std::vector<double>& frameCpu, std::vector<double>& frameMainCpu, const std::string& frameFile = {}) {
     CampaignSim::SimOptions options;
     options.frameMs = 40;
     options.seed = 1;
@@ -109,29 +110,35 @@ bool Draw(int drawn, bool flush, const std::string& picture, std::vector<double>
     }
     frame.clear();
     frameCpu.clear();
+    frameMainCpu.clear();
     for (size_t f = 0; f < engine.m_StageWallMs.size(); ++f) {
-        double wall = 0.0, cpu = 0.0;
+        double wall = 0.0, cpu = 0.0, mainCpu = 0.0;
         for (int s = Vorna2::KEL_STAGE_GUI; s < Vorna2::KEL_STAGE_COUNT; ++s) {
             wall += engine.m_StageWallMs[f][size_t(s)];
             cpu += engine.m_StageCpuMs[f][size_t(s)];
+            mainCpu += engine.m_StageThreadCpuMs[f][size_t(s)];
         }
         frame.push_back(wall);
         frameCpu.push_back(cpu);
+        frameMainCpu.push_back(mainCpu);
     }
-    if (!frameFile.empty()) WriteFrames(frameFile, engine, frame, frameCpu);
+    if (!frameFile.empty()) WriteFrames(frameFile, engine, frame, frameCpu, frameMainCpu);
     if (!flush) return true;
     for (int s = 0; s < Vorna2::KEL_STAGE_COUNT; ++s) {
-        std::vector<double> wall, cpu;
+        std::vector<double> wall, cpu, mainCpu;
         for (size_t f = 0; f < engine.m_StageWallMs.size(); ++f) {
             wall.push_back(engine.m_StageWallMs[f][size_t(s)]);
             cpu.push_back(engine.m_StageCpuMs[f][size_t(s)]);
+            mainCpu.push_back(engine.m_StageThreadCpuMs[f][size_t(s)]);
         }
         const std::string name = std::string("campaign_map_screen_stage_") + Vorna2::CDX9KelStageClock::Name(s);
         VornaBench::Figure(name + "_wall_median", Quantile(wall, 0.5), "ms", "flushed");
         VornaBench::Figure(name + "_cpu_median", Quantile(cpu, 0.5), "ms", "process CPU, all threads");
+        VornaBench::Figure(name + "_main_cpu_median", Quantile(mainCpu, 0.5), "ms", "main thread CPU");
     }
     VornaBench::Figure("campaign_map_screen_frame_flushed_median", Quantile(frame, 0.5), "ms");
     VornaBench::Figure("campaign_map_screen_frame_flushed_cpu_median", Quantile(frameCpu, 0.5), "ms");
+    VornaBench::Figure("campaign_map_screen_frame_flushed_main_cpu_median", Quantile(frameMainCpu, 0.5), "ms");
     return true;
 }
 
@@ -197,16 +204,18 @@ int main(int argc, char** argv) {
     // queue flushed at every stage so that each stage carries its own
     // drawing (the flushes cost a little, so the stages add up to more than
     // the frame of the first run).
-    std::vector<double> frame, frameCpu;
-    if (!Draw(drawn, false, picture, frame, frameCpu, frameFile)) return 1;
+    std::vector<double> frame, frameCpu, frameMainCpu;
+    if (!Draw(drawn, false, picture, frame, frameCpu, frameMainCpu, frameFile)) return 1;
     VornaBench::Figure("campaign_map_screen_frame_1024x768_mean", Mean(frame), "ms",
                        "frames=" + std::to_string(frame.size()));
     VornaBench::Figure("campaign_map_screen_frame_1024x768_median", Quantile(frame, 0.5), "ms");
     VornaBench::Figure("campaign_map_screen_frame_1024x768_p99", Quantile(frame, 0.99), "ms");
     VornaBench::Figure("campaign_map_screen_frame_1024x768_cpu_median", Quantile(frameCpu, 0.5), "ms",
                        "process CPU, all threads");
+    VornaBench::Figure("campaign_map_screen_frame_1024x768_main_cpu_median", Quantile(frameMainCpu, 0.5), "ms",
+                       "main thread CPU");
     if (drawOnly) return 0;
-    std::vector<double> unused, unusedCpu;
-    if (!Draw(drawn, true, {}, unused, unusedCpu)) return 1;
+    std::vector<double> unused, unusedCpu, unusedMainCpu;
+    if (!Draw(drawn, true, {}, unused, unusedCpu, unusedMainCpu)) return 1;
     return 0;
 }

@@ -203,6 +203,7 @@ public:
             if (Vorna2::g_StageClock.m_bOn) {
                 m_StageWallMs.push_back(Vorna2::g_StageClock.m_WallMs);
                 m_StageCpuMs.push_back(Vorna2::g_StageClock.m_CpuMs);
+                m_StageThreadCpuMs.push_back(Vorna2::g_StageClock.m_ThreadCpuMs);
             }
         }
         Vorna2::g_StageClock.Reset();
@@ -221,9 +222,9 @@ public:
     bool m_bTimeRender = false;
     std::vector<double> m_RenderMs;
     // With the stage clock on: each timed frame's stages (its update and
-    // its drawing), wall and process CPU milliseconds.
+    // its drawing), wall, process CPU and main thread CPU milliseconds.
     using Stages = std::array<double, Vorna2::KEL_STAGE_COUNT>;
-    std::vector<Stages> m_StageWallMs, m_StageCpuMs;
+    std::vector<Stages> m_StageWallMs, m_StageCpuMs, m_StageThreadCpuMs;
     // No lines printed (the benchmark prints its own figures).
     bool m_bQuiet = false;
     // Above 0: the global camera starts this far out over the map's middle.
