@@ -7,7 +7,11 @@
 # under the HUD and the campaign's map screen against the engine's demo
 # scene, drawn one after the other, `runs` times (default 3), with the
 # ratios of their medians and 99th percentiles; the last lines give the
-# median ratio over the runs. The renderer's own settings come from the
+# median ratio over the runs. Before the first run and after the last, the
+# machine's own stalls are measured (bench_machine_stalls): where some
+# processor is taken away for over 10 ms in more than about 1 % of 20 ms
+# windows, the frames' 99th percentiles measure the machine more than the
+# programs. The renderer's own settings come from the
 # environment as for the game (e.g. LP_NUM_THREADS); JOBS caps the build's
 # parallel jobs; BENCH_NO_BUILD=1 runs the programs already built.
 set -euo pipefail
@@ -21,11 +25,21 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # The value of a figure in a benchmark's output.
 figure() { awk -v n="$1" '$1 == n { print $2; exit }' <<<"$2"; }
 
+# What the machine does to a busy program for three seconds.
+stalls() {
+  local out
+  out=$(build-bench/bench/bench_machine_stalls 3) || return 1
+  printf 'machine stalls %-6s longest %6.1f ms   over 10 ms %5.2f/s per thread   20 ms windows held up %5.1f %%\n' "$1" \
+    "$(figure machine/longest_stall "$out")" "$(figure machine/stalls_over_10ms "$out")" \
+    "$(figure machine/windows_held_up "$out")"
+}
+
 # The three frames, `runs` times, and their ratios.
 screens() {
   local runs=${1:-3} i battle campaign demo
   local -a rb rc pb pc
   echo "== screens: battle frame and campaign map frame against the demo scene, 1024x768"
+  stalls before
   for ((i = 1; i <= runs; ++i)); do
     demo=$(cd build-bench/bin && ../bench/bench_engine3_render 300)
     battle=$(cd build-bench/bin && ../bench/bench_seabattle_battle_frame 300 --frame)
@@ -50,6 +64,7 @@ screens() {
     pb+=("$(awk -v x="$bp" -v d="$d" 'BEGIN { print x / d }')")
     pc+=("$(awk -v x="$cp" -v d="$d" 'BEGIN { print x / d }')")
   done
+  stalls after
   median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'; }
   echo "median over $runs runs (goal: ratio <= 3.7, p99 ratio <= 5):"
   echo "  battle/demo    ratio $(median "${rb[@]}")   p99 ratio $(median "${pb[@]}")"
