@@ -27,19 +27,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMask = CDX9KelActiveWater::kPackedSize - 1;
 
-// Bilinear lookup in a square map of `size` (a power of two) that wraps.
-template <typename Get>
-float Bilinear(float x, float y, int size, Get get) {
-    const float fx = std::floor(x), fy = std::floor(y);
-    const float ax = x - fx, ay = y - fy;
-    const int mask = size - 1;
-    const int x0 = static_cast<int>(static_cast<long long>(fx) & mask), y0 = static_cast<int>(static_cast<long long>(fy) & mask);
-    const int x1 = (x0 + 1) & mask, y1 = (y0 + 1) & mask;
-    const float a = get(x0, y0) * (1 - ax) + get(x1, y0) * ax;
-    const float b = get(x0, y1) * (1 - ax) + get(x1, y1) * ax;
-    return a * (1 - ay) + b * ay;
-}
-
 } // namespace
 
 CDX9KelActiveWater::CDX9KelActiveWater() {
@@ -404,11 +391,21 @@ void CDX9KelActiveWater::BuildNoiseMaps() {
 float CDX9KelActiveWater::SampleNoise(float x, float z) const {
     if (m_Packed[0].size() != size_t(kPackedSize * kPackedSize) || m_Packed[1].size() != m_Packed[0].size())
         return 0.0f;
+    // A bilinear lookup in each of the two maps, which wrap. Both are read
+    // at the same point, so its cells and weights are found once.
+    const float fx = std::floor(x), fz = std::floor(z);
+    const float ax = x - fx, az = z - fz;
+    const int x0 = static_cast<int>(static_cast<long long>(fx) & kMask);
+    const int z0 = static_cast<int>(static_cast<long long>(fz) & kMask);
+    const int x1 = (x0 + 1) & kMask, z1 = (z0 + 1) & kMask;
+    const size_t row0 = size_t(z0 * kPackedSize), row1 = size_t(z1 * kPackedSize);
     float sum = 0.0f;
-    for (const auto& packed : m_Packed)
-        sum += Bilinear(x, z, kPackedSize, [&packed](int px, int pz) {
-            return float(static_cast<std::int16_t>(packed[size_t(pz * kPackedSize + px)] ^ 0x8000u));
-        });
+    for (const auto& packed : m_Packed) {
+        const auto at = [&packed](size_t i) { return float(static_cast<std::int16_t>(packed[i] ^ 0x8000u)); };
+        const float a = at(row0 + size_t(x0)) * (1 - ax) + at(row0 + size_t(x1)) * ax;
+        const float b = at(row1 + size_t(x0)) * (1 - ax) + at(row1 + size_t(x1)) * ax;
+        sum += a * (1 - az) + b * az;
+    }
     return sum / 16384.0f;
 }
 
@@ -548,14 +545,14 @@ void CDX9KelActiveWater::FillVertices() {
         for (UINT r = 1; r + 1 < m_uRows; ++r)
             for (UINT c = 1; c + 1 < m_uColumns; ++c) {
                 const UINT i = r * m_uColumns + c;
-                auto pos = [this](UINT k) { return D3DXVECTOR3(m_Vertices[k].x, m_Vertices[k].y, m_Vertices[k].z); };
-                const D3DXVECTOR3 across = pos(i + m_uColumns) - pos(i - m_uColumns);
-                const D3DXVECTOR3 along = pos(i + 1) - pos(i - 1);
-                D3DXVECTOR3 n;
-                D3DXVec3Cross(&n, &across, &along);
-                m_Vertices[i].nx = n.x;
-                m_Vertices[i].ny = n.y;
-                m_Vertices[i].nz = n.z;
+                const Vertex &up = m_Vertices[i + m_uColumns], &down = m_Vertices[i - m_uColumns];
+                const Vertex &right = m_Vertices[i + 1], &left = m_Vertices[i - 1];
+                const float ax = up.x - down.x, ay = up.y - down.y, az = up.z - down.z;    // across
+                const float bx = right.x - left.x, by = right.y - left.y, bz = right.z - left.z; // along
+                // across x along
+                m_Vertices[i].nx = ay * bz - az * by;
+                m_Vertices[i].ny = az * bx - ax * bz;
+                m_Vertices[i].nz = ax * by - ay * bx;
             }
     }
     void* data = nullptr;
