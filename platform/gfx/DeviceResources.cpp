@@ -88,6 +88,32 @@ constexpr UINT kOwnBatchPrimitives = 8192;
 
 bool OwnBatch(UINT primitives) { return primitives >= kOwnBatchPrimitives; }
 
+// A list of triangles larger still goes over in equal parts of at most this
+// many, each handed over as soon as it is issued: the software rasteriser
+// draws one part while the next is prepared, instead of starting on the
+// whole only once all of it is (the campaign's sea, 66,000 triangles in
+// three parts: its map frame about a sixth shorter). The triangles and
+// their order are the same, and so is the picture.
+constexpr UINT kPartPrimitives = 32768;
+
+// Issues `count` vertices (or indices) of a list from `first` by `draw`:
+// whole when it is small or no triangle list, else in parts with a flush
+// after each.
+template <typename Draw>
+void DrawInParts(GLenum mode, UINT primitives, GLsizei first, GLsizei count, Draw draw) {
+    if (mode != GL_TRIANGLES || primitives <= kPartPrimitives) {
+        draw(first, count);
+        return;
+    }
+    const UINT parts = (primitives + kPartPrimitives - 1) / kPartPrimitives;
+    const GLsizei perPart = static_cast<GLsizei>((primitives + parts - 1) / parts) * 3;
+    for (GLsizei at = 0; at < count; at += perPart) {
+        draw(first + at, std::min(perPart, count - at));
+        if (at + perPart < count)
+            glFlush();
+    }
+}
+
 // Binds the program, its uniforms, the textures and the vertex layout.
 // `upData`: vertices given by the caller for stream 0 (the *UP draws).
 bool PrepareDraw(DeviceState& s, const void* upData, UINT upStride, UINT upBytes) {
@@ -467,7 +493,8 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT sta
     const bool own = OwnBatch(primitiveCount);
     if (own)
         glFlush();
-    glDrawArrays(mode, static_cast<GLint>(startVertex), n);
+    DrawInParts(mode, primitiveCount, static_cast<GLsizei>(startVertex), n,
+                [mode](GLsizei first, GLsizei count) { glDrawArrays(mode, first, count); });
     if (own)
         glFlush();
     return D3D_OK;
@@ -491,8 +518,11 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, I
     if (own)
         glFlush();
     ib->Bind();
-    glDrawElementsBaseVertex(mode, n, isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(startIndex * isz), baseVertexIndex);
+    DrawInParts(mode, primCount, static_cast<GLsizei>(startIndex), n,
+                [mode, isz, baseVertexIndex](GLsizei first, GLsizei count) {
+                    glDrawElementsBaseVertex(mode, count, isz == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                             reinterpret_cast<const void*>(size_t(first) * isz), baseVertexIndex);
+                });
     if (own)
         glFlush();
     return D3D_OK;

@@ -8,6 +8,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -421,6 +422,85 @@ TEST_F(DeviceTest, PresentedFramesLeaveNothingQueuedBehind) {
     m_pDevice->SetStreamSource(0, nullptr, 0, 0);
     quad->Release();
     marks->Release();
+}
+
+// A triangle list long enough to go to the driver in parts: every part is
+// drawn, from the right place, whole, with and without indices.
+TEST_F(DeviceTest, ALongTriangleListIsDrawnWholeWhenItGoesOverInParts) {
+    CreateDevice();
+    struct Vertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+    };
+    constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+    // Three parts, the last one shorter. Nearly every triangle is empty; one
+    // quad at the start, one in the middle and one at the very end each
+    // cover a third of the screen in a colour of its own.
+    constexpr UINT kTriangles = 70001;
+    constexpr UINT kVertices = 3 * kTriangles;
+    const UINT quads[3] = {0, kTriangles / 2, kTriangles - 2};
+    const D3DCOLOR colours[3] = {0xFF00FF00u, 0xFF0000FFu, 0xFFFF0000u};
+    std::vector<Vertex> vertices(kVertices + 4, Vertex{0, 0, 0.5f, 1, 0xFFFFFFFFu});
+    for (int q = 0; q < 3; ++q) {
+        const float left = float(q) * 64.0f / 3.0f, right = float(q + 1) * 64.0f / 3.0f;
+        const Vertex c[4] = {{left, 0, 0.5f, 1, colours[q]},
+                             {right, 0, 0.5f, 1, colours[q]},
+                             {left, 48, 0.5f, 1, colours[q]},
+                             {right, 48, 0.5f, 1, colours[q]}};
+        const Vertex two[6] = {c[0], c[1], c[2], c[2], c[1], c[3]};
+        std::copy(std::begin(two), std::end(two), vertices.begin() + 3 * quads[q]);
+    }
+    // Four more vertices: a white quad over the whole screen, which the
+    // indexed draw skips.
+    const Vertex white[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu},
+                             {64, 0, 0.5f, 1, 0xFFFFFFFFu},
+                             {0, 48, 0.5f, 1, 0xFFFFFFFFu},
+                             {64, 48, 0.5f, 1, 0xFFFFFFFFu}};
+    std::copy(std::begin(white), std::end(white), vertices.begin() + kVertices);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexBuffer(UINT(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, kFvf,
+                                            D3DPOOL_MANAGED, &vb, nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+    vb->Unlock();
+    std::vector<DWORD> indices = {kVertices, kVertices + 1, kVertices + 2, kVertices + 2, kVertices + 1, kVertices + 3};
+    for (DWORD i = 0; i < kVertices; ++i) indices.push_back(i);
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(m_pDevice->CreateIndexBuffer(UINT(indices.size() * sizeof(DWORD)), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32,
+                                           D3DPOOL_MANAGED, &ib, nullptr),
+              D3D_OK);
+    ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, indices.data(), indices.size() * sizeof(DWORD));
+    ib->Unlock();
+
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "not indexed");
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+        m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+        m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_pDevice->SetFVF(kFvf);
+        m_pDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        if (indexed) {
+            m_pDevice->SetIndices(ib);
+            ASSERT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, kVertices + 4, 6, kTriangles), D3D_OK);
+        } else {
+            ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, kTriangles), D3D_OK);
+        }
+        ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
+        for (int q = 0; q < 3; ++q)
+            for (const int y : {2, 24, 45}) {
+                const int x = int((float(q) + 0.5f) * 64.0f / 3.0f);
+                EXPECT_EQ(Pixel(x, y) & 0xFFFFFFu, colours[q] & 0xFFFFFFu) << "third " << q << " at y " << y;
+            }
+    }
+    m_pDevice->SetStreamSource(0, nullptr, 0, 0);
+    m_pDevice->SetIndices(nullptr);
+    vb->Release();
+    ib->Release();
 }
 
 } // namespace
