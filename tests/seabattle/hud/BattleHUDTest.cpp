@@ -216,9 +216,11 @@ TEST_F(BattleHUD, TheBattleScreenIsBoundAndTheFirstShipCommanded) {
     EXPECT_EQ(h.m_pTimer->GetText(), Human::FormatRemainingTime(m_pMap->m_iTimeLimit - 0));
     // The movement panel holds no text that nothing fills (it showed
     // "Speed -" for the whole battle: the ship's speed is on the first page).
-    for (const Vorna3D::CDX9KelSGUIBaseControl* c : h.m_pDialogMovement->m_vControls)
-        if (const auto* t = dynamic_cast<const Vorna3D::CDX9KelSGUIText*>(c))
+    for (const Vorna3D::CDX9KelSGUIBaseControl* c : h.m_pDialogMovement->m_vControls) {
+        if (const auto* t = dynamic_cast<const Vorna3D::CDX9KelSGUIText*>(c)) {
             EXPECT_NE(t->GetText(), "-") << c->GetName();
+        }
+    }
 }
 
 TEST_F(BattleHUD, ASpeedThatRoundsToZeroReadsZeroAndAsternSpeedsKeepTheirSign) {

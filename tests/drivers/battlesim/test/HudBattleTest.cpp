@@ -266,8 +266,11 @@ TEST(HudBattleTest, AColumnPiledUpInAHardTurnClearsUnderItsLeadersOrders) {
     const std::string controls = Line(run.out.substr(run.out.find("hud frame -1 ")), "hud controls");
     EXPECT_NE(controls.find("speed_item 8 rudder_bar 0 "), std::string::npos) << controls;
     // From 160 s after that order on, no ship of the column touches another.
-    for (const ColumnShip& s : ships)
-        if (s.frame >= 25000 || s.frame == -1) EXPECT_EQ(s.contacts, 0) << "ship " << s.index << " at frame " << s.frame;
+    for (const ColumnShip& s : ships) {
+        if (s.frame >= 25000 || s.frame == -1) {
+            EXPECT_EQ(s.contacts, 0) << "ship " << s.index << " at frame " << s.frame;
+        }
+    }
     // At the end every ship is under way ahead, none backing off, and the
     // leader has run well clear of where the pile was.
     const ColumnShip* leaderAt20000 = nullptr;
@@ -279,8 +282,9 @@ TEST(HudBattleTest, AColumnPiledUpInAHardTurnClearsUnderItsLeadersOrders) {
         EXPECT_EQ(s.backing, 0) << "ship " << s.index;
         EXPECT_GT(s.ordered, 3.0) << "ship " << s.index;
         EXPECT_GT(s.speed, 3.0) << "ship " << s.index;
-        if (s.index == 0 && leaderAt20000)
+        if (s.index == 0 && leaderAt20000) {
             EXPECT_GT(std::hypot(s.x - leaderAt20000->x, s.z - leaderAt20000->z), 30.0);
+        }
     }
     EXPECT_EQ(last, 3);
     ASSERT_NE(leaderAt20000, nullptr);
