@@ -92,7 +92,7 @@ bool OwnBatch(UINT primitives) { return primitives >= kOwnBatchPrimitives; }
 // many, each handed over as soon as it is issued: the software rasteriser
 // draws one part while the next is prepared, instead of starting on the
 // whole only once all of it is (the campaign's sea, 66,000 triangles in
-// three parts: its map frame about a sixth shorter). The triangles and
+// three parts: its map frame a tenth to a sixth shorter). The triangles and
 // their order are the same, and so is the picture.
 constexpr UINT kPartPrimitives = 32768;
 
