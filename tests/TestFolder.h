@@ -1,5 +1,6 @@
 #pragma once
 // A fresh, empty folder per test under the build tree's test-tmp.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <gtest/gtest.h>
@@ -11,7 +12,10 @@ inline std::filesystem::path FreshFolder() {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    const std::filesystem::path dir = std::filesystem::path(VORNA_TEST_TMP) / name;
+    // VORNA_TEST_TMP_DIR moves the folders elsewhere, so that several runs
+    // of one test can go on at once (scripts/stress-tests.sh).
+    const char* root = std::getenv("VORNA_TEST_TMP_DIR");
+    const std::filesystem::path dir = std::filesystem::path(root && *root ? root : VORNA_TEST_TMP) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -108,8 +108,12 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
     GameColumnRecord& column = *entry.m_pColumn;
     SeaPath& route = *entry.m_Route;
     if (column.m_Ships.empty() || route.m_WayPoints.empty()) return -1;
-    if (f > 20.0f) return 0;
-    float s = f * m_fSpeedFactor;
+    // A frame longer than 20 nominal frames (200 ms) moves the columns as
+    // far as one of 20: a hitch does not throw them far along their routes
+    // past what the contact tests see, and a program that draws fewer than
+    // five frames a second still sails its columns (more slowly) instead of
+    // holding them, and the turn, for good.
+    float s = std::min(f, kLongestStep) * m_fSpeedFactor;
 
     for (size_t i = 0; i < column.m_Ships.size(); ++i) {
         D3DXMATRIX* ship = column.m_Ships[i].m_pWorld;

@@ -75,6 +75,8 @@ public:
     bool m_bPaused = false;
 
     bool AddColumn(GameColumnRecord* column, const CDX9KelSeaPathGenerator& generator, int routeIndex);
+    // The longest frame a column moves through at once, in nominal frames.
+    static constexpr float kLongestStep = 20.0f;
     // One frame at frame-time factor f (the frame's length in nominal frames).
     void Update(float f);
     // 1 moved or waited, -1 off the route (finished, no ships or overrun), 0

@@ -316,6 +316,30 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Whether the program has ended, looked at without taking its exit
+    // status (WaitForExit still takes it): a wait on what the program logs
+    // or shows need not go on once it is gone.
+    bool ProgramGone() const {
+        if (m_pid <= 0) return true;
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == m_pid;
+    }
+    // How the program stands, for the message of a failed wait: gone (with
+    // its exit code or the signal that ended it), or still running and how
+    // many frames its window showed in the next few seconds (none: it hangs).
+    std::string ProgramState() {
+        if (m_pid <= 0) return "no program runs";
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid)
+            return info.si_code == CLD_EXITED ? "the program exited with code " + std::to_string(info.si_status)
+                                              : "the program was ended by signal " + std::to_string(info.si_status);
+        const long before = Frames();
+        WaitFor([&] { return Frames() >= before + 3; }, 3000);
+        return "the program runs; its window showed " + std::to_string(Frames() - before) +
+               " frames in the next 3 s";
+    }
+
     void ForgetWindow() {
         if (m_damage && m_display) XDamageDestroy(m_display, m_damage);
         m_damage = 0;

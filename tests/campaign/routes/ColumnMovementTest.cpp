@@ -93,16 +93,48 @@ TEST(ColumnMovement, ColumnSailsAFoundRouteWithFollowersKeepingStation) {
     EXPECT_FALSE(movement.m_bMoving);
 }
 
-TEST(ColumnMovement, FollowersWaitOrCatchUpAndLongFramesMoveNothing) {
+// A program that draws two frames a second: every frame is longer than the
+// longest step, and the column still comes to the end of its route.
+TEST(ColumnMovement, AColumnOfASlowProgramSailsItsRouteToTheEnd) {
+    Column c;
+    CDX9KelSeaPathGenerator gen;
+    SeaMoveParams p;
+    p.m_fMaxSpeed = c.record.m_fSpeedLimit;
+    p.m_fMaxTurnRate = c.record.m_fTurnLimit;
+    p.m_fAcceleration = c.record.m_fAccelerationLimit;
+    p.m_fStartSpeed = c.record.m_fCurrentSpeed;
+    const int path = gen.CreatePath(&p, &c.ships[0], 100.0f, true);
+    gen.AddSegment(path, 40.0f, 9.0f, 0.03f);
+    gen.AddSegment(path, 60.0f, 9.0f, 0.0f);
+    ASSERT_TRUE(gen.ReleasePath(path));
+    const D3DXMATRIX last = gen.Get(path)->m_WayPoints.back().m_mPlacement;
+    CDX9KelColumnMovement movement;
+    ASSERT_TRUE(movement.AddColumn(&c.record, gen, path));
+    int frames = 0;
+    while (!movement.m_Entries.empty() && frames < 10000) {
+        movement.Update(50.0f);
+        ++frames;
+    }
+    EXPECT_TRUE(movement.m_Entries.empty()) << "the column still sails after " << frames << " frames";
+    EXPECT_EQ(movement.m_iOverruns, 0);
+    EXPECT_NEAR(Dist(c.ships[0], last), 0.0f, 1e-3);
+    EXPECT_NEAR(c.record.m_fTimeUsed, 100.0f, 0.5f);
+}
+
+TEST(ColumnMovement, FollowersWaitOrCatchUpAndLongFramesMoveAsFarAsTheLongestStep) {
     const struct {
         float gap;     // follower behind the leader
         float frame;   // frame-time factor
         float expected; // follower's movement
     } cases[] = {
-        {9.0f, 1.0f, 0.0f},          // closer than the spacing: waits
-        {12.0f, 1.0f, 0.045f},       // at the step
-        {16.0f, 1.0f, 1.5f * 0.045f}, // far behind: one and a half steps
-        {16.0f, 25.0f, 0.0f},        // a stalled frame moves nothing
+        {9.0f, 1.0f, 0.0f},             // closer than the spacing: waits
+        {12.0f, 1.0f, 0.045f},          // at the step
+        {16.0f, 1.0f, 1.5f * 0.045f},   // far behind: one and a half steps
+        {12.0f, 20.0f, 20.0f * 0.045f}, // the longest step
+        // A stalled frame, or every frame of a program drawing two a
+        // second, moves as far as the longest step: never nothing.
+        {12.0f, 25.0f, 20.0f * 0.045f},
+        {12.0f, 50.0f, 20.0f * 0.045f},
     };
     for (const auto& k : cases) {
         D3DXMATRIX leader = At(0, 0), follower = At(0, k.gap);

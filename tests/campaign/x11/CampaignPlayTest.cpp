@@ -27,10 +27,10 @@ constexpr int kTurnPanelX = 740, kTurnPanelY = 42;
 class CampaignPlayTest : public VornaTest::CampaignWindowTest {};
 
 TEST_F(CampaignPlayTest, FromTheLogoToTheFirstMap) {
-    ASSERT_TRUE(StartCampaign()) << Log();
+    ASSERT_TRUE(StartCampaign()) << Report();
 
     // The logo fills the window with its sky; a click goes on to the menu.
-    ASSERT_TRUE(FromTheLogoToTheMenu("1_logo", "2_menu")) << Log();
+    ASSERT_TRUE(FromTheLogoToTheMenu("1_logo", "2_menu")) << Report();
 
     // Start: the scenario screen with the strait's loading picture, whose
     // sky is orange at the top.
@@ -38,7 +38,7 @@ TEST_F(CampaignPlayTest, FromTheLogoToTheFirstMap) {
     ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] {
         const Rgb sky = Pixel(kLoadingSkyX, kLoadingSkyY);
         return sky.r > 120 && sky.r > sky.b + 30;
-    })) << Log();
+    })) << Report();
     Picture("3_loading");
 
     // Its Start button loads the first map: the map screen's turn panel
@@ -46,12 +46,12 @@ TEST_F(CampaignPlayTest, FromTheLogoToTheFirstMap) {
     const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
     ASSERT_TRUE(ClickUntil(loadingStart.X(), loadingStart.Y(),
                            [&] { return LogHas("CDX9KelGameMap::LoadMap() : demo_strait.map"); }))
-        << Log();
-    ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadMap() : OK", FramesMs(240))) << Log();
+        << Report();
+    ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadMap() : OK", FramesMs(240))) << Report();
     ASSERT_TRUE(WaitFor([&] {
         const Rgb sky = Pixel(kLoadingSkyX, kLoadingSkyY);
         return !(sky.r > 120 && sky.r > sky.b + 30);
-    })) << Log();
+    })) << Report();
     const bool screen = WaitFor([&] { return PanelAt(kTurnPanelX, kTurnPanelY); });
     WaitFrames(1);
     Picture("4_map1");
@@ -79,15 +79,15 @@ TEST_F(CampaignPlayTest, ASavedCampaignLoadsFromTheLoadDialog) {
                              " campaign demo_campaign.xml --max-frames 40 --save-at 1:Evening >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()) >> 8, 1);
     ASSERT_TRUE(fs::exists(SaveFolder() / "Evening.wxsave"));
-    ASSERT_TRUE(StartCampaign()) << Log();
-    ASSERT_TRUE(FromTheLogoToTheMenu()) << Log();
+    ASSERT_TRUE(StartCampaign()) << Report();
+    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
 
     // "Load game": the dialog lists the save and shows its header.
     const ScreenBox loadGame = Screen("menu.xml").Control("Campaign", 3);
     const ScreenBox dialog = Screen("load.xml").Dialog("Load");
     const bool shown = ClickUntil(loadGame.X(), loadGame.Y(), [&] { return Bevelled(dialog); });
     if (!shown) Picture("5_load_dialog_not_shown");
-    ASSERT_TRUE(shown) << Log();
+    ASSERT_TRUE(shown) << Report();
     WaitFrames(1);
     Picture("5_load_dialog");
     const ScreenBox list = Screen("load.xml").Control("Load", 0);
@@ -98,13 +98,13 @@ TEST_F(CampaignPlayTest, ASavedCampaignLoadsFromTheLoadDialog) {
     ASSERT_TRUE(ClickUntil(load.X(), load.Y(), [&] {
         const Rgb sky = Pixel(kLoadingSkyX, kLoadingSkyY);
         return (sky.r > 120 && sky.r > sky.b + 30) || LogHas("CDX9KelGameMap::LoadFromSave()");
-    })) << Log();
-    ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadFromSave() : OK", FramesMs(240))) << Log();
+    })) << Report();
+    ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadFromSave() : OK", FramesMs(240))) << Report();
     // The map screen over the loaded map: its turn panel at the top right.
     const bool map = WaitFor([&] { return PanelAt(kTurnPanelX, kTurnPanelY); });
     WaitFrames(1);
     Picture("6_loaded_map");
-    ASSERT_TRUE(map) << Log();
+    ASSERT_TRUE(map) << Report();
     EXPECT_TRUE(LogHas("CDX9KelGameMap::LoadFromSave() : demo_strait.map"));
     EXPECT_EQ(Terminate(), 0);
 }

@@ -178,8 +178,8 @@ protected:
         const std::string line = "CDX9KelGameMap::SetActivePlayerObject : " + std::to_string(unit) + "\n";
         const std::size_t from = LogSize();
         const ScreenBox icon = Icon(unit);
-        ASSERT_TRUE(ClickUntil(icon.X(), icon.Y(), [&] { return LogHas(line, from); })) << Log();
-        ASSERT_TRUE(WaitForLog("CDX9KelGameMap::SetActivePlayerObject : OK", FramesMs(20), from)) << Log();
+        ASSERT_TRUE(ClickUntil(icon.X(), icon.Y(), [&] { return LogHas(line, from); })) << Report();
+        ASSERT_TRUE(WaitForLog("CDX9KelGameMap::SetActivePlayerObject : OK", FramesMs(20), from)) << Report();
         m_iActive = unit;
     }
 
@@ -213,9 +213,9 @@ protected:
         const ScreenBox detach{button.left, go.Y() + 2, button.right, button.bottom};
         const long resting = Brightness(detach);
         auto sailing = [&] { return Brightness(detach) < resting * 9 / 10 || FlagPink(Flag(unit)); };
-        ASSERT_TRUE(ClickUntil(go.X(), go.Y(), sailing, 4, FramesMs(20), [&] { return !sailing(); })) << Log();
+        ASSERT_TRUE(ClickUntil(go.X(), go.Y(), sailing, 4, FramesMs(20), [&] { return !sailing(); })) << Report();
         Step(picture);
-        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(unit)); }, FramesMs(600))) << Log();
+        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(unit)); }, FramesMs(600))) << Report();
     }
 
     // An attack order: the gun group chosen, the marked target clicked; the
@@ -282,15 +282,15 @@ protected:
 
 TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases) {
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(StartCampaign()) << Log();
-    ASSERT_TRUE(FromTheLogoToTheMenu()) << Log();
+    ASSERT_TRUE(StartCampaign()) << Report();
+    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
 
     // The menu's campaign: the strait's loading picture, its Start.
     const ScreenBox start = m_pMenu->Control(m_strStartDialog, 0);
-    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(100, 40)); })) << Log();
+    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(100, 40)); })) << Report();
     const ScreenBox loadingStart = m_pScenario->Control("Loading", 0);
     ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
-    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Log();
+    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
     Step("strait_turn1");
 
     bool attacked = false;
@@ -313,13 +313,13 @@ TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases
         // End turn: the computer's phase, then the next turn.
         const std::size_t from = LogSize();
         const ScreenBox endTurn = Control("MapControl", 1);
-        ASSERT_TRUE(ClickUntil(endTurn.X(), endTurn.Y(), [&] { return LogHas("AI start proc", from); })) << Log();
+        ASSERT_TRUE(ClickUntil(endTurn.X(), endTurn.Y(), [&] { return LogHas("AI start proc", from); })) << Report();
         const bool notice = WaitFor([&] { return Shown("AIActionTime") || LogHas("Calculate Round result", from); });
         Step(t + "_computer");
         EXPECT_TRUE(notice);
         ASSERT_TRUE(WaitForLog("------------------- TURN : " + std::to_string(turn + 1), FramesMs(600), from))
-            << Log();
-        ASSERT_TRUE(WaitFor([&] { return !Shown("AIActionTime") && FlagGreen(Flag(0)); })) << Log();
+            << Report();
+        ASSERT_TRUE(WaitFor([&] { return !Shown("AIActionTime") && FlagGreen(Flag(0)); })) << Report();
         m_iActive = 0;
         std::printf("turn %d done at %.1f s\n", turn,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

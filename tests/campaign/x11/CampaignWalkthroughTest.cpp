@@ -99,9 +99,9 @@ protected:
     // turn: the flag over its first icon turns from green to pink.
     void SailTheTurn(const std::string& sailing, const std::string& sailed) {
         const ScreenBox go = Control("Movement", 3);
-        ASSERT_TRUE(ClickUntil(go.X(), go.Y(), [&] { return SpeedShown(); })) << Log();
+        ASSERT_TRUE(ClickUntil(go.X(), go.Y(), [&] { return SpeedShown(); })) << Report();
         Step(sailing);
-        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(0)); }, FramesMs(600))) << Log();
+        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(0)); }, FramesMs(600))) << Report();
         Step(sailed);
         EXPECT_TRUE(FlagPink(Flag(1)));
     }
@@ -110,23 +110,23 @@ protected:
     void EndTheTurn(int nextTurn, const std::string& picture) {
         const std::size_t from = LogSize();
         const ScreenBox endTurn = Control("MapControl", 1);
-        ASSERT_TRUE(PressUntilLog(endTurn, "AI start proc", from)) << Log();
+        ASSERT_TRUE(PressUntilLog(endTurn, "AI start proc", from)) << Report();
         const bool notice = WaitFor([&] { return Shown("AIActionTime") || LogHas("Calculate Round result", from); });
         Step(picture);
         EXPECT_TRUE(notice);
         ASSERT_TRUE(WaitForLog("------------------- TURN : " + std::to_string(nextTurn), FramesMs(600), from))
-            << Log();
+            << Report();
         EXPECT_TRUE(LogHas("Calculate Round result", from));
     }
     // The mission's end notice, then Continue: the log names the map won.
     void ContinueAfterTheMission(const std::string& mapName, const std::string& picture) {
-        ASSERT_TRUE(WaitFor([&] { return Shown("MissionEnd"); }, FramesMs(120))) << Log();
+        ASSERT_TRUE(WaitFor([&] { return Shown("MissionEnd"); }, FramesMs(120))) << Report();
         Step(picture);
         EXPECT_TRUE(LogHas("m_uRound >= m_uRoundsCount : End Map"));
         // The button answers once the notice has stood for two seconds.
         const ScreenBox next = Control("MissionEnd", 0);
         ASSERT_TRUE(ClickUntil(next.X(), next.Y(), [&] { return LogHas("Mission complete : " + mapName); }, 6))
-            << Log();
+            << Report();
     }
 
     std::unique_ptr<VornaTest::ScreenPlaces> m_pMenu, m_pScenario, m_pLoad;
@@ -136,21 +136,21 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
     const auto started = std::chrono::steady_clock::now();
 
     // The logo, the menu.
-    ASSERT_TRUE(StartCampaign()) << Log();
-    ASSERT_TRUE(FromTheLogoToTheMenu("01_logo", "02_menu")) << Log();
+    ASSERT_TRUE(StartCampaign()) << Report();
+    ASSERT_TRUE(FromTheLogoToTheMenu("01_logo", "02_menu")) << Report();
     m_iStep = 2;
 
     // The Campaign dialog's Start: the loading picture of the first map, its
     // own Start button standing on it.
     const ScreenBox start = Menu().Control("Campaign", 0);
-    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(100, 40)); })) << Log();
+    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(100, 40)); })) << Report();
     const ScreenBox loadingStart = Scenario().Control("Loading", 0);
     ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
     Step("loading_map1");
 
     // Its Start loads the map: the turn panel, the movement dialog, the
     // ship's panels and one icon per ship, the first ship's flag green.
-    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "test_outpost.map")) << Log();
+    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "test_outpost.map")) << Report();
     Step("map1");
     for (const char* d : {"ShipGuns", "ShipParts"}) EXPECT_TRUE(Shown(d)) << d;
     EXPECT_FALSE(Shown("GlobalMap"));
@@ -163,10 +163,10 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
     {
         const std::string line = "CDX9KelGameMap::SetActivePlayerObject : ";
         EXPECT_TRUE(LogHas(line + "0\n"));
-        EXPECT_FALSE(LogHas(line + "1\n")) << Log();
+        EXPECT_FALSE(LogHas(line + "1\n")) << Report();
         const std::size_t from = LogSize();
         const ScreenBox icon = Icon(1);
-        ASSERT_TRUE(ClickUntil(icon.X(), icon.Y(), [&] { return LogHas(line + "1\n", from); })) << Log();
+        ASSERT_TRUE(ClickUntil(icon.X(), icon.Y(), [&] { return LogHas(line + "1\n", from); })) << Report();
         ASSERT_TRUE(WaitForLog(line + "OK", FramesMs(20), from));
         EXPECT_TRUE(LogHas("CDX9KelGameMap::SelectActiveColumn", from));
         Step("column_selected");
@@ -231,7 +231,7 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
             ordered = Press(ring.first, ring.second, [&] { return LogHas(order, from); }) ||
                       WaitForLog(order, FramesMs(20), from);
         }
-        ASSERT_TRUE(ordered) << Log();
+        ASSERT_TRUE(ordered) << Report();
         Step("attack_order");
     }
 
@@ -239,7 +239,7 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
     // it sails is refused with the notice to finish the movement first.
     {
         const ScreenBox go = Control("Movement", 3);
-        ASSERT_TRUE(ClickUntil(go.X(), go.Y(), [&] { return SpeedShown(); }, 8)) << Log();
+        ASSERT_TRUE(ClickUntil(go.X(), go.Y(), [&] { return SpeedShown(); }, 8)) << Report();
         Step("column_sailing");
         const std::size_t from = LogSize();
         const ScreenBox endTurn = Control("MapControl", 1);
@@ -249,7 +249,7 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
         EXPECT_FALSE(LogHas("AI start proc", from));
         const bool sailed = WaitFor([&] { return FlagPink(Flag(0)); }, FramesMs(600));
         Step("column_sailed");
-        ASSERT_TRUE(sailed) << Flag(0).r << " " << Flag(0).g << " " << Flag(0).b << "\n" << Log();
+        ASSERT_TRUE(sailed) << Flag(0).r << " " << Flag(0).g << " " << Flag(0).b << "\n" << Report();
         EXPECT_TRUE(FlagPink(Flag(1)));
     }
 
@@ -266,13 +266,13 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
         ASSERT_TRUE(ClickUntil(
             chart.X(), chart.Y(), [&] { return Bevelled(g) && markers(MarkerGreen) > 20; }, 4, FramesMs(20),
             [&] { return !Bevelled(g); }))
-            << Log();
+            << Report();
         Step("global_map");
         EXPECT_GT(markers(RingRed), 20);
         const ScreenBox close = Control("GlobalMapControls", 0);
         const bool closed = ClickUntil(close.X(), close.Y(), [&] { return !Bevelled(g); });
         Step("global_map_closed");
-        ASSERT_TRUE(closed) << Log();
+        ASSERT_TRUE(closed) << Report();
         EXPECT_FALSE(Shown("GlobalMap"));
     }
 
@@ -301,11 +301,11 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
         const ScreenBox menuButton = Control("MapControl", 3);
         const bool menu = ClickUntil(menuButton.X(), menuButton.Y(), [&] { return Shown("MapMenu"); });
         Step("map_menu");
-        ASSERT_TRUE(menu) << Log();
+        ASSERT_TRUE(menu) << Report();
         const ScreenBox save = Control("MapMenu", 0);
         const ScreenBox saveMenu = Dialog("SaveMenu");
         ASSERT_TRUE(ClickUntil(save.X(), save.Y(), [&] { return Bevelled(saveMenu); }))
-            << Log();
+            << Report();
         const ScreenBox name = Control("SaveMenu", 1);
         const ScreenBox saveButton = Control("SaveMenu", 2);
         // The name box takes the keyboard behind the dialog's click gate: held
@@ -317,18 +317,18 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
                                [](const Rgb& c) { return c.Sum() > 420; });
         };
         const int framed = light();
-        ASSERT_TRUE(ClickUntil(name.XAt(20), name.Y(), [&] { return light() > framed + 5; })) << Log();
+        ASSERT_TRUE(ClickUntil(name.XAt(20), name.Y(), [&] { return light() > framed + 5; })) << Report();
         Type("patrol");
         Step("save_dialog");
         ASSERT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(),
                                [&] { return fs::exists(SaveFolder() / "patrol.wxsave"); }))
-            << Log();
+            << Report();
         EXPECT_TRUE(WaitFor([&] { return !Bevelled(saveMenu); }));
         Step("saved");
         // Quit from the map's menu ends the program.
         const ScreenBox quit = Control("MapMenu", 2);
         Click(quit.X(), quit.Y());
-        EXPECT_EQ(WaitForExit(), 0) << Log();
+        EXPECT_EQ(WaitForExit(), 0) << Report();
     }
 
     // Started again, only the player's save is left to load (the turn's
@@ -342,19 +342,19 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
         fs::copy_file(SaveFolder() / "patrol.wxsave", SaveFolder() / name);
     }
     fs::rename(m_log, m_dir / "first_run.log");
-    ASSERT_TRUE(StartCampaign()) << Log();
-    ASSERT_TRUE(FromTheLogoToTheMenu()) << Log();
+    ASSERT_TRUE(StartCampaign()) << Report();
+    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
     {
         const ScreenBox loadGame = Menu().Control("Campaign", 3);
         const ScreenBox dialog = Load().Dialog("Load");
         ASSERT_TRUE(ClickUntil(loadGame.X(), loadGame.Y(), [&] { return Bevelled(dialog); }))
-            << Log();
+            << Report();
         const ScreenBox list = Load().Control("Load", 0);
         const ScreenBox turnText = Load().Control("Load", 5);
         auto details = [&] {
             return CountPixels(turnText.left, turnText.top, turnText.Width(), turnText.Height(), Letter) > 10;
         };
-        ASSERT_TRUE(ClickUntil(list.XAt(30), list.top + 10, details)) << Log();
+        ASSERT_TRUE(ClickUntil(list.XAt(30), list.top + 10, details)) << Report();
         Step("load_dialog");
         // The lower arrow of the list's scroll bar, held, scrolls the list:
         // its lines of names move up.
@@ -369,13 +369,13 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
         const bool scrolled = WaitFor([&] { return lines() != before; }, FramesMs(20));
         Button(false);
         Step("load_list_scrolled");
-        ASSERT_TRUE(scrolled) << "the list's arrow does not scroll it\n" << Log();
+        ASSERT_TRUE(scrolled) << "the list's arrow does not scroll it\n" << Report();
         const ScreenBox load = Load().Control("Load", 1);
         ASSERT_TRUE(ClickUntil(load.X(), load.Y(), [&] { return LogHas("CDX9KelGameMap::LoadFromSave()"); }))
-            << Log();
-        ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadFromSave() : OK", FramesMs(240))) << Log();
+            << Report();
+        ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadFromSave() : OK", FramesMs(240))) << Report();
         EXPECT_TRUE(LogHas("CDX9KelGameMap::LoadFromSave() : test_outpost.map"));
-        ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Log();
+        ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Report();
         Step("loaded_map1_turn2");
         EXPECT_TRUE(FlagGreen(Flag(0)));
     }
@@ -411,16 +411,16 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
     {
         const bool cape = WaitFor([&] { return CapeSky(Pixel(100, 40)); }, FramesMs(120));
         Step("loading_map2");
-        ASSERT_TRUE(cape) << Pixel(100, 40).r << " " << Pixel(100, 40).g << " " << Pixel(100, 40).b << "\n" << Log();
+        ASSERT_TRUE(cape) << Pixel(100, 40).r << " " << Pixel(100, 40).g << " " << Pixel(100, 40).b << "\n" << Report();
         ASSERT_TRUE(ClickUntil(loadingStart.X(), loadingStart.Y(),
                                [&] { return LogHas("CDX9KelGameMap::LoadMap() : test_roadstead.map"); }))
-            << Log();
+            << Report();
         ASSERT_TRUE(WaitFor([&] {
             const std::string log = Log();
             const std::size_t at = log.find("CDX9KelGameMap::LoadMap() : test_roadstead.map");
             return at != std::string::npos && log.find("CDX9KelGameMap::LoadMap() : OK", at) != std::string::npos;
-        }, FramesMs(240))) << Log();
-        ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Log();
+        }, FramesMs(240))) << Report();
+        ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Report();
         Step("map2");
     }
 
@@ -431,7 +431,7 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
     ASSERT_NO_FATAL_FAILURE(ContinueAfterTheMission("test_roadstead.map", "mission_end_map2"));
     {
         const ScreenBox end = Scenario().Dialog("End");
-        ASSERT_TRUE(WaitFor([&] { return Bevelled(end); }, FramesMs(120))) << Log();
+        ASSERT_TRUE(WaitFor([&] { return Bevelled(end); }, FramesMs(120))) << Report();
         Step("score_screen");
         for (int text : {0, 1}) {
             const ScreenBox score = Scenario().Control("End", text);

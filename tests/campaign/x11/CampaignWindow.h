@@ -53,9 +53,13 @@ protected:
     bool LogHas(const std::string& text, std::size_t from = 0) const {
         return Log().find(text, from) != std::string::npos;
     }
+    // Waits for the text in the log; a program that ends before it comes
+    // ends the wait at once.
     bool WaitForLog(const std::string& text, int ms, std::size_t from = 0) const {
-        return WaitFor([&] { return LogHas(text, from); }, ms);
+        return WaitFor([&] { return LogHas(text, from) || ProgramGone(); }, ms) && LogHas(text, from);
     }
+    // The message of a failed step: how the program stands, then its log.
+    std::string Report() { return ProgramState() + "\n" + Log(); }
     // How often the text stands in the log.
     int LogCount(const std::string& text) const {
         const std::string log = Log();

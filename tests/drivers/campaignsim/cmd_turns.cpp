@@ -50,7 +50,7 @@ CAMPAIGNSIM_COMMAND(turns, "<map> [--seed S] (--script FILE | --ai-vs-ai) [--sid
     const bool aiVsAi = args.Has("ai-vs-ai");
     const std::string scriptFile = args.Get("script");
     if (name.empty() || !okSeed || !okSide || !okRounds || !okFrames || !okMs || (side != 1 && side != 2) ||
-        rounds < 0 || rounds > 1000 || maxFrames < 1 || maxFrames > 100000000 || frameMs < 1 || frameMs > 200 ||
+        rounds < 0 || rounds > 1000 || maxFrames < 1 || maxFrames > 100000000 || frameMs < 1 || frameMs > 1000 ||
         seed < 0 || seed > 0xFFFFFFFFll || aiVsAi == !scriptFile.empty()) {
         std::fprintf(stderr, "campaignsim turns: bad options (give a map and either --script FILE or --ai-vs-ai)\n");
         return 2;

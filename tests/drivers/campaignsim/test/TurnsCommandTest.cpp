@@ -124,6 +124,23 @@ TEST(TurnsCommand, GoForAColumnAtRestWithTheRudderOverShowsWhyNothingSails) {
     }
 }
 
+// A program that draws two frames a second: every frame is longer than the
+// longest step a column takes at once, and both sides still sail their
+// turn and the computer's phase ends.
+TEST(TurnsCommand, ATurnAtTwoFramesASecondSailsBothSidesAndEnds) {
+    const Result r =
+        Turns("demo_strait.map --rounds 1 --script " + Script("turns_ahead.txt") + " --seed 1 --frame-ms 500");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    for (const char* ship : {"Aurora", "Dauntless"}) {
+        const std::string line = UnitLine(r.out, ship);
+        EXPECT_GT(Field(line, "used"), 290.0) << line;
+    }
+    for (const char* ship : {"Harrier", "Kestrel"}) {
+        const std::string line = UnitLine(r.out, ship);
+        EXPECT_GT(Field(line, "sailed"), 10.0) << line;
+    }
+}
+
 TEST(TurnsCommand, AShipOnAMineIsDamagedStopsForTheTurnAndTheMineGoes) {
     const Result r = Turns("test_mine.map --script " + Script("turns_ahead.txt") + " --seed 1 --frame-ms 40");
     ASSERT_EQ(r.exitCode, 0) << r.out;
