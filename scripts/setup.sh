@@ -12,6 +12,7 @@ PACKAGES=(
   libtinyxml-dev libstb-dev libfreetype-dev zlib1g-dev fonts-dejavu-core
   libwxgtk3.2-dev libx11-dev libxtst-dev libxdamage-dev
   xvfb xauth x11-apps locales
+  gdb
 )
 
 # A comma-decimal locale, so the tests can show that numbers in data files

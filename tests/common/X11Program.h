@@ -22,10 +22,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -336,8 +338,43 @@ protected:
                                               : "the program was ended by signal " + std::to_string(info.si_status);
         const long before = Frames();
         WaitFor([&] { return Frames() >= before + 3; }, 3000);
-        return "the program runs; its window showed " + std::to_string(Frames() - before) +
-               " frames in the next 3 s";
+        const long shown = Frames() - before;
+        std::string state = "the program runs; its window showed " + std::to_string(shown) + " frames in the next 3 s";
+        if (shown == 0) state += "\n" + Threads();
+        return state;
+    }
+    // Where a program that shows no frames stands: each thread's name, state
+    // and CPU time, and the stacks of its threads when gdb is at hand.
+    std::string Threads() const {
+        namespace fs = std::filesystem;
+        std::string text;
+        std::error_code error;
+        const fs::path tasks = fs::path("/proc") / std::to_string(m_pid) / "task";
+        for (const auto& task : fs::directory_iterator(tasks, error)) {
+            // "tid (name) state ... utime stime": the name may hold spaces.
+            const std::string stat = ReadText(task.path() / "stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 2));
+            std::string state, skip;
+            long long utime = 0, stime = 0;
+            rest >> state;
+            for (int i = 0; i < 10; ++i) rest >> skip;
+            rest >> utime >> stime;
+            std::string wchan = ReadText(task.path() / "wchan");
+            text += "thread " + task.path().filename().string() + " " + stat.substr(0, close + 1) + " " + state +
+                    " cpu " + std::to_string(utime + stime) + " ticks wait " + (wchan.empty() ? "-" : wchan) + "\n";
+        }
+        if (std::system("command -v gdb >/dev/null 2>&1") == 0) {
+            const std::string command = "gdb -p " + std::to_string(m_pid) +
+                                        " -batch -nx -ex 'thread apply all bt 16' 2>/dev/null | grep -E '^(Thread|#)'";
+            if (FILE* pipe = ::popen(command.c_str(), "r")) {
+                char line[512];
+                while (std::fgets(line, sizeof line, pipe) && text.size() < 60000) text += line;
+                ::pclose(pipe);
+            }
+        }
+        return text;
     }
 
     void ForgetWindow() {
