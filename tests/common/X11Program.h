@@ -86,7 +86,8 @@ protected:
     }
 
     // Starts `program` in `folder` on the X server, with the given variables
-    // set and its output dropped.
+    // set and its output (standard output and errors) kept in the test's
+    // folder, "output.txt", for a failure's message.
     void Launch(const std::filesystem::path& folder, const std::string& program,
                 const std::vector<std::pair<std::string, std::string>>& environment) {
         ForgetWindow();
@@ -97,9 +98,11 @@ protected:
             ::setenv("SDL_VIDEODRIVER", "x11", 1);
             ::setenv("ALSOFT_DRIVERS", "null", 1);
             for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
+            const int output = ::open((m_dir / "output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (output >= 0) {
+                ::dup2(output, 1);
+                ::dup2(output, 2);
+            }
             const std::string path = (folder / program).string();
             ::execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
@@ -332,6 +335,11 @@ protected:
     // many frames its window showed in the next few seconds (none: it hangs).
     std::string ProgramState() {
         if (m_pid <= 0) return "no program runs";
+        std::string output = ReadText(m_dir / "output.txt");
+        if (output.size() > 4000) output = "..." + output.substr(output.size() - 4000);
+        return ProgramRunState() + "\nthe program's output:\n" + output;
+    }
+    std::string ProgramRunState() {
         siginfo_t info{};
         if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid)
             return info.si_code == CLD_EXITED ? "the program exited with code " + std::to_string(info.si_status)
