@@ -13,7 +13,7 @@ inline std::filesystem::path FreshFolder() {
     for (char& c : name)
         if (c == '/') c = '_';
     // VORNA_TEST_TMP_DIR moves the folders elsewhere, so that several runs
-    // of one test can go on at once (scripts/stress-tests.sh).
+    // of one test can go on at once, each with its own folder.
     const char* root = std::getenv("VORNA_TEST_TMP_DIR");
     const std::filesystem::path dir = std::filesystem::path(root && *root ? root : VORNA_TEST_TMP) / name;
     std::filesystem::remove_all(dir);
