@@ -1,4 +1,5 @@
 #include "engine2/core/CDX9KelScene.h"
+#include "engine2/core/render/CDX9KelScreenCover.h"
 #include "engine2/core/CDX9KelStageClock.h"
 
 #include "engine2/core/CDX9KelApp.h"
@@ -238,7 +239,9 @@ bool CDX9KelScene::RenderFrame() {
         m_pCameraManager->m_bCameraSwitched = false;
         m_pCameraManager->GetActiveCamera()->SetTransforms(device);
     }
-    // The GUI is drawn before the 3D objects.
+    // The GUI is drawn before the 3D objects; what it covers is noted
+    // afresh each frame.
+    g_ScreenCover.Clear();
     if (m_bDrawGUI && m_pRenderSystem) m_pRenderSystem->RenderGUI(device);
     g_StageClock.Lap(KEL_STAGE_GUI);
     RenderBackground();

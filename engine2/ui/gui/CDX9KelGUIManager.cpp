@@ -6,6 +6,7 @@
 #include "engine2/core/CDX9KelLog.h"
 #include "engine2/core/CDX9KelUtils.h"
 #include "engine2/core/render/CDX9KelRenderSystem.h"
+#include "engine2/core/render/CDX9KelScreenCover.h"
 #include "engine2/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/CDX9KelGUIEditBox.h"
@@ -194,6 +195,19 @@ void CDX9KelGUIManager::WalkDrawList(bool depthWalk) {
                                     (depthWalk ? false : previous->m_pEffect != c->m_pEffect);
             c->Render(setTexture, passes);
             previous = c;
+            if (depthWalk && CoversItsRect(c)) {
+                RECT r = c->m_Rect;
+                if (c->m_iType == GUI_CONTROL_TYPE_IMAGE) {
+                    const auto* image = static_cast<const CDX9KelGUIImage*>(c);
+                    if (image->m_bClipOn) {
+                        r.left = std::max(r.left, image->m_Clip.left);
+                        r.top = std::max(r.top, image->m_Clip.top);
+                        r.right = std::min(r.right, image->m_Clip.right);
+                        r.bottom = std::min(r.bottom, image->m_Clip.bottom);
+                    }
+                }
+                g_ScreenCover.Add(r);
+            }
         }
         if (begun) fx->End();
         i = end;
@@ -206,6 +220,36 @@ bool CDX9KelGUIManager::IsSeeThrough(const CDX9KelGUIControl* c) const {
     for (const LoadedTexture& t : m_Textures)
         if (t.texture == c->m_pTexture) return !t.opaque;
     return false;
+}
+
+bool CDX9KelGUIManager::CoversItsRect(const CDX9KelGUIControl* c) const {
+    if (!c || c->m_iType != GUI_CONTROL_TYPE_IMAGE || !c->m_bVisible || !c->m_pDialog || !c->m_pDialog->m_bVisible ||
+        !c->m_pTexture || c->m_pEffect || c->m_pTexture2 || (c->m_dwColor >> 24) != 0xFFu)
+        return false;
+    for (const LoadedTexture& t : m_Textures)
+        if (t.texture == c->m_pTexture) return t.solid;
+    return false;
+}
+
+bool CDX9KelGUIManager::AllTexelsOpaque(IDirect3DTexture9* texture) {
+    if (!texture) return false;
+    D3DSURFACE_DESC desc{};
+    if (FAILED(texture->GetLevelDesc(0, &desc))) return false;
+    if (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_R5G6B5 || desc.Format == D3DFMT_R8G8B8) return true;
+    if (desc.Format != D3DFMT_A8R8G8B8) return false;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits) return false;
+    bool solid = desc.Width > 0 && desc.Height > 0;
+    for (UINT y = 0; y < desc.Height && solid; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
+        for (UINT x = 0; x < desc.Width; ++x)
+            if (row[size_t(x) * 4 + 3] < kGUIDepthAlphaRef) {
+                solid = false;
+                break;
+            }
+    }
+    texture->UnlockRect(0);
+    return solid;
 }
 
 bool CDX9KelGUIManager::HasOpaqueTexels(IDirect3DTexture9* texture) {
@@ -256,6 +300,9 @@ void CDX9KelGUIManager::DrawControls() {
     m_pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
     m_pDevice->SetRenderState(D3DRS_ALPHAREF, kGUIDepthAlphaRef);
     m_pDevice->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    // The walk notes the rectangles it covers whole, at its depth: the
+    // controls' z through the projection above (-100 to 100).
+    g_ScreenCover.Begin(m_iClientWidth, m_iClientHeight, (kGUIVertexZ + 100.0f) / 200.0f);
     WalkDrawList(true);
     m_pDevice->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
                                                           D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
@@ -310,6 +357,7 @@ IDirect3DTexture9* CDX9KelGUIManager::LoadTexture(const std::string& name, D3DCO
         return nullptr;
     }
     loaded.opaque = HasOpaqueTexels(loaded.texture);
+    loaded.solid = AllTexelsOpaque(loaded.texture);
     m_Textures.push_back(loaded);
     if (info) *info = loaded.info;
     return loaded.texture;

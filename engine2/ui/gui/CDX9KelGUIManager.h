@@ -152,6 +152,14 @@ private:
     // Whether a texture has a texel of alpha kGUIDepthAlphaRef or more;
     // true for any texture that cannot be read (it is drawn as before).
     static bool HasOpaqueTexels(IDirect3DTexture9* texture);
+    // Whether every texel of a texture is at least half opaque: a format
+    // without alpha, or A8R8G8B8 with no texel under kGUIDepthAlphaRef;
+    // false for a texture that cannot be read.
+    static bool AllTexelsOpaque(IDirect3DTexture9* texture);
+    // Whether the depth walk writes the control's depth at every pixel of
+    // its rectangle: a shown image of a texture opaque at every texel, in a
+    // colour of full alpha, with no effect or second texture.
+    bool CoversItsRect(const CDX9KelGUIControl* c) const;
 
     struct LoadedTexture {
         std::string name;
@@ -162,6 +170,8 @@ private:
         bool shared;
         // Some texel is at least half opaque (HasOpaqueTexels).
         bool opaque = true;
+        // Every texel is (AllTexelsOpaque).
+        bool solid = false;
     };
     std::vector<LoadedTexture> m_Textures;
     CDX9KelGUIDialog* FactoryDialog(int dialogId) const;

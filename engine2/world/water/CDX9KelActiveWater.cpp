@@ -5,6 +5,7 @@
 #include "engine2/core/CDX9KelUtils.h"
 #include "engine2/core/render/CDX9KelBaseCameraManager.h"
 #include "engine2/core/render/CDX9KelRenderSystem.h"
+#include "engine2/core/render/CDX9KelScreenCover.h"
 #include "engine2/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine2/world/physics/CDX9KelPhysicalManager.h"
 #include "engine2/world/water/IntersectGridCorner.h"
@@ -96,6 +97,7 @@ bool CDX9KelActiveWater::InitBuffers() {
     if (!m_pDevice || m_uColumns < 2 || m_uRows < 2) return false;
     SafeReleaseCom(m_pVB);
     SafeReleaseCom(m_pIB);
+    SafeReleaseCom(m_pShownIB);
     m_uVertexCount = m_uColumns * m_uRows;
     m_uIndexCount = (m_uColumns - 1) * (m_uRows - 1) * 6;
     m_Vertices.assign(m_uVertexCount, Vertex{});
@@ -577,8 +579,66 @@ void CDX9KelActiveWater::Process() {
 // ---------------------------------------------------------------------------
 // Drawing and the device.
 
-void CDX9KelActiveWater::DrawGrid(IDirect3DDevice9* device) {
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, m_uVertexCount, 0, m_uIndexCount / 3);
+void CDX9KelActiveWater::DrawGrid(IDirect3DDevice9* device, UINT indexCount) {
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, m_uVertexCount, 0, indexCount / 3);
+}
+
+bool CDX9KelActiveWater::MakeShownCells(IDirect3DDevice9* device) {
+    if (!m_bVertexMode || g_ScreenCover.Empty() || !m_pCamera || m_Vertices.size() != m_uVertexCount ||
+        m_uColumns < 2 || m_uRows < 2)
+        return false;
+    // Each vertex: the covered rectangle it lies in (its clip position as
+    // the water's effect makes it; the grid is in world space), or -1.
+    const D3DXMATRIX& m = m_pCamera->m_mViewProjection;
+    m_VertexCover.resize(m_uVertexCount);
+    bool any = false;
+    for (UINT i = 0; i < m_uVertexCount; ++i) {
+        const Vertex& v = m_Vertices[i];
+        const float x = v.x * m._11 + v.y * m._21 + v.z * m._31 + m._41;
+        const float y = v.x * m._12 + v.y * m._22 + v.z * m._32 + m._42;
+        const float z = v.x * m._13 + v.y * m._23 + v.z * m._33 + m._43;
+        const float w = v.x * m._14 + v.y * m._24 + v.z * m._34 + m._44;
+        const int cover = w > 1e-6f ? g_ScreenCover.Find(x / w, y / w, z / w) : -1;
+        m_VertexCover[i] = cover;
+        any = any || cover >= 0;
+    }
+    if (!any) return false;
+    // A triangle goes when its three corners lie in one covered rectangle:
+    // the rectangle holds all of it, behind the GUI's depth.
+    m_ShownIndices.resize(m_uIndexCount);
+    DWORD* out = m_ShownIndices.data();
+    const int* cover = m_VertexCover.data();
+    const DWORD columns = m_uColumns;
+    for (UINT r = 0; r + 1 < m_uRows; ++r)
+        for (UINT col = 0; col + 1 < m_uColumns; ++col) {
+            const DWORD c = r * columns + col;
+            const int a = cover[c], b = cover[c + 1], d = cover[c + columns], e = cover[c + columns + 1];
+            if (!(a >= 0 && a == b && a == d)) {
+                out[0] = c, out[1] = c + 1, out[2] = c + columns;
+                out += 3;
+            }
+            if (!(d >= 0 && d == b && d == e)) {
+                out[0] = c + columns, out[1] = c + 1, out[2] = c + columns + 1;
+                out += 3;
+            }
+        }
+    const UINT shown = static_cast<UINT>(out - m_ShownIndices.data());
+    if (shown == m_uIndexCount) return false;
+    if (shown == 0) {
+        m_uShownIndexCount = 0;
+        return true;
+    }
+    const UINT bytes = static_cast<UINT>(shown * sizeof(DWORD));
+    if (!m_pShownIB &&
+        FAILED(device->CreateIndexBuffer(m_uIndexCount * sizeof(DWORD), 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &m_pShownIB,
+                                         nullptr)))
+        return false;
+    void* data = nullptr;
+    if (FAILED(m_pShownIB->Lock(0, bytes, &data, 0)) || !data) return false;
+    std::memcpy(data, m_ShownIndices.data(), bytes);
+    m_pShownIB->Unlock();
+    m_uShownIndexCount = shown;
+    return true;
 }
 
 void CDX9KelActiveWater::RenderMap(IDirect3DDevice9* device, CDX9KelEffect* effect, IDirect3DSurface9* target,
@@ -605,7 +665,7 @@ void CDX9KelActiveWater::RenderMap(IDirect3DDevice9* device, CDX9KelEffect* effe
         for (UINT p = 0; p < passes; ++p) {
             effect->m_pEffect->BeginPass(p);
             effect->m_pEffect->CommitChanges();
-            DrawGrid(device);
+            DrawGrid(device, m_uIndexCount);
             effect->m_pEffect->EndPass();
         }
         effect->m_pEffect->End();
@@ -632,20 +692,26 @@ void CDX9KelActiveWater::Render(IDirect3DDevice9* device, CDX9KelEffect* effect,
             SetTexture(m_pWaterEffect, "NormalMap", m_pNormalTexture);
         }
         g_StageClock.Lap(KEL_STAGE_WATER_MAPS);
+        // The surface leaves out the cells wholly under the GUI.
+        UINT indexCount = m_uIndexCount;
+        if (MakeShownCells(device)) {
+            device->SetIndices(m_pShownIB);
+            indexCount = m_uShownIndexCount;
+        }
         ID3DXEffect* fx = m_pWaterEffect->m_pEffect;
         UINT passes = 0;
         if (SUCCEEDED(fx->Begin(&passes, 0))) {
             for (UINT p = 0; p < passes; ++p) {
                 fx->BeginPass(p);
                 fx->CommitChanges();
-                DrawGrid(device);
+                if (indexCount > 0) DrawGrid(device, indexCount);
                 fx->EndPass();
             }
             fx->End();
         }
     } else {
         device->SetTexture(0, m_pWaterTexture);
-        DrawGrid(device);
+        DrawGrid(device, m_uIndexCount);
     }
     g_StageClock.Lap(KEL_STAGE_WATER_SURFACE);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
@@ -676,6 +742,7 @@ void CDX9KelActiveWater::Release() {
     ReleaseDynamicData();
     SafeReleaseCom(m_pVB);
     SafeReleaseCom(m_pIB);
+    SafeReleaseCom(m_pShownIB);
 }
 
 } // namespace Vorna2

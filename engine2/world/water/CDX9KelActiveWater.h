@@ -119,6 +119,12 @@ public:
     bool m_bEnabled = true;
     IDirect3DVertexBuffer9* m_pVB = nullptr;
     IDirect3DIndexBuffer9* m_pIB = nullptr;
+    // The cells of the grid not wholly under the GUI, made each frame the
+    // GUI covers part of the window (vertex mode), and their index count.
+    IDirect3DIndexBuffer9* m_pShownIB = nullptr;
+    UINT m_uShownIndexCount = 0;
+    std::vector<DWORD> m_ShownIndices;
+    std::vector<int> m_VertexCover;
     UINT m_uVertexCount = 0;
     UINT m_uIndexCount = 0;
     IDirect3DTexture9* m_pNoiseTexture[2] = {};
@@ -172,7 +178,13 @@ private:
     bool LoadEffects(CDX9KelRenderSystem* effectSource, const char* heightEffect, const char* normalEffect,
                      const char* textureModeEffect, const char* vertexModeEffect);
     void RenderMap(IDirect3DDevice9* device, CDX9KelEffect* effect, IDirect3DSurface9* target, bool heightMap);
-    void DrawGrid(IDirect3DDevice9* device);
+    void DrawGrid(IDirect3DDevice9* device, UINT indexCount);
+    // Fills the shown index buffer with the cells of the grid that are not
+    // wholly under one rectangle the GUI covers (g_ScreenCover), as the
+    // camera's view and projection place the grid's vertices; false when
+    // every cell is to be drawn (nothing covered, vertex data not at hand or
+    // the buffer not to be had), and the whole grid is drawn.
+    bool MakeShownCells(IDirect3DDevice9* device);
     static void SetFloat(CDX9KelEffect* effect, const char* name, float value);
     static void SetVector(CDX9KelEffect* effect, const char* name, const D3DXVECTOR4& value);
     static void SetTexture(CDX9KelEffect* effect, const char* name, IDirect3DBaseTexture9* texture);

@@ -1,6 +1,7 @@
 #include "engine2/core/CDX9KelLog.h"
 #include "engine2/core/render/CDX9KelBaseCameraManager.h"
 #include "engine2/core/render/CDX9KelRenderSystem.h"
+#include "engine2/core/render/CDX9KelScreenCover.h"
 #include "engine2/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine2/world/water/CDX9KelActiveWater.h"
 #include "engine2/world/water/CDX9KelSkyWall.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tuple>
 
 using namespace Vorna2;
 
@@ -244,6 +246,91 @@ TEST_F(Engine2WaterTest, ProjectionFollowsTheCameraAndTheTargetsSurviveADeviceLo
     EXPECT_EQ(w->CountTargets(), CDX9KelActiveWater::TARGET_COUNT);
     EXPECT_NE(Log().find("CDX9KelActiveWater::OnLost()\n"), std::string::npos);
     EXPECT_NE(Log().find("CDX9KelActiveWater::Restore()\n"), std::string::npos);
+}
+
+// The GUI drawn before the scene keeps the scene off its opaque panels by
+// their depth. The surface leaves out the cells wholly under such a panel
+// and the picture is the same to the bit as with every cell drawn.
+TEST_F(Engine2WaterTest, TheSurfaceLeavesOutTheCellsUnderTheGUIAndLooksTheSame) {
+    auto w = MakeWater(true);
+    ASSERT_NE(w, nullptr);
+    // Cells of several pixels, so that a cell cut wrongly at the panel's
+    // edge shows.
+    w->m_uColumns = 16;
+    w->m_uRows = 24;
+    ASSERT_TRUE(w->InitBuffers());
+    clock.Advance(30);
+    w->Process();
+    ASSERT_TRUE(w->m_bGridVisible);
+    const float guiDepth = 0.05f;
+    const RECT panel{0, 40, 64, 96};
+    // One frame: the panel's depth written as the GUI writes it, then the
+    // water, with the given cover; its pixels.
+    auto frame = [&](bool covered, float depth) {
+        dev.m_pDevice->BeginScene();
+        dev.m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF00FFu, 1.0f, 0);
+        const D3DRECT r{panel.left, panel.top, panel.right, panel.bottom};
+        dev.m_pDevice->Clear(1, &r, D3DCLEAR_ZBUFFER, 0, guiDepth, 0);
+        g_ScreenCover.Begin(128, 96, depth);
+        if (covered) g_ScreenCover.Add(panel);
+        render.Update();
+        for (size_t i = 0; i < res.m_Effects.size(); ++i) render.SetCameraParameters(res.m_Effects[i].holder);
+        w->m_uShownIndexCount = 1;
+        w->Render(dev.m_pDevice, nullptr, true, 0);
+        dev.m_pDevice->EndScene();
+        g_ScreenCover.Clear();
+        return dev.Pixels();
+    };
+    const std::vector<DWORD> whole = frame(false, guiDepth);
+    EXPECT_EQ(w->m_uShownIndexCount, 1u) << "nothing covered: the whole grid";
+    const std::vector<DWORD> cut = frame(true, guiDepth);
+    EXPECT_GT(w->m_uShownIndexCount, 0u);
+    EXPECT_LT(w->m_uShownIndexCount, w->m_uIndexCount * 9 / 10) << "a panel over a quarter of the sea";
+    EXPECT_EQ(w->m_uShownIndexCount % 3, 0u);
+    ASSERT_EQ(cut.size(), whole.size());
+    int differing = 0;
+    for (size_t i = 0; i < cut.size(); ++i) differing += cut[i] != whole[i];
+    EXPECT_EQ(differing, 0);
+    // The panel keeps the clear colour; the sea beside it is drawn.
+    EXPECT_EQ(dev.At(cut, 30, 80), 0xFFFF00FFu);
+    EXPECT_NE(dev.At(cut, 100, 80), 0xFFFF00FFu);
+    // A GUI whose depth lies behind the sea covers nothing of it.
+    frame(true, 0.9999f);
+    EXPECT_EQ(w->m_uShownIndexCount, 1u);
+}
+
+TEST(Engine2ScreenCover, ARectangleHoldsWhatLiesAPixelInsideItsEdgesBehindTheGUI) {
+    CDX9KelScreenCover cover;
+    cover.Begin(200, 100, 0.05f);
+    cover.Add({10, 10, 110, 60});
+    cover.Add({20, 20, 40, 30});  // a button on the panel adds nothing
+    cover.Add({150, 0, 151, 50}); // too thin to hold anything
+    ASSERT_EQ(cover.Rects().size(), 1u);
+    cover.Add({100, 50, 200, 100});
+    cover.Add({0, 0, 120, 70}); // holds the first: it goes
+    ASSERT_EQ(cover.Rects().size(), 2u);
+    // Window pixels to the device's coordinates (y up).
+    auto at = [](float px, float py, float depth) { return std::tuple{px / 100.0f - 1.0f, 1.0f - py / 50.0f, depth}; };
+    const struct {
+        float px, py, depth;
+        int rect;
+    } cases[] = {
+        {60, 35, 0.5f, 1},   // inside the big panel
+        {0.5f, 35, 0.5f, -1}, // within a pixel of its edge
+        {1.5f, 35, 0.5f, 1},
+        {119.5f, 35, 0.5f, -1},
+        {60, 35, 0.04f, -1},  // in front of the GUI
+        {60, 35, 1.5f, -1},   // past the far plane
+        {150, 75, 0.5f, 0},   // the corner panel
+        {150, 20, 0.5f, -1},  // open water
+    };
+    for (const auto& k : cases) {
+        const auto [x, y, z] = at(k.px, k.py, k.depth);
+        EXPECT_EQ(cover.Find(x, y, z), k.rect) << k.px << "," << k.py << " depth " << k.depth;
+    }
+    cover.Clear();
+    EXPECT_TRUE(cover.Empty());
+    EXPECT_EQ(cover.Find(0.0f, 0.0f, 0.5f), -1);
 }
 
 TEST_F(Engine2WaterTest, SkyWallTablesFollowingAndFog) {
