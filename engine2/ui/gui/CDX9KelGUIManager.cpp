@@ -231,44 +231,33 @@ bool CDX9KelGUIManager::CoversItsRect(const CDX9KelGUIControl* c) const {
     return false;
 }
 
-bool CDX9KelGUIManager::AllTexelsOpaque(IDirect3DTexture9* texture) {
-    if (!texture) return false;
+void CDX9KelGUIManager::ScanAlpha(IDirect3DTexture9* texture, bool* someOpaque, bool* allOpaque) {
+    // A texture that cannot be read is drawn as before (some texel opaque)
+    // but covers nothing for sure; one without alpha is opaque throughout.
+    *someOpaque = true;
+    *allOpaque = false;
+    if (!texture) return;
     D3DSURFACE_DESC desc{};
-    if (FAILED(texture->GetLevelDesc(0, &desc))) return false;
-    if (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_R5G6B5 || desc.Format == D3DFMT_R8G8B8) return true;
-    if (desc.Format != D3DFMT_A8R8G8B8) return false;
+    if (FAILED(texture->GetLevelDesc(0, &desc))) return;
+    if (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_R5G6B5 || desc.Format == D3DFMT_R8G8B8) {
+        *allOpaque = true;
+        return;
+    }
+    if (desc.Format != D3DFMT_A8R8G8B8) return;
     D3DLOCKED_RECT locked{};
-    if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits) return false;
-    bool solid = desc.Width > 0 && desc.Height > 0;
-    for (UINT y = 0; y < desc.Height && solid; ++y) {
+    if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits) return;
+    bool some = false, all = desc.Width > 0 && desc.Height > 0;
+    for (UINT y = 0; y < desc.Height && (all || !some); ++y) {
         const BYTE* row = static_cast<const BYTE*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
-        for (UINT x = 0; x < desc.Width; ++x)
-            if (row[size_t(x) * 4 + 3] < kGUIDepthAlphaRef) {
-                solid = false;
-                break;
-            }
+        for (UINT x = 0; x < desc.Width && (all || !some); ++x) {
+            const bool opaque = row[size_t(x) * 4 + 3] >= kGUIDepthAlphaRef;
+            some = some || opaque;
+            all = all && opaque;
+        }
     }
     texture->UnlockRect(0);
-    return solid;
-}
-
-bool CDX9KelGUIManager::HasOpaqueTexels(IDirect3DTexture9* texture) {
-    if (!texture) return true;
-    D3DSURFACE_DESC desc{};
-    if (FAILED(texture->GetLevelDesc(0, &desc)) || desc.Format != D3DFMT_A8R8G8B8) return true;
-    D3DLOCKED_RECT locked{};
-    if (FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)) || !locked.pBits) return true;
-    bool opaque = false;
-    for (UINT y = 0; y < desc.Height && !opaque; ++y) {
-        const BYTE* row = static_cast<const BYTE*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
-        for (UINT x = 0; x < desc.Width; ++x)
-            if (row[size_t(x) * 4 + 3] >= kGUIDepthAlphaRef) {
-                opaque = true;
-                break;
-            }
-    }
-    texture->UnlockRect(0);
-    return opaque;
+    *someOpaque = some;
+    *allOpaque = all;
 }
 
 void CDX9KelGUIManager::DrawControls() {
@@ -356,8 +345,7 @@ IDirect3DTexture9* CDX9KelGUIManager::LoadTexture(const std::string& name, D3DCO
                !loaded.texture) {
         return nullptr;
     }
-    loaded.opaque = HasOpaqueTexels(loaded.texture);
-    loaded.solid = AllTexelsOpaque(loaded.texture);
+    ScanAlpha(loaded.texture, &loaded.opaque, &loaded.solid);
     m_Textures.push_back(loaded);
     if (info) *info = loaded.info;
     return loaded.texture;

@@ -149,13 +149,11 @@ private:
     // has no texel at least half opaque.
     void WalkDrawList(bool depthWalk);
     bool IsSeeThrough(const CDX9KelGUIControl* c) const;
-    // Whether a texture has a texel of alpha kGUIDepthAlphaRef or more;
-    // true for any texture that cannot be read (it is drawn as before).
-    static bool HasOpaqueTexels(IDirect3DTexture9* texture);
-    // Whether every texel of a texture is at least half opaque: a format
-    // without alpha, or A8R8G8B8 with no texel under kGUIDepthAlphaRef;
-    // false for a texture that cannot be read.
-    static bool AllTexelsOpaque(IDirect3DTexture9* texture);
+    // Whether a texture has a texel of alpha kGUIDepthAlphaRef or more (true
+    // for any texture that cannot be read: it is drawn as before), and
+    // whether every texel has (a format without alpha, or A8R8G8B8 with no
+    // texel under it; false for a texture that cannot be read). One pass.
+    static void ScanAlpha(IDirect3DTexture9* texture, bool* someOpaque, bool* allOpaque);
     // Whether the depth walk writes the control's depth at every pixel of
     // its rectangle: a shown image of a texture opaque at every texel, in a
     // colour of full alpha, with no effect or second texture.
@@ -168,9 +166,8 @@ private:
         D3DXIMAGE_INFO info;
         // Held by the resource manager (one reference) rather than here.
         bool shared;
-        // Some texel is at least half opaque (HasOpaqueTexels).
+        // Some texel is at least half opaque; every texel is (ScanAlpha).
         bool opaque = true;
-        // Every texel is (AllTexelsOpaque).
         bool solid = false;
     };
     std::vector<LoadedTexture> m_Textures;
