@@ -88,24 +88,25 @@ constexpr UINT kOwnBatchPrimitives = 8192;
 
 bool OwnBatch(UINT primitives) { return primitives >= kOwnBatchPrimitives; }
 
-// A list of triangles larger still goes over in equal parts of at most this
-// many, each handed over as soon as it is issued: the software rasteriser
-// draws one part while the next is prepared, instead of starting on the
-// whole only once all of it is (the campaign's sea, 66,000 triangles in
-// three parts: its map frame a tenth to a sixth shorter). The triangles and
-// their order are the same, and so is the picture.
+// A list of triangles in a batch of its own goes over in equal parts, at
+// least two and each of at most this many, each handed over as soon as it
+// is issued: the software rasteriser draws one part while the next is
+// prepared, instead of starting on the whole only once all of it is (the
+// campaign's sea, up to 66,000 triangles, its map frame a tenth to a sixth
+// shorter; the battle's, 11,800 in two halves, its frame a twentieth). The
+// triangles and their order are the same, and so is the picture.
 constexpr UINT kPartPrimitives = 32768;
 
 // Issues `count` vertices (or indices) of a list from `first` by `draw`:
-// whole when it is small or no triangle list, else in parts with a flush
-// after each.
+// whole when it is no triangle list or not a batch of its own, else in
+// parts with a flush after each.
 template <typename Draw>
 void DrawInParts(GLenum mode, UINT primitives, GLsizei first, GLsizei count, Draw draw) {
-    if (mode != GL_TRIANGLES || primitives <= kPartPrimitives) {
+    if (mode != GL_TRIANGLES || !OwnBatch(primitives)) {
         draw(first, count);
         return;
     }
-    const UINT parts = (primitives + kPartPrimitives - 1) / kPartPrimitives;
+    const UINT parts = std::max(2u, (primitives + kPartPrimitives - 1) / kPartPrimitives);
     const GLsizei perPart = static_cast<GLsizei>((primitives + parts - 1) / parts) * 3;
     for (GLsizei at = 0; at < count; at += perPart) {
         draw(first + at, std::min(perPart, count - at));

@@ -85,8 +85,17 @@ public:
     HRESULT UnlockRect(UINT level) override;
     HRESULT AddDirtyRect(const RECT*) override { return D3D_OK; }
 
-    // Sends level l of the memory copy to GL.
+    // Sends level l of the memory copy to GL. Level 0 sent again (a texture
+    // the program rewrites, such as the sea's noise every frame) goes to a
+    // new GL texture with every level from the memory copy, and the old one
+    // is let go: the driver can keep drawing from the old one what it was
+    // given before, where a write in place would wait until all of that is
+    // drawn (the software rasteriser finishes every queued pass). Render
+    // targets, and textures with a level that has no memory copy (made by
+    // the renderer), are written in place.
     void Upload(UINT l);
+    bool Renewable() const;
+    void Renew();
     // Reads level 0 of a render target back into memory.
     void ReadBack();
 
@@ -100,6 +109,7 @@ public:
     std::vector<Level> levels;
     GLuint name = 0;
     int lockedLevel = -1;
+    bool sent = false; // level 0 has gone to GL from the memory copy
 };
 
 class GLCubeTexture : public IDirect3DCubeTexture9 {

@@ -146,8 +146,45 @@ GLTexture2D::~GLTexture2D() {
 void GLTexture2D::Upload(UINT l) {
     if (!name || l >= levels.size() || !device->State().MakeCurrent())
         return;
+    if (l == 0 && sent && Renewable()) {
+        Renew();
+        return;
+    }
     glBindTexture(GL_TEXTURE_2D, name);
     UploadLevel(GL_TEXTURE_2D, l, format, levels[l].width, levels[l].height, levels[l].bytes);
+    if (l == 0)
+        sent = true;
+}
+
+bool GLTexture2D::Renewable() const {
+    if (usage & D3DUSAGE_RENDERTARGET)
+        return false;
+    for (size_t i = 1; i < levels.size(); ++i)
+        if (levels[i].bytes.empty())
+            return false;
+    return true;
+}
+
+void GLTexture2D::Renew() {
+    GLuint fresh = 0;
+    glGenTextures(1, &fresh);
+    if (!fresh)
+        return;
+    glBindTexture(GL_TEXTURE_2D, fresh);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
+    for (UINT i = 0; i < levels.size(); ++i)
+        UploadLevel(GL_TEXTURE_2D, i, format, levels[i].width, levels[i].height, levels[i].bytes);
+    if (format == D3DFMT_L8 || format == D3DFMT_L16)
+        SwizzleLuminance(GL_TEXTURE_2D);
+    if (glGetError() != GL_NO_ERROR) {
+        // The old texture stays, written in place.
+        glDeleteTextures(1, &fresh);
+        glBindTexture(GL_TEXTURE_2D, name);
+        UploadLevel(GL_TEXTURE_2D, 0, format, levels[0].width, levels[0].height, levels[0].bytes);
+        return;
+    }
+    glDeleteTextures(1, &name);
+    name = fresh;
 }
 
 void GLTexture2D::ReadBack() {

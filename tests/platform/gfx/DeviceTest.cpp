@@ -428,79 +428,140 @@ TEST_F(DeviceTest, PresentedFramesLeaveNothingQueuedBehind) {
 // drawn, from the right place, whole, with and without indices.
 TEST_F(DeviceTest, ALongTriangleListIsDrawnWholeWhenItGoesOverInParts) {
     CreateDevice();
-    struct Vertex {
-        float x, y, z, rhw;
-        D3DCOLOR colour;
-    };
-    constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
-    // Three parts, the last one shorter. Nearly every triangle is empty; one
-    // quad at the start, one in the middle and one at the very end each
-    // cover a third of the screen in a colour of its own.
-    constexpr UINT kTriangles = 70001;
-    constexpr UINT kVertices = 3 * kTriangles;
-    const UINT quads[3] = {0, kTriangles / 2, kTriangles - 2};
-    const D3DCOLOR colours[3] = {0xFF00FF00u, 0xFF0000FFu, 0xFFFF0000u};
-    std::vector<Vertex> vertices(kVertices + 4, Vertex{0, 0, 0.5f, 1, 0xFFFFFFFFu});
-    for (int q = 0; q < 3; ++q) {
-        const float left = float(q) * 64.0f / 3.0f, right = float(q + 1) * 64.0f / 3.0f;
-        const Vertex c[4] = {{left, 0, 0.5f, 1, colours[q]},
-                             {right, 0, 0.5f, 1, colours[q]},
-                             {left, 48, 0.5f, 1, colours[q]},
-                             {right, 48, 0.5f, 1, colours[q]}};
-        const Vertex two[6] = {c[0], c[1], c[2], c[2], c[1], c[3]};
-        std::copy(std::begin(two), std::end(two), vertices.begin() + 3 * quads[q]);
-    }
-    // Four more vertices: a white quad over the whole screen, which the
-    // indexed draw skips.
-    const Vertex white[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu},
-                             {64, 0, 0.5f, 1, 0xFFFFFFFFu},
-                             {0, 48, 0.5f, 1, 0xFFFFFFFFu},
-                             {64, 48, 0.5f, 1, 0xFFFFFFFFu}};
-    std::copy(std::begin(white), std::end(white), vertices.begin() + kVertices);
-    IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(m_pDevice->CreateVertexBuffer(UINT(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, kFvf,
-                                            D3DPOOL_MANAGED, &vb, nullptr),
-              D3D_OK);
-    void* data = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
-    vb->Unlock();
-    std::vector<DWORD> indices = {kVertices, kVertices + 1, kVertices + 2, kVertices + 2, kVertices + 1, kVertices + 3};
-    for (DWORD i = 0; i < kVertices; ++i) indices.push_back(i);
-    IDirect3DIndexBuffer9* ib = nullptr;
-    ASSERT_EQ(m_pDevice->CreateIndexBuffer(UINT(indices.size() * sizeof(DWORD)), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32,
-                                           D3DPOOL_MANAGED, &ib, nullptr),
-              D3D_OK);
-    ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, indices.data(), indices.size() * sizeof(DWORD));
-    ib->Unlock();
-
-    for (const bool indexed : {false, true}) {
-        SCOPED_TRACE(indexed ? "indexed" : "not indexed");
-        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
-        ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
-        m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
-        m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        m_pDevice->SetFVF(kFvf);
-        m_pDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
-        if (indexed) {
-            m_pDevice->SetIndices(ib);
-            ASSERT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, kVertices + 4, 6, kTriangles), D3D_OK);
-        } else {
-            ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, kTriangles), D3D_OK);
+    // Three parts, the last one shorter; and a batch of its own under one
+    // part's length, which goes over in two (the middle quad's triangles
+    // fall into both).
+    for (const UINT kTriangles : {70001u, 9001u}) {
+        SCOPED_TRACE(kTriangles);
+        struct Vertex {
+            float x, y, z, rhw;
+            D3DCOLOR colour;
+        };
+        constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+        // Nearly every triangle is empty; one quad at the start, one in the
+        // middle and one at the very end each cover a third of the screen in a
+        // colour of its own.
+        const UINT kVertices = 3 * kTriangles;
+        const UINT quads[3] = {0, kTriangles / 2, kTriangles - 2};
+        const D3DCOLOR colours[3] = {0xFF00FF00u, 0xFF0000FFu, 0xFFFF0000u};
+        std::vector<Vertex> vertices(kVertices + 4, Vertex{0, 0, 0.5f, 1, 0xFFFFFFFFu});
+        for (int q = 0; q < 3; ++q) {
+            const float left = float(q) * 64.0f / 3.0f, right = float(q + 1) * 64.0f / 3.0f;
+            const Vertex c[4] = {{left, 0, 0.5f, 1, colours[q]},
+                                 {right, 0, 0.5f, 1, colours[q]},
+                                 {left, 48, 0.5f, 1, colours[q]},
+                                 {right, 48, 0.5f, 1, colours[q]}};
+            const Vertex two[6] = {c[0], c[1], c[2], c[2], c[1], c[3]};
+            std::copy(std::begin(two), std::end(two), vertices.begin() + 3 * quads[q]);
         }
-        ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
-        for (int q = 0; q < 3; ++q)
-            for (const int y : {2, 24, 45}) {
-                const int x = int((float(q) + 0.5f) * 64.0f / 3.0f);
-                EXPECT_EQ(Pixel(x, y) & 0xFFFFFFu, colours[q] & 0xFFFFFFu) << "third " << q << " at y " << y;
+        // Four more vertices: a white quad over the whole screen, which the
+        // indexed draw skips.
+        const Vertex white[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu},
+                                 {64, 0, 0.5f, 1, 0xFFFFFFFFu},
+                                 {0, 48, 0.5f, 1, 0xFFFFFFFFu},
+                                 {64, 48, 0.5f, 1, 0xFFFFFFFFu}};
+        std::copy(std::begin(white), std::end(white), vertices.begin() + kVertices);
+        IDirect3DVertexBuffer9* vb = nullptr;
+        ASSERT_EQ(m_pDevice->CreateVertexBuffer(UINT(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY, kFvf,
+                                                D3DPOOL_MANAGED, &vb, nullptr),
+                  D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, vertices.data(), vertices.size() * sizeof(Vertex));
+        vb->Unlock();
+        std::vector<DWORD> indices = {kVertices, kVertices + 1, kVertices + 2, kVertices + 2, kVertices + 1, kVertices + 3};
+        for (DWORD i = 0; i < kVertices; ++i) indices.push_back(i);
+        IDirect3DIndexBuffer9* ib = nullptr;
+        ASSERT_EQ(m_pDevice->CreateIndexBuffer(UINT(indices.size() * sizeof(DWORD)), D3DUSAGE_WRITEONLY, D3DFMT_INDEX32,
+                                               D3DPOOL_MANAGED, &ib, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(ib->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, indices.data(), indices.size() * sizeof(DWORD));
+        ib->Unlock();
+
+        for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(indexed ? "indexed" : "not indexed");
+            ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+            ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+            m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+            m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            m_pDevice->SetFVF(kFvf);
+            m_pDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+            if (indexed) {
+                m_pDevice->SetIndices(ib);
+                ASSERT_EQ(m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, kVertices + 4, 6, kTriangles), D3D_OK);
+            } else {
+                ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, kTriangles), D3D_OK);
             }
+            ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
+            for (int q = 0; q < 3; ++q)
+                for (const int y : {2, 24, 45}) {
+                    const int x = int((float(q) + 0.5f) * 64.0f / 3.0f);
+                    EXPECT_EQ(Pixel(x, y) & 0xFFFFFFu, colours[q] & 0xFFFFFFu) << "third " << q << " at y " << y;
+                }
+        }
+        m_pDevice->SetStreamSource(0, nullptr, 0, 0);
+        m_pDevice->SetIndices(nullptr);
+        vb->Release();
+        ib->Release();
     }
-    m_pDevice->SetStreamSource(0, nullptr, 0, 0);
-    m_pDevice->SetIndices(nullptr);
-    vb->Release();
-    ib->Release();
+}
+
+// A texture the program writes again (as the sea's noise every frame) draws
+// with its new texels from then on, what was drawn before it keeps the old
+// ones, and its other levels stay as they were written.
+TEST_F(DeviceTest, ATextureWrittenAgainDrawsItsNewTexelsAfterTheOldOnesAndKeepsItsOtherLevels) {
+    CreateDevice();
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(4, 4, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    const auto fill = [&](UINT level, D3DCOLOR colour) {
+        D3DLOCKED_RECT locked = {};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        const UINT side = 4u >> level;
+        for (UINT y = 0; y < side; ++y)
+            for (UINT x = 0; x < side; ++x)
+                reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = colour;
+        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    };
+    struct Vertex {
+        float x, y, z, rhw, u, v;
+    };
+    const auto quad = [&](float left, float right) {
+        const Vertex c[4] = {{left, 0, 0.5f, 1, 0, 0},
+                             {right, 0, 0.5f, 1, 1, 0},
+                             {left, 48, 0.5f, 1, 0, 1},
+                             {right, 48, 0.5f, 1, 1, 1}};
+        ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, c, sizeof(Vertex)), D3D_OK);
+    };
+    fill(0, 0xFFFF0000u);
+    fill(1, 0xFF00FF00u);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    m_pDevice->SetTexture(0, texture);
+    m_pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    m_pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    m_pDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+    quad(0, 32);
+    // Written twice more while the first drawing may still be queued.
+    fill(0, 0xFF00FFFFu);
+    fill(0, 0xFF0000FFu);
+    quad(32, 48);
+    // The second level alone.
+    m_pDevice->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 1);
+    quad(48, 64);
+    m_pDevice->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 0);
+    ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
+    for (const int y : {4, 24, 44}) {
+        EXPECT_EQ(Pixel(16, y) & 0xFFFFFFu, 0xFF0000u) << "drawn before the new texels, at y " << y;
+        EXPECT_EQ(Pixel(40, y) & 0xFFFFFFu, 0x0000FFu) << "drawn after them, at y " << y;
+        EXPECT_EQ(Pixel(56, y) & 0xFFFFFFu, 0x00FF00u) << "the second level, at y " << y;
+    }
+    m_pDevice->SetTexture(0, nullptr);
+    texture->Release();
 }
 
 } // namespace
