@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
     // Each stage of the drawing with the renderer finished after it: wall
     // and CPU milliseconds per stage name, frame by frame.
     std::vector<std::string> stageNames;
-    std::map<std::string, std::vector<double>> stageWall, stageCpu;
+    std::map<std::string, std::vector<double>> stageWall, stageCpu, stageMainCpu;
     Vorna3D::CVR3SkyArch* sky = map->m_BaseMap.m_pEnvironment ? map->m_BaseMap.m_pEnvironment->m_pSky : nullptr;
     std::vector<double> seaAlone, seaAloneCpu;
     const auto timeSea = [&]() {
@@ -272,11 +272,11 @@ int main(int argc, char** argv) {
         // after the maps are the sea surface alone; then finished frames
         // with and without the sea, in turns.
         if (!water) return;
-        double lastWall = 0, lastCpu = 0;
+        double lastWall = 0, lastCpu = 0, lastMainCpu = 0;
         bool skyHidden = false;
         rs->m_fnStageDone = [&](const char* name) {
             glFinish();
-            const double w = Ms(Clock::time_point{}, Clock::now()), c = ProcessCpuMs();
+            const double w = Ms(Clock::time_point{}, Clock::now()), c = ProcessCpuMs(), m = ThreadCpuMs();
             const std::string key = name;
             if (skyHidden) {
                 if (key == "graphic objects") {
@@ -287,15 +287,18 @@ int main(int argc, char** argv) {
                 if (!stageWall.count(key)) stageNames.push_back(key);
                 stageWall[key].push_back(w - lastWall);
                 stageCpu[key].push_back(c - lastCpu);
+                stageMainCpu[key].push_back(m - lastMainCpu);
             }
             lastWall = w;
             lastCpu = c;
+            lastMainCpu = m;
         };
         for (int i = 0; i < 2 * frames; ++i) {
             skyHidden = sky && i % 2 == 1;
             if (sky) sky->m_bShown = !skyHidden;
             lastWall = Ms(Clock::time_point{}, Clock::now());
             lastCpu = ProcessCpuMs();
+            lastMainCpu = ThreadCpuMs();
             session.Frame(true);
             glFinish();
         }
@@ -308,13 +311,50 @@ int main(int argc, char** argv) {
             water->m_bShown = true;
         }
     };
+    // The frames as the game draws them (nothing finished), stage by stage:
+    // the main thread's wall and CPU milliseconds in each; what the wall has
+    // over the CPU is the time the main thread waited for the renderer there
+    // (a texture or buffer the renderer still reads, a full queue). The
+    // "shadows" figure holds the frame's processing before the drawing too,
+    // and "present" what follows the last stage.
+    std::vector<std::string> waitNames;
+    std::map<std::string, std::vector<double>> waitWall, waitCpu;
+    const auto timeWaits = [&]() {
+        double lastWall = 0, lastCpu = 0;
+        const auto note = [&](const std::string& key) {
+            const double w = Ms(Clock::time_point{}, Clock::now()), c = ThreadCpuMs();
+            if (!waitWall.count(key)) waitNames.push_back(key);
+            waitWall[key].push_back(w - lastWall);
+            waitCpu[key].push_back(c - lastCpu);
+            lastWall = w;
+            lastCpu = c;
+        };
+        rs->m_fnStageDone = [&](const char* name) { note(name); };
+        for (int i = 0; i < frames; ++i) {
+            lastWall = Ms(Clock::time_point{}, Clock::now());
+            lastCpu = ThreadCpuMs();
+            session.Frame(true);
+            note("present");
+        }
+        rs->m_fnStageDone = nullptr;
+    };
+    const auto reportWaits = [&]() {
+        for (const std::string& n : waitNames) {
+            std::string key = n;
+            std::replace(key.begin(), key.end(), ' ', '_');
+            char cpu[64];
+            std::snprintf(cpu, sizeof cpu, "main=%.3f ms", Quantile(waitCpu[n], 0.5));
+            VornaBench::Figure("battle_frame/issue_" + key, Quantile(waitWall[n], 0.5), "ms", cpu);
+        }
+    };
     const auto reportSea = [&]() {
         if (!water) return;
         for (const std::string& n : stageNames) {
             std::string key = n;
             std::replace(key.begin(), key.end(), ' ', '_');
-            char cpu[48];
-            std::snprintf(cpu, sizeof cpu, "cpu=%.3f ms", Quantile(stageCpu[n], 0.5));
+            char cpu[64];
+            std::snprintf(cpu, sizeof cpu, "cpu=%.3f ms main=%.3f ms", Quantile(stageCpu[n], 0.5),
+                          Quantile(stageMainCpu[n], 0.5));
             VornaBench::Figure("battle_frame/stage_" + key, Quantile(stageWall[n], 0.5), "ms", cpu);
         }
         if (!seaAlone.empty()) {
@@ -331,7 +371,9 @@ int main(int argc, char** argv) {
     };
     if (seaOnly) {
         timeSea();
+        timeWaits();
         reportSea();
+        reportWaits();
         if (map) map->Clear();
         SeaBattle::CVR3GAMEBattleLog::Get().Clear();
         session.Stop();
@@ -402,6 +444,7 @@ int main(int argc, char** argv) {
     const double noGUI = Quantile(byConfig[3], 0.5);
 
     timeSea();
+    timeWaits();
 
     const double logicMs = Quantile(logic, 0.5);
     const double collectMs = Quantile(collect, 0.5);
@@ -426,6 +469,7 @@ int main(int argc, char** argv) {
                        "ms");
     VornaBench::Figure("battle_frame/cpu_outside_gl_share", 100.0 * (logicMean + collectMs) / median, "%");
     reportSea();
+    reportWaits();
     if (map) map->Clear();
     SeaBattle::CVR3GAMEBattleLog::Get().Clear();
     session.Stop();
