@@ -14,11 +14,15 @@
 //   - the process's CPU time per frame (every renderer thread) and the main
 //     thread's alone, medians over the same frames.
 //   - the drawing stage by stage, the renderer finished (glFinish) after
-//     each, in wall and CPU milliseconds: shadows, reflection, refraction,
+//     each, in wall and CPU milliseconds (the process's and the main
+//     thread's): shadows, reflection, refraction,
 //     main models, the sea's height map, normal map and mipmaps, the rest of
 //     the graphic objects (sea surface and sky; once more with the sky
 //     hidden: the sea surface alone), particles, markers, screen GUI;
-//   - the whole sea: finished frames with and without it (wall and CPU).
+//   - the whole sea: finished frames with and without it (wall and CPU);
+//   - the frame as the game draws it (nothing finished), stage by stage:
+//     the main thread's wall and CPU milliseconds in each (issue_...); the
+//     wall over the CPU is where it waited for the renderer.
 // usage: bench_seabattle_battle_frame [frames] [water type] [--sea] [--frame] [--shot PNG] [--compare PNG]
 //                                     [--frames FILE]
 //   (default 600 frames and the demo settings; a water type sets "WaterType":
