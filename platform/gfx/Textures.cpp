@@ -166,10 +166,17 @@ bool GLTexture2D::Renewable() const {
 }
 
 void GLTexture2D::Renew() {
+    // Where no new texture can be had, the old one is written in place.
+    const auto inPlace = [this]() {
+        glBindTexture(GL_TEXTURE_2D, name);
+        UploadLevel(GL_TEXTURE_2D, 0, format, levels[0].width, levels[0].height, levels[0].bytes);
+    };
     GLuint fresh = 0;
     glGenTextures(1, &fresh);
-    if (!fresh)
+    if (!fresh) {
+        inPlace();
         return;
+    }
     glBindTexture(GL_TEXTURE_2D, fresh);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
     for (UINT i = 0; i < levels.size(); ++i)
@@ -177,10 +184,8 @@ void GLTexture2D::Renew() {
     if (format == D3DFMT_L8 || format == D3DFMT_L16)
         SwizzleLuminance(GL_TEXTURE_2D);
     if (glGetError() != GL_NO_ERROR) {
-        // The old texture stays, written in place.
         glDeleteTextures(1, &fresh);
-        glBindTexture(GL_TEXTURE_2D, name);
-        UploadLevel(GL_TEXTURE_2D, 0, format, levels[0].width, levels[0].height, levels[0].bytes);
+        inPlace();
         return;
     }
     glDeleteTextures(1, &name);
