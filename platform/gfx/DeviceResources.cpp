@@ -88,14 +88,48 @@ constexpr UINT kOwnBatchPrimitives = 8192;
 
 bool OwnBatch(UINT primitives) { return primitives >= kOwnBatchPrimitives; }
 
-// A list of triangles in a batch of its own goes over in equal parts, at
-// least two and each of at most this many, each handed over as soon as it
-// is issued: the software rasteriser draws one part while the next is
-// prepared, instead of starting on the whole only once all of it is (the
-// campaign's sea, up to 66,000 triangles, its map frame a tenth to a sixth
-// shorter; the battle's, 11,800 in two halves, its frame a twentieth). The
-// triangles and their order are the same, and so is the picture.
+// A list of triangles in a batch of its own goes over in parts, each handed
+// over as soon as it is issued: the software rasteriser draws one part
+// while the next is prepared, instead of starting on the whole only once
+// all of it is. The triangles and their order are the same, and so is the
+// picture.
+// - A list of more than kPartPrimitives goes in equal parts of at most that
+//   many, at least two (the campaign's sea, up to 66,000 small triangles
+//   that take longer to prepare than to draw: its map frame a tenth to a
+//   sixth shorter).
+// - A shorter one goes in growing parts: kFirstPartPrimitives first, so
+//   that the rasteriser starts at once, then each part 2.5 times the one
+//   before, so that it is prepared while the one before is drawn (the
+//   battle's sea, 11,800 triangles costly to draw, in four parts: its frame
+//   an eighth shorter than in one). A part that would leave a rest shorter
+//   than itself takes the rest too.
 constexpr UINT kPartPrimitives = 32768;
+constexpr UINT kFirstPartPrimitives = 500;
+
+// The lengths, in primitives, of the parts a list of `primitives` goes over
+// in (one part for a list that is not a batch of its own).
+std::vector<UINT> PartLengths(UINT primitives) {
+    if (!OwnBatch(primitives))
+        return {primitives};
+    std::vector<UINT> parts;
+    if (primitives > kPartPrimitives) {
+        const UINT count = std::max(2u, (primitives + kPartPrimitives - 1) / kPartPrimitives);
+        const UINT each = (primitives + count - 1) / count;
+        for (UINT at = 0; at < primitives; at += each)
+            parts.push_back(std::min(each, primitives - at));
+        return parts;
+    }
+    UINT left = primitives, size = kFirstPartPrimitives;
+    while (left > 0) {
+        UINT part = std::min(size, left);
+        if (left - part < part)
+            part = left;
+        parts.push_back(part);
+        left -= part;
+        size = size * 5 / 2;
+    }
+    return parts;
+}
 
 // Issues `count` vertices (or indices) of a list from `first` by `draw`:
 // whole when it is no triangle list or not a batch of its own, else in
@@ -106,11 +140,12 @@ void DrawInParts(GLenum mode, UINT primitives, GLsizei first, GLsizei count, Dra
         draw(first, count);
         return;
     }
-    const UINT parts = std::max(2u, (primitives + kPartPrimitives - 1) / kPartPrimitives);
-    const GLsizei perPart = static_cast<GLsizei>((primitives + parts - 1) / parts) * 3;
-    for (GLsizei at = 0; at < count; at += perPart) {
-        draw(first + at, std::min(perPart, count - at));
-        if (at + perPart < count)
+    GLsizei at = 0;
+    for (const UINT part : PartLengths(primitives)) {
+        const GLsizei n = std::min(static_cast<GLsizei>(part) * 3, count - at);
+        draw(first + at, n);
+        at += n;
+        if (at < count)
             glFlush();
     }
 }

@@ -428,10 +428,11 @@ TEST_F(DeviceTest, PresentedFramesLeaveNothingQueuedBehind) {
 // drawn, from the right place, whole, with and without indices.
 TEST_F(DeviceTest, ALongTriangleListIsDrawnWholeWhenItGoesOverInParts) {
     CreateDevice();
-    // Three parts, the last one shorter; and a batch of its own under one
-    // part's length, which goes over in two (the middle quad's triangles
-    // fall into both).
-    for (const UINT kTriangles : {70001u, 9001u}) {
+    // Three equal parts, the last one shorter; and a batch of its own under
+    // one such part's length, which goes over in four growing parts of 500,
+    // 1,250, 3,125 and 4,874 triangles (the middle quad's two triangles fall
+    // into the third and the fourth).
+    for (const UINT kTriangles : {70001u, 9749u}) {
         SCOPED_TRACE(kTriangles);
         struct Vertex {
             float x, y, z, rhw;
