@@ -132,11 +132,11 @@ std::vector<UINT> PartLengths(UINT primitives) {
 }
 
 // Issues `count` vertices (or indices) of a list from `first` by `draw`:
-// whole when it is no triangle list or not a batch of its own, else in
-// parts with a flush after each.
+// whole when it is no triangle list, else in its parts (PartLengths) with a
+// flush after each but the last.
 template <typename Draw>
 void DrawInParts(GLenum mode, UINT primitives, GLsizei first, GLsizei count, Draw draw) {
-    if (mode != GL_TRIANGLES || !OwnBatch(primitives)) {
+    if (mode != GL_TRIANGLES) {
         draw(first, count);
         return;
     }
