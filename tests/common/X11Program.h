@@ -326,11 +326,11 @@ protected:
     // or shows need not go on once it is gone.
     bool ProgramGone() const {
         siginfo_t info{};
-        return m_pid <= 0 || Ended(info);
+        return m_pid <= 0 || EndedAs(info);
     }
     // Whether the program has ended, and how (`info`), without taking its
     // exit status.
-    bool Ended(siginfo_t& info) const {
+    bool EndedAs(siginfo_t& info) const {
         return ::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                info.si_pid == m_pid;
     }
@@ -345,7 +345,7 @@ protected:
     }
     std::string ProgramRunState() {
         siginfo_t info{};
-        if (Ended(info))
+        if (EndedAs(info))
             return info.si_code == CLD_EXITED ? "the program exited with code " + std::to_string(info.si_status)
                                               : "the program was ended by signal " + std::to_string(info.si_status);
         const long before = Frames();
