@@ -170,16 +170,16 @@ bool PrepareDraw(DeviceState& s, const void* upData, UINT upStride, UINT upBytes
         hasColor |= e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0;
     }
 
-    GLuint program = x.effectProgram;
-    if (!program) {
-        program = UseFixedFunction(s, pretransformed, hasColor);
-        if (!program)
-            return false;
-    } else {
+    GLint clip = -1;
+    if (GLuint program = x.effectProgram) {
         glUseProgram(program);
+        clip = glGetUniformLocation(program, "vorna_ClipAdjust");
+    } else {
+        const FixedProgram* fixed = UseFixedFunction(s, pretransformed, hasColor);
+        if (!fixed)
+            return false;
+        clip = fixed->uniforms[kUClipAdjust];
     }
-    const GLint clip = program == x.fixedProgram ? x.fixedUniforms[kUClipAdjust]
-                                                 : glGetUniformLocation(program, "vorna_ClipAdjust");
     if (clip >= 0)
         glUniform2f(clip, s.targetTopDown ? -1.0f : 1.0f, s.gl.clipControl ? 0.0f : 1.0f);
 

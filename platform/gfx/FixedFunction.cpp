@@ -1,4 +1,9 @@
-// The fixed-function pipeline as one shader program driven by uniforms.
+// The fixed-function pipeline as shader programs: one for each combination of
+// the states that choose code (transformed vertices or not, blending,
+// lighting, stage 0's operations, the alpha test), the states' values as
+// uniforms. The software rasteriser pays for every branch on a uniform in
+// every block of pixels and every vertex; programs without those branches
+// draw the interface and the particles faster.
 #include "platform/gfx/FixedFunction.h"
 
 #include <cmath>
@@ -84,18 +89,13 @@ bool Compile(GLuint shader, const std::string& source, std::string& log) {
     return ok != 0;
 }
 
-const char* kVertex = R"(#version 330 core
+// The sources follow the choices' definitions (FixedChoice::Defines).
+const char* kVertex = R"(
 layout(std140) uniform Palette { mat4 u_World[256]; };
 uniform mat4 u_View;
 uniform mat4 u_Proj;
-uniform int u_Blend;            // -1: world 0 only; n >= 0: n weights, n + 1 matrices
-uniform bool u_Indexed;
-uniform bool u_Pretransformed;
 uniform vec4 u_Viewport;
 uniform vec2 vorna_ClipAdjust;
-uniform bool u_Lighting;
-uniform bool u_HasColor;
-uniform bool u_LightOn;
 uniform vec4 u_MatDiffuse;
 uniform vec4 u_MatAmbient;
 uniform vec4 u_MatEmissive;
@@ -103,8 +103,7 @@ uniform vec4 u_Ambient;
 uniform vec4 u_LightDiffuse;
 uniform vec4 u_LightAmbient;
 uniform vec3 u_LightDir;
-uniform bool u_PointScale;      // point size by distance: H x size x sqrt(1 / (A + B d + C d^2))
-uniform float u_PointSize;
+uniform float u_PointSize;      // by distance with u_PointScale: H x size x sqrt(1 / (A + B d + C d^2))
 uniform vec2 u_PointLimits;     // minimum and maximum size in pixels
 uniform vec3 u_PointABC;
 in vec4 vPosition;
@@ -131,10 +130,11 @@ void main() {
     vec4 pos = vec4(vPosition.xyz, 1.0);
     vec4 wp;
     vec3 wn;
-    if (u_Blend < 0) {
-        wp = u_World[0] * pos;
-        wn = mat3(u_World[0]) * vNormal;
-    } else {
+#if u_Blend < 0
+    wp = u_World[0] * pos;
+    wn = mat3(u_World[0]) * vNormal;
+#else
+    {
         float w[4] = float[4](vBlendWeight.x, vBlendWeight.y, vBlendWeight.z, 0.0);
         float last = 1.0;
         for (int i = 0; i < u_Blend; ++i) last -= w[i];
@@ -148,6 +148,7 @@ void main() {
             wn += w[i] * (mat3(m) * vNormal);
         }
     }
+#endif
     vec4 eye = u_View * wp;
     gl_Position = vorna_Clip(u_Proj * eye);
     float size = u_PointSize;
@@ -169,14 +170,9 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 uniform sampler2D u_Tex0;
-uniform bool u_TexOn;
-uniform int u_ColorOp;
-uniform int u_AlphaOp;
-uniform int u_AlphaFunc;   // 0: no alpha test
 uniform float u_AlphaRef;
-uniform bool u_PointSprite;     // points take their texture coordinates across the sprite
 in vec4 fColor;
 in vec2 fTex;
 out vec4 outColor;
@@ -207,10 +203,93 @@ void SetVec4(GLint location, const D3DCOLORVALUE& c) { glUniform4f(location, c.r
 
 // By FixedUniform.
 const char* const kFixedUniformNames[kFixedUniformCount] = {
-    "u_View", "u_Proj", "u_Blend", "u_Indexed", "u_Pretransformed", "u_Viewport", "u_Lighting", "u_HasColor",
-    "u_MatDiffuse", "u_MatAmbient", "u_MatEmissive", "u_Ambient", "u_LightOn", "u_LightDiffuse", "u_LightAmbient",
-    "u_LightDir", "u_Tex0", "u_TexOn", "u_ColorOp", "u_AlphaOp", "u_AlphaFunc", "u_AlphaRef", "u_PointSprite",
-    "u_PointScale", "u_PointSize", "u_PointLimits", "u_PointABC", "vorna_ClipAdjust"};
+    "u_View", "u_Proj", "u_Viewport", "u_MatDiffuse", "u_MatAmbient", "u_MatEmissive", "u_Ambient",
+    "u_LightDiffuse", "u_LightAmbient", "u_LightDir", "u_Tex0", "u_AlphaRef", "u_PointSize", "u_PointLimits",
+    "u_PointABC", "vorna_ClipAdjust"};
+
+// The states that choose the program's code. A choice that cannot change
+// what is drawn stays at its first value (no blending or lighting for
+// transformed vertices, no stage operation without a texture), so that
+// fewer programs are made.
+struct FixedChoice {
+    bool pretransformed = false;
+    int blend = -1;       // -1: world 0 only; n >= 0: n weights, n + 1 matrices
+    bool indexed = false; // the blend matrices by the vertex's indices
+    bool lighting = false;
+    bool lightOn = false; // a directional light is on
+    bool hasColor = false;
+    bool pointScale = false; // point size by distance
+    bool texOn = false;
+    int colorOp = 0; // 1 DISABLE, 2 SELECTARG1, 3 SELECTARG2, 4 MODULATE and the rest
+    int alphaOp = 0;
+    int alphaFunc = 0;       // 1..7 the comparison; 0 no alpha test, also for ALWAYS
+    bool pointSprite = false; // points take their texture coordinates across the sprite
+
+    std::uint32_t Word() const {
+        std::uint32_t w = 0;
+        auto put = [&w](unsigned value, int bits) { w = (w << bits) | value; };
+        put(pretransformed, 1);
+        put(static_cast<unsigned>(blend + 1), 3);
+        put(indexed, 1);
+        put(lighting, 1);
+        put(lightOn, 1);
+        put(hasColor, 1);
+        put(pointScale, 1);
+        put(texOn, 1);
+        put(static_cast<unsigned>(colorOp), 3);
+        put(static_cast<unsigned>(alphaOp), 3);
+        put(static_cast<unsigned>(alphaFunc), 3);
+        put(pointSprite, 1);
+        return w;
+    }
+
+    // The sources' first lines: the choices under the names the code reads.
+    std::string Defines() const {
+        auto b = [](bool v) { return v ? "true" : "false"; };
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "#version 330 core\n#define u_Pretransformed %s\n#define u_Blend %d\n#define u_Indexed %s\n"
+                      "#define u_Lighting %s\n#define u_LightOn %s\n#define u_HasColor %s\n#define u_PointScale %s\n"
+                      "#define u_TexOn %s\n#define u_ColorOp %d\n#define u_AlphaOp %d\n#define u_AlphaFunc %d\n"
+                      "#define u_PointSprite %s\n",
+                      b(pretransformed), blend, b(indexed), b(lighting), b(lightOn), b(hasColor), b(pointScale),
+                      b(texOn), colorOp, alphaOp, alphaFunc, b(pointSprite));
+        return text;
+    }
+};
+
+int StageOp(DWORD op) {
+    return op >= D3DTOP_DISABLE && op <= D3DTOP_SELECTARG2 ? static_cast<int>(op) : 4;
+}
+
+// `light`: the first enabled directional light, -1 for none.
+FixedChoice ChoiceOf(const DeviceState& s, bool pretransformed, bool hasColor, int light) {
+    const DWORD* rs = s.renderStates;
+    FixedChoice c;
+    c.pretransformed = pretransformed;
+    c.hasColor = hasColor && rs[D3DRS_COLORVERTEX] != 0;
+    if (!pretransformed) {
+        DWORD vb = rs[D3DRS_VERTEXBLEND];
+        bool indexed = rs[D3DRS_INDEXEDVERTEXBLENDENABLE] != 0;
+        if (vb >= D3DVBF_1WEIGHTS && vb <= D3DVBF_3WEIGHTS)
+            c.blend = static_cast<int>(vb);
+        else if (vb == D3DVBF_0WEIGHTS || (indexed && vb == D3DVBF_DISABLE))
+            c.blend = 0;
+        c.indexed = c.blend >= 0 && indexed;
+        c.lighting = rs[D3DRS_LIGHTING] != 0;
+        c.lightOn = c.lighting && light >= 0;
+        c.pointScale = rs[D3DRS_POINTSCALEENABLE] != 0;
+    }
+    c.texOn = s.textures[0] && s.textures[0]->GetType() == D3DRTYPE_TEXTURE;
+    if (c.texOn) {
+        c.colorOp = StageOp(s.stageStates[0][D3DTSS_COLOROP]);
+        c.alphaOp = StageOp(s.stageStates[0][D3DTSS_ALPHAOP]);
+        c.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != 0;
+    }
+    DWORD func = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : 0;
+    c.alphaFunc = func >= D3DCMP_NEVER && func <= D3DCMP_GREATEREQUAL ? static_cast<int>(func) : 0;
+    return c;
+}
 
 } // namespace
 
@@ -245,30 +324,42 @@ GLuint CompileProgram(const std::string& vertex, const std::string& fragment, st
     return program;
 }
 
-GLuint UseFixedFunction(DeviceState& s, bool pretransformed, bool hasColor) {
+const FixedProgram* UseFixedFunction(DeviceState& s, bool pretransformed, bool hasColor) {
     DrawExtras& x = Extras(s);
-    if (!x.fixedProgram && !x.fixedFailed) {
-        std::string log;
-        x.fixedProgram = CompileProgram(kVertex, kFragment, log);
-        if (!x.fixedProgram) {
-            x.fixedFailed = true;
-            std::fprintf(stderr, "fixed-function shaders: %s\n", log.c_str());
-            return 0;
+    // The first enabled directional light.
+    int light = -1;
+    for (DWORD i = 0; i < kMaxLights; ++i)
+        if (s.lightEnabled[i] && s.lights[i].Type == D3DLIGHT_DIRECTIONAL) {
+            light = static_cast<int>(i);
+            break;
         }
-        GLuint block = glGetUniformBlockIndex(x.fixedProgram, "Palette");
-        glUniformBlockBinding(x.fixedProgram, block, 0);
-        glGenBuffers(1, &x.paletteBuffer);
-        glBindBuffer(GL_UNIFORM_BUFFER, x.paletteBuffer);
-        glBufferData(GL_UNIFORM_BUFFER, sizeof(s.world), nullptr, GL_DYNAMIC_DRAW);
-        s.transformsDirty = true;
+    const FixedChoice choice = ChoiceOf(s, pretransformed, hasColor, light);
+    auto [it, made] = x.fixedPrograms.try_emplace(choice.Word());
+    FixedProgram& f = it->second;
+    if (made) {
+        std::string log;
+        const std::string defines = choice.Defines();
+        f.program = CompileProgram(defines + kVertex, defines + kFragment, log);
+        if (!f.program) {
+            std::fprintf(stderr, "fixed-function shaders: %s\n", log.c_str());
+            return nullptr;
+        }
+        GLuint block = glGetUniformBlockIndex(f.program, "Palette");
+        if (block != GL_INVALID_INDEX)
+            glUniformBlockBinding(f.program, block, 0);
         for (int i = 0; i < kFixedUniformCount; ++i)
-            x.fixedUniforms[i] = glGetUniformLocation(x.fixedProgram, kFixedUniformNames[i]);
+            f.uniforms[i] = glGetUniformLocation(f.program, kFixedUniformNames[i]);
+        if (!x.paletteBuffer) {
+            glGenBuffers(1, &x.paletteBuffer);
+            glBindBuffer(GL_UNIFORM_BUFFER, x.paletteBuffer);
+            glBufferData(GL_UNIFORM_BUFFER, sizeof(s.world), nullptr, GL_DYNAMIC_DRAW);
+            s.transformsDirty = true;
+        }
     }
-    GLuint p = x.fixedProgram;
-    if (!p)
-        return 0;
-    glUseProgram(p);
-    const GLint* u = x.fixedUniforms;
+    if (!f.program)
+        return nullptr;
+    glUseProgram(f.program);
+    const GLint* u = f.uniforms;
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, x.paletteBuffer);
     if (s.transformsDirty) {
         glBindBuffer(GL_UNIFORM_BUFFER, x.paletteBuffer);
@@ -278,35 +369,15 @@ GLuint UseFixedFunction(DeviceState& s, bool pretransformed, bool hasColor) {
     glUniformMatrix4fv(u[kUView], 1, GL_FALSE, &s.view._11);
     glUniformMatrix4fv(u[kUProj], 1, GL_FALSE, &s.projection._11);
     const DWORD* rs = s.renderStates;
-    DWORD vb = rs[D3DRS_VERTEXBLEND];
-    bool indexed = rs[D3DRS_INDEXEDVERTEXBLENDENABLE] != 0;
-    int blend = -1;
-    if (vb >= D3DVBF_1WEIGHTS && vb <= D3DVBF_3WEIGHTS)
-        blend = static_cast<int>(vb);
-    else if (vb == D3DVBF_0WEIGHTS || (indexed && vb == D3DVBF_DISABLE))
-        blend = 0;
-    glUniform1i(u[kUBlend], blend);
-    glUniform1i(u[kUIndexed], indexed);
-    glUniform1i(u[kUPretransformed], pretransformed);
     glUniform4f(u[kUViewport], static_cast<float>(s.viewport.X),
                 static_cast<float>(s.viewport.Y), static_cast<float>(std::max<DWORD>(1, s.viewport.Width)),
                 static_cast<float>(std::max<DWORD>(1, s.viewport.Height)));
-    glUniform1i(u[kULighting], rs[D3DRS_LIGHTING] != 0);
-    glUniform1i(u[kUHasColor], hasColor && rs[D3DRS_COLORVERTEX] != 0);
     SetVec4(u[kUMatDiffuse], s.material.Diffuse);
     SetVec4(u[kUMatAmbient], s.material.Ambient);
     SetVec4(u[kUMatEmissive], s.material.Emissive);
     DWORD amb = rs[D3DRS_AMBIENT];
     glUniform4f(u[kUAmbient], ((amb >> 16) & 0xff) / 255.0f, ((amb >> 8) & 0xff) / 255.0f,
                 (amb & 0xff) / 255.0f, ((amb >> 24) & 0xff) / 255.0f);
-    // The first enabled directional light.
-    int light = -1;
-    for (DWORD i = 0; i < kMaxLights; ++i)
-        if (s.lightEnabled[i] && s.lights[i].Type == D3DLIGHT_DIRECTIONAL) {
-            light = static_cast<int>(i);
-            break;
-        }
-    glUniform1i(u[kULightOn], light >= 0);
     if (light >= 0) {
         const D3DLIGHT9& l = s.lights[light];
         SetVec4(u[kULightDiffuse], l.Diffuse);
@@ -319,11 +390,6 @@ GLuint UseFixedFunction(DeviceState& s, bool pretransformed, bool hasColor) {
                     l.Direction.z / len);
     }
     glUniform1i(u[kUTex0], 0);
-    glUniform1i(u[kUTexOn], s.textures[0] && s.textures[0]->GetType() == D3DRTYPE_TEXTURE);
-    glUniform1i(u[kUColorOp], static_cast<GLint>(s.stageStates[0][D3DTSS_COLOROP]));
-    glUniform1i(u[kUAlphaOp], static_cast<GLint>(s.stageStates[0][D3DTSS_ALPHAOP]));
-    glUniform1i(u[kUAlphaFunc],
-                rs[D3DRS_ALPHATESTENABLE] ? static_cast<GLint>(rs[D3DRS_ALPHAFUNC]) : 0);
     glUniform1f(u[kUAlphaRef], static_cast<float>(rs[D3DRS_ALPHAREF] & 0xff));
     // Points: size states are floats stored in the state words.
     auto stateFloat = [rs](D3DRENDERSTATETYPE state) {
@@ -332,14 +398,13 @@ GLuint UseFixedFunction(DeviceState& s, bool pretransformed, bool hasColor) {
         return f;
     };
     glEnable(GL_PROGRAM_POINT_SIZE);
-    glUniform1i(u[kUPointSprite], rs[D3DRS_POINTSPRITEENABLE] != 0);
-    glUniform1i(u[kUPointScale], rs[D3DRS_POINTSCALEENABLE] != 0);
     glUniform1f(u[kUPointSize], stateFloat(D3DRS_POINTSIZE));
     glUniform2f(u[kUPointLimits], stateFloat(D3DRS_POINTSIZE_MIN),
                 stateFloat(D3DRS_POINTSIZE_MAX));
     glUniform3f(u[kUPointABC], stateFloat(D3DRS_POINTSCALE_A), stateFloat(D3DRS_POINTSCALE_B),
                 stateFloat(D3DRS_POINTSCALE_C));
-    return p;
+    return &f;
 }
+
 
 } // namespace Platform

@@ -2,7 +2,9 @@
 // The fixed-function emulation and the drawing code's per-device objects.
 #include "platform/gfx/DeviceState.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Platform {
@@ -11,16 +13,19 @@ namespace Platform {
 // name lookup per uniform and draw cost the main thread more than the
 // uniforms themselves.
 enum FixedUniform {
-    kUView, kUProj, kUBlend, kUIndexed, kUPretransformed, kUViewport, kULighting, kUHasColor, kUMatDiffuse,
-    kUMatAmbient, kUMatEmissive, kUAmbient, kULightOn, kULightDiffuse, kULightAmbient, kULightDir, kUTex0, kUTexOn,
-    kUColorOp, kUAlphaOp, kUAlphaFunc, kUAlphaRef, kUPointSprite, kUPointScale, kUPointSize, kUPointLimits,
-    kUPointABC, kUClipAdjust, kFixedUniformCount
+    kUView, kUProj, kUViewport, kUMatDiffuse, kUMatAmbient, kUMatEmissive, kUAmbient, kULightDiffuse,
+    kULightAmbient, kULightDir, kUTex0, kUAlphaRef, kUPointSize, kUPointLimits, kUPointABC, kUClipAdjust,
+    kFixedUniformCount
+};
+
+// One variant of the fixed-function program. `program` 0: it did not compile.
+struct FixedProgram {
+    GLuint program = 0;
+    GLint uniforms[kFixedUniformCount] = {};
 };
 
 struct DrawExtras {
-    GLuint fixedProgram = 0;
-    GLint fixedUniforms[kFixedUniformCount] = {};
-    bool fixedFailed = false;
+    std::unordered_map<std::uint32_t, FixedProgram> fixedPrograms; // by FixedChoice's word
     GLuint paletteBuffer = 0;
     GLuint effectProgram = 0; // the effect pass in progress, 0 for none
     GLuint fbo = 0;
@@ -29,9 +34,10 @@ struct DrawExtras {
 };
 DrawExtras& Extras(DeviceState& s);
 
-// Binds the fixed-function program and uploads the device's transforms,
-// material, light, stage-0 and alpha-test states. 0 when it cannot compile.
-GLuint UseFixedFunction(DeviceState& s, bool pretransformed, bool hasColor);
+// Binds the fixed-function program for the device's states and uploads its
+// transforms, material, light, stage-0 and alpha-test values. Null when that
+// program cannot compile.
+const FixedProgram* UseFixedFunction(DeviceState& s, bool pretransformed, bool hasColor);
 
 // The elements of a flexible vertex format, in Direct3D's order.
 bool DeclarationFromFvf(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& out);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -560,6 +561,157 @@ TEST_F(DeviceTest, ATextureWrittenAgainDrawsItsNewTexelsAfterTheOldOnesAndKeepsI
         EXPECT_EQ(Pixel(16, y) & 0xFFFFFFu, 0xFF0000u) << "drawn before the new texels, at y " << y;
         EXPECT_EQ(Pixel(40, y) & 0xFFFFFFu, 0x0000FFu) << "drawn after them, at y " << y;
         EXPECT_EQ(Pixel(56, y) & 0xFFFFFFu, 0x00FF00u) << "the second level, at y " << y;
+    }
+    m_pDevice->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// The fixed-function states that choose how a draw is coloured, placed and
+// tested, each in a column of its own, one draw after another in one frame:
+// each draw takes its own states, not those of a draw before it.
+TEST_F(DeviceTest, FixedFunctionDrawsFollowTheirOwnStatesOneAfterAnother) {
+    CreateDevice();
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<DWORD*>(locked.pBits) = 0x8000FF00u; // green, alpha 128
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+
+    constexpr int kWidth = 6; // of a column, in pixels
+    const auto screenQuad = [&](int column, D3DCOLOR diffuse) {
+        struct Vertex {
+            float x, y, z, rhw;
+            D3DCOLOR diffuse;
+            float u, v;
+        };
+        const float left = float(column * kWidth), right = left + kWidth;
+        const Vertex c[4] = {{left, 0, 0.5f, 1, diffuse, 0, 0},
+                             {right, 0, 0.5f, 1, diffuse, 1, 0},
+                             {left, 48, 0.5f, 1, diffuse, 0, 1},
+                             {right, 48, 0.5f, 1, diffuse, 1, 1}};
+        m_pDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, c, sizeof(Vertex)), D3D_OK);
+    };
+    // In clip space (view and projection stay the identity).
+    const auto left = [&](int column) { return float(column * kWidth) / 32.0f - 1.0f; };
+    const auto litQuad = [&](int column) {
+        struct Vertex {
+            float x, y, z, nx, ny, nz;
+        };
+        const float l = left(column), r = left(column + 1);
+        const Vertex c[4] = {{l, 1, 0.5f, 0, 0, -1}, {r, 1, 0.5f, 0, 0, -1},
+                             {l, -1, 0.5f, 0, 0, -1}, {r, -1, 0.5f, 0, 0, -1}};
+        m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+        ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, c, sizeof(Vertex)), D3D_OK);
+    };
+    const auto blendedQuad = [&](int column, float weight0) {
+        struct Vertex {
+            float x, y, z, weight0;
+            D3DCOLOR diffuse;
+        };
+        const float l = left(column), r = left(column + 1);
+        const D3DCOLOR white = 0xFFFFFFFFu;
+        const Vertex c[4] = {{l, 1, 0.5f, weight0, white}, {r, 1, 0.5f, weight0, white},
+                             {l, -1, 0.5f, weight0, white}, {r, -1, 0.5f, weight0, white}};
+        m_pDevice->SetFVF(D3DFVF_XYZB1 | D3DFVF_DIFFUSE);
+        ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, c, sizeof(Vertex)), D3D_OK);
+    };
+    D3DMATRIX identity = {}, away = {};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1;
+    away = identity;
+    away._41 = 10; // off the screen
+    D3DMATERIAL9 material = {};
+    material.Diffuse = {0, 0, 1, 1};
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {0, 0, 1}; // onto the quads, whose normals face the viewer
+    m_pDevice->SetLight(0, &light);
+
+    const D3DCOLOR red = 0xFFFF0000u, orange = 0xFFFF8000u;
+    const D3DCOLOR kBackground = 0x000000u;
+    struct Case {
+        const char* what;
+        std::function<void(int column)> draw;
+        D3DCOLOR expected;
+    };
+    const auto textured = [&](DWORD colorOp) {
+        m_pDevice->SetTexture(0, texture);
+        m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
+    };
+    const auto alphaTest = [&](DWORD func) {
+        textured(D3DTOP_SELECTARG1);
+        m_pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        m_pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        m_pDevice->SetRenderState(D3DRS_ALPHAREF, 0x80);
+        m_pDevice->SetRenderState(D3DRS_ALPHAFUNC, func);
+    };
+    const std::vector<Case> cases = {
+        {"no texture: the vertex colour", [&](int c) { screenQuad(c, red); }, 0xFF0000u},
+        {"the texel alone", [&](int c) { textured(D3DTOP_SELECTARG1); screenQuad(c, red); }, 0x00FF00u},
+        {"the vertex colour alone", [&](int c) { textured(D3DTOP_SELECTARG2); screenQuad(c, red); }, 0xFF0000u},
+        {"texel times vertex colour", [&](int c) { textured(D3DTOP_MODULATE); screenQuad(c, orange); }, 0x008000u},
+        {"stage disabled", [&](int c) { textured(D3DTOP_DISABLE); screenQuad(c, orange); }, 0xFF8000u},
+        {"alpha 128 less than 128", [&](int c) { alphaTest(D3DCMP_LESS); screenQuad(c, red); }, kBackground},
+        {"alpha 128 at least 128", [&](int c) { alphaTest(D3DCMP_GREATEREQUAL); screenQuad(c, red); }, 0x00FF00u},
+        {"lit by the light",
+         [&](int c) {
+             m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+             m_pDevice->LightEnable(0, TRUE);
+             litQuad(c);
+         },
+         0x0000FFu},
+        {"lit without a light: the emissive colour",
+         [&](int c) {
+             m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+             D3DMATERIAL9 glowing = material;
+             glowing.Emissive = {0.5f, 0, 0, 1};
+             m_pDevice->SetMaterial(&glowing);
+             litQuad(c);
+         },
+         0x800000u},
+        {"blended wholly into the second world matrix",
+         [&](int c) {
+             m_pDevice->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+             m_pDevice->SetTransform(D3DTS_WORLD, &away);
+             blendedQuad(c, 0.0f);
+         },
+         0xFFFFFFu},
+    };
+    ASSERT_LE(cases.size() * kWidth, 64u);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u | kBackground, 1.0f, 0),
+              D3D_OK);
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    m_pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    m_pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    m_pDevice->SetTransform(D3DTS_VIEW, &identity);
+    m_pDevice->SetTransform(D3DTS_PROJECTION, &identity);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        // Every case starts from the same states.
+        m_pDevice->SetTexture(0, nullptr);
+        m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        m_pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        m_pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+        m_pDevice->LightEnable(0, FALSE);
+        m_pDevice->SetMaterial(&material);
+        m_pDevice->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
+        m_pDevice->SetTransform(D3DTS_WORLD, &identity);
+        m_pDevice->SetTransform(D3DTS_WORLD1, &identity);
+        cases[i].draw(int(i));
+    }
+    ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const DWORD got = Pixel(int(i) * kWidth + kWidth / 2, 24);
+        for (const int shift : {16, 8, 0}) {
+            const int a = int((got >> shift) & 0xFF), b = int((cases[i].expected >> shift) & 0xFF);
+            EXPECT_NEAR(a, b, 2) << cases[i].what << ": got " << std::hex << (got & 0xFFFFFFu);
+        }
     }
     m_pDevice->SetTexture(0, nullptr);
     texture->Release();
