@@ -117,7 +117,8 @@ struct DeviceState {
     void ApplyAllToGl();
     // Single-state GL updates, used by the setters and ApplyAllToGl.
     void ApplyRenderState(DWORD state);
-    void ApplySamplerState(DWORD sampler);
+    void ApplySamplerState(DWORD sampler);             // every state of the sampler
+    void ApplySamplerState(DWORD sampler, DWORD type); // one state, with those that depend on it
     void ApplyCullMode();
     void ApplyViewport();
     // Makes the device's context current on its window (no-op without GL).

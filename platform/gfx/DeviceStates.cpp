@@ -295,39 +295,70 @@ void DeviceState::ApplyRenderState(DWORD state) {
 }
 
 void DeviceState::ApplySamplerState(DWORD sampler) {
+    for (DWORD type : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW,
+                       D3DSAMP_BORDERCOLOR, D3DSAMP_MIPMAPLODBIAS, D3DSAMP_MAXMIPLEVEL, D3DSAMP_MAXANISOTROPY})
+        ApplySamplerState(sampler, type);
+}
+
+void DeviceState::ApplySamplerState(DWORD sampler, DWORD type) {
     if (!context || sampler >= kD3DSamplerCount || !samplers[sampler]) return;
     const DWORD* ss = samplerStates[sampler];
     const GLuint id = samplers[sampler];
     const DWORD minF = ss[D3DSAMP_MINFILTER];
     const DWORD magF = ss[D3DSAMP_MAGFILTER];
-    const DWORD mipF = ss[D3DSAMP_MIPFILTER];
-    const bool minLinear = minF == D3DTEXF_LINEAR || minF == D3DTEXF_ANISOTROPIC;
-    GLenum min;
-    if (mipF == D3DTEXF_POINT)
-        min = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    else if (mipF == D3DTEXF_LINEAR)
-        min = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    else
-        min = minLinear ? GL_LINEAR : GL_NEAREST;
-    glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
-    glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER,
-                        (magF == D3DTEXF_LINEAR || magF == D3DTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSU])));
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSV])));
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_R, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSW])));
-    const DWORD c = ss[D3DSAMP_BORDERCOLOR];
-    const GLfloat border[4] = {((c >> 16) & 0xff) / 255.0f, ((c >> 8) & 0xff) / 255.0f, (c & 0xff) / 255.0f,
-                               ((c >> 24) & 0xff) / 255.0f};
-    glSamplerParameterfv(id, GL_TEXTURE_BORDER_COLOR, border);
-    glSamplerParameterf(id, GL_TEXTURE_LOD_BIAS, AsFloat(ss[D3DSAMP_MIPMAPLODBIAS]));
-    glSamplerParameterf(id, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
-    if (gl.maxAnisotropy > 1.0f) {
-        // Anisotropy only counts with an anisotropic filter; at least 1.
-        float aniso = 1.0f;
-        if (minF == D3DTEXF_ANISOTROPIC || magF == D3DTEXF_ANISOTROPIC)
-            aniso = std::clamp(static_cast<float>(std::max<DWORD>(1, ss[D3DSAMP_MAXANISOTROPY])), 1.0f,
-                               gl.maxAnisotropy);
-        glSamplerParameterf(id, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
+    switch (type) {
+    case D3DSAMP_MINFILTER:
+    case D3DSAMP_MIPFILTER: {
+        const DWORD mipF = ss[D3DSAMP_MIPFILTER];
+        const bool minLinear = minF == D3DTEXF_LINEAR || minF == D3DTEXF_ANISOTROPIC;
+        GLenum min;
+        if (mipF == D3DTEXF_POINT)
+            min = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        else if (mipF == D3DTEXF_LINEAR)
+            min = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        else
+            min = minLinear ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+        if (type == D3DSAMP_MINFILTER)
+            ApplySamplerState(sampler, D3DSAMP_MAXANISOTROPY);
+        break;
+    }
+    case D3DSAMP_MAGFILTER:
+        glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER,
+                            (magF == D3DTEXF_LINEAR || magF == D3DTEXF_ANISOTROPIC) ? GL_LINEAR : GL_NEAREST);
+        ApplySamplerState(sampler, D3DSAMP_MAXANISOTROPY);
+        break;
+    case D3DSAMP_ADDRESSU:
+        glSamplerParameteri(id, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSU])));
+        break;
+    case D3DSAMP_ADDRESSV:
+        glSamplerParameteri(id, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSV])));
+        break;
+    case D3DSAMP_ADDRESSW:
+        glSamplerParameteri(id, GL_TEXTURE_WRAP_R, static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSW])));
+        break;
+    case D3DSAMP_BORDERCOLOR: {
+        const DWORD c = ss[D3DSAMP_BORDERCOLOR];
+        const GLfloat border[4] = {((c >> 16) & 0xff) / 255.0f, ((c >> 8) & 0xff) / 255.0f, (c & 0xff) / 255.0f,
+                                   ((c >> 24) & 0xff) / 255.0f};
+        glSamplerParameterfv(id, GL_TEXTURE_BORDER_COLOR, border);
+        break;
+    }
+    case D3DSAMP_MIPMAPLODBIAS: glSamplerParameterf(id, GL_TEXTURE_LOD_BIAS, AsFloat(ss[D3DSAMP_MIPMAPLODBIAS])); break;
+    case D3DSAMP_MAXMIPLEVEL:
+        glSamplerParameterf(id, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
+        break;
+    case D3DSAMP_MAXANISOTROPY:
+        if (gl.maxAnisotropy > 1.0f) {
+            // Anisotropy only counts with an anisotropic filter; at least 1.
+            float aniso = 1.0f;
+            if (minF == D3DTEXF_ANISOTROPIC || magF == D3DTEXF_ANISOTROPIC)
+                aniso = std::clamp(static_cast<float>(std::max<DWORD>(1, ss[D3DSAMP_MAXANISOTROPY])), 1.0f,
+                                   gl.maxAnisotropy);
+            glSamplerParameterf(id, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
+        }
+        break;
+    default: break;
     }
 }
 
@@ -371,8 +402,12 @@ HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     DeviceState& s = *m_pState;
     if (sampler >= kD3DSamplerCount || type >= kD3DSamplerStateCount) return D3DERR_INVALIDCALL;
+    // A value the sampler already has changes nothing: the effects set
+    // every state of their samplers at each pass, and each GL sampler
+    // parameter costs the driver a new sampler state for the next draw.
+    if (s.samplerStates[sampler][type] == value) return D3D_OK;
     s.samplerStates[sampler][type] = value;
-    if (s.MakeCurrent()) s.ApplySamplerState(sampler);
+    if (s.MakeCurrent()) s.ApplySamplerState(sampler, type);
     return D3D_OK;
 }
 

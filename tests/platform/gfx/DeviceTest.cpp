@@ -566,6 +566,65 @@ TEST_F(DeviceTest, ATextureWrittenAgainDrawsItsNewTexelsAfterTheOldOnesAndKeepsI
     texture->Release();
 }
 
+// A sampler state set alone takes effect at once and leaves the sampler's
+// other states as they were; setting a value the sampler has changes nothing.
+TEST_F(DeviceTest, ASamplerStateSetAloneChangesThatStateOnly) {
+    CreateDevice();
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<DWORD*>(locked.pBits)[0] = 0xFF000000u; // black, then white
+    static_cast<DWORD*>(locked.pBits)[1] = 0xFFFFFFFFu;
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    struct Vertex {
+        float x, y, z, rhw, u, v;
+    };
+    const Vertex quad[4] = {{0, 0, 0.5f, 1, 0, 0.5f}, {64, 0, 0.5f, 1, 1, 0.5f},
+                            {0, 48, 0.5f, 1, 0, 0.5f}, {64, 48, 0.5f, 1, 1, 0.5f}};
+    // The 2-texel texture stretched over the screen: at x 28 a linear filter
+    // gives a grey between its texels, a point filter the black texel.
+    const auto grey = [&]() {
+        EXPECT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(m_pDevice->BeginScene(), D3D_OK);
+        EXPECT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+        EXPECT_EQ(m_pDevice->EndScene(), D3D_OK);
+        return Pixel(28, 24) & 0xFFu;
+    };
+    m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    m_pDevice->SetTexture(0, texture);
+    struct Step {
+        D3DSAMPLERSTATETYPE state;
+        DWORD value;
+        bool smooth; // a grey expected after the step
+    };
+    const Step steps[] = {
+        {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR, true},
+        {D3DSAMP_MAGFILTER, D3DTEXF_POINT, false},
+        {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP, false}, // another state: the filter stays
+        {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR, true},
+        {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR, true}, // the same value again
+        {D3DSAMP_MINFILTER, D3DTEXF_POINT, true},  // the minifying filter: not this one
+        {D3DSAMP_BORDERCOLOR, 0xFF00FF00u, true},
+        {D3DSAMP_MAGFILTER, D3DTEXF_POINT, false},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        ASSERT_EQ(m_pDevice->SetSamplerState(0, steps[i].state, steps[i].value), D3D_OK);
+        DWORD got = 0;
+        m_pDevice->GetSamplerState(0, steps[i].state, &got);
+        EXPECT_EQ(got, steps[i].value) << "step " << i;
+        const DWORD level = grey();
+        if (steps[i].smooth)
+            EXPECT_TRUE(level > 0x30u && level < 0xD0u) << "step " << i << ": " << level;
+        else
+            EXPECT_EQ(level, 0u) << "step " << i;
+    }
+    m_pDevice->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 // The fixed-function states that choose how a draw is coloured, placed and
 // tested, each in a column of its own, one draw after another in one frame:
 // each draw takes its own states, not those of a draw before it.
