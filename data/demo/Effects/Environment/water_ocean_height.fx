@@ -2,7 +2,11 @@
 <!-- Renders the sea heights of the projected grid into the height map:
      the map coordinate (u, v) is the grid coordinate, and every texel holds
      the height of the two noise tables at its point of the sea, found from
-     the grid's four corners as the grid's own vertices are. -->
+     the grid's four corners as the grid's own vertices are.
+     Samplers: the high-frequency table is read from its nearest level, not
+     blended between two: far out it is minified many times over, and the
+     second level cost a tenth of the pass for a picture within three
+     levels. -->
 <Effect>
   <Technique name="Hight">
     <Pass name="P0">
@@ -12,7 +16,7 @@
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
       <Sampler name="g_Noise0" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="1"/>
-      <Sampler name="g_Noise1" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="1"/>
+      <Sampler name="g_Noise1" MinFilter="2" MagFilter="2" MipFilter="1" AddressU="1" AddressV="1"/>
       <VertexShader><![CDATA[
 in vec3 vPosition;
 in vec2 vTexCoord0;
@@ -67,7 +71,7 @@ void main()
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
       <Sampler name="g_Noise0" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="1"/>
-      <Sampler name="g_Noise1" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="1"/>
+      <Sampler name="g_Noise1" MinFilter="2" MagFilter="2" MipFilter="1" AddressU="1" AddressV="1"/>
       <VertexShader><![CDATA[
 in vec3 vPosition;
 in vec2 vTexCoord0;
@@ -122,7 +126,7 @@ void main()
       <RenderState name="ALPHABLENDENABLE" value="0"/>
       <RenderState name="ALPHATESTENABLE" value="0"/>
       <Sampler name="g_Noise0" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="1"/>
-      <Sampler name="g_Noise1" MinFilter="2" MagFilter="2" MipFilter="2" AddressU="1" AddressV="1"/>
+      <Sampler name="g_Noise1" MinFilter="2" MagFilter="2" MipFilter="1" AddressU="1" AddressV="1"/>
       <VertexShader><![CDATA[
 in vec3 vPosition;
 in vec2 vTexCoord0;
