@@ -62,6 +62,22 @@ protected:
                                        D3DCREATE_HARDWARE_VERTEXPROCESSING, &m_pp, &m_pDevice),
                   D3D_OK);
     }
+    // A one-level texture of `width` texels a row holding `texels` (ARGB), row after row.
+    IDirect3DTexture9* SmallTexture(UINT width, const std::vector<DWORD>& texels) {
+        const UINT height = UINT(texels.size()) / width;
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(m_pDevice->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+                  D3D_OK);
+        D3DLOCKED_RECT locked = {};
+        if (!texture || texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+            ADD_FAILURE() << "the texture cannot be written";
+            return texture;
+        }
+        for (UINT y = 0; y < height; ++y)
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, texels.data() + y * width, width * 4);
+        texture->UnlockRect(0);
+        return texture;
+    }
     DWORD Pixel(int x, int y) {
         DWORD p = 0;
         EXPECT_TRUE(Platform::ReadBackBuffer(m_pDevice, x, y, 1, 1, &p));
@@ -570,13 +586,8 @@ TEST_F(DeviceTest, ATextureWrittenAgainDrawsItsNewTexelsAfterTheOldOnesAndKeepsI
 // other states as they were; setting a value the sampler has changes nothing.
 TEST_F(DeviceTest, ASamplerStateSetAloneChangesThatStateOnly) {
     CreateDevice();
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(m_pDevice->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-    D3DLOCKED_RECT locked = {};
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    static_cast<DWORD*>(locked.pBits)[0] = 0xFF000000u; // black, then white
-    static_cast<DWORD*>(locked.pBits)[1] = 0xFFFFFFFFu;
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    IDirect3DTexture9* texture = SmallTexture(2, {0xFF000000u, 0xFFFFFFFFu}); // black, then white
+    ASSERT_NE(texture, nullptr);
     struct Vertex {
         float x, y, z, rhw, u, v;
     };
@@ -630,12 +641,8 @@ TEST_F(DeviceTest, ASamplerStateSetAloneChangesThatStateOnly) {
 // each draw takes its own states, not those of a draw before it.
 TEST_F(DeviceTest, FixedFunctionDrawsFollowTheirOwnStatesOneAfterAnother) {
     CreateDevice();
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(m_pDevice->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-    D3DLOCKED_RECT locked = {};
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    *static_cast<DWORD*>(locked.pBits) = 0x8000FF00u; // green, alpha 128
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    IDirect3DTexture9* texture = SmallTexture(1, {0x8000FF00u}); // green, alpha 128
+    ASSERT_NE(texture, nullptr);
 
     constexpr int kWidth = 6; // of a column, in pixels
     const auto screenQuad = [&](int column, D3DCOLOR diffuse) {
