@@ -22,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)sink;
     }
     sound.Close();
+    std::remove(path.c_str()); // no file left behind when the run ends
     return 0;
 }

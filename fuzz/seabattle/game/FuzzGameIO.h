@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine3/core/CDX9KelEngine.h"
 #include "engine3/core/CDX9KelLog.h"
@@ -74,6 +76,11 @@ inline FuzzWorld& World() {
         const char* dir = mkdtemp(tmpl);
         if (!dir) std::abort();
         world->folder = std::string(dir) + "/";
+        // The folder goes when the run ends.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(World().folder, ignored);
+        });
         Platform::WriteFileAtomic(world->folder + "engine.ini",
                                   "[Grafic Settings]\nFullScreen=0\nWidth=64\nHeight=64\nReflRefrTexture=64\n");
         Platform::WriteFileAtomic(world->folder + "m.x", kTinyModel);
