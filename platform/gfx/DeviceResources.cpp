@@ -106,33 +106,35 @@ bool OwnBatch(UINT primitives) { return primitives >= kOwnBatchPrimitives; }
 constexpr UINT kPartPrimitives = 32768;
 constexpr UINT kFirstPartPrimitives = 500;
 
-// The lengths, in primitives, of the parts a list of `primitives` goes over
-// in (one part for a list that is not a batch of its own).
-std::vector<UINT> PartLengths(UINT primitives) {
-    if (!OwnBatch(primitives))
-        return {primitives};
-    std::vector<UINT> parts;
+// Calls `part` with the length, in primitives, of each part a list of
+// `primitives` goes over in, in order (one part for a list that is not a
+// batch of its own). Nothing is allocated: every draw comes this way.
+template <typename Part>
+void ForEachPart(UINT primitives, Part part) {
+    if (!OwnBatch(primitives)) {
+        part(primitives);
+        return;
+    }
     if (primitives > kPartPrimitives) {
         const UINT count = std::max(2u, (primitives + kPartPrimitives - 1) / kPartPrimitives);
         const UINT each = (primitives + count - 1) / count;
         for (UINT at = 0; at < primitives; at += each)
-            parts.push_back(std::min(each, primitives - at));
-        return parts;
+            part(std::min(each, primitives - at));
+        return;
     }
     UINT left = primitives, size = kFirstPartPrimitives;
     while (left > 0) {
-        UINT part = std::min(size, left);
-        if (left - part < part)
-            part = left;
-        parts.push_back(part);
-        left -= part;
+        UINT length = std::min(size, left);
+        if (left - length < length)
+            length = left;
+        part(length);
+        left -= length;
         size = size * 5 / 2;
     }
-    return parts;
 }
 
 // Issues `count` vertices (or indices) of a list from `first` by `draw`:
-// whole when it is no triangle list, else in its parts (PartLengths) with a
+// whole when it is no triangle list, else in its parts (ForEachPart) with a
 // flush after each but the last.
 template <typename Draw>
 void DrawInParts(GLenum mode, UINT primitives, GLsizei first, GLsizei count, Draw draw) {
@@ -141,13 +143,13 @@ void DrawInParts(GLenum mode, UINT primitives, GLsizei first, GLsizei count, Dra
         return;
     }
     GLsizei at = 0;
-    for (const UINT part : PartLengths(primitives)) {
+    ForEachPart(primitives, [&](UINT part) {
         const GLsizei n = std::min(static_cast<GLsizei>(part) * 3, count - at);
         draw(first + at, n);
         at += n;
         if (at < count)
             glFlush();
-    }
+    });
 }
 
 // Binds the program, its uniforms, the textures and the vertex layout.

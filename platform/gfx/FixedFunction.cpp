@@ -406,5 +406,4 @@ const FixedProgram* UseFixedFunction(DeviceState& s, bool pretransformed, bool h
     return &f;
 }
 
-
 } // namespace Platform
