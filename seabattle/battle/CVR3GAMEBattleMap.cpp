@@ -119,18 +119,18 @@ void CVR3GAMEBattleMap::CheckTimeLimit() {
     m_dwLastTimeLimitCheck = now;
     const DWORD minutes = now / kTimeLimitCheck;
     const int64_t remaining = static_cast<int64_t>(m_iTimeLimit) - static_cast<int64_t>(minutes);
-    // The warnings name their minutes ("30 minutes of the battle remain."):
-    // each is told when exactly that much time is left. One whose time has
-    // gone by unseen (a battle shorter than it, a save loaded later) passes in
-    // silence rather than name a time that does not hold.
-    static constexpr int64_t kWarnAt[3] = {30, 20, 10};
+    // One warning a check at most, the first whose threshold has been
+    // reached: a battle shorter than 30 minutes is told its first warning at
+    // its first check and the others at the checks after. The texts say "at
+    // most" so that each holds whenever it is shown.
     int text = -1;
-    for (int i = 0; i < 3; ++i) {
-        if (m_iTimeLimitStage >= i + 1 || remaining > kWarnAt[i]) continue;
-        m_iTimeLimitStage = i + 1;
-        if (remaining == kWarnAt[i]) text = i;
+    if (m_iTimeLimitStage < 1 && remaining <= 30) text = 0;
+    else if (m_iTimeLimitStage < 2 && remaining <= 20) text = 1;
+    else if (m_iTimeLimitStage < 3 && remaining <= 10) text = 2;
+    if (text >= 0) {
+        AddBattleLogEntry(kCategoryBattle, BATTLE_LOG_TEXT, nullptr, m_strTimeLimitTexts[text].c_str());
+        m_iTimeLimitStage = text + 1;
     }
-    if (text >= 0) AddBattleLogEntry(kCategoryBattle, BATTLE_LOG_TEXT, nullptr, m_strTimeLimitTexts[text].c_str());
     if (static_cast<int64_t>(minutes) > m_iTimeLimit && m_iTimeLimitStage != 4) {
         for (CVR3GAMEBattleMapPlayerDirector* d : m_stdvDirectors)
             if (d) d->m_bFinished = true;

@@ -129,15 +129,16 @@ TEST_F(BattleMapTest, TimeLimitWarningsAndTimeUp) {
         // Minute of each message: warnings 1-3, then time-up.
         std::vector<std::pair<int, std::string>> expect;
     } const cases[] = {
-        // Each warning when exactly its minutes are left; one whose time a
-        // shorter battle never has is not told (a 5-minute battle was told
-        // "30", "20" and "10 minutes remain" in its first three minutes).
+        // One warning a check, the first whose threshold (30, 20, 10
+        // minutes left) is reached; a battle shorter than 30 minutes hears
+        // the first at its first check and the others at the checks after.
+        {25, {{1, "limit 1"}, {5, "limit 2"}, {15, "limit 3"}, {26, "limit 4"}}},
+        {5, {{1, "limit 1"}, {2, "limit 2"}, {3, "limit 3"}, {6, "limit 4"}}},
+        // The demo's battles (30 minutes) and duels (20).
+        {30, {{1, "limit 1"}, {10, "limit 2"}, {20, "limit 3"}, {31, "limit 4"}}},
+        {20, {{1, "limit 1"}, {2, "limit 2"}, {10, "limit 3"}, {21, "limit 4"}}},
         {45, {{15, "limit 1"}, {25, "limit 2"}, {35, "limit 3"}, {46, "limit 4"}}},
-        {31, {{1, "limit 1"}, {11, "limit 2"}, {21, "limit 3"}, {32, "limit 4"}}},
-        {25, {{5, "limit 2"}, {15, "limit 3"}, {26, "limit 4"}}},
-        {20, {{10, "limit 3"}, {21, "limit 4"}}},
-        {5, {{6, "limit 4"}}},
-        {0, {{1, "limit 4"}}},
+        {0, {{1, "limit 1"}, {1, "limit 4"}}}, // a warning and time-up in one check
     };
     for (const Case& c : cases) {
         CVR3GAMEBattleLog::Get().Clear();
@@ -180,7 +181,7 @@ TEST_F(BattleMapTest, NegativeLimitsAreNoLimitAndAPausedClockHoldsTheLimit) {
     EXPECT_EQ(map.m_GameTimer.GetTime(), 0u);
     ASSERT_TRUE(map.SetTimeSpeed(2.0f)); // twice as fast: a check every 30 s
     Frames(30, 1000);
-    EXPECT_EQ(map.m_iTimeLimitStage, 3); // one minute left: every warning's time has gone by
+    EXPECT_EQ(map.m_iTimeLimitStage, 1); // the first check: the first warning only
 }
 
 TEST_F(BattleMapTest, AutosavesRotateThroughFiveSlotsOnRealTime) {
