@@ -559,8 +559,12 @@ void CVR3GAMEManager::ProcBeginDuel() {
 }
 
 void CVR3GAMEManager::ProcDuelToBattle() {
-    if (!ShowScreen(&m_pDuel->m_strScreenBattle))
+    // As with a scenario's battle, one whose screen cannot be shown is not
+    // loaded, begun nor saved: the player stays on the loading screen.
+    if (!ShowScreen(&m_pDuel->m_strScreenBattle)) {
         g_Log.Write(LOG_ERROR, "CVR3GAMEManager::ProcState( DUEL_TO_BATTLE ) not set current battle map game screen\n ");
+        return;
+    }
     if (!m_pGameIO->LoadBattleMapFromFile(m_pDuel->m_strBattleMap.c_str(), false, nullptr)) {
         g_Log.Write(LOG_ERROR, "CVR3GAMEManager::ProcState( DUEL_TO_BATTLE ) LoadBattleMapFromFile() failed\n ");
         return;

@@ -328,4 +328,33 @@ TEST_F(GameModes, TransitionsWithoutTheirLoadingScreenAreRefused) {
     EXPECT_EQ(m_session.CurrentScreen(), s->ScenarioEndScreen);
 }
 
+// A duel whose battle screen cannot be shown goes no further than its
+// loading screen, as a scenario's battle does: no battle map is read, no
+// battle begins and nothing is saved.
+TEST_F(GameModes, ADuelBattleWhoseScreenCannotBeShownIsNotLoaded) {
+    CVR3GAMEManager& manager = Manager();
+    ASSERT_TRUE(manager.BeginDuelFromFile("demo_duel.duelxml", "loading"));
+    ASSERT_TRUE(Wait());
+    CVR3GAMEDuel* duel = manager.GetDuel();
+    ASSERT_EQ(duel->m_stdvDirectors.size(), 2u) << Log();
+    for (CVR3GAMEDuelPlayerDirector* d : duel->m_stdvDirectors) {
+        d->ClearSelection();
+        d->m_iSelectedShop = 0;
+        ASSERT_TRUE(d->AddShip(0));
+    }
+    bool warn = false;
+    ASSERT_TRUE(duel->ChooseDifficulty(1, &warn));
+    duel->m_strScreenBattle = "no_such_screen";
+    ASSERT_TRUE(duel->BeginBattle());
+    ASSERT_TRUE(Wait());
+    EXPECT_NE(Log().find("CVR3GAMEManager::ProcState( DUEL_TO_BATTLE ) not set current battle map game screen"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(m_session.CurrentScreen(), duel->m_strScreenLoad);
+    CVR3GAMEBattleMap* map = manager.GetBattleMap();
+    EXPECT_TRUE(map->GetDirectors().empty());
+    EXPECT_FALSE(map->m_GameTimer.IsRunning());
+    EXPECT_FALSE(SaveListed("autosave_battle_begin"));
+}
+
 } // namespace
