@@ -286,6 +286,56 @@ TEST_F(ScreenModules, TheEndScreenShowsTheScoreOncePerVisitAndItsButtonGoesOn) {
     EXPECT_EQ(m_session.CurrentScreen(), "main_menu");
 }
 
+// The duel's shops and menu call each thing by the word the harbour uses
+// for it: the ship card's labels, the shop's title, a column's name and its
+// buttons, the money, the boxes' confirm and cancel.
+TEST_F(ScreenModules, TheDuelScreensCallEachThingAsTheHarbourDoes) {
+    const auto shown = [&](const char* screen, const char* dialog, const char* control) -> std::string {
+        CDX9KelSGUIDialog* d = m_session.Dialog(screen, dialog);
+        CDX9KelSGUIBaseControl* c = d ? d->FindControl(control) : nullptr;
+        if (auto* t = dynamic_cast<CDX9KelSGUIText*>(c)) return t->GetText();
+        if (auto* b = dynamic_cast<CDX9KelSGUIControlButton*>(c); b && b->m_pText) return b->m_pText->GetText();
+        return std::string("(no ") + screen + " " + dialog + " " + control + ")";
+    };
+    struct Same {
+        const char* harbourScreen;
+        const char* harbourDialog;
+        const char* harbourControl;
+        const char* duelDialog;
+        const char* duelControl;
+    } const table[] = {
+        {"harbour_game", "harbour_game_ship_properties", "NameLabel", "duel_player_ship_param", "NameLabel"},
+        {"harbour_game", "harbour_game_ship_properties", "DisplacementLabel", "duel_player_ship_param",
+         "DisplacementLabel"},
+        {"harbour_game", "harbour_game_ship_properties", "SpeedLabel", "duel_player_ship_param", "SpeedLabel"},
+        {"harbour_game", "harbour_game_ship_properties", "SG_1Label", "duel_player_ship_param", "SG_1Label"},
+        {"harbour_game", "harbour_game_ship_properties", "SG_2Label", "duel_player_ship_param", "SG_2Label"},
+        {"harbour_game", "harbour_game_ship_properties", "TG_1Label", "duel_player_ship_param", "TG_1Label"},
+        {"harbour_game", "harbour_game_ship_properties", "TG_3Label", "duel_player_ship_param", "TG_3Label"},
+        {"harbour_game", "harbour_game_ship_properties", "A_1Label", "duel_player_ship_param", "A_1Label"},
+        {"harbour_game", "harbour_game_ship_properties", "A_3Label", "duel_player_ship_param", "A_3Label"},
+        {"harbour_game", "harbour_game_ship_properties", "MoneyLabel", "duel_player_ship_param", "MoneyLabel"},
+        {"harbour_game", "harbour_game_shop", "Title", "duel_player_ships", "ShipsTitle"},
+        {"harbour_columns", "harbour_columns_work", "Column1Title", "duel_player_column_1", "Column1Title"},
+        {"harbour_columns", "harbour_columns_work", "Column3Title", "duel_player_column_3", "Column3Title"},
+        {"harbour_columns", "harbour_columns_work", "Column1Add", "duel_player_column_1", "Add"},
+        {"harbour_columns", "harbour_columns_work", "Column2Erase", "duel_player_column_2", "Erase"},
+    };
+    for (const char* duelScreen : {"duel_player_blue", "duel_player_red"})
+        for (const Same& same : table)
+            EXPECT_EQ(shown(duelScreen, same.duelDialog, same.duelControl),
+                      shown(same.harbourScreen, same.harbourDialog, same.harbourControl))
+                << duelScreen << " " << same.duelControl;
+    for (const char* box : {"duel_menu_warning", "duel_menu_check_begin_battle"})
+        EXPECT_EQ(shown("duel_menu", box, "Ok"), shown("harbour_game", "harbour_game_by_ship", "Ok")) << box;
+    EXPECT_EQ(shown("duel_menu", "duel_menu_check_begin_battle", "Cancel"),
+              shown("harbour_game", "harbour_game_by_ship", "Cancel"));
+    // The words themselves, as the harbour shows them.
+    EXPECT_EQ(shown("duel_player_blue", "duel_player_column_1", "Erase"), "Remove");
+    EXPECT_EQ(shown("duel_player_blue", "duel_player_ship_param", "SG_1Label"), "Broadside");
+    EXPECT_EQ(shown("duel_menu", "duel_menu_warning", "Ok"), "OK");
+}
+
 TEST_F(ScreenModules, ThePauseMenuWithoutAScenarioPausesAndKeepsThePlayerInIt) {
     auto* menu = Module<CCIIModuleBattleMapMenu>();
     ASSERT_NE(menu, nullptr);
