@@ -315,6 +315,9 @@ bool CVR3GAMEBattleMapPlayerDirectorHuman::InitBattleMap() {
     }
     SelectFirstShip();
     UpdateEnemyMarkers();
+    // The screen as it stands now is the HUD's own; a later showing of it is
+    // a return to the battle.
+    m_uScreenActivations = m_pMapScreen ? m_pMapScreen->GetActivations() : 0;
     return true;
 }
 

@@ -663,8 +663,28 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::UpdateSelection() {
     }
 }
 
+void CVR3GAMEBattleMapPlayerDirectorHuman::ShowHUDAgain() {
+    // Only what the screen showed or hid is put back: the controls (the page
+    // buttons, the icons' choice, the orders) keep what the player may have
+    // just picked in them.
+    if (m_iSelectedPage >= 0 && m_iSelectedPage < kPages)
+        for (int p = 0; p < kPages; ++p)
+            if (m_pDialogIconsPage[p]) SetScreenDialogVisible(m_pDialogIconsPage[p], p == m_iSelectedPage);
+    const CVR3GAMEBattleMapShip* ship = GetSelectedShip();
+    const CVR3GAMEBattleMapShipsColumn* column = ship ? GetPageColumn(m_iSelectedPage) : nullptr;
+    const bool orders = column && !column->m_stdvBattleShips.empty() && column->m_stdvBattleShips.front() == ship &&
+                        !column->m_bReturning;
+    if (m_pDialogMovement) SetScreenDialogVisible(m_pDialogMovement, orders);
+    if (m_pDialogMovementLock) SetScreenDialogVisible(m_pDialogMovementLock, !orders);
+    if (m_pDialogMapLog) SetScreenDialogVisible(m_pDialogMapLog, m_dwLogShownAt != 0);
+}
+
 void CVR3GAMEBattleMapPlayerDirectorHuman::ProcHUD() {
     if (!m_pPlayer || m_bLeaveBattle) return;
+    if (m_pMapScreen && m_pMapScreen->GetActivations() != m_uScreenActivations) {
+        m_uScreenActivations = m_pMapScreen->GetActivations();
+        ShowHUDAgain();
+    }
     const DWORD now = timeGetTime();
     if (m_dwLastMousePick == 0 || now - m_dwLastMousePick >= m_dwMousePickInterval) {
         m_dwLastMousePick = now == 0 ? 1 : now;

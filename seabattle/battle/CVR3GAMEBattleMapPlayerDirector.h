@@ -195,6 +195,11 @@ public:
     // map's scene tree (the ships go with the map); forgets the icons.
     // Shows the lock panel instead of the movement panel, saying why.
     void ShowMovementLock(bool returning);
+    // The battle screen shows its dialogs as its file has them each time it
+    // comes back (from the pause menu, the save screen): the icon row of the
+    // commanded column, the movement or lock panel and an open log box are
+    // shown again.
+    void ShowHUDAgain();
     // Appends a ship's icon to a page list (resized to the list's items when
     // it is of another size); false, logged, when the list refuses it.
     bool AddIcon(Vorna3D::CDX9KelSGUIControlScrollCheckList* list, Vorna3D::CDX9KelSGUIControlButtonCheck* icon,
@@ -341,6 +346,8 @@ public:
     DWORD m_dwClickStamp = 0;
 
     bool m_bHUDActive = true;
+    // The battle screen's showings the HUD has seen.
+    uint32_t m_uScreenActivations = 0;
     bool m_bCentreCamera = true;
     Vorna3D::CDX9KelSceneObject* m_pCentreObject = nullptr;
     bool m_bPlayerLost = false;

@@ -55,6 +55,7 @@ void CVR3CIIScreen::Activate() {
         if (gui) gui->BringToFront(d);
     }
     m_bActive = 1;
+    ++m_uActivations;
 }
 
 void CVR3CIIScreen::Update() {

@@ -9,6 +9,7 @@
 // pop-up, action or module is logged and left out; the rest of the file loads.
 // Only a missing argument, an unreadable file or a missing "Screen" root make
 // the whole screen fail.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -123,11 +124,15 @@ public:
     CVR3CIIScreenManager* GetManager() const { return m_pManager; }
     const std::string& GetName() const { return m_strName; }
     bool IsActive() const { return m_bActive != 0; }
+    // How many times the screen has been shown: a module whose screen came
+    // back (its dialogs shown as its file has them) sees the count change.
+    uint32_t GetActivations() const { return m_uActivations; }
     const std::vector<CVR3CIIScreenDialogEntry*>& GetDialogEntries() const { return m_stdvDialogs; }
 
     CVR3CIIScreenManager* m_pManager = nullptr;
     std::string m_strName;
     BYTE m_bActive = 0;
+    uint32_t m_uActivations = 0;
     std::vector<CVR3CIIScreenDialogEntry*> m_stdvDialogs;
 
 private:

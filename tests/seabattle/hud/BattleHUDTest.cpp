@@ -325,6 +325,55 @@ TEST_F(BattleHUD, APagePickedUnderTheIconsCommandsItsColumnsLeader) {
     EXPECT_FALSE(h.m_pDialogIconsPage[2]->IsVisible());
 }
 
+// The battle screen shows its dialogs as its file has them whenever it comes
+// back from the pause menu or the save screen: the HUD shows again the icon
+// row of the commanded column, whose icons take clicks, the lock panel of a
+// commanded follower and a log box still on show. (The row showed column 1's
+// icons, which took no click, until a column key was pressed.)
+TEST_F(BattleHUD, BackFromThePauseMenuTheHUDShowsWhatItShowed) {
+    Human& h = *m_pHud;
+    Key(DIK_2, 2);
+    h.m_pIcons[1]->SetSelected(1);
+    m_session.Frames(2, false);
+    ASSERT_EQ(h.m_iSelectedPage, 1);
+    ASSERT_EQ(h.m_iSelectedPosition, 1);
+    ASSERT_TRUE(h.m_pDialogMovementLock->IsVisible());
+    m_pMap->AddBattleLogEntry("Battle", BATTLE_LOG_TEXT, nullptr, "A plain message.");
+    m_session.Frames(1, false);
+    ASSERT_TRUE(h.m_pDialogMapLog->IsVisible());
+
+    Vorna3D::CVR3CIIScreenManager* screens = m_session.Screens();
+    ASSERT_TRUE(screens->SetScreen("battle_menu"));
+    m_session.Frames(2, false);
+    ASSERT_TRUE(screens->SetScreen("battle_game"));
+    m_session.Frames(1, false);
+    for (int p = 0; p < Human::kPages; ++p) {
+        EXPECT_EQ(h.m_pDialogIconsPage[p]->IsVisible(), p == 1) << p;
+        EXPECT_EQ(h.m_pIcons[p]->m_bVisible, p == 1) << p;
+    }
+    EXPECT_EQ(h.m_pIcons[1]->GetSelected(), 1);
+    EXPECT_EQ(h.m_pIconsCheck->GetSelected(), 1);
+    EXPECT_FALSE(h.m_pDialogMovement->IsVisible());
+    EXPECT_TRUE(h.m_pDialogMovementLock->IsVisible());
+    EXPECT_TRUE(h.m_pDialogMapLog->IsVisible());
+
+    // A click on the row's first icon, as a hand gives it, commands the
+    // column's leader.
+    ASSERT_FALSE(h.m_pIcons[1]->m_vItems.empty());
+    const RECT r = h.m_pIcons[1]->m_vItems[0]->GetRect();
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    Platform::InjectMouseMove(m_session.Window(), x, y);
+    m_session.Frames(1, false);
+    Platform::InjectMouseButton(m_session.Window(), 0, true, x, y);
+    m_session.Frames(3, false);
+    Platform::InjectMouseButton(m_session.Window(), 0, false, x, y);
+    m_session.Frames(2, false);
+    EXPECT_EQ(h.m_iSelectedPage, 1);
+    EXPECT_EQ(h.m_iSelectedPosition, 0);
+    EXPECT_EQ(h.m_iSelectedShip, IndexOf(Column(1)->m_stdvBattleShips[0]));
+    EXPECT_TRUE(h.m_pDialogMovement->IsVisible());
+}
+
 TEST_F(BattleHUD, ArrowKeysOrderSpeedAndRudderOneStepPerTenthOfASecond) {
     Human& h = *m_pHud;
     CVR3GAMEBattleMapShipsColumn* column = Column(0);

@@ -208,6 +208,34 @@ TEST(HudBattleTest, ClicksOnShipsAndIconsAndHotKeysChooseTheCommandedShip) {
     EXPECT_NE(keys.out.find("hud icons 1 items 3 selected 1 visible 1", at25), std::string::npos);
 }
 
+// Column 2 commanded by its key, the battle left for the pause menu and its
+// save screen, a name typed and the save confirmed: back on the battle, the
+// icon row is column 2's and its icons command their ships. (It showed
+// column 1's icons, which took no click, until a column key was pressed.)
+TEST(HudBattleTest, BackFromTheSaveScreenTheIconRowIsTheCommandedColumnsAndTakesClicks) {
+    const fs::path dir = VornaTest::FreshFolder();
+    const HudRun run = Battle("5 key down 3\n7 key up 3\n"
+                              "60 press battle_game_menu MenuButton\n"
+                              "160 press BattleMenuDialog BattleMenuSave\n"
+                              "# the name box of the save screen, then a name\n"
+                              "260 click 382 510\n280 type s1\n"
+                              "360 press SaveDialog SaveButton\n"
+                              "460 press SaveCheckDialog SaveOK\n"
+                              "540 press battle_game_central_icons_2 Icon_South_2-2\n",
+                              "--frames 600 --report-every 520", dir);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const size_t at520 = run.out.find("hud frame 520 ");
+    const size_t atEnd = run.out.find("hud frame -1 ");
+    ASSERT_NE(at520, std::string::npos) << run.out;
+    ASSERT_NE(atEnd, std::string::npos) << run.out;
+    const std::string back = run.out.substr(at520, atEnd - at520);
+    EXPECT_NE(back.find("hud selected 3 page 1 position 0"), std::string::npos) << back;
+    EXPECT_NE(back.find("hud icons 1 items 3 selected -1 visible 0"), std::string::npos) << back;
+    EXPECT_NE(back.find("hud icons 2 items 2 selected 0 visible 1"), std::string::npos) << back;
+    EXPECT_NE(run.out.find("hud selected 4 page 1 position 1", atEnd), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("dialog battle_game_central_icons_2 142 688 740 72 visible 1", atEnd), std::string::npos);
+}
+
 namespace {
 
 // One ship of the commanded player's first column in one report.
