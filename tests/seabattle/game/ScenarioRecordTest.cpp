@@ -72,6 +72,9 @@ TEST(ScenarioRecord, ScoreTable) {
         {0, 1000, 0, 10, 0},
         {1000, 1000, 300, 455, 57},  // (70 + 45.5) / 2 = 57.75, truncated
         {1000, 1000, 1700, 0, -35},  // -70 / 2, truncated toward zero
+        // The demo's totals: battles that sink nothing on either side keep
+        // the own half whole and win nothing of the enemy's.
+        {150000, 200000, 0, 0, 50},
     };
     for (const Case& c : cases) {
         CVR3GAMEScenario s;
