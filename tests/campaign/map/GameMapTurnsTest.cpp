@@ -459,6 +459,63 @@ TEST_F(GameMapTurnsTest, AColumnFullAheadWithALittleRudderNeverTouchesItself) {
     }
 }
 
+// The station a follower keeps behind the ship ahead, with the demo's hull
+// models: past the two hulls' reach by the margin where they are longer
+// than the column spacing, and never short of the spacing, neither behind
+// a ship without a hull nor in a column that keeps a wider spacing.
+TEST_F(GameMapTurnsTest, AFollowersStationClearsBothHullsAndNeverFallsShortOfTheSpacing) {
+    using Vorna2::CDX9KelPhysicalManager;
+    const ColumnShip monitor = player().m_GameObjects[0]->m_pColumn->m_Ships[0];
+    const ColumnShip monitor2 = player().m_GameObjects[0]->m_pColumn->m_Ships[1];
+    const ColumnShip corvette = player().m_GameObjects[3]->m_pColumn->m_Ships[0];
+    const ColumnShip corvette2 = player().m_GameObjects[3]->m_pColumn->m_Ships[1];
+    ASSERT_EQ(std::string(monitor.m_pObject->m_Unit.m_szModel1), "c2monitor.x");
+    ASSERT_EQ(std::string(corvette.m_pObject->m_Unit.m_szModel1), "c2corvette.x");
+    Vorna2::CDX9KelSceneObject bare; // a ship whose model has no hull
+    ColumnShip hullless;
+    hullless.m_pSceneObject = &bare;
+    const auto reach = [](const ColumnShip& s) { return CDX9KelPhysicalManager::HullReach(s.m_pSceneObject); };
+    ASSERT_GT(reach(corvette), 0.0f);
+    ASSERT_GT(reach(monitor), reach(corvette));
+    ASSERT_LT(reach(corvette) + CDX9KelColumnMovement::kStationMargin, 10.0f) << "a corvette alone fits the spacing";
+    const struct {
+        const char* what;
+        ColumnShip follower, ahead;
+        float spacing, station;
+    } cases[] = {
+        {"monitor behind monitor", monitor2, monitor, 10.0f, 2 * reach(monitor) + CDX9KelColumnMovement::kStationMargin},
+        {"corvette behind monitor", corvette, monitor, 10.0f,
+         reach(corvette) + reach(monitor) + CDX9KelColumnMovement::kStationMargin},
+        {"corvette behind corvette", corvette2, corvette, 10.0f,
+         2 * reach(corvette) + CDX9KelColumnMovement::kStationMargin},
+        // The spacing is the floor.
+        {"corvette behind a ship without a hull", corvette, hullless, 10.0f, 10.0f},
+        {"monitor behind monitor, wide spacing", monitor2, monitor, 40.0f, 40.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDX9KelColumnMovement movement;
+        movement.m_fSpacing = c.spacing;
+        const float station = movement.StationDistance(c.follower, c.ahead);
+        EXPECT_NEAR(station, c.station, 1e-4f);
+        EXPECT_GE(station, c.spacing);
+        if (!c.ahead.m_pObject) continue;
+        // In line ahead at that distance the hulls are clear; at the bare
+        // spacing of 10 two real hulls would touch.
+        Vorna2::CDX9KelSceneObject* f = c.follower.m_pSceneObject;
+        Vorna2::CDX9KelSceneObject* a = c.ahead.m_pSceneObject;
+        const D3DXMATRIX followerWas = f->m_mWorld, aheadWas = a->m_mWorld;
+        D3DXMatrixIdentity(&a->m_mWorld); // heading -z
+        f->m_mWorld = a->m_mWorld;
+        f->m_mWorld._43 = station;
+        EXPECT_FALSE(CDX9KelPhysicalManager::HullsTouch(f, a));
+        f->m_mWorld._43 = 10.0f;
+        EXPECT_TRUE(CDX9KelPhysicalManager::HullsTouch(f, a));
+        f->m_mWorld = followerWas;
+        a->m_mWorld = aheadWas;
+    }
+}
+
 // A column whose leader stops for good ahead of it (run aground, or rammed
 // with its turn used and its column split) sails on under its next leader,
 // full ahead: that ship closes up, heaves to short of the stopped one's
