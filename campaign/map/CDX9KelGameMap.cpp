@@ -19,6 +19,9 @@ CDX9KelGameMap::CDX9KelGameMap() {
 
 CDX9KelGameMap::~CDX9KelGameMap() {
     if (g_SeaPathGenerator.m_pModel == m_pPathModel) g_SeaPathGenerator.m_pModel = nullptr;
+    for (const std::vector<GameColumnRecord*>*& list : g_ColumnMovement.m_SideColumns)
+        for (const GameMapSide& side : m_Sides)
+            if (list == &side.m_Columns) list = nullptr;
     // The scene's objects and resources belong to the scene; what the map
     // owns goes with it.
     for (GameMapSide& side : m_Sides) {

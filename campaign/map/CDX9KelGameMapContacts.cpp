@@ -69,6 +69,9 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
 
     switch (roles.m_iAction) {
     case CONTACT_ACTION_GROUNDING: {
+        // A ship already stranded touches the ground again whenever a ram
+        // pushes it about: it ran aground once, and that is all.
+        if (shipRecord->m_pMovementState && shipRecord->m_pMovementState->m_bCanSink == 0) return true;
         g_Log.Write(Vorna2::LOG_CONTINUE, "Collision with ground : %s\n", shipName.c_str());
         // The float record's active flag (the unit's can-sink flag): the
         // ship no longer rides the waves.

@@ -143,6 +143,9 @@ bool CDX9KelGameMap::LoadMap(const char* name) {
 }
 
 void CDX9KelGameMap::FinishLoading(int activeObject) {
+    // Leaders keep clear of the ships of their own side.
+    g_ColumnMovement.m_SideColumns.clear();
+    for (const GameMapSide& side : m_Sides) g_ColumnMovement.m_SideColumns.push_back(&side.m_Columns);
     SetActivePlayerObject(activeObject);
     SetMapControlDlgData();
     SetIconsFlagsDlg();
@@ -381,13 +384,13 @@ bool CDX9KelGameMap::CreateColumn(const MapColumnRecord* record) {
         GameMapSide& side = Side(place.side);
         Vorna2::CDX9KelSceneObject* object = side.m_SceneObjects[place.index];
         GameObjectRecord* ship = side.m_GameObjects[place.index];
-        // A ship stands in one column: a later column naming it again
-        // takes it from the earlier one.
         // A unit that cannot move (a fort) sails in no column.
         if (!ship->m_pMovement) {
             g_Log.Write(10, "Warning : CDX9KelGameMap::CreateColumn : unit cannot move : %s\n", name.c_str());
             continue;
         }
+        // A ship stands in one column: a later column naming it again
+        // leaves it in the earlier one.
         if (ship->m_pColumn) {
             g_Log.Write(10, "Error : CDX9KelGameMap::CreateColumn : ship already in a column : %s\n", name.c_str());
             continue;

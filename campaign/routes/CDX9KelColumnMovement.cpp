@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace VornaCampaign {
 
@@ -31,6 +32,76 @@ float CDX9KelColumnMovement::StationDistance(const ColumnShip& follower, const C
     const float reach = Vorna2::CDX9KelPhysicalManager::HullReach(follower.m_pSceneObject) +
                         Vorna2::CDX9KelPhysicalManager::HullReach(ahead.m_pSceneObject);
     return reach > 0.0f ? std::max(m_fSpacing, reach + kStationMargin) : m_fSpacing;
+}
+
+const ColumnShip* CDX9KelColumnMovement::ShipCloseAhead(const GameColumnRecord& column, float step) const {
+    const ColumnShip& leader = column.m_Ships.front();
+    if (!leader.m_pWorld) return nullptr;
+    D3DXMATRIX& at = *leader.m_pWorld;
+    const D3DXVECTOR3 h = SeaHeading(at);
+    // Where the leader's bow would be a margin beyond this step.
+    const float ahead = step + kStationMargin;
+    const float nextX = at._41 + h.x * ahead, nextZ = at._43 + h.z * ahead;
+    for (const std::vector<GameColumnRecord*>* side : m_SideColumns) {
+        if (!side || std::find(side->begin(), side->end(), &column) == side->end()) continue;
+        for (const GameColumnRecord* other : *side) {
+            if (!other || other == &column) continue;
+            for (const ColumnShip& ship : other->m_Ships) {
+                if (!ship.m_pWorld) continue;
+                const D3DXMATRIX& o = *ship.m_pWorld;
+                const float now = PlaneDistance(at, o);
+                const float next = std::hypot(o._41 - nextX, o._43 - nextZ);
+                if (next >= now || next >= StationDistance(leader, ship)) continue;
+                if (leader.m_pSceneObject && ship.m_pSceneObject) {
+                    // Hulls: the leader stops only for a ship its hull
+                    // would touch, and passes one it clears.
+                    using Vorna2::CDX9KelPhysicalManager;
+                    if (CDX9KelPhysicalManager::HullsTouch(leader.m_pSceneObject, ship.m_pSceneObject)) continue;
+                    const D3DXMATRIX was = at;
+                    at._41 = nextX;
+                    at._43 = nextZ;
+                    const bool touch = CDX9KelPhysicalManager::HullsTouch(leader.m_pSceneObject, ship.m_pSceneObject);
+                    at = was;
+                    if (touch) return &ship;
+                } else if (std::fabs(SeaAngleTo(at, o._41, o._43)) < m_fRelationHalfAngle) {
+                    return &ship;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+int FindShipOutOfLine(const std::vector<D3DXMATRIX>& places, const std::vector<float>& stations, std::string& why,
+                      bool farLimit) {
+    if (places.empty()) return -1;
+    const D3DXVECTOR3 h = SeaHeading(places.front());
+    const float heading = std::atan2(h.x, h.z);
+    const auto off = [](float a, float b) { return std::fabs(std::remainder(a - b, 6.28318531f)); };
+    for (size_t i = 1; i < places.size(); ++i) {
+        const D3DXMATRIX& ship = places[i];
+        const D3DXMATRIX& ahead = places[i - 1];
+        const D3DXVECTOR3 own = SeaHeading(ship);
+        const float d = PlaneDistance(ship, ahead);
+        const float station = i < stations.size() ? stations[i] : 0.0f;
+        char text[160];
+        if (off(std::atan2(own.x, own.z), heading) > kLineAheadTolerance) {
+            std::snprintf(text, sizeof text, "does not head as its leader does");
+        } else if (d <= 0.0f || off(std::atan2(ahead._41 - ship._41, ahead._43 - ship._43), heading) > kLineAheadTolerance) {
+            std::snprintf(text, sizeof text, "is not astern of the ship before it on the leader's heading");
+        } else if (d < station - 0.01f) {
+            std::snprintf(text, sizeof text, "stands %.2f behind the ship before it, closer than its station %.2f", d,
+                          station);
+        } else if (farLimit && d > 1.5f * station + 0.01f) {
+            std::snprintf(text, sizeof text, "stands %.2f behind the ship before it, beyond one and a half stations (%.2f)",
+                          d, station);
+        } else {
+            continue;
+        }
+        why = text;
+        return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void InitColumnRecord(GameColumnRecord* column) {
@@ -126,6 +197,20 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
             const bool validSegment = wp.m_iSegment >= 0 && wp.m_iSegment < static_cast<int>(route.m_Segments.size());
             SeaPathSegment* seg = validSegment ? &route.m_Segments[static_cast<size_t>(wp.m_iSegment)] : nullptr;
             const bool endsTurn = seg && std::fabs(seg->m_fTurnRate) > 0.0001f;
+            if (ShipCloseAhead(column, std::min(d, s)) != nullptr) {
+                // A ship of its own side lies close ahead: the column heaves
+                // to where it is, and its route (planned for the rest of the
+                // turn) is over, its time with it.
+                entry.m_fProgress = route.m_fTime;
+                const float dt = entry.m_fProgress - entry.m_fPreviousProgress;
+                if (dt > 0.0f) {
+                    column.m_fTimeUsed += dt;
+                    if (seg) seg->m_fSpent += dt;
+                    entry.m_fPreviousProgress = entry.m_fProgress;
+                }
+                ++m_iHoveTo;
+                return -1;
+            }
             if (d < s || (endsTurn && d < 1.6f * s)) {
                 entry.m_fTravelled += d;
                 s = d;

@@ -5,6 +5,7 @@
 #include "campaign/routes/CDX9KelSeaPath.h"
 #include "campaign/data/CampaignRecords.h"
 
+#include <string>
 #include <vector>
 
 namespace Vorna2 {
@@ -94,7 +95,36 @@ public:
 
     // Lines the movement writes to the log are counted here too.
     int m_iOverruns = 0;
+
+    // The column lists of the map's sides (null outside a map). A leader
+    // keeps clear of the ships of its own side as a follower keeps clear of
+    // the ship ahead: a ship that stopped ahead of it (run aground, rammed,
+    // on a mine, out of time) is not run into; the leader heaves to at the
+    // station distance astern of it, which ends its route for the turn.
+    std::vector<const std::vector<GameColumnRecord*>*> m_SideColumns;
+    // Routes ended so, counted.
+    int m_iHoveTo = 0;
+
+private:
+    // The ship of the leader's own side (outside its column) that the
+    // leader's hull would touch were it to sail `step` and a margin more
+    // along its heading (without hulls: that the leader would close to
+    // within the station distance while it lies ahead); null for none.
+    const ColumnShip* ShipCloseAhead(const GameColumnRecord& column, float step) const;
 };
+
+// Whether a column's ships stand in line ahead, as a column starts: every
+// follower heads as the leader does, and the ship ahead of it bears dead
+// ahead on that heading at no less than its station distance and no more
+// than one and a half (beyond which the follower would have to catch up).
+// `places` are the ships' world matrices, leader first; `stations[i]` the
+// station distance of ship i behind ship i - 1 (stations[0] unused); with
+// `farLimit` false only the least distance is held to. The index of the
+// first follower out of line, -1 when all are in line; `why` says what is
+// wrong with it.
+int FindShipOutOfLine(const std::vector<D3DXMATRIX>& places, const std::vector<float>& stations, std::string& why,
+                      bool farLimit = true);
+constexpr float kLineAheadTolerance = 0.05f; // radians, about three degrees
 
 // The campaign's one column movement, stepped once per frame.
 extern CDX9KelColumnMovement g_ColumnMovement;

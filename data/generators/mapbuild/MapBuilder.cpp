@@ -1,6 +1,7 @@
 #include "data/generators/mapbuild/MapBuilder.h"
 
 #include "campaign/data/DataFiles.h"
+#include "campaign/routes/CDX9KelColumnMovement.h"
 #include "engine2/core/scene/Geometry.h"
 #include "platform/d3dx/XFileReader.h"
 
@@ -338,6 +339,15 @@ void Build(const TiXmlElement* map, Writer& w, const ModelFolders* models) {
         w.U32(static_cast<std::uint32_t>(ships.size()));
         for (const std::string& s : ships) w.Text(UnitName(s));
         for (const std::string& s : ships) columnShips.push_back(unitPlaces[s]);
+        // A column starts in line ahead: a column placed abreast swings its
+        // followers into its leader at its first move. Without the hulls
+        // at hand the followers keep at least the column spacing.
+        std::vector<D3DXMATRIX> line;
+        for (const std::string& s : ships) line.push_back(unitPlaces[s].place);
+        const std::vector<float> stations(line.size(), VornaCampaign::CDX9KelColumnMovement().m_fSpacing);
+        std::string why;
+        const int out = VornaCampaign::FindShipOutOfLine(line, stations, why, false);
+        if (out > 0) Refuse("column of " + ships.front() + " is not in line ahead: " + ships[static_cast<std::size_t>(out)] + " " + why);
     }
     if (models) CheckGround(scenery, columnShips, *models);
 }

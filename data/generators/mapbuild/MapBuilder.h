@@ -3,8 +3,10 @@
 // file the campaign reads. The description is checked first: every name fits
 // its 40-byte field and is unique, unit names can serve as XML element names
 // (scenario files list units that way), sides are known, file names stay in
-// their folders, columns name ships of one side, each ship once, and (when
-// the models are at hand) no ship starts on or against the ground.
+// their folders, columns name ships of one side, each ship once, in line
+// ahead (each follower heading as its leader, astern of the ship before it
+// at no less than the column spacing), and (when the models are at hand) no
+// ship starts on or against the ground.
 //
 //   <Map name="...">
 //     <SceneBox min="x y z" max="x y z"/>   <MapArea min="x y z" max="x y z"/>

@@ -14,6 +14,14 @@ std::string Map(const std::string& units, const std::string& columns = "", const
            statics + "</Statics><Units>" + units + "</Units><Columns>" + columns + "</Columns></Map>";
 }
 
+// A ship of side 1 at x, z heading as the yaw in degrees gives.
+std::string ShipAt(const std::string& name, float x, float z, float yaw) {
+    return "<Unit name=\"" + name + "\" models=\"a.x\" effects=\"m.fx\" description=\"d.xml\" side=\"SIDE1\" position=\"" +
+           std::to_string(x) + " 0 " + std::to_string(z) + "\" yaw=\"" + std::to_string(yaw) + "\"/>";
+}
+
+const char* const kColumnABC = "<Column><Ship>A</Ship><Ship>B</Ship><Ship>C</Ship></Column>";
+
 std::string Unit(const std::string& name, const std::string& side = "SIDE1", const std::string& extra = "") {
     return "<Unit name=\"" + name + "\" models=\"a.x\" effects=\"m.fx\" description=\"d.xml\" side=\"" + side +
            "\" position=\"0 0 0\" " + extra + "/>";
@@ -49,6 +57,15 @@ TEST(MapBuilder, RefusesWhatTheCampaignCouldNotUse) {
         {Map(Unit("A"), "<Column><Ship>A</Ship></Column><Column><Ship>A</Ship></Column>"), "stands in two columns"},
         {Map(Unit("A"), "<Column/>"), "a column has no ships"},
         {Map(""), "columns need units"},
+        // Columns start in line ahead (yaw 180 heads +z, 0 heads -z).
+        {Map(ShipAt("A", 0, 0, 180) + ShipAt("B", 22, 0, 180) + ShipAt("C", 44, 0, 180), kColumnABC),
+         "column of A is not in line ahead: B is not astern of the ship before it"},
+        {Map(ShipAt("A", 0, 0, 0) + ShipAt("B", 0, -20, 0) + ShipAt("C", 0, -40, 0), kColumnABC),
+         "column of A is not in line ahead: B is not astern"},
+        {Map(ShipAt("A", 0, 0, 180) + ShipAt("B", 0, -20, 180) + ShipAt("C", 0, -40, 150), kColumnABC),
+         "C does not head as its leader does"},
+        {Map(ShipAt("A", 0, 0, 180) + ShipAt("B", 0, -20, 180) + ShipAt("C", 0, -28, 180), kColumnABC),
+         "C stands 8.00 behind the ship before it, closer than its station 10.00"},
     };
     for (const auto& [xml, reason] : cases) {
         std::string bytes, error;
@@ -74,17 +91,19 @@ TEST(MapBuilder, WritesAnEmptyMapAsHeaderAndTwoCounts) {
 TEST(MapBuilder, RefusesAShipPlacedOnOrAgainstTheGround) {
     const MapBuild::ModelFolders models{VORNA_BIN_DIR "/Models/Statics/", VORNA_BIN_DIR "/Models/Units/"};
     const std::string isle = R"(<Static name="Isle" models="c2isle.x" effects="m.fx" position="0 0 0"/>)";
-    auto ship = [](const std::string& name, const std::string& at, const std::string& model = "c2corvette.x") {
+    auto ship = [](const std::string& name, const std::string& at, const std::string& model = "c2corvette.x",
+                   const std::string& yaw = "0") {
         return "<Unit name=\"" + name + "\" models=\"" + model +
-               "\" effects=\"m.fx\" description=\"d.xml\" side=\"SIDE1\" position=\"" + at + "\"/>";
+               "\" effects=\"m.fx\" description=\"d.xml\" side=\"SIDE1\" position=\"" + at + "\" yaw=\"" + yaw + "\"/>";
     };
     const struct {
         std::string units, columns, refusal; // empty: built
     } cases[] = {
         {ship("Osprey", "0 0 0"), "<Column><Ship>Osprey</Ship></Column>", "ship Osprey stands on or against the ground of Isle"},
         {ship("Osprey", "0 0 28"), "<Column><Ship>Osprey</Ship></Column>", "ship Osprey stands on or against the ground of Isle"},
-        {ship("Osprey", "0 0 60") + ship("Petrel", "-38 0 0"), "<Column><Ship>Osprey</Ship><Ship>Petrel</Ship></Column>",
-         "ship Petrel stands on or against the ground of Isle"},
+        // In line ahead (heading +z), the follower on the ground.
+        {ship("Osprey", "0 0 60", "c2corvette.x", "180") + ship("Petrel", "0 0 28", "c2corvette.x", "180"),
+         "<Column><Ship>Osprey</Ship><Ship>Petrel</Ship></Column>", "ship Petrel stands on or against the ground of Isle"},
         {ship("Osprey", "0 0 60"), "<Column><Ship>Osprey</Ship></Column>", ""},
         {ship("Osprey", "0 0 60") + ship("Battery", "0 0 0", "c2fort.x"), "<Column><Ship>Osprey</Ship></Column>", ""},
         {ship("Osprey", "0 0 60", "nowhere.x"), "<Column><Ship>Osprey</Ship></Column>", "model nowhere.x does not read"},

@@ -58,7 +58,7 @@ const char* const kSmallMap = R"(<Map name="Small">
   <Statics><Static name="Rock" models="rock.x" effects="m.fx" position="5 0 6"/></Statics>
   <Units>
     <Unit name="Aurora" models="a.x a1.x a2.x" effects="m.fx" description="ship_a.xml" side="SIDE1" position="1 0 2" yaw="90"/>
-    <Unit name="Boreas" models="a.x" effects="m.fx" description="ship_a.xml" side="SIDE1" position="1 0 9"/>
+    <Unit name="Boreas" models="a.x" effects="m.fx" description="ship_a.xml" side="SIDE1" position="13 0 2" yaw="90"/>
     <Unit name="Mine_1" models="mine.x" effects="m.fx" description="mine.xml" side="UNSIDE" position="-4 0 0"/>
   </Units>
   <Columns><Column speed="0"><Ship>Aurora</Ship><Ship>Boreas</Ship></Column></Columns>

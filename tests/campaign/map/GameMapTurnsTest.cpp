@@ -422,8 +422,13 @@ TEST_F(GameMapTurnsTest, AColumnFullAheadWithALittleRudderNeverTouchesItself) {
         int unit;       // a ship of the column (monitors 0, corvettes 3)
         float rudder;   // share of the turning limit
     };
+    // Each case starts from the map's own places: a column that ended a
+    // case close astern of a ship of the other column would only heave to.
+    std::vector<D3DXMATRIX> places;
+    for (const Vorna2::CDX9KelSceneObject* o : player().m_SceneObjects) places.push_back(o->m_mWorld);
     for (const Case c : {Case{0, 0.16f}, Case{0, -0.16f}, Case{3, 0.16f}, Case{3, -0.16f}, Case{3, 0.0f}, Case{0, 1.0f}}) {
         SCOPED_TRACE(std::to_string(c.unit) + " rudder " + std::to_string(c.rudder));
+        for (std::size_t i = 0; i < places.size(); ++i) player().m_SceneObjects[i]->m_mWorld = places[i];
         GameColumnRecord* column = player().m_GameObjects[static_cast<std::size_t>(c.unit)]->m_pColumn;
         ASSERT_NE(column, nullptr);
         ASSERT_GE(column->m_Ships.size(), 3u);
@@ -453,6 +458,129 @@ TEST_F(GameMapTurnsTest, AColumnFullAheadWithALittleRudderNeverTouchesItself) {
         }
     }
 }
+
+// The station a follower keeps behind the ship ahead, with the demo's hull
+// models: past the two hulls' reach by the margin where they are longer
+// than the column spacing, and never short of the spacing, neither behind
+// a ship without a hull nor in a column that keeps a wider spacing.
+TEST_F(GameMapTurnsTest, AFollowersStationClearsBothHullsAndNeverFallsShortOfTheSpacing) {
+    using Vorna2::CDX9KelPhysicalManager;
+    const ColumnShip monitor = player().m_GameObjects[0]->m_pColumn->m_Ships[0];
+    const ColumnShip monitor2 = player().m_GameObjects[0]->m_pColumn->m_Ships[1];
+    const ColumnShip corvette = player().m_GameObjects[3]->m_pColumn->m_Ships[0];
+    const ColumnShip corvette2 = player().m_GameObjects[3]->m_pColumn->m_Ships[1];
+    ASSERT_EQ(std::string(monitor.m_pObject->m_Unit.m_szModel1), "c2monitor.x");
+    ASSERT_EQ(std::string(corvette.m_pObject->m_Unit.m_szModel1), "c2corvette.x");
+    Vorna2::CDX9KelSceneObject bare; // a ship whose model has no hull
+    ColumnShip hullless;
+    hullless.m_pSceneObject = &bare;
+    const auto reach = [](const ColumnShip& s) { return CDX9KelPhysicalManager::HullReach(s.m_pSceneObject); };
+    ASSERT_GT(reach(corvette), 0.0f);
+    ASSERT_GT(reach(monitor), reach(corvette));
+    ASSERT_LT(reach(corvette) + CDX9KelColumnMovement::kStationMargin, 10.0f) << "a corvette alone fits the spacing";
+    const struct {
+        const char* what;
+        ColumnShip follower, ahead;
+        float spacing, station;
+    } cases[] = {
+        {"monitor behind monitor", monitor2, monitor, 10.0f, 2 * reach(monitor) + CDX9KelColumnMovement::kStationMargin},
+        {"corvette behind monitor", corvette, monitor, 10.0f,
+         reach(corvette) + reach(monitor) + CDX9KelColumnMovement::kStationMargin},
+        {"corvette behind corvette", corvette2, corvette, 10.0f,
+         2 * reach(corvette) + CDX9KelColumnMovement::kStationMargin},
+        // The spacing is the floor.
+        {"corvette behind a ship without a hull", corvette, hullless, 10.0f, 10.0f},
+        {"monitor behind monitor, wide spacing", monitor2, monitor, 40.0f, 40.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDX9KelColumnMovement movement;
+        movement.m_fSpacing = c.spacing;
+        const float station = movement.StationDistance(c.follower, c.ahead);
+        EXPECT_NEAR(station, c.station, 1e-4f);
+        EXPECT_GE(station, c.spacing);
+        if (!c.ahead.m_pObject) continue;
+        // In line ahead at that distance the hulls are clear; at the bare
+        // spacing of 10 two real hulls would touch.
+        Vorna2::CDX9KelSceneObject* f = c.follower.m_pSceneObject;
+        Vorna2::CDX9KelSceneObject* a = c.ahead.m_pSceneObject;
+        const D3DXMATRIX followerWas = f->m_mWorld, aheadWas = a->m_mWorld;
+        D3DXMatrixIdentity(&a->m_mWorld); // heading -z
+        f->m_mWorld = a->m_mWorld;
+        f->m_mWorld._43 = station;
+        EXPECT_FALSE(CDX9KelPhysicalManager::HullsTouch(f, a));
+        f->m_mWorld._43 = 10.0f;
+        EXPECT_TRUE(CDX9KelPhysicalManager::HullsTouch(f, a));
+        f->m_mWorld = followerWas;
+        a->m_mWorld = aheadWas;
+    }
+}
+
+// A column whose leader stops for good ahead of it (run aground, or rammed
+// with its turn used and its column split) sails on under its next leader,
+// full ahead: that ship closes up, heaves to short of the stopped one's
+// stern, uses its turn, and never runs into it, turn after turn. The
+// grounding is logged once, however often the stranded ship touches the
+// ground again.
+class LeaderStoppedTest : public GameMapTurnsTest {
+protected:
+    void SailBehind(bool grounding) {
+        GameColumnRecord* column = player().m_GameObjects[0]->m_pColumn;
+        ASSERT_NE(column, nullptr);
+        ASSERT_EQ(column->m_Ships.size(), 3u);
+        Vorna2::CDX9KelSceneObject* leader = column->m_Ships[0].m_pSceneObject;
+        GameObjectRecord* leaderRecord = column->m_Ships[0].m_pObject;
+        Vorna2::CDX9KelSceneObject* next = column->m_Ships[1].m_pSceneObject;
+        const ColumnShip leaderShip = column->m_Ships[0], nextShip = column->m_Ships[1];
+        const std::string name = leaderRecord->m_Unit.m_szName;
+        if (grounding) {
+            Vorna2::CDX9KelContact ground;
+            ground.m_pObjectB = leader;
+            ground.m_iKind = Vorna2::KEL_CONTACT_LARGE;
+            EXPECT_TRUE(map().ProcContact(ground));
+            Vorna2::CDX9KelContact again = ground;
+            EXPECT_TRUE(map().ProcContact(again)); // a push puts it on the ground again
+            const std::string log = Log();
+            const std::string line = "Collision with ground : " + name + "\n";
+            const std::size_t first = log.find(line);
+            ASSERT_NE(first, std::string::npos) << log;
+            EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "one grounding, one line";
+            ASSERT_EQ(leaderRecord->m_pMovementState->m_bCanSink, 0);
+        } else {
+            ASSERT_TRUE(map().SplitColumn(column, &player().m_Columns));
+            column->m_fTimeUsed = map().m_Turn.m_fTurnMoveLimit;
+        }
+        GameColumnRecord* behind = map().GetColumnOfSceneObject(next);
+        ASSERT_NE(behind, nullptr);
+        ASSERT_NE(behind, map().GetColumnOfSceneObject(leader));
+        ASSERT_EQ(behind->m_Ships[0].m_pSceneObject, next);
+        const float station = g_ColumnMovement.StationDistance(nextShip, leaderShip);
+        const int hoveTo = g_ColumnMovement.m_iHoveTo;
+        for (int turn = 0; turn < 3; ++turn) {
+            CDX9KelColumnMovement::ResetColumnsForTurn({behind});
+            behind->m_fRudder = 0.0f;
+            behind->m_fOrderedSpeed = behind->m_fSpeedLimit;
+            ASSERT_TRUE(map().PlanColumnRoute(behind));
+            ASSERT_TRUE(g_ColumnMovement.AddColumn(behind, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
+            int frames = 0;
+            for (; !g_ColumnMovement.m_Entries.empty() && frames < 20000; ++frames) {
+                g_ColumnMovement.Update(1.0f);
+                ASSERT_FALSE(Vorna2::CDX9KelPhysicalManager::HullsTouch(next, leader)) << "turn " << turn << " frame " << frames;
+            }
+            ASSERT_LT(frames, 20000);
+            EXPECT_TRUE(map().m_Turn.IsColumnFinished(behind->m_fTimeUsed)) << behind->m_fTimeUsed;
+            // It closed up to within a station of the stopped ship.
+            const D3DXMATRIX& a = leader->m_mWorld;
+            const D3DXMATRIX& b = next->m_mWorld;
+            EXPECT_LT(std::hypot(a._41 - b._41, a._43 - b._43), station);
+        }
+        EXPECT_EQ(g_ColumnMovement.m_iHoveTo, hoveTo + 3);
+        EXPECT_EQ(TouchingPair(*behind), "");
+    }
+};
+
+TEST_F(LeaderStoppedTest, ALeaderAgroundIsNeverRunInto) { SailBehind(true); }
+TEST_F(LeaderStoppedTest, ARammedLeaderWhoseTurnIsUsedIsNeverRunInto) { SailBehind(false); }
 
 } // namespace
 

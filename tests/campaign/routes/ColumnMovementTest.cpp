@@ -197,3 +197,42 @@ TEST(ColumnMovement, SettersRecordsAndRelations) {
     EXPECT_EQ(m.ClassifyRelativePosition(&o, &far), 0);
     EXPECT_EQ(m.ClassifyRelativePosition(nullptr, &ahead), 0);
 }
+
+// A column starts in line ahead: every follower heads as its leader, with
+// the ship before it dead ahead on that heading, at its station distance
+// up to one and a half of it.
+TEST(ColumnMovement, ColumnsOutOfLineAheadAreFound) {
+    // Headings as the maps' yaw gives them: 0 heads -z, 180 +z, 225 +x +z.
+    const auto ship = [](float x, float z, float yawDegrees) {
+        D3DXMATRIX m;
+        D3DXMatrixRotationY(&m, yawDegrees * 3.14159265f / 180.0f);
+        m._41 = x;
+        m._43 = z;
+        return m;
+    };
+    const float r = 22.0f / std::sqrt(2.0f);
+    const struct {
+        const char* what;
+        std::vector<D3DXMATRIX> places;
+        int out;       // the first follower out of line
+        bool farLimit; // the farthest station held to
+    } cases[] = {
+        {"in line heading +z", {ship(0, 0, 180), ship(0, -22, 180), ship(0, -44, 180)}, -1, true},
+        {"in line heading +x +z", {ship(0, 0, 225), ship(-r, -r, 225), ship(-2 * r, -2 * r, 225)}, -1, true},
+        {"a lone leader", {ship(0, 0, 225)}, -1, true},
+        // Side by side across the heading, as the cape's columns stood.
+        {"abreast", {ship(-150, -250, 225), ship(-128, -250, 225), ship(-106, -250, 225)}, 1, true},
+        {"follower ahead of its leader", {ship(0, 0, 0), ship(0, -22, 0)}, 1, true},
+        {"follower heading elsewhere", {ship(0, 0, 180), ship(0, -22, 180), ship(0, -44, 170)}, 2, true},
+        {"too close", {ship(0, 0, 180), ship(0, -22, 180), ship(0, -30, 180)}, 2, true},
+        {"too far", {ship(0, 0, 180), ship(0, -40, 180)}, 1, true},
+        {"far, nearest held only", {ship(0, 0, 180), ship(0, -40, 180)}, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        EXPECT_EQ(FindShipOutOfLine(c.places, std::vector<float>(c.places.size(), 20.0f), why, c.farLimit), c.out)
+            << why;
+        EXPECT_EQ(why.empty(), c.out < 0) << why;
+    }
+}

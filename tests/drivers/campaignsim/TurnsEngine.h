@@ -4,6 +4,7 @@
 // battle system and game map, the player's side played from a script of
 // orders or by a second computer player, and the figures that campaignsim
 // turns prints and the turns benchmark measures.
+#include "RamTally.h"
 #include "Registry.h"
 #include "SimEngine.h"
 #include "TurnScript.h"
@@ -126,6 +127,7 @@ public:
         CDX9KelGameMap& map = Map();
         const float f = Vorna2::g_FPSCounter.GetFrameTime();
         Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(m_pMapScene);
+        m_Rams.Look(map, physics);
         if (physics == nullptr || !physics->HasContacts()) g_ColumnMovement.Update(f);
         const int before = g_BattleSystem.m_iState;
         g_BattleSystem.ProcBombardment();
@@ -343,6 +345,9 @@ private:
             std::printf("turn %u done frame %d side1 %zu side2 %zu player orders %d ai orders %d\n",
                         map.m_Turn.m_uRound - 1, m_iFrame, map.Side(SIDE_1).m_GameObjects.size(),
                         map.Side(SIDE_2).m_GameObjects.size(), m_Script.m_iPlayerOrders, g_AISystem.m_iShotsOrdered);
+            std::printf("turn %u columns player %zu computer %zu %s\n", map.m_Turn.m_uRound - 1,
+                        map.Side(map.m_iPlayerSide).m_Columns.size(),
+                        map.Side(map.m_iPlayerSide == SIDE_1 ? SIDE_2 : SIDE_1).m_Columns.size(), m_Rams.Text().c_str());
         }
         if (to == GAME_MAP_GLOBAL_STATE_PLAYER && m_bAIvsAI) {
             // The second computer player starts at its ship step: the
@@ -436,6 +441,7 @@ private:
 
     VornaTest::CampaignMapScene* m_pMapScene;
     TurnScriptPlayer m_Script;
+    RamTally m_Rams;
     bool m_bAIvsAI;
     int m_iRounds;
     CDX9KelAISystem m_PlayerAI;

@@ -44,6 +44,7 @@
 // end, its time field left out; same seed, same hash. Then the state dump.
 // Exit code: 0 the scenario reached its score screen, 1 the start failed or
 // the frames ran out first, 2 bad options.
+#include "RamTally.h"
 #include "Registry.h"
 #include "SimEngine.h"
 #include "TurnScript.h"
@@ -111,6 +112,10 @@ public:
         ++m_iFrame;
         ReleaseButtons();
         Drive();
+        // The contacts the last frame's physical step recorded, before the
+        // map acts on them in this frame's step.
+        if (CDX9KelGameMap* map = Map(); map && map->IsMapLoaded())
+            m_Rams.Look(*map, Vorna2::GetPhysicalManager(m_pScene));
         SimEngine::Process();
     }
 
@@ -137,6 +142,13 @@ private:
     CDX9KelGameMap* Map() const { return Scene() ? Scene()->m_pGameMap : nullptr; }
 
     void Report(const std::string& line) { m_strReport += line + "\n"; }
+
+    // The rams of the map played so far, once at its end; the next map
+    // counts afresh.
+    void ReportRams() {
+        if (!m_strMap.empty()) Report("map " + m_strMap + " " + m_Rams.Text());
+        m_Rams = CampaignSim::RamTally();
+    }
 
     // A click on a control as a player makes it: the pointer moves onto it,
     // the button goes down for two frames and comes up again.
@@ -222,6 +234,7 @@ private:
         if (map && map->IsMapLoaded() && s.m_iLoadingStep == -1) {
             const std::string name = map->m_szMapName;
             if (loaded || name != m_strMap) {
+                ReportRams();
                 m_strMap = name;
                 m_uTurn = 0;
                 Report("map " + name + " \"" + map->m_szMapTitle + "\" frame " + std::to_string(m_iFrame));
@@ -232,6 +245,9 @@ private:
             if (map->m_Turn.m_uRound != m_uTurn) {
                 m_uTurn = map->m_Turn.m_uRound;
                 Report("turn " + std::to_string(m_uTurn) + " frame " + std::to_string(m_iFrame));
+                Report("columns player " + std::to_string(map->Side(map->m_iPlayerSide).m_Columns.size()) +
+                       " computer " + std::to_string(map->Side(map->m_iPlayerSide == SIDE_1 ? SIDE_2 : SIDE_1).m_Columns.size()) +
+                       " " + m_Rams.Text());
                 if (static_cast<int>(m_uTurn) == m_Campaign.traceTurn && !m_pTrace && !m_Campaign.trace.empty()) {
                     m_pTrace = std::fopen(m_Campaign.trace.c_str(), "w");
                     Trace();
@@ -262,6 +278,7 @@ private:
             std::string a, b;
             if (s.m_pSide1ScoreText) s.m_pSide1ScoreText->GetText(&a);
             if (s.m_pSide2ScoreText) s.m_pSide2ScoreText->GetText(&b);
+            ReportRams();
             Report("scores side 1 " + a + " side 2 " + b);
             FinalSave();
             m_bFinished = true;
@@ -522,6 +539,7 @@ private:
     bool m_bFinished = false;
     bool m_bSaved = false;
     std::string m_strMap;
+    CampaignSim::RamTally m_Rams;
     std::uint32_t m_uTurn = 0;
     int m_iClickFrame = -1;
     int m_ClickX = 0, m_ClickY = 0;

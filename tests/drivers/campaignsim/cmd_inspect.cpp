@@ -10,6 +10,7 @@
 #include "InspectReport.h"
 
 #include "campaign/map/CDX9KelMapParameters.h"
+#include "campaign/routes/CDX9KelColumnMovement.h"
 #include "campaign/ai/CDX9KelAISystem.h"
 #include "campaign/data/CDX9KelDataIO.h"
 #include "engine2/core/CDX9KelLog.h"
@@ -44,6 +45,43 @@ size_t GunCount(const BattleDataBlock& b) {
 
 // Open water a ship needs around its sphere at its start place.
 constexpr float kSeaRoom = 2.0f;
+
+// A column starts in line ahead: each follower heads as the leader does,
+// astern of the ship before it at its station distance (as the column
+// movement keeps it with the ships' hulls). A column that starts abreast
+// swings its followers into its leader at the first move.
+void CheckLineAhead(CampaignSim::InspectReport& report, size_t number, const MapColumnRecord& column,
+                    const std::vector<MapUnitRecord>& units, const std::vector<D3DXMATRIX>& places,
+                    const std::map<std::string, size_t>& unitIndex) {
+    std::vector<D3DXMATRIX> line;
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<Vorna2::CDX9KelSceneObject>> ships;
+    for (const std::string& name : column.m_stdvShipNames) {
+        const auto found = unitIndex.find(name);
+        if (found == unitIndex.end() || found->second >= places.size()) continue;
+        const MapUnitRecord& u = units[found->second];
+        // The hull the game tests ships with is the last model's.
+        const char* last = *u.m_szModel3 ? u.m_szModel3 : *u.m_szModel2 ? u.m_szModel2 : u.m_szModel1;
+        auto ship = std::make_unique<Vorna2::CDX9KelSceneObject>();
+        if (Vorna2::CDX9KelModel* model = report.LoadModel("Models/Units/", last)) ship->AddModel(model);
+        ship->m_mWorld = places[found->second];
+        line.push_back(places[found->second]);
+        names.push_back(name);
+        ships.push_back(std::move(ship));
+    }
+    std::vector<float> stations(line.size(), 0.0f);
+    for (size_t i = 1; i < ships.size(); ++i) {
+        ColumnShip follower, ahead;
+        follower.m_pSceneObject = ships[i].get();
+        ahead.m_pSceneObject = ships[i - 1].get();
+        stations[i] = g_ColumnMovement.StationDistance(follower, ahead);
+    }
+    std::string why;
+    const int out = FindShipOutOfLine(line, stations, why);
+    if (out > 0)
+        report.Problem("column " + std::to_string(number) + " is not in line ahead: " + names[static_cast<size_t>(out)] +
+                       " " + why);
+}
 
 } // namespace
 
@@ -104,6 +142,7 @@ CAMPAIGNSIM_COMMAND(inspect, "<map> [--root FOLDER]") {
     }
 
     std::map<std::string, std::pair<int, std::string>> unitInfo; // name -> side, kind
+    std::map<std::string, size_t> unitIndex;                      // name -> place in the file
     for (size_t i = 0; i < units.size(); ++i) {
         const MapUnitRecord& u = units[i];
         const std::string name = u.m_szName;
@@ -124,6 +163,7 @@ CAMPAIGNSIM_COMMAND(inspect, "<map> [--root FOLDER]") {
         }
         const std::string kind = KindOf(object);
         unitInfo[name] = {side, kind};
+        unitIndex[name] = i;
         std::string line = "unit " + name + " side " + std::to_string(side) + " " + kind;
         if (!object.m_pBattleData) {
             report.Problem("unit " + name + ": description " + u.m_szDescriptionFile + " gives no battle data");
@@ -178,6 +218,7 @@ CAMPAIGNSIM_COMMAND(inspect, "<map> [--root FOLDER]") {
         if (column.m_stdvShipNames.empty()) report.Problem("column " + std::to_string(c + 1) + " is empty");
         if (sides.size() > 1) report.Problem("column " + std::to_string(c + 1) + " mixes the sides");
         report.Line(line);
+        CheckLineAhead(report, c + 1, column, units, places, unitIndex);
     }
 
     // The map's parameters name units to destroy and the computer's

@@ -233,6 +233,10 @@ TEST_F(CampaignCommand, OrdinaryOrdersPlayTheDemoCampaignToItsScores) {
         ++rams;
         EXPECT_NE(side(rammer), side(rammed)) << "a ram between ships of one side: " << rammer << " " << rammed;
     }
+    // No ship runs into a ship of its own side on either map, the glancing
+    // touches that log no ram included.
+    for (const char* map : {"demo_strait.map", "demo_cape.map"})
+        EXPECT_NE(r.out.find(std::string("map ") + map + " rams own-side 0 "), std::string::npos) << map;
     // Each map's first turn: nobody runs aground.
     for (size_t load = r.out.find("CDX9KelGameMap::LoadMap() : OK"); load != std::string::npos;
          load = r.out.find("CDX9KelGameMap::LoadMap() : OK", load + 1)) {

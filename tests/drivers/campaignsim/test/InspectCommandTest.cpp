@@ -136,8 +136,9 @@ TEST_F(InspectCommand, AMapFileThatDoesNotReadIsReported) {
     EXPECT_EQ(Inspect("", root.string()).exitCode, 2);
 }
 
-// A ship placed against the coast runs aground on its first move; a target
-// or a purpose of the map's parameters that names no unit never matches.
+// A ship placed against the coast runs aground on its first move, a ship
+// far astern of its column's line would have to catch up; a target or a
+// purpose of the map's parameters that names no unit never matches.
 TEST_F(InspectCommand, AShipAgainstTheCoastAndNamesOfNoUnitAreReported) {
     const fs::path root = CopyDemo();
     fs::create_directories(root / "Data/Maps");
@@ -157,11 +158,14 @@ TEST_F(InspectCommand, AShipAgainstTheCoastAndNamesOfNoUnitAreReported) {
     EXPECT_EQ(r.exitCode, 1) << r.out;
     for (const char* line : {
              "problem ship Jackdaw stands on or against the ground of North_Coast\n",
+             // Moved back, it also fell out of its column's line.
+             "problem column 3 is not in line ahead: Jackdaw stands 42.00 behind the ship before it, beyond one "
+             "and a half stations (16.15)\n",
              "problem side 2 target \"Point Batery\" names no unit of the map\n",
              "problem purpose \"Kestral\" names no unit of the map\n",
          })
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    EXPECT_NE(r.out.find("problems 3\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("problems 4\n"), std::string::npos) << r.out;
     // The demo's own names all name units: "_" in a description is a blank
     // on the map, as the lists read it.
     const Result demo = Inspect("demo_strait.map", VORNA_BIN_DIR);
