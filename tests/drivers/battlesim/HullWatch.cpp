@@ -27,9 +27,12 @@ struct Point {
     float x = 0.0f, z = 0.0f;
 };
 
-// A hull seen from above: its four corners in world x, z.
+// A hull seen from above: its four corners in world x, z, and its centre
+// with the radius of the circle round it.
 struct Hull {
     Point c[4];
+    Point centre;
+    float radius = 0.0f;
 };
 
 struct Least {
@@ -79,6 +82,9 @@ bool HullOf(const CVR3GAMEBattleMapShip* ship, Hull& hull) {
         hull.c[i].z = xs[i] * w._13 + zs[i] * w._33 + w._43;
         if (!std::isfinite(hull.c[i].x) || !std::isfinite(hull.c[i].z)) return false;
     }
+    hull.centre.x = 0.25f * (hull.c[0].x + hull.c[1].x + hull.c[2].x + hull.c[3].x);
+    hull.centre.z = 0.25f * (hull.c[0].z + hull.c[1].z + hull.c[2].z + hull.c[3].z);
+    hull.radius = std::hypot(hull.c[0].x - hull.centre.x, hull.c[0].z - hull.centre.z);
     return true;
 }
 
@@ -158,8 +164,16 @@ void WatchHulls(const CVR3GAMEBattleMap* map) {
         for (std::size_t i = 0; i < ships.size(); ++i) has[i] = HullOf(ships[i], hulls[i]);
         for (std::size_t i = 0; i < ships.size(); ++i)
             for (std::size_t j = i + 1; j < ships.size(); ++j)
-                if (has[i] && has[j])
-                    side.gap.Offer(Gap(hulls[i], hulls[j]), ships[i]->m_strName, ships[j]->m_strName, ms);
+                if (has[i] && has[j]) {
+                    // Two hulls whose circles lie farther apart than the least
+                    // gap seen cannot lower it.
+                    const Hull& h = hulls[i];
+                    const Hull& g = hulls[j];
+                    const float bound = std::hypot(h.centre.x - g.centre.x, h.centre.z - g.centre.z) - h.radius -
+                                        g.radius;
+                    if (side.gap.seen && bound >= side.gap.value) continue;
+                    side.gap.Offer(Gap(h, g), ships[i]->m_strName, ships[j]->m_strName, ms);
+                }
         for (const CVR3GAMEBattleMapShipsColumn* c : p->m_stdvColumns) {
             if (!c) continue;
             const CVR3GAMEBattleMapShip* ahead = nullptr;
