@@ -338,8 +338,9 @@ bool CVR3GAMEMovementSteering::PlanPoint(const D3DXMATRIX& m, float px, float pz
 int CVR3GAMEMovementSteering::PlanFollow(const D3DXMATRIX& m) {
     const D3DXMATRIX* ma = m_pFollowedShip ? m_pFollowedShip->GetWorldMatrix() : nullptr;
     if (!ma) return -1;
-    if (Vorna3D::GetDistanceBetweenMatrices(&m, ma) <= 24.0f) return 1;
     const CVR3GAMEMovementShip& a = *m_pFollowedShip;
+    const float shift = StationDistance(a) - kStationAstern;
+    if (Vorna3D::GetDistanceBetweenMatrices(&m, ma) <= 24.0f + shift) return 1;
     CVR3GAMESteeringSegment* predicted = nullptr;
     if (std::fabs(a.m_fRudderAngle) <= 0.0001f || !(a.m_fMaxRudderAngle > 0.0f)) {
         predicted = MakeStraight(*ma, a.m_fSpeed, a.m_fOrderedSpeed, kHorizon);
@@ -354,17 +355,31 @@ int CVR3GAMEMovementSteering::PlanFollow(const D3DXMATRIX& m) {
     return PlanPoint(m, px, pz) ? 0 : -1;
 }
 
+float CVR3GAMEMovementSteering::StationDistance(const CVR3GAMEMovementShip& ahead) const {
+    const float own = m_pShip ? m_pShip->GetHullLength() : -1.0f;
+    const float other = ahead.GetHullLength();
+    if (!(own > 0.0f) || !(other > 0.0f) || !std::isfinite(own + other)) return kStationAstern;
+    // Half of each hull: the follower's bow ahead of its centre and the
+    // stern astern of the centre ahead.
+    const float clear = 0.5f * (own + other) + kStationMargin * std::max(own, other);
+    return std::max(kStationAstern, clear);
+}
+
 void CVR3GAMEMovementSteering::KeepStation() {
     CVR3GAMEMovementShip* a = m_pFollowedShip;
     const D3DXMATRIX* m = m_pShip->GetWorldMatrix();
     const D3DXMATRIX* ma = a ? a->GetWorldMatrix() : nullptr;
     if (!m || !ma || !m_stdvPlan.empty()) return;
-    const float d = Vorna3D::GetDistanceBetweenMatrices(m, ma);
+    // The bands below are distances beyond the station: a hull longer than
+    // the short station moves them all out by the difference, so a follower
+    // never holds station, or closes up, inside the hull it follows.
+    const float station = StationDistance(*a);
+    const float d = Vorna3D::GetDistanceBetweenMatrices(m, ma) - (station - kStationAstern);
     if (!(d <= 36.0f)) return;
     D3DXVECTOR3 heading;
     if (!HorizontalAxis(*ma, 2, &heading)) return;
-    const D3DXVECTOR3 station = Position(*ma) - heading * 2.0f;
-    float angle = Vorna3D::GetHeadingAngleToPoint(m, &station);
+    const D3DXVECTOR3 stationPoint = Position(*ma) - heading * station;
+    float angle = Vorna3D::GetHeadingAngleToPoint(m, &stationPoint);
     if (angle == Vorna3D::KEL_NO_SIGNED_ANGLE || !std::isfinite(angle)) angle = 0.0f;
     if (m_fFollowMarker < -10.0f) {
         m_fFollowMarker = a->m_fSpeed;
@@ -388,6 +403,14 @@ void CVR3GAMEMovementSteering::KeepStation() {
             }
         }
     }
+    // Closer than the two half hulls, centre to centre, the follower lies
+    // beside the ship ahead or is about to run into it: it gets clear as
+    // from a touch instead of holding a speed that keeps it there (a ship
+    // ahead backing off from a collision is met by sheering off, below).
+    const float own = m_pShip->GetHullLength(), other = a->GetHullLength();
+    if (!touched && !a->m_bInContact && !a->m_bBackingOff && own > 0.0f && other > 0.0f &&
+        d + (station - kStationAstern) < 0.5f * (own + other))
+        touched = a;
     const D3DXMATRIX* mt = touched ? touched->GetWorldMatrix() : nullptr;
     D3DXVECTOR3 forward, right;
     if (mt && HorizontalAxis(*m, 2, &forward) && HorizontalAxis(*m, 0, &right)) {

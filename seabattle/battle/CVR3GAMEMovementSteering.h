@@ -51,6 +51,13 @@ public:
     static constexpr float kArrivedSquared = 25.0f;
     static constexpr float kFollowMarkerNone = -100.0f;
     static constexpr float kFollowClockNone = -1.0f;
+    // A follower keeps station this far astern of the ship ahead, centre to
+    // centre, when both hulls are short enough to allow it, and closes up or
+    // eases off by distance bands measured from there.
+    static constexpr float kStationAstern = 2.0f;
+    // Between the bow of a follower on station and the stern ahead of it:
+    // this part of the longer of the two hulls.
+    static constexpr float kStationMargin = 0.25f;
 
     CVR3GAMEMovementSteering() = default;
     ~CVR3GAMEMovementSteering();
@@ -119,6 +126,11 @@ public:
     const Sector* GetSectors() const { return m_aSectors; }
     // Seconds within which two arrivals at one crossing conflict.
     float TimeWindow(float meanSpeed) const;
+    // How far the follower's station lies astern of the ship ahead, centre
+    // to centre: kStationAstern, or where the follower's bow clears the
+    // stern ahead by kStationMargin of the longer hull, the farther. Every
+    // distance band of the following moves out by as much as the station.
+    float StationDistance(const CVR3GAMEMovementShip& ahead) const;
 
 private:
     void ResetSectors();

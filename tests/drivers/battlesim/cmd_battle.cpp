@@ -14,6 +14,7 @@
 // (game seconds per wall second). Exit 0 when every battle ended and the log has no errors.
 #include "HudBattle.h"
 #include "DataFolder.h"
+#include "HullWatch.h"
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
@@ -155,6 +156,8 @@ bool FightBattle(VornaTest::GameSession& session, CVR3GAMEIO& io, const std::str
     }
     bool fifthMinute = false;
     std::vector<double> updateMs;
+    ResetHullWatch();
+    WatchHulls(map);
     const auto started = std::chrono::steady_clock::now();
     const long long limitMs = (static_cast<long long>(map->m_iTimeLimit < 0 ? 60 : map->m_iTimeLimit) + 2) * 60000;
     while (!map->IsBattleOver() && map->m_GameTimer.m_dwGameTime < limitMs) {
@@ -177,6 +180,7 @@ bool FightBattle(VornaTest::GameSession& session, CVR3GAMEIO& io, const std::str
         } else {
             session.Frame(false);
         }
+        WatchHulls(map);
         if (trace && before / 60000 != map->m_GameTimer.m_dwGameTime / 60000) TraceMinute(map);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

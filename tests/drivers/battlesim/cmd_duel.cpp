@@ -13,6 +13,7 @@
 // bought (duel_warning.png), the buying screen after the purchases
 // (duel_buy.png), the results screen (duel_results.png) and the end screen
 // (duel_end.png) are pictured into DIR.
+#include "HullWatch.h"
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
@@ -167,8 +168,12 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
     for (const CVR3GAMEBattleMapPlayer* p : map->GetPlayers())
         if (p)
             for (const CVR3GAMEBattleMapShip* s : p->m_stdvBattleShips)
-                if (s) std::printf("ship %s %s\n", p->m_strPlayerName.c_str(), s->m_strName.c_str());
+                if (s)
+                    std::printf("ship %s %s length %.3f\n", p->m_strPlayerName.c_str(), s->m_strName.c_str(),
+                                HullLength(s));
     const long long start = session.GameMilliseconds();
+    ResetHullWatch();
+    WatchHulls(map);
     if (saveAt >= 0) {
         while (session.GameMilliseconds() - start < saveAt * 1000LL) session.Frame(false);
         std::printf("%s", SaveState("save_state").c_str());
@@ -176,7 +181,11 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
         std::printf("saved %s %s\n", saveName.c_str(), saved ? "ok" : "failed");
         return saved;
     }
-    while (!map->IsBattleOver() && session.GameMilliseconds() - start < limitMs) session.Frame(false);
+    while (!map->IsBattleOver() && session.GameMilliseconds() - start < limitMs) {
+        session.Frame(false);
+        WatchHulls(map);
+    }
+    std::printf("%s", HullWatchLines().c_str());
     std::printf("battle_over %d lost_side %s game_s %lld\n", map->IsBattleOver() ? 1 : 0, map->GetLostSide().c_str(),
                 (session.GameMilliseconds() - start) / 1000);
     // A battle that ended goes on to its results by itself; one cut off at

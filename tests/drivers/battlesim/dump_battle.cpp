@@ -1,7 +1,9 @@
 // Dump section "battle": the battle map's clock, game speed, time limit and
-// autosave slot, its players with their ships (place, heading, speeds,
-// rudder) and columns. Numbers are written with fixed precision, so the
-// same run prints the same text.
+// autosave slot, its players with their ships (place, heading, hull length,
+// speeds, rudder) and columns, and the least gaps between each side's hulls
+// while the battle was watched (HullWatch.h). Numbers are written with fixed
+// precision, so the same run prints the same text.
+#include "HullWatch.h"
 #include "Registry.h"
 
 #include "common/GameSession.h"
@@ -56,6 +58,7 @@ void WriteBattle(const VornaTest::GameSession&, std::string& out) {
                 const D3DXMATRIX& w = s->m_pSceneObject->m_mWorld;
                 out += " x " + Fixed(w._41) + " z " + Fixed(w._43) + " heading " + Fixed(std::atan2(w._31, w._33));
             }
+            out += " length " + Fixed(HullLength(s));
             if (const CVR3GAMEMovementShip* m = s->m_pMovementShip)
                 out += " speed " + Fixed(m->m_fSpeed) + " ordered " + Fixed(m->m_fOrderedSpeed) + " rudder " +
                        Fixed(m->m_fRudderAngle) + " order " + std::to_string(m->m_iCurrentOrder);
@@ -69,6 +72,8 @@ void WriteBattle(const VornaTest::GameSession&, std::string& out) {
             out += "\n";
         }
     }
+    // The least gaps between each side's hulls while the battle was fought.
+    out += HullWatchLines();
 }
 
 const DumpRegistration kBattle("battle", &WriteBattle);

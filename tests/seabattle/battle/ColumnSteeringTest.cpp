@@ -21,9 +21,10 @@ constexpr float kPi = 3.14159265f;
 
 class SteeringTest : public ::testing::Test {
 protected:
-    // A ship of 10 x 6 x 40 units... scaled down to the game's sizes: 2 x 1 x 8.
-    CVR3GAMEMovementShip* AddShip(float x, float z, float heading = 0.0f) {
-        Vorna3D::CDX9KelPhysicalObjectShip* body = world.AddShip({x, 0.0f, z}, 100.0f, 2.0f, 1.0f, 8.0f);
+    // A ship of 10 x 6 x 40 units... scaled down to the game's sizes: 2 x 1 x 8
+    // (or as long as asked).
+    CVR3GAMEMovementShip* AddShip(float x, float z, float heading = 0.0f, float length = 8.0f) {
+        Vorna3D::CDX9KelPhysicalObjectShip* body = world.AddShip({x, 0.0f, z}, 100.0f, 2.0f, 1.0f, length);
         Vorna3D::CDX9KelSceneObject* so = world.m_objects.back().get();
         D3DXMATRIX m;
         D3DXMatrixRotationY(&m, heading);
@@ -239,7 +240,8 @@ TEST_F(SteeringTest, OwnColumnAsternOrFarNeverBlocks) {
 }
 
 TEST_F(SteeringTest, FollowerStationKeepingTable) {
-    CVR3GAMEMovementShip* ahead = AddShip(0.0f, 0.0f);
+    // Hulls a unit long: the station 2 units astern clears them.
+    CVR3GAMEMovementShip* ahead = AddShip(0.0f, 0.0f, 0.0f, 1.0f);
     ahead->m_fSpeed = 8.0f;
     const struct {
         float astern, lateral;
@@ -253,7 +255,7 @@ TEST_F(SteeringTest, FollowerStationKeepingTable) {
         {5.0f, 0.0f, 4.0f, "5 units on line: half the speed ahead"},
     };
     for (const auto& c : cases) {
-        CVR3GAMEMovementShip* f = AddShip(c.lateral, -c.astern);
+        CVR3GAMEMovementShip* f = AddShip(c.lateral, -c.astern, 0.0f, 1.0f);
         f->m_fMaxSpeed = 12.0f;
         Steer(f).SetFollow(ahead);
         Steer(f).ClearPlan();
@@ -264,13 +266,65 @@ TEST_F(SteeringTest, FollowerStationKeepingTable) {
         EXPECT_NEAR(f->m_fOrderedSpeed, c.expected, 0.01f) << c.what;
     }
     // Beyond 36 units nothing happens.
-    CVR3GAMEMovementShip* far = AddShip(0.0f, -40.0f);
+    CVR3GAMEMovementShip* far = AddShip(0.0f, -40.0f, 0.0f, 1.0f);
     Steer(far).SetFollow(ahead);
     Steer(far).ClearPlan();
     far->m_fOrderedSpeed = -1.0f;
     Steer(far).Proc(0, 0.06f);
     Steer(far).Proc(0, 0.06f);
     EXPECT_FLOAT_EQ(far->m_fOrderedSpeed, -1.0f);
+}
+
+TEST_F(SteeringTest, LongHullsKeepStationClearOfTheHullAhead) {
+    // Two hulls 8 long: the follower's bow clears the stern ahead by a
+    // quarter hull on a station 8 + 2 = 10 units astern, and every band
+    // of the table above lies 8 units farther out.
+    CVR3GAMEMovementShip* ahead = AddShip(0.0f, 0.0f);
+    ahead->m_fSpeed = 8.0f;
+    EXPECT_FLOAT_EQ(Steer(ahead).StationDistance(*ahead), 10.0f);
+    const struct {
+        float astern, lateral;
+        float expected;
+        const char* what;
+    } cases[] = {
+        {26.0f, 0.0f, 12.0f, "26 units on line (18 beyond the short station): 8 x 1.5"},
+        {26.0f, 0.5f, 9.0f, "26 units off line: 8 + 2 x 0.5"},
+        {17.0f, 0.0f, 4.4f, "17 units on line: 8 x (0.8 - 0.25)"},
+        {13.0f, 0.0f, 4.0f, "13 units on line, within 3 units of the station: half the speed ahead"},
+        {7.0f, 0.0f, -1.0f, "7 units astern, the hulls a unit apart: slow astern, clear of the stern ahead"},
+        {5.0f, 1.5f, -1.0f, "beside the quarter ahead: slow astern"},
+    };
+    for (const auto& c : cases) {
+        CVR3GAMEMovementShip* f = AddShip(c.lateral, -c.astern);
+        f->m_fMaxSpeed = 12.0f;
+        Steer(f).SetFollow(ahead);
+        Steer(f).ClearPlan();
+        f->m_fOrderedSpeed = -5.0f;
+        Steer(f).Proc(0, 0.06f);
+        Steer(f).Proc(0, 0.06f);
+        EXPECT_NEAR(f->m_fOrderedSpeed, c.expected, 0.01f) << c.what;
+    }
+    // A follower that has overrun the ship it follows and lies beside it,
+    // that ship abaft its beam: slow ahead, turning away from it.
+    CVR3GAMEMovementShip* beside = AddShip(-3.0f, 2.0f);
+    beside->m_fMaxSpeed = 12.0f;
+    Steer(beside).SetFollow(ahead);
+    Steer(beside).ClearPlan();
+    Steer(beside).Proc(0, 0.06f);
+    Steer(beside).Proc(0, 0.06f);
+    EXPECT_FLOAT_EQ(beside->m_fOrderedSpeed, 3.0f);
+    EXPECT_LT(beside->m_fOrderedRudderAngle, 0.0f);
+    // A follower 30 units astern plans nothing yet: it is within 24 units of
+    // its station.
+    CVR3GAMEMovementShip* near = AddShip(0.0f, -30.0f);
+    EXPECT_TRUE(Steer(near).SetFollow(ahead));
+    EXPECT_TRUE(Steer(near).m_stdvPlan.empty());
+    CVR3GAMEMovementShip* far = AddShip(0.0f, -60.0f);
+    EXPECT_TRUE(Steer(far).SetFollow(ahead));
+    EXPECT_FALSE(Steer(far).m_stdvPlan.empty());
+    // Short hulls keep the short station.
+    CVR3GAMEMovementShip* small = AddShip(50.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(Steer(small).StationDistance(*small), CVR3GAMEMovementSteering::kStationAstern);
 }
 
 TEST_F(SteeringTest, FollowerBacksOffBehindAShipThatRanIntoSomething) {

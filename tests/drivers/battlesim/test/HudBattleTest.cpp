@@ -270,12 +270,14 @@ std::vector<ColumnShip> FirstColumn(const std::string& out) {
 
 } // namespace
 
-TEST(HudBattleTest, AColumnPiledUpInAHardTurnClearsUnderItsLeadersOrders) {
-    // Full ahead with the rudder hard to port: the demo ships turn on a
-    // circle smaller than their length, so the leader comes round onto its
-    // followers and the column piles up. Then astern, then full ahead with
-    // the rudder amidships: the followers get clear of the ships ahead of
-    // them that they touch, and the leader makes way again under its order.
+TEST(HudBattleTest, AColumnInAHardTurnStaysClearAndMakesWayUnderItsLeadersOrders) {
+    // Full ahead with the rudder hard to port: the demo ships once turned
+    // on a circle smaller than their length, so the leader came round onto
+    // its followers and the column piled up. They turn on circles longer
+    // than themselves now and the followers keep their stations clear of
+    // the hull ahead: the column comes round without a touch. Then astern,
+    // then full ahead with the rudder amidships: the leader makes way again
+    // under its order and the followers go with it.
     const fs::path dir = VornaTest::FreshFolder();
     const HudRun run = Battle("10 key down UP\n80 key up UP\n100 key down LEFT\n400 key up LEFT\n"
                               "15000 key down DOWN\n15400 key up DOWN\n"
@@ -286,10 +288,13 @@ TEST(HudBattleTest, AColumnPiledUpInAHardTurnClearsUnderItsLeadersOrders) {
     ASSERT_EQ(run.exitCode, 0) << run.out.substr(0, 4000);
     const std::vector<ColumnShip> ships = FirstColumn(run.out);
     ASSERT_FALSE(ships.empty());
-    // The column did pile up: ships of it touched while the rudder was hard over.
-    bool piled = false;
-    for (const ColumnShip& s : ships) piled = piled || (s.frame > 0 && s.frame <= 15000 && s.contacts > 0);
-    EXPECT_TRUE(piled);
+    // The column does not pile up: no ship of it touches another while the
+    // rudder is hard over.
+    for (const ColumnShip& s : ships) {
+        if (s.frame > 0 && s.frame <= 15000) {
+            EXPECT_EQ(s.contacts, 0) << "ship " << s.index << " at frame " << s.frame;
+        }
+    }
     // Full ahead, rudder amidships (the panel shows item 8 and the bar at 0).
     const std::string controls = Line(run.out.substr(run.out.find("hud frame -1 ")), "hud controls");
     EXPECT_NE(controls.find("speed_item 8 rudder_bar 0 "), std::string::npos) << controls;
