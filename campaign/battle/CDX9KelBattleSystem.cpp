@@ -420,7 +420,13 @@ bool CDX9KelBattleSystem::CalcDistanceAndAngle() {
 }
 
 void CDX9KelBattleSystem::ProcBombardment() {
-    if (m_iState != BATTLE_SYSTEM_BOMBARDMENT || m_iGunGroup < 0) return;
+    if (m_iState != BATTLE_SYSTEM_BOMBARDMENT) return;
+    // A bombardment without a gun group has nothing to fire: it ends rather
+    // than hold the system busy.
+    if (m_iGunGroup < 0) {
+        EndBombardment();
+        return;
+    }
     if (m_iGunIndex == -1) {
         if (!CalcDistanceAndAngle()) {
             EndBombardment();
@@ -477,38 +483,19 @@ bool CDX9KelBattleSystem::GunBombBattleObject(GunRecord* gun, AnimatedGunFrame* 
         return false;
     m_stdvShotResults.push_back(SHOT_NOT_FIRED);
     int& result = m_stdvShotResults.back();
-    if (!gun->m_bCanShoot) {
-        Trace("No opportunity to shoot\n");
-        return false;
-    }
-    if (!gun->m_bReady) {
-        Trace("Already shot\n");
-        return false;
-    }
-    if (!(static_cast<float>(gun->m_iBombardRange) >= std::trunc(m_fDistance))) {
-        Trace("Outside of a distance\n");
-        return false;
-    }
-    if (gun->m_iCurrentBombardSpeed <= 0) {
-        Trace("Bombard Speed 0\n");
-        return false;
-    }
     const D3DXMATRIX gunWorld = FrameWorld(gunFrame->m_pFrame, m_pAttackerScene->m_mWorld);
-    const float angle = Vorna2::GetHeadingAngleToMatrix(&gunWorld, &m_pTargetScene->m_mWorld);
-    PartRect zone = gun->m_rBombardZone;
-    const bool inZone = angle > -kPi && IsAngleInZone(&zone, angle);
-    gun->m_rBombardZone = zone;
-    if (!inZone) {
-        Trace("Not angle in bombard zone\n");
+    BattleDataBlock& attacker = *m_pAttacker->m_pBattleData;
+    if (const char* refusal = GunRefusal(*gun, gunWorld, m_pTargetScene->m_mWorld, m_fDistance, attacker,
+                                         *m_pTarget->m_pBattleData)) {
+        Trace("%s", refusal);
         return false;
     }
-    BattleDataBlock& attacker = *m_pAttacker->m_pBattleData;
+    // The zone's intervals are kept in order, as the zone test leaves them.
+    PartRect zone = gun->m_rBombardZone;
+    IsAngleInZone(&zone, Vorna2::GetHeadingAngleToMatrix(&gunWorld, &m_pTargetScene->m_mWorld));
+    gun->m_rBombardZone = zone;
     const int chance = CalcHitChance(m_fDistance, gun->m_fFallAccuracy, attacker.m_fCrewTraining,
                                      m_pTarget->m_pBattleData->m_fTotalReserveArea);
-    if (chance <= 0) {
-        Trace("Accuracy 0\n");
-        return false;
-    }
     Trace("Bombard speed: %d\n", gun->m_iCurrentBombardSpeed);
     // A description may give any speed; a gun with endless powder must still
     // end its bombardment in good time.
@@ -546,6 +533,45 @@ bool CDX9KelBattleSystem::GunBombBattleObject(GunRecord* gun, AnimatedGunFrame* 
     }
     gun->m_bReady = 0;
     return true;
+}
+
+const char* CDX9KelBattleSystem::GunRefusal(const GunRecord& gun, const D3DXMATRIX& gunWorld,
+                                            const D3DXMATRIX& targetWorld, float distance,
+                                            const BattleDataBlock& attacker, const BattleDataBlock& target) {
+    if (!gun.m_bCanShoot) return "No opportunity to shoot\n";
+    if (!gun.m_bReady) return "Already shot\n";
+    if (!(static_cast<float>(gun.m_iBombardRange) >= std::trunc(distance))) return "Outside of a distance\n";
+    if (gun.m_iCurrentBombardSpeed <= 0) return "Bombard Speed 0\n";
+    const float angle = Vorna2::GetHeadingAngleToMatrix(&gunWorld, &targetWorld);
+    PartRect zone = gun.m_rBombardZone;
+    if (!(angle > -kPi) || !IsAngleInZone(&zone, angle)) return "Not angle in bombard zone\n";
+    if (CalcHitChance(distance, gun.m_fFallAccuracy, attacker.m_fCrewTraining, target.m_fTotalReserveArea) <= 0)
+        return "Accuracy 0\n";
+    return nullptr;
+}
+
+float CDX9KelBattleSystem::HitCandidateArea(float angle, const BattleDataBlock* target) {
+    if (!target) return -1.0f;
+    float sum = 0.0f;
+    auto walk = [&](const std::vector<PartRecord>& parts, bool hull) {
+        for (const PartRecord& part : parts) {
+            PartRect zone = part.m_rDamageReceptionZone;
+            if (!(angle > -kPi) || !IsAngleInZone(&zone, angle)) continue;
+            if (hull && !(part.m_fReserveArea > 0.0f)) continue;
+            sum += part.m_fReserveArea;
+        }
+    };
+    walk(target->m_stdvMGTowers, false);
+    walk(target->m_stdvDesignParts, true);
+    walk(target->m_stdvPipes, false);
+    return sum;
+}
+
+float CDX9KelBattleSystem::AspectArea(const D3DXMATRIX& attackerWorld, const D3DXMATRIX& targetWorld,
+                                      const BattleDataBlock* target) {
+    // The part struck is found from where the shell comes: the bearing of
+    // the attacker as the target sees it.
+    return HitCandidateArea(Vorna2::GetHeadingAngleToMatrix(&targetWorld, &attackerWorld), target);
 }
 
 // ---- attack turn ----

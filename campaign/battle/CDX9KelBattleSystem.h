@@ -102,6 +102,18 @@ public:
     // reserve areas, -1.0 without battle data.
     float CollectHitCandidates(float angle, BattleDataBlock* target);
     static int CalcHitChance(float distance, float fallAccuracy, float crewTraining, float targetArea);
+    // Why the gun, placed at gunWorld, cannot fire at a target at distance
+    // metres (the bombardment's trace line), or null when it can: able to
+    // shoot, ready, in range, a bombard speed, the target inside its zone,
+    // a hit chance. Nothing changes.
+    static const char* GunRefusal(const GunRecord& gun, const D3DXMATRIX& gunWorld, const D3DXMATRIX& targetWorld,
+                                  float distance, const BattleDataBlock& attacker, const BattleDataBlock& target);
+    // The reserve area of the target's parts that a shell from the angle can
+    // strike (as CollectHitCandidates sums it, the list left alone), and the
+    // same for a shell from the attacker's place; -1.0 without battle data.
+    static float HitCandidateArea(float angle, const BattleDataBlock* target);
+    static float AspectArea(const D3DXMATRIX& attackerWorld, const D3DXMATRIX& targetWorld,
+                            const BattleDataBlock* target);
     static bool RollHit(int chance);
     PartRecord* ChooseHitPart();
     // Damage, hole and fire of one hit of the gun on the part, at the

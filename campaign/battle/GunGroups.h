@@ -24,5 +24,13 @@ const GunRecord* GetUnitGunType(const BattleDataBlock& data);
 // placed as the battle system fires it. False without animation data.
 bool CanGroupReach(Vorna2::CDX9KelSceneObject* own, GameObjectRecord* record, CDX9KelAnimatedModel* model, int group,
                    Vorna2::CDX9KelSceneObject* target, bool firstGunOnly);
+// True when a bombardment of the target by the group, begun now, would fire:
+// the unit's parts match its animation data, a shell from here can strike
+// some part of the target, and some gun of the group passes every check of
+// the bombardment (able to shoot, ready, in range, a bombard speed, the
+// target inside its zone, a hit chance) and has powder or shells. Nothing
+// changes.
+bool CanGroupFireAt(Vorna2::CDX9KelSceneObject* own, GameObjectRecord* record, CDX9KelAnimatedModel* model, int group,
+                    Vorna2::CDX9KelSceneObject* target, const GameObjectRecord* targetRecord);
 
 } // namespace VornaCampaign

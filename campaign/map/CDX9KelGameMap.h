@@ -205,6 +205,9 @@ public:
     void ProcessTurn();
     void ProcPlayerPhase();
     void ProcAIPhase();
+    // Once the battle system is idle after the player's attack: the
+    // player's panels back, the gun panel and the targets anew.
+    void EndBattleWait();
     void SetProcPlayerGUI(bool proc);
     void ProcSounds();
     void ProcMissionEnd();

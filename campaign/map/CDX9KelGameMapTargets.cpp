@@ -78,7 +78,13 @@ bool CDX9KelGameMap::CheckTargetGroup(int group, CDX9KelSceneObject* target) {
         static_cast<std::size_t>(i) >= m_pPlayerAnimatedModels->size())
         return false;
     CDX9KelAnimatedModel* model = (*m_pPlayerAnimatedModels)[static_cast<std::size_t>(i)];
-    if (!CanGroupReach(own, record, model, group, target, false)) return false;
+    // A group is offered only against a target its guns would fire at, so
+    // an attack with a marked group always shoots.
+    const GameObjectRecord* enemy = nullptr;
+    if (m_pEnemySceneObjects != nullptr && m_pEnemyGameObjects != nullptr)
+        for (std::size_t k = 0; k < m_pEnemySceneObjects->size() && k < m_pEnemyGameObjects->size(); ++k)
+            if ((*m_pEnemySceneObjects)[k] == target) enemy = (*m_pEnemyGameObjects)[k];
+    if (!CanGroupFireAt(own, record, model, group, target, enemy)) return false;
     if (m_MapScreen.m_pGunGroups != nullptr && static_cast<std::size_t>(group) < m_MapScreen.m_pGunGroups->m_Buttons.size())
         CDX9KelMapScreen::SetButtonColour(m_MapScreen.m_pGunGroups->m_Buttons[static_cast<std::size_t>(group)],
                                           MapColour::kBrightGreen);
@@ -119,7 +125,10 @@ bool CDX9KelGameMap::AttackEnemyUnit(int index) {
         g_BattleSystem.m_iState != BATTLE_SYSTEM_IDLE)
         return false;
     CDX9KelSceneObject* target = (*m_pEnemySceneObjects)[static_cast<std::size_t>(index)];
-    GameObjectRecord* enemy = (*m_pEnemyGameObjects)[static_cast<std::size_t>(index)];
+    GameObjectRecord* enemy = m_pEnemyGameObjects != nullptr && static_cast<std::size_t>(index) < m_pEnemyGameObjects->size()
+                                  ? (*m_pEnemyGameObjects)[static_cast<std::size_t>(index)]
+                                  : nullptr;
+    if (target == nullptr || enemy == nullptr) return false;
     Vorna2::CDX9KelPhysicalManager* physics = m_pScene ? Vorna2::GetPhysicalManager(m_pScene) : nullptr;
     Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
     const POINT cursor = gui ? gui->GetCursor() : POINT{0, 0};
@@ -133,6 +142,13 @@ bool CDX9KelGameMap::AttackEnemyUnit(int index) {
     CDX9KelAnimatedModel* model = m_pPlayerAnimatedModels != nullptr && static_cast<std::size_t>(i) < m_pPlayerAnimatedModels->size()
                                       ? (*m_pPlayerAnimatedModels)[static_cast<std::size_t>(i)]
                                       : nullptr;
+    // An order the group's guns cannot carry out (out of range, out of
+    // their zone, fired already, no powder) is refused before it begins.
+    if (!CanGroupFireAt(own, record, model, group, target, enemy)) {
+        g_Log.Write(Vorna2::LOG_CONTINUE, "CDX9KelGameMap::AttackEnemyUnit : gun group %d of %s cannot fire at %s\n",
+                    group, RecordText(record->m_Unit.m_szName).c_str(), RecordText(enemy->m_Unit.m_szName).c_str());
+        return false;
+    }
     if (!g_BattleSystem.BeginBombardment(group, own, record, model, target, enemy)) return false;
     m_Turn.m_iBattleWait = GAME_MAP_BATTLE_WAIT_BOMBARDMENT;
     SetProcPlayerGUI(false);

@@ -101,17 +101,15 @@ void CDX9KelGameMap::Proc() {
         Vorna2::g_SoundManager.StopSound(m_sMusicMainMenu);
     switch (m_Turn.m_iGlobalState) {
     case GAME_MAP_GLOBAL_STATE_PLAYER:
-        if (GetActiveSceneObject() == nullptr) break;
+        if (GetActiveSceneObject() == nullptr) {
+            // The player's panels come back after an attack also when no
+            // unit is active any more.
+            EndBattleWait();
+            break;
+        }
         ProcMovementSliders();
         ProcPlayerPhase();
-        if (m_Turn.m_iBattleWait == GAME_MAP_BATTLE_WAIT_BOMBARDMENT && g_BattleSystem.m_iState == BATTLE_SYSTEM_IDLE) {
-            SetProcPlayerGUI(true);
-            const GameObjectRecord* r = GetActiveRecord();
-            m_MapScreen.FillShipGuns(r ? r->m_pBattleData.get() : nullptr);
-            SearchTargetsForActivePlayerObject();
-            m_pScene->SetCurrentCursor(m_iCursors[CURSOR_MAIN]);
-            m_Turn.m_iBattleWait = GAME_MAP_BATTLE_WAIT_NONE;
-        }
+        EndBattleWait();
         if (GetActiveSceneObject() == nullptr) break;
         ProcGunSelection();
         ProcPickPlayerUnit();
@@ -135,6 +133,16 @@ void CDX9KelGameMap::Proc() {
     ProcSounds();
     ProcMissionEnd();
     ProcMapFailed();
+}
+
+void CDX9KelGameMap::EndBattleWait() {
+    if (m_Turn.m_iBattleWait != GAME_MAP_BATTLE_WAIT_BOMBARDMENT || g_BattleSystem.m_iState != BATTLE_SYSTEM_IDLE) return;
+    SetProcPlayerGUI(true);
+    const GameObjectRecord* r = GetActiveRecord();
+    m_MapScreen.FillShipGuns(r ? r->m_pBattleData.get() : nullptr);
+    SearchTargetsForActivePlayerObject();
+    m_pScene->SetCurrentCursor(m_iCursors[CURSOR_MAIN]);
+    m_Turn.m_iBattleWait = GAME_MAP_BATTLE_WAIT_NONE;
 }
 
 void CDX9KelGameMap::ProcessTurn() {

@@ -2,6 +2,7 @@
 // device: the column operations, the removal of lost units as they sink,
 // and the reset of a map before a save of the same map is loaded.
 #include "campaign/battle/CDX9KelBattleSystem.h"
+#include "campaign/battle/GunGroups.h"
 #include "campaign/routes/CDX9KelColumnMovement.h"
 #include "campaign/map/CDX9KelGameMap.h"
 #include "campaign/routes/CDX9KelSeaPath.h"
@@ -713,6 +714,111 @@ TEST_F(GameMapTurnsTest, RamsAndMinesMakeTheirSounds) {
     EXPECT_TRUE(map().ProcContact(mine));
     EXPECT_EQ(heard(g_BattleSystem.m_szExplosionSound), explosions + 1);
     sound.ReleaseResources();
+}
+
+// The player's attacks in one turn, on the demo map: the monitor Aurora
+// fires its fore turret and then its left broadside at Kestrel abeam to
+// port, and a third group after them; before the third the two ships have
+// rammed. Every attack that begins fires and ends with the battle system
+// idle and the player's panels back; a group whose guns cannot reach the
+// target (the broadside at 2200 m, beyond its 1800) is neither offered nor
+// begun, and the next attack starts all the same.
+TEST_F(GameMapTurnsTest, EveryAttackThatBeginsFiresAndEndsAndTheNextCanStart) {
+    ASSERT_TRUE(map().SetActivePlayerObject(0));
+    GameMapSide& enemies = map().Side(map().m_iPlayerSide == SIDE_1 ? SIDE_2 : SIDE_1);
+    int kestrel = -1;
+    for (std::size_t i = 0; i < enemies.m_GameObjects.size(); ++i)
+        if (RecordText(enemies.m_GameObjects[i]->m_Unit.m_szName) == "Kestrel") kestrel = static_cast<int>(i);
+    ASSERT_GE(kestrel, 0);
+    Vorna2::CDX9KelSceneObject* own = player().m_SceneObjects[0];
+    GameObjectRecord* aurora = player().m_GameObjects[0];
+    ASSERT_EQ(RecordText(aurora->m_Unit.m_szName), "Aurora");
+    Vorna2::CDX9KelSceneObject* target = enemies.m_SceneObjects[static_cast<std::size_t>(kestrel)];
+    GameObjectRecord* enemy = enemies.m_GameObjects[static_cast<std::size_t>(kestrel)];
+    CDX9KelAnimatedModel* model = player().m_AnimatedModels[0];
+    CDX9KelMapScreen& screen = map().m_MapScreen;
+    ASSERT_NE(screen.m_pGunGroups, nullptr);
+    Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(&scene);
+
+    // Kestrel abeam to port of Aurora (positive bearings lie towards the
+    // negated first row, ahead is the negated third).
+    auto place = [&](float distance) {
+        const D3DXMATRIX& w = own->m_mWorld;
+        D3DXVECTOR3 ahead(-w._31, 0.0f, -w._33), port(w._11, 0.0f, w._13);
+        D3DXVec3Normalize(&ahead, &ahead);
+        D3DXVec3Normalize(&port, &port);
+        const float bearing = -1.7f;
+        const D3DXVECTOR3 at =
+            D3DXVECTOR3(w._41, w._42, w._43) + (ahead * std::cos(bearing) - port * std::sin(bearing)) * distance;
+        D3DXMATRIX m = target->m_mWorld;
+        m._41 = at.x;
+        m._43 = at.z;
+        target->SetWorldMatrix(m);
+        ASSERT_FALSE(physics != nullptr && physics->IsLineBlocked(own, target));
+    };
+    auto groupReady = [&](int group) {
+        const PartRecord* part = GetGroupPart(*aurora->m_pBattleData, group);
+        return part != nullptr && !part->m_stdvGuns.empty() && part->m_stdvGuns[0].m_bReady != 0;
+    };
+    auto offered = [&](int group) {
+        map().ResetGunButtons();
+        map().SearchTargetsForActivePlayerObject();
+        return CDX9KelMapScreen::GetButtonColour(screen.m_pGunGroups->m_Buttons[static_cast<std::size_t>(group)]) ==
+               MapColour::kBrightGreen;
+    };
+    // The group chosen, the target clicked; the frames run until the map
+    // waits for nothing. Whether the attack began.
+    auto attack = [&](int group) {
+        screen.m_pGunGroups->SetSelection(group);
+        const bool begun = map().AttackEnemyUnit(kestrel);
+        for (int frame = 0; frame < 20000; ++frame) {
+            if (g_BattleSystem.m_iState == BATTLE_SYSTEM_IDLE &&
+                map().m_Turn.m_iBattleWait == GAME_MAP_BATTLE_WAIT_NONE)
+                break;
+            g_BattleSystem.ProcBombardment();
+            g_BattleSystem.ProcAttackTurn(10.0f);
+            map().Proc();
+        }
+        EXPECT_EQ(g_BattleSystem.m_iState, BATTLE_SYSTEM_IDLE) << "group " << group;
+        EXPECT_EQ(map().m_Turn.m_iBattleWait, GAME_MAP_BATTLE_WAIT_NONE) << "group " << group;
+        return begun;
+    };
+
+    // Beyond the broadside's range: the turret is offered and fires, the
+    // broadside is neither offered nor begun, and keeps its guns.
+    ASSERT_NO_FATAL_FAILURE(place(120.0f));
+    EXPECT_TRUE(offered(0));
+    EXPECT_FALSE(offered(3));
+    EXPECT_TRUE(attack(0));
+    EXPECT_FALSE(groupReady(0));
+    const std::size_t begun = Log().find("Aurora attack Kestrel");
+    EXPECT_FALSE(attack(3));
+    EXPECT_TRUE(groupReady(3));
+    EXPECT_EQ(Log().find("Aurora attack Kestrel", begun + 1), std::string::npos) << Log();
+    EXPECT_NE(Log().find("gun group 3 of Aurora cannot fire at Kestrel"), std::string::npos);
+
+    // Closer, in the broadside's range: it is offered and fires.
+    ASSERT_NO_FATAL_FAILURE(place(60.0f));
+    EXPECT_TRUE(offered(3));
+    EXPECT_TRUE(attack(3));
+    EXPECT_FALSE(groupReady(3));
+
+    // Kestrel rams Aurora; the third group fires at the ship that rammed.
+    Vorna2::CDX9KelContact ram;
+    ram.m_pObjectA = target;
+    ram.m_pObjectB = own;
+    ram.m_fAngleBToA = 0.0f;
+    ram.m_fAngleAToB = -1.7f;
+    ram.m_iKind = Vorna2::KEL_CONTACT_HULLS;
+    map().ProcContact(ram);
+    ASSERT_TRUE(map().SetActivePlayerObject(0));
+    int third = -1;
+    for (int g : {1, 2, 4})
+        if (third < 0 && CanGroupFireAt(own, aurora, model, g, target, enemy)) third = g;
+    ASSERT_GE(third, 0) << "no third group bears on Kestrel";
+    EXPECT_TRUE(offered(third));
+    EXPECT_TRUE(attack(third));
+    EXPECT_FALSE(groupReady(third));
 }
 
 } // namespace

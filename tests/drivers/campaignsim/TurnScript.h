@@ -19,7 +19,9 @@
 //               order: its leader chosen, rudder R, speed S, go, fire
 //   end         the end-turn button, pressed again until the turn ends;
 //               when the map asks to finish the moves first, the last
-//               "sail" of the turn is given once more (a few times at most)
+//               "sail" of the turn is given once more (a few times at most);
+//               when it still asks (or the turn has no "sail"), the script
+//               stops with the reason (Failure())
 #include "campaign/battle/CDX9KelBattleSystem.h"
 #include "campaign/routes/CDX9KelColumnMovement.h"
 #include "campaign/map/CDX9KelGameMap.h"
@@ -100,6 +102,7 @@ public:
     // One frame of the player's phase, before the map's own frame.
     void Frame(VornaCampaign::CDX9KelGameMap& map, const Press& press) {
         using namespace VornaCampaign;
+        if (!m_strFailure.empty()) return;
         // A click holds the button down for a few frames, as a hand does:
         // the map's repeat gates may need a frame to open.
         if (m_pHeld != nullptr) {
@@ -120,6 +123,7 @@ public:
             m_Pending.clear();
             m_bHasSail = false;
             m_iEndRetries = 0;
+            m_iEndRefusals = 0;
             m_bFinishAsked = false;
         }
         TurnOrder o;
@@ -176,6 +180,9 @@ public:
 
     // Orders given (attacks that began a bombardment).
     int m_iPlayerOrders = 0;
+    // Why the script cannot go on (empty while it can): the drivers stop
+    // the run with it.
+    const std::string& Failure() const { return m_strFailure; }
 
 private:
     // Nothing moves, no bombardment runs and the map waits for nothing.
@@ -196,11 +203,24 @@ private:
     // the columns that can still move are sailed first, as a player does.
     void EndTurn(VornaCampaign::CDX9KelGameMap& map, const Press& press) {
         VornaCampaign::CDX9KelMapScreen& s = map.m_MapScreen;
-        if (m_bFinishAsked && m_bHasSail && m_iEndRetries < 3) {
+        if (m_bFinishAsked && m_bHasSail && m_iEndRetries < kEndRetries) {
             m_bFinishAsked = false;
             ++m_iEndRetries;
             Sail(map, m_LastSail);
             if (!m_Pending.empty()) return;
+        }
+        // Refused again with nothing left to sail: pressing on would press
+        // the button for ever.
+        if (m_bFinishAsked && ++m_iEndRefusals > kEndRetries) {
+            int open = 0;
+            if (map.m_pPlayerColumns != nullptr)
+                for (const VornaCampaign::GameColumnRecord* c : *map.m_pPlayerColumns)
+                    if (CanSail(map, c)) ++open;
+            m_strFailure = "turn " + std::to_string(map.m_Turn.m_uRound) + ": end turn refused " +
+                           std::to_string(m_iEndRefusals) + " times, the map asks to finish the moves (" +
+                           std::to_string(open) + (open == 1 ? " column" : " columns") + " can still move" +
+                           (m_bHasSail ? ")" : "; the turn has no sail order)");
+            return;
         }
         m_bFinishAsked = false;
         Hold(s.m_pEndTurn, press);
@@ -212,11 +232,7 @@ private:
         using namespace VornaCampaign;
         if (map.m_pPlayerColumns == nullptr || map.m_pPlayerSceneObjects == nullptr) return;
         for (const GameColumnRecord* c : *map.m_pPlayerColumns) {
-            if (c == nullptr || c->m_Ships.empty() || map.m_Turn.IsColumnFinished(c->m_fTimeUsed)) continue;
-            const GameObjectRecord* leader = c->m_Ships[0].m_pObject;
-            if (leader == nullptr || leader->m_pMovement == nullptr ||
-                (leader->m_pMovementState != nullptr && leader->m_pMovementState->m_bCanSink == 0))
-                continue;
+            if (!CanSail(map, c)) continue;
             const auto& objects = *map.m_pPlayerSceneObjects;
             int unit = -1;
             for (std::size_t i = 0; i < objects.size() && unit < 0; ++i)
@@ -229,6 +245,14 @@ private:
                 m_Pending.push_back(o);
             }
         }
+    }
+
+    // A column with turn left whose leader can move (not stranded).
+    static bool CanSail(const VornaCampaign::CDX9KelGameMap& map, const VornaCampaign::GameColumnRecord* c) {
+        if (c == nullptr || c->m_Ships.empty() || map.m_Turn.IsColumnFinished(c->m_fTimeUsed)) return false;
+        const VornaCampaign::GameObjectRecord* leader = c->m_Ships[0].m_pObject;
+        return leader != nullptr && leader->m_pMovement != nullptr &&
+               (leader->m_pMovementState == nullptr || leader->m_pMovementState->m_bCanSink != 0);
     }
 
     void Fire(VornaCampaign::CDX9KelGameMap& map) {
@@ -252,9 +276,12 @@ private:
     std::vector<TurnOrder> m_Orders;
     // Orders a "sail" gave, run before the script's next one.
     std::vector<TurnOrder> m_Pending;
+    static constexpr int kEndRetries = 3;
     TurnOrder m_LastSail;
     bool m_bHasSail = false;
     int m_iEndRetries = 0;
+    int m_iEndRefusals = 0;
+    std::string m_strFailure;
     bool m_bFinishAsked = false;
     std::size_t m_iNext = 0;
     int m_iScriptTurn = 0;

@@ -139,6 +139,12 @@ public:
                 PlayerAIFrame();
             else
                 m_Script.Frame(map, [this](Vorna2::CDX9KelGUIButton* b) { Press(b); });
+            if (!m_Script.Failure().empty()) {
+                std::printf("script stops: %s\n", m_Script.Failure().c_str());
+                Finish(false);
+                EndRun();
+                return;
+            }
         }
         const int state = map.m_Turn.m_iGlobalState;
         const unsigned round = map.m_Turn.m_uRound;

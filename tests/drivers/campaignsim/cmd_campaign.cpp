@@ -490,6 +490,10 @@ private:
         if (m_Campaign.script) {
             if (map.m_Turn.m_iGlobalState == GAME_MAP_GLOBAL_STATE_PLAYER)
                 m_Script.Frame(map, [this](Vorna2::CDX9KelGUIButton* b) { Press(b); });
+            if (!m_Script.Failure().empty() && !m_bFinished) {
+                Report("script stops: " + m_Script.Failure());
+                EndRun();
+            }
             return;
         }
         if (!m_Campaign.aiVsAi) return;

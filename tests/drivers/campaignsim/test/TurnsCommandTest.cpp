@@ -184,6 +184,26 @@ TEST(TurnsCommand, ARamStopsBothColumnsAndSplitsTheRammedOne) {
     EXPECT_NE(r.out.find("contacts 0"), std::string::npos);
 }
 
+// A script that sails its first turn and only ends the second: the columns
+// have way on and their turn left, the map asks for the moves to be
+// finished at every press, and the run stops after a few with the reason
+// instead of pressing End turn for ever.
+TEST(TurnsCommand, AnEndTurnRefusedForUnfinishedMovesStopsTheScriptWithTheReason) {
+    std::filesystem::create_directories(VORNA_TEST_TMP);
+    const std::string script = std::string(VORNA_TEST_TMP) + "/turns_only_end.txt";
+    if (FILE* f = std::fopen(script.c_str(), "w")) {
+        std::fputs("1 sail 50 100\n1 end\n2 end\n", f);
+        std::fclose(f);
+    }
+    const Result r = Turns("demo_strait.map --rounds 3 --script " + script + " --seed 1 --frame-ms 100 --max-frames 20000");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("script stops: turn 2: end turn refused 4 times, the map asks to finish the moves (2 columns "
+                         "can still move; the turn has no sail order)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("end frames turn 2 "), std::string::npos) << r.out;
+}
+
 TEST(TurnsCommand, BadOptionsAndScriptsAreRefused) {
     EXPECT_EQ(Turns("test_mine.map").exitCode, 2);
     EXPECT_EQ(Turns("test_mine.map --ai-vs-ai --script " + Script("turns_ahead.txt")).exitCode, 2);
