@@ -20,17 +20,22 @@ fi
 if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets < <(grep -v '^$' "$dir/fuzz-targets.txt"); fi
 
 export ASAN_OPTIONS=detect_leaks=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+# Undefined behaviour stops the target like a crash does (the targets are
+# also built with -fno-sanitize-recover), so it is never a line in a log
+# that passes.
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # FUZZ_SEED fixes libFuzzer's random sequence, so a short run (CI's) explores
 # the same inputs every time.
 seed_args=()
 [ -n "${FUZZ_SEED:-}" ] && seed_args=(-seed="$FUZZ_SEED")
 # The targets share most of their objects: build them all in one pass on every
-# core, past any that fails; the loop below then builds each alone (nothing
+# core (JOBS caps them), past any that fails; the loop below then builds each alone (nothing
 # left to do for those that built), so a failing target gets its own log.
-cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}" -- -k 0 >"$dir/build-all.log" 2>&1
+jobs=${JOBS:-$(nproc)}
+cmake --build "$dir" --parallel "$jobs" --target "${targets[@]}" -- -k 0 >"$dir/build-all.log" 2>&1
 summary=(); failed=0
 for t in "${targets[@]}"; do
-  if ! cmake --build "$dir" --parallel "$(nproc)" --target "$t" >"$dir/build-$t.log" 2>&1; then
+  if ! cmake --build "$dir" --parallel "$jobs" --target "$t" >"$dir/build-$t.log" 2>&1; then
     echo "fuzz: $t does not build (see $dir/build-$t.log)"
     summary+=("$t: BUILD FAILED"); failed=1; continue
   fi

@@ -149,7 +149,7 @@ cp "$bin"/*.ini "$camp/"
 printf '[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n' >"$camp/engine.ini"
 camp_sim() {
   local name=$1; shift
-  if ! (cd "$camp" && XDG_DATA_HOME="$work/documents" timeout 900 ./campaignsim "$@") >"$work/$name.txt" 2>&1; then
+  if ! (cd "$camp" && timeout 900 ./campaignsim "$@" --data-home "$work/documents") >"$work/$name.txt" 2>&1; then
     echo "screens: $name failed" >&2
     tail -5 "$work/$name.txt" >&2
     failed=1
@@ -166,7 +166,7 @@ done
 # dialog (empty, a name typed, after Save, opened again); the run ends after
 # the tour, short of the campaign's end.
 mkdir -p "$camp/tour" "$work/documents"
-(cd "$camp" && XDG_DATA_HOME="$work/documents" timeout 900 ./campaignsim campaign demo_campaign.xml \
+(cd "$camp" && timeout 900 ./campaignsim campaign demo_campaign.xml --data-home "$work/documents" \
   --pictures "$camp/tour" --max-frames 3000) >"$work/campaign_tour.txt" 2>&1
 for f in scenario_1 map chart chart_hint unit_card chart_enemy_hint map_menu save_dialog save_typed save_done save_list \
   enemy_phase round_result; do

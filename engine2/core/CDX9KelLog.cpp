@@ -32,6 +32,7 @@ void CDX9KelLog::Open(const std::string& path) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_path = path;
     m_errorCount = 0;
+    m_bLineOpen = false;
     if (m_path.empty()) return;
     FILE* f = Platform::OpenFile(m_path, "wt");
     if (!f) return;
@@ -68,28 +69,37 @@ void CDX9KelLog::WriteLocked(int level, const char* format, va_list args) {
     if (m_path.empty() || !format) return;
     FILE* f = Platform::OpenFile(m_path, "at");
     if (!f) return;
-    if (level == LOG_ERROR) {
-        ++m_errorCount;
-    } else if (level != LOG_CONTINUE) {
-        std::fprintf(f, "%s%s", TimeText().c_str(), " ");
-        if (level != LOG_INFO) ++m_errorCount;
-    }
-    if (m_copy) std::fprintf(m_copy, "%s%s", TimeText().c_str(), " ");
     va_list copy;
     va_copy(copy, args);
-    std::vfprintf(f, format, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    const bool counted = level != LOG_CONTINUE && level != LOG_INFO;
+    // Every counted error has a line of its own, so the summary's count is
+    // the number of error lines: a stamped error starts a fresh line when an
+    // opening line is still open (an unstamped one completes it, as "OK"
+    // would), and an error's text always ends its line.
+    if (counted) {
+        ++m_errorCount;
+        if (level != LOG_ERROR && m_bLineOpen) std::fputc('\n', f);
+        if (text.empty() || text.back() != '\n') text += '\n';
+    }
+    if (level != LOG_ERROR && level != LOG_CONTINUE) std::fprintf(f, "%s%s", TimeText().c_str(), " ");
+    std::fputs(text.c_str(), f);
+    if (!text.empty()) m_bLineOpen = text.back() != '\n';
     if (m_copy) {
-        std::vfprintf(m_copy, format, copy);
+        std::fprintf(m_copy, "%s%s%s", TimeText().c_str(), " ", text.c_str());
         std::fflush(m_copy);
     }
-    va_end(copy);
     std::fclose(f);
 }
 
 void CDX9KelLog::Close() {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_path.empty()) return;
-    if (m_errorCount != 0) PutLocked(LOG_CONTINUE, "%s%d%s", "All Errors:\n ", m_errorCount, "\n");
+    if (m_errorCount != 0) PutLocked(LOG_CONTINUE, "%s%d%s", m_bLineOpen ? "\nAll Errors:\n " : "All Errors:\n ",
+                                     m_errorCount, "\n");
     PutLocked(LOG_INFO, "%s", "End\n");
     m_path.clear();
 }
@@ -118,6 +128,7 @@ void CDX9KelLog::Reset() {
     std::lock_guard<std::mutex> guard(m_lock);
     m_path.clear();
     m_errorCount = 0;
+    m_bLineOpen = false;
     m_timeText = nullptr;
     m_copy = stderr;
 }

@@ -3,6 +3,8 @@
 // message decides its time stamp and whether it counts as an error:
 //   -1  error, no stamp        5  continuation text ("OK\n"), no stamp
 //    7  stamped information    any other level: stamped and counted as error
+// Every counted error has a line of its own: a stamped one starts a fresh
+// line when an opening line is still open, and each ends its line.
 // Every message is copied to the standard error stream after a fresh stamp.
 // The file is opened for appending and closed again around every message,
 // so a crash loses at most the message being written. Close (run at program
@@ -66,6 +68,8 @@ private:
     mutable std::mutex m_lock;
     std::string m_path;
     int m_errorCount = 0;
+    // The file's last line has no line end yet (an opening line).
+    bool m_bLineOpen = false;
     TimeTextFn m_timeText = nullptr;
     FILE* m_copy = stderr;
 };

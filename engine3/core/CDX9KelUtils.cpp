@@ -35,11 +35,13 @@ std::string ExeFolder() {
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
 
-// A float edge as an integer, truncated; out-of-range values saturate.
-LONG TruncToLong(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
+// A parent edge plus a float offset, the offset truncated; a sum beyond
+// the range of a LONG saturates (a NaN offset adds nothing).
+LONG EdgePlus(LONG edge, float offset) {
+    if (!(offset == offset)) return edge;
+    const double v = static_cast<double>(edge) + std::trunc(static_cast<double>(offset));
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
     return static_cast<LONG>(v);
 }
 
@@ -168,10 +170,10 @@ RECT CDX9KelUtils::GetRectFromPercents(LONG parentLeft, LONG parentTop, LONG par
     if (!(spanX >= 0.0f && spanX <= 100.0f && spanY >= 0.0f && spanY <= 100.0f)) return r;
     const float w = static_cast<float>(parentRight) - static_cast<float>(parentLeft);
     const float h = static_cast<float>(parentBottom) - static_cast<float>(parentTop);
-    r.left = parentLeft + TruncToLong(left * w / 100.0f);
-    r.right = parentLeft + TruncToLong(right * w / 100.0f);
-    r.top = parentTop + TruncToLong(top * h / 100.0f);
-    r.bottom = parentTop + TruncToLong(bottom * h / 100.0f);
+    r.left = EdgePlus(parentLeft, left * w / 100.0f);
+    r.right = EdgePlus(parentLeft, right * w / 100.0f);
+    r.top = EdgePlus(parentTop, top * h / 100.0f);
+    r.bottom = EdgePlus(parentTop, bottom * h / 100.0f);
     return r;
 }
 

@@ -23,16 +23,18 @@ void ReadAll(const TiXmlElement* e) {
     using namespace Vorna3D;
     std::string text;
     float sum = 0;
-    sum += ReadXMLBool(e) + ReadXMLInt(e) + ReadXMLFloat(e);
+    // Each value on its own: a sum of ints could overflow in the harness.
+    sum += static_cast<float>(ReadXMLBool(e)) + static_cast<float>(ReadXMLInt(e)) + ReadXMLFloat(e);
     ReadXMLString(e, true, text);
     sum += ReadXMLColor(e).r + ReadXMLRect(e).left + ReadXMLVector3(e).z;
     for (const TiXmlNode* n : {static_cast<const TiXmlNode*>(e), e->FirstChild()}) {
         const char* s = ReadXMLAttributeString(n, "name", true);
         if (s) sum += static_cast<float>(std::strlen(s));
-        sum += ReadXMLAttributeBool(n, "on") + ReadXMLAttributeInt(n, "n") + ReadXMLColumnBattleDistance(n);
+        sum += static_cast<float>(ReadXMLAttributeBool(n, "on")) + static_cast<float>(ReadXMLAttributeInt(n, "n")) +
+               ReadXMLColumnBattleDistance(n);
         sum += ReadXMLAttributeColor(n).a + ReadXMLAttributeVector2(n).y + ReadXMLAttributeVector3(n).z +
                ReadXMLAttributeVector4(n).w + ReadXMLAttributeRect(n).bottom;
-        sum += static_cast<float>(ReadXMLAttributePoint(n).y + ReadXMLAttributeIntRect(n).bottom);
+        sum += static_cast<float>(ReadXMLAttributePoint(n).y) + static_cast<float>(ReadXMLAttributeIntRect(n).bottom);
     }
     sum += ReadXMLMatrix(e)._34;
     ShipSector sector;

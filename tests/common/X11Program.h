@@ -87,16 +87,20 @@ protected:
 
     // Starts `program` in `folder` on the X server, with the given variables
     // set and its output (standard output and errors) kept in the test's
-    // folder, "output.txt", for a failure's message.
+    // folder, "output.txt", for a failure's message. Unless the variables
+    // name one, the program's per-user data folder ($XDG_DATA_HOME) is the
+    // test's own "documents" folder, never the player's.
     void Launch(const std::filesystem::path& folder, const std::string& program,
                 const std::vector<std::pair<std::string, std::string>>& environment) {
         ForgetWindow();
+        const std::string documents = (m_dir / "documents").string();
         m_pid = ::fork();
         ASSERT_GE(m_pid, 0);
         if (m_pid == 0) {
             if (::chdir(folder.c_str()) != 0) ::_exit(126);
             ::setenv("SDL_VIDEODRIVER", "x11", 1);
             ::setenv("ALSOFT_DRIVERS", "null", 1);
+            ::setenv("XDG_DATA_HOME", documents.c_str(), 1);
             for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
             const int output = ::open((m_dir / "output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             if (output >= 0) {

@@ -14,6 +14,7 @@
 // Prints mean, p95, p99 and max per call in microseconds (and the largest
 // processor time of a call), with the calls and the targets found per call.
 // usage: bench_campaign_targets [frames per layout]   (default 3600)
+#include "tests/common/PrivateDataHome.h"
 #include "SimEngine.h"
 #include "bench/BenchReport.h"
 
@@ -322,6 +323,8 @@ bool RunLayout(const std::string& mapName, const std::string& label, int frames,
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(100, std::atoi(argv[1])) : 3600;
+    // The turns autosave: into a folder of the run's own, never a player's.
+    VornaTest::UsePrivateDataHome("bench_campaign_targets");
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     Vorna2::g_Log.SetCopyStream(nullptr);

@@ -19,6 +19,7 @@
 //        --frames writes the first drawn run frame by frame: the frame's
 //        number in the run, its wall, CPU and main thread CPU milliseconds and each stage's
 //        wall milliseconds, to see which frames are slow and where)
+#include "tests/common/PrivateDataHome.h"
 #include "TurnsEngine.h"
 #include "bench/BenchReport.h"
 
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(0, std::atoi(argv[1])) : 12;
     const int drawn = argc > 2 ? std::max(20, std::atoi(argv[2])) : 300;
     const std::string picture = argc > 3 ? argv[3] : "";
+    // The turns autosave: into a folder of the run's own, never a player's.
+    VornaTest::UsePrivateDataHome("bench_campaign_turns");
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     Vorna2::g_Log.SetCopyStream(nullptr);

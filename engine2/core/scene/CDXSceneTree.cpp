@@ -84,6 +84,11 @@ bool CDXSceneTree::CreateEmptySceneTree(float nodeSize, const D3DXVECTOR3* pMin,
         g_Log.Write(LOG_ERROR, "%s", "Error : CDXSceneTree : CreateEmptySceneTree : fNodeSize < 0 \n");
         return false;
     }
+    // A node size that is no number would make one leaf of any box.
+    if (nodeSize != nodeSize) {
+        g_Log.Write(LOG_ERROR, "%s", "Error : CDXSceneTree : CreateEmptySceneTree : fNodeSize is not a number \n");
+        return false;
+    }
     // A box inverted on any axis is refused.
     if (pMin->x > pMax->x || pMin->y > pMax->y || pMin->z > pMax->z) {
         g_Log.Write(LOG_ERROR, "%s", "Error : CDXSceneTree : CreateEmptySceneTree : pMin > pMax \n");

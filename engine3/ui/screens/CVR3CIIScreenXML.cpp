@@ -51,27 +51,46 @@ std::string ControlName(const TiXmlElement* e) {
     return name;
 }
 
+// Screen coordinates beyond this many pixels from the window's corner are
+// no place on any screen: a file that gives one (2147483647 in a rectangle,
+// a shift past the window) is refused, so no sum of a corner and an offset
+// can leave the range of a pixel count.
+constexpr long long kMaxScreenPixels = 1 << 20;
+
+bool InPixelRange(long long v) { return v >= -kMaxScreenPixels && v <= kMaxScreenPixels; }
+
+bool RectInPixelRange(long long l, long long t, long long r, long long b) {
+    return InPixelRange(l) && InPixelRange(t) && InPixelRange(r) && InPixelRange(b);
+}
+
 // The control's rectangle in client pixels: "BordersLocal" relative to the
 // parent's top-left corner, else "BordersPercent" of the parent. False when
-// neither is there.
+// neither is there, or (with a log line) when a value puts the rectangle
+// out of the range of screen pixels.
 bool ReadRect(const TiXmlElement* e, const RECT& parent, RECT& out, const char* base = "Borders") {
     out = {-1, -1, -1, -1};
     const std::string local = std::string(base) + "Local";
     const std::string percent = std::string(base) + "Percent";
-    if (const TiXmlElement* r = e->FirstChildElement(local.c_str())) {
-        out.left = parent.left + ReadXMLAttributeInt(r, "l");
-        out.top = parent.top + ReadXMLAttributeInt(r, "t");
-        out.right = parent.left + ReadXMLAttributeInt(r, "r");
-        out.bottom = parent.top + ReadXMLAttributeInt(r, "b");
-        return true;
+    long long l = 0, t = 0, r = 0, b = 0;
+    if (const TiXmlElement* x = e->FirstChildElement(local.c_str())) {
+        l = static_cast<long long>(parent.left) + ReadXMLAttributeInt(x, "l");
+        t = static_cast<long long>(parent.top) + ReadXMLAttributeInt(x, "t");
+        r = static_cast<long long>(parent.left) + ReadXMLAttributeInt(x, "r");
+        b = static_cast<long long>(parent.top) + ReadXMLAttributeInt(x, "b");
+    } else if (const TiXmlElement* x = e->FirstChildElement(percent.c_str())) {
+        const FloatRect p = ReadXMLAttributeRect(x);
+        const RECT rc = CDX9KelUtils::GetRectFromPercents(parent.left, parent.top, parent.right, parent.bottom, p.left,
+                                                          p.top, p.right, p.bottom);
+        l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
+    } else {
+        return false;
     }
-    if (const TiXmlElement* r = e->FirstChildElement(percent.c_str())) {
-        const FloatRect p = ReadXMLAttributeRect(r);
-        out = CDX9KelUtils::GetRectFromPercents(parent.left, parent.top, parent.right, parent.bottom, p.left, p.top,
-                                                p.right, p.bottom);
-        return true;
+    if (!RectInPixelRange(l, t, r, b)) {
+        LogWarning("CVR3CIIScreen : rectangle out of range in ", base, " of control ", (ControlName(e) + "\n").c_str());
+        return false;
     }
-    return false;
+    out = {static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
+    return true;
 }
 
 void ReadColor(const TiXmlElement* e, float out[4]) {
@@ -363,14 +382,30 @@ bool CVR3CIIScreen::CreateDialogFromXML(CVR3CIIScreen* pScreen, const TiXmlEleme
         const RECT client = manager->GetClientRect();
         rc = CDX9KelUtils::GetRectFromPercents(client.left, client.top, client.right, client.bottom, b.left, b.top,
                                                b.right, b.bottom);
+        if (!RectInPixelRange(rc.left, rc.top, rc.right, rc.bottom)) {
+            LogWarning("CVR3CIIScreen::CreateDialogFromXML() : rectangle out of range : ", pElement->Value(), "\n");
+            return false;
+        }
     } else if (kindX != -1 && kindY != -1) {
-        // Whole pixels; a value beyond the range of a pixel count is no size.
-        auto pixels = [](float f) -> LONG { return f > -1.0e6f && f < 1.0e6f ? static_cast<LONG>(f) : 0; };
+        // Whole pixels: the anchor, the shift and the width and height of
+        // Borders; a value that is no pixel count refuses the dialog.
+        const auto pixels = [](float f) { return f >= -float(kMaxScreenPixels) && f <= float(kMaxScreenPixels); };
+        if (!pixels(b.left) || !pixels(b.top) || !pixels(b.right) || !pixels(b.bottom) || !InPixelRange(shiftX) ||
+            !InPixelRange(shiftY)) {
+            LogWarning("CVR3CIIScreen::CreateDialogFromXML() : Borders or PositionShift out of range : ",
+                       pElement->Value(), "\n");
+            return false;
+        }
         const POINT anchor = manager->GetClientAnchor(kindX, kindY);
-        rc.left = anchor.x + shiftX;
-        rc.top = anchor.y + shiftY;
-        rc.right = rc.left + (pixels(b.right) - pixels(b.left));
-        rc.bottom = rc.top + (pixels(b.bottom) - pixels(b.top));
+        const long long left = static_cast<long long>(anchor.x) + shiftX;
+        const long long top = static_cast<long long>(anchor.y) + shiftY;
+        const long long right = left + (static_cast<long long>(b.right) - static_cast<long long>(b.left));
+        const long long bottom = top + (static_cast<long long>(b.bottom) - static_cast<long long>(b.top));
+        if (!RectInPixelRange(left, top, right, bottom)) {
+            LogWarning("CVR3CIIScreen::CreateDialogFromXML() : rectangle out of range : ", pElement->Value(), "\n");
+            return false;
+        }
+        rc = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right), static_cast<LONG>(bottom)};
     }
 
     CDX9KelSGUIDialog* dialog = nullptr;

@@ -74,9 +74,10 @@ TEST_F(CampaignPlayTest, ASavedCampaignLoadsFromTheLoadDialog) {
     if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaignsim", maker / "campaignsim");
     VornaTest::WriteText(maker / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n");
     VornaTest::LinkDemoData(maker);
-    const std::string make = "cd '" + maker.string() + "' && XDG_DATA_HOME='" + m_documents.string() +
-                             "' SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./campaignsim"
-                             " campaign demo_campaign.xml --max-frames 40 --save-at 1:Evening >/dev/null 2>&1";
+    const std::string make = "cd '" + maker.string() +
+                             "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./campaignsim"
+                             " campaign demo_campaign.xml --max-frames 40 --save-at 1:Evening --data-home '" +
+                             m_documents.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()) >> 8, 1);
     ASSERT_TRUE(fs::exists(SaveFolder() / "Evening.wxsave"));
     ASSERT_TRUE(StartCampaign()) << Report();

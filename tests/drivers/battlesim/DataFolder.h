@@ -1,19 +1,18 @@
 #pragma once
-// Where a subcommand's game keeps its log and files: the "--out" folder when
-// given, else the data folder seabattle itself would use.
+// Where a subcommand's game keeps its log, saves and settings: the "--out"
+// folder when given, else the run's own temporary folder (removed when the
+// run ends; main makes it). Never the folder seabattle itself would use, so
+// no run of the driver touches a player's saves or log.
 #include "Options.h"
 
-#include "engine3/core/CDX9KelEngine.h"
-#include "platform/os/Paths.h"
+#include "common/PrivateDataHome.h"
 
 #include <string>
 
 namespace BattleSim {
 
 inline std::string DataFolderOption(const Options& options) {
-    return options.Has("--out") ? options.Get("--out")
-                                : Vorna3D::CDX9KelEngine::DetermineDataFolder(Platform::ProgramFolder(),
-                                                                              Platform::CommonDocumentsFolder());
+    return options.Has("--out") ? options.Get("--out") : VornaTest::PrivateDataHome();
 }
 
 } // namespace BattleSim

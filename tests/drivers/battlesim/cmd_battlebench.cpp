@@ -12,7 +12,7 @@
 #include "Registry.h"
 
 #include "common/GameSession.h"
-#include "engine3/core/CDX9KelEngine.h"
+#include "common/PrivateDataHome.h"
 #include "platform/os/Paths.h"
 #include "seabattle/battle/BattleProcessingState.h"
 #include "seabattle/battle/CVR3GAMEArtilleryShip.h"
@@ -83,8 +83,7 @@ int RunBattleBench(const std::vector<std::string>& args) {
     if (ships % 2) return Fail("--ships must be even");
 
     VornaTest::GameSession::Options start;
-    start.dataFolder = Vorna3D::CDX9KelEngine::DetermineDataFolder(Platform::ProgramFolder(),
-                                                                  Platform::CommonDocumentsFolder());
+    start.dataFolder = VornaTest::PrivateDataHome();
     start.seed = static_cast<std::uint32_t>(seed);
     VornaTest::GameSession session;
     if (!session.Start(start)) return Fail("the game did not start");

@@ -13,6 +13,7 @@
 // bought (duel_warning.png), the buying screen after the purchases
 // (duel_buy.png), the results screen (duel_results.png) and the end screen
 // (duel_end.png) are pictured into DIR.
+#include "DataFolder.h"
 #include "HullWatch.h"
 #include "LogReport.h"
 #include "Options.h"
@@ -20,7 +21,6 @@
 #include "SaveState.h"
 
 #include "common/GameSession.h"
-#include "engine3/core/CDX9KelEngine.h"
 #include "engine3/ui/sgui/CDX9KelSGUIBaseControl.h"
 #include "platform/os/Paths.h"
 #include "platform/window/Window.h"
@@ -229,9 +229,7 @@ int RunDuel(const std::vector<std::string>& words) {
     const int level = difficulty == "arcade" ? 0 : difficulty == "normal" ? 1 : difficulty == "realistic" ? 2 : -1;
     if (level < 0) return Fail("--difficulty is arcade, normal or realistic");
     VornaTest::GameSession::Options start;
-    start.dataFolder = options.Has("--out") ? options.Get("--out")
-                                            : Vorna3D::CDX9KelEngine::DetermineDataFolder(
-                                                  Platform::ProgramFolder(), Platform::CommonDocumentsFolder());
+    start.dataFolder = DataFolderOption(options);
     start.stepMs = static_cast<DWORD>(step);
     start.seed = static_cast<std::uint32_t>(seed);
     VornaTest::GameSession session;

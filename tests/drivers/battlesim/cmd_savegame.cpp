@@ -15,14 +15,13 @@
 // --save-again it then saves the loaded game under a second name (the bytes
 // must equal the first save's), and with --frames it plays on that many
 // frames and prints whether the battle ended.
+#include "DataFolder.h"
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
 #include "SaveState.h"
 
 #include "common/GameSession.h"
-#include "engine3/core/CDX9KelEngine.h"
-#include "platform/os/Paths.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
@@ -59,9 +58,7 @@ bool WaitForState(VornaTest::GameSession& session) {
 
 bool StartSession(VornaTest::GameSession& session, const Options& options, long seed, long step) {
     VornaTest::GameSession::Options start;
-    start.dataFolder = options.Has("--out") ? options.Get("--out")
-                                            : Vorna3D::CDX9KelEngine::DetermineDataFolder(
-                                                  Platform::ProgramFolder(), Platform::CommonDocumentsFolder());
+    start.dataFolder = DataFolderOption(options);
     start.stepMs = static_cast<DWORD>(step);
     start.seed = static_cast<std::uint32_t>(seed);
     return session.Start(start);

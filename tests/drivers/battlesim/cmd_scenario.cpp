@@ -9,13 +9,12 @@
 // or to its end. Prints every state change, the money, the losses, the ships
 // of each battle (a ship keeps its number for its whole life), the score and
 // the saves asked for.
+#include "DataFolder.h"
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
 
 #include "common/GameSession.h"
-#include "engine3/core/CDX9KelEngine.h"
-#include "platform/os/Paths.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
@@ -191,9 +190,7 @@ int RunScenario(const std::vector<std::string>& words) {
         !options.GetLong("--step-ms", 1, 60, 20, step, error))
         return Fail(error);
     VornaTest::GameSession::Options start;
-    start.dataFolder = options.Has("--out") ? options.Get("--out")
-                                            : Vorna3D::CDX9KelEngine::DetermineDataFolder(
-                                                  Platform::ProgramFolder(), Platform::CommonDocumentsFolder());
+    start.dataFolder = DataFolderOption(options);
     start.stepMs = static_cast<DWORD>(step);
     start.seed = static_cast<std::uint32_t>(seed);
     VornaTest::GameSession session;

@@ -2,7 +2,12 @@
 // benchmarks. usage: battlesim <subcommand> [options]; the subcommands are
 // the cmd_*.cpp files beside this one. Exit codes: 0 a clean run, 1 the game
 // logged errors, 2 a wrong command line, script or start-up.
+// Whatever the command, the run keeps its files in a folder of its own: the
+// game's log and saves in "--out DIR" when given, else in a temporary folder
+// removed at the end, and $XDG_DATA_HOME points at that temporary folder.
 #include "Registry.h"
+
+#include "common/PrivateDataHome.h"
 
 #include <cstdio>
 #include <string>
@@ -17,6 +22,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage:\n");
         for (const BattleSim::Command& c : BattleSim::Commands())
             std::fprintf(stderr, "  battlesim %s %s\n", c.name.c_str(), c.usage.c_str());
+        return 2;
+    }
+    if (VornaTest::UsePrivateDataHome("battlesim").empty()) {
+        std::fprintf(stderr, "battlesim: no temporary folder for the run's files\n");
         return 2;
     }
     return command->run(std::vector<std::string>(argv + 2, argv + argc));

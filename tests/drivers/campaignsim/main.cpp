@@ -1,19 +1,47 @@
 // campaignsim: runs the campaign's engine headless for tests.
-//   campaignsim <subcommand> [--option value]...
+//   campaignsim <subcommand> [--option value]... [--data-home DIR]
 // Without a subcommand it lists the subcommands with their usage.
+// The run's saves, autosaves and settings go to a per-user data folder of
+// its own, never the player's: "--data-home DIR" (any subcommand; made when
+// missing and kept, so that a later run can load what this one saved), else
+// a temporary folder removed when the run ends.
 #include "Registry.h"
 
+#include "tests/common/PrivateDataHome.h"
+
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     const auto& commands = CampaignSim::Commands();
     if (argc < 2 || commands.find(argv[1]) == commands.end()) {
         if (argc >= 2) std::fprintf(stderr, "campaignsim: unknown subcommand \"%s\"\n", argv[1]);
-        std::fprintf(stderr, "usage: campaignsim <subcommand> [options]\n");
+        std::fprintf(stderr, "usage: campaignsim <subcommand> [options] [--data-home DIR]\n");
         for (const auto& [name, info] : commands) std::fprintf(stderr, "  %s %s\n", name.c_str(), info.usage.c_str());
         return 2;
     }
-    const CampaignSim::Args args(argc, argv, 2);
+    // "--data-home DIR" is the driver's own option: taken out before the
+    // subcommand reads the rest.
+    std::string dataHome;
+    std::vector<char*> rest(argv, argv + 2);
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data-home") != 0) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        if (i + 1 >= argc || !*argv[i + 1]) {
+            std::fprintf(stderr, "campaignsim: --data-home needs a folder\n");
+            return 2;
+        }
+        dataHome = argv[++i];
+    }
+    if (VornaTest::UsePrivateDataHome("campaignsim", dataHome).empty()) {
+        std::fprintf(stderr, "campaignsim: no data folder %s\n", dataHome.empty() ? "(temporary)" : dataHome.c_str());
+        return 2;
+    }
+    rest.push_back(nullptr);
+    const CampaignSim::Args args(static_cast<int>(rest.size()) - 1, rest.data(), 2);
     return commands.at(argv[1]).run(args);
 }

@@ -82,6 +82,28 @@ TEST_F(Engine2LogTest, ErrorsAreSummedAtClose) {
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
+// The summary counts error lines: an error whose text has no line end, one
+// that comes while an opening line is open, and an empty one each still
+// stand on a line of their own, and the summary starts its own line.
+TEST_F(Engine2LogTest, EveryCountedErrorHasALineOfItsOwn) {
+    const std::string t = FixedTime() + " ";
+    log.Open(path);
+    log.Write(LOG_INFO, "%s", "CDX9KelScene::InitFonts(): ");
+    log.Write(LOG_ERROR, "%s", "Error : no font");
+    log.Write(LOG_ERROR, "%s%s", "Error : texture not found : ", "a.dds");
+    log.Write(LOG_ERROR, "%s", "Error : b\n");
+    log.Write(LOG_INFO, "%s", "CDX9KelScene::InitSound(): ");
+    log.Write(LOG_FAILURE, "%s", "Error : no device");
+    log.Write(LOG_ERROR, "%s", "");
+    log.Write(LOG_INFO, "%s", "CDX9KelScene::InitInput(): ");
+    log.Close();
+    const std::string expected = t + "Begin\n" + t + "CDX9KelScene::InitFonts(): Error : no font\n" +
+                                 "Error : texture not found : a.dds\n" + "Error : b\n" + t +
+                                 "CDX9KelScene::InitSound(): \n" + t + "Error : no device\n" + "\n" + t +
+                                 "CDX9KelScene::InitInput(): \nAll Errors:\n 5\n" + t + "End\n";
+    EXPECT_EQ(File(), expected);
+}
+
 TEST_F(Engine2LogTest, OpenTruncatesAndResetsCount) {
     VornaTest::WriteText(path, "old content\n");
     log.Open(path);

@@ -783,4 +783,54 @@ TEST_F(DeviceTest, FixedFunctionDrawsFollowTheirOwnStatesOneAfterAnother) {
     texture->Release();
 }
 
+// A lit draw with no light on and an unlit draw of the same vertices differ
+// only in the lighting state: each takes its own program, whichever of the
+// two comes first in the frame (lit: the material's emissive colour; unlit:
+// the vertex colour).
+TEST_F(DeviceTest, LitWithoutALightAndUnlitDrawsOfOneFrameKeepTheirOwnColours) {
+    CreateDevice();
+    constexpr int kWidth = 8;
+    const auto quad = [&](int column) {
+        struct Vertex {
+            float x, y, z, nx, ny, nz;
+            D3DCOLOR diffuse;
+        };
+        const float l = float(column * kWidth) / 32.0f - 1.0f, r = float((column + 1) * kWidth) / 32.0f - 1.0f;
+        const D3DCOLOR red = 0xFFFF0000u;
+        const Vertex c[4] = {{l, 1, 0.5f, 0, 0, -1, red}, {r, 1, 0.5f, 0, 0, -1, red},
+                             {l, -1, 0.5f, 0, 0, -1, red}, {r, -1, 0.5f, 0, 0, -1, red}};
+        m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+        ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, c, sizeof(Vertex)), D3D_OK);
+    };
+    D3DMATRIX identity = {};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1;
+    D3DMATERIAL9 glowing = {};
+    glowing.Diffuse = {0, 0, 1, 1};
+    glowing.Emissive = {0, 0.5f, 0, 1};
+    const bool lit[] = {true, false, false, true, true, false};
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+    m_pDevice->SetTexture(0, nullptr);
+    m_pDevice->SetMaterial(&glowing);
+    for (DWORD i = 0; i < 8; ++i) m_pDevice->LightEnable(i, FALSE);
+    m_pDevice->SetTransform(D3DTS_WORLD, &identity);
+    m_pDevice->SetTransform(D3DTS_VIEW, &identity);
+    m_pDevice->SetTransform(D3DTS_PROJECTION, &identity);
+    for (size_t i = 0; i < std::size(lit); ++i) {
+        m_pDevice->SetRenderState(D3DRS_LIGHTING, lit[i] ? TRUE : FALSE);
+        quad(int(i));
+    }
+    ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
+    for (size_t i = 0; i < std::size(lit); ++i) {
+        const DWORD got = Pixel(int(i) * kWidth + kWidth / 2, 24) & 0xFFFFFFu;
+        const DWORD expected = lit[i] ? 0x008000u : 0xFF0000u;
+        for (const int shift : {16, 8, 0})
+            EXPECT_NEAR(int((got >> shift) & 0xFF), int((expected >> shift) & 0xFF), 2)
+                << "draw " << i << (lit[i] ? " lit" : " unlit") << ": got " << std::hex << got;
+    }
+}
+
 } // namespace

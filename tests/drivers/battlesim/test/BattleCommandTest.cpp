@@ -4,6 +4,8 @@
 // hash; different seeds give different battles; a second battle in the same
 // process is fought as the first, its ships damaged and its guns reloading.
 // The four runs go side by side, each a program of its own.
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -92,10 +94,13 @@ std::vector<Report> Reports(const std::string& out) {
 }
 
 TEST(BattleCommand, DemoStraitIsFoughtToAResultTheSameWayForTheSameSeed) {
-    auto twice = std::async(std::launch::async, [] { return Battle("--seed 42 --battles 2"); });
-    auto same = std::async(std::launch::async, [] { return Battle("--seed 42"); });
-    auto one = std::async(std::launch::async, [] { return Battle("--seed 1"); });
-    auto seven = std::async(std::launch::async, [] { return Battle("--seed 7"); });
+    // Each run keeps its log in a folder of the test's own.
+    const fs::path dir = VornaTest::FreshFolder();
+    const auto out = [&dir](const char* name) { return " --out '" + (dir / name).string() + "/'"; };
+    auto twice = std::async(std::launch::async, [&] { return Battle("--seed 42 --battles 2" + out("twice")); });
+    auto same = std::async(std::launch::async, [&] { return Battle("--seed 42" + out("same")); });
+    auto one = std::async(std::launch::async, [&] { return Battle("--seed 1" + out("one")); });
+    auto seven = std::async(std::launch::async, [&] { return Battle("--seed 7" + out("seven")); });
     const BattleRun runs[4] = {twice.get(), same.get(), one.get(), seven.get()};
     std::vector<std::vector<Report>> reports;
     for (const BattleRun& r : runs) {

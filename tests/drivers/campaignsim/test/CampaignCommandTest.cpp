@@ -33,8 +33,8 @@ protected:
         if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim");
     }
     FILE* Start(const std::string& arguments, const std::string& documents = "documents") {
-        const std::string command = "cd '" + dir.string() + "' && XDG_DATA_HOME='" + (dir / documents).string() +
-                                    "' ./campaignsim campaign " + arguments + " 2>/dev/null";
+        const std::string command = "cd '" + dir.string() + "' && ./campaignsim campaign " + arguments +
+                                    " --data-home '" + (dir / documents).string() + "' 2>/dev/null";
         return popen(command.c_str(), "r");
     }
     static Result Finish(FILE* pipe) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,40 @@ TEST_F(Engine2SceneTreeTest, ABoxOfTooManyLeavesIsRefusedAtOnce) {
     }
     EXPECT_NE(Log().find("Error : CDXSceneTree : CreateEmptySceneTree : box too large for the node size : leaves > "
                          "262144 \n"),
+              std::string::npos);
+}
+
+// A box with a coordinate that is no number passes every comparison (NaN
+// is neither below nor above anything): it must still be refused, and a
+// tree made before stays as it was.
+TEST_F(Engine2SceneTreeTest, BoxesAndNodeSizesThatAreNoNumberAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = HUGE_VALF;
+    ASSERT_TRUE(Make({0, 0, 0}, {100, 100, 100}));
+    CDX9KelSceneObject* held = Object(50, 50, 50, 5);
+    ASSERT_TRUE(tree.AddSceneObject(held));
+    struct Case {
+        D3DXVECTOR3 lo, hi;
+        float size;
+    } cases[] = {
+        {{nan, 0, 0}, {100, 100, 100}, 50.0f}, {{0, nan, 0}, {100, 100, 100}, 50.0f},
+        {{0, 0, nan}, {100, 100, 100}, 50.0f}, {{0, 0, 0}, {nan, 100, 100}, 50.0f},
+        {{0, 0, 0}, {100, nan, 100}, 50.0f},   {{0, 0, 0}, {100, 100, nan}, 50.0f},
+        {{nan, nan, nan}, {nan, nan, nan}, 50.0f}, {{-inf, 0, 0}, {100, 100, 100}, 50.0f},
+        {{0, 0, 0}, {100, 100, 100}, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lo.x) + "," + std::to_string(c.lo.y) + "," + std::to_string(c.lo.z) + " " +
+                     std::to_string(c.hi.x) + "," + std::to_string(c.hi.y) + "," + std::to_string(c.hi.z) + " " +
+                     std::to_string(c.size));
+        CDXSceneTree fresh;
+        EXPECT_FALSE(fresh.CreateEmptySceneTree(c.size, &c.lo, &c.hi, false, nullptr));
+        EXPECT_FALSE(fresh.IsMade());
+        EXPECT_EQ(fresh.m_pRoot, nullptr);
+        EXPECT_FALSE(tree.CreateEmptySceneTree(c.size, &c.lo, &c.hi, false, nullptr));
+        EXPECT_EQ(tree.GetLeafCount(), 8u);
+        EXPECT_EQ(tree.FindSceneObject(held), 0);
+    }
+    EXPECT_NE(Log().find("Error : CDXSceneTree : CreateEmptySceneTree : fNodeSize is not a number \n"),
               std::string::npos);
 }
 

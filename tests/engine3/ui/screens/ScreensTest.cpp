@@ -199,6 +199,56 @@ TEST_F(ScreensTest, DialogsArePlacedByAnchorShiftOrPercentAndBadPlacementsAreRef
     EXPECT_EQ(m_screens.FindScreen("main")->GetDialogEntries().size(), 4u);
 }
 
+// Values no screen can hold (the largest int, a percent of a billion) are
+// refused with a log line, never added to a corner past the range of a
+// pixel count; the dialog's other controls load.
+TEST_F(ScreensTest, PlacesOutOfThePixelRangeAreRefusedWithALogLine) {
+    const std::string image = R"(<Texture>Textures\panel.png</Texture></Image>)";
+    const std::string controls =
+        R"(<Image><Name>FarRight</Name><BordersLocal l="0" t="0" r="2147483647" b="20"/>)" + image +
+        R"(<Image><Name>FarUp</Name><BordersLocal l="0" t="-2147483647" r="20" b="20"/>)" + image +
+        R"(<Image><Name>FarPercent</Name><BordersPercent l="1e9" t="0" r="1e9" b="50"/>)" + image +
+        R"(<Image><Name>Inside</Name><BordersLocal l="10" t="10" r="200" b="40"/>)" + image;
+    struct Case {
+        const char* name;
+        std::string placement;
+        bool made;
+    } cases[] = {
+        {"Controls", kCentre, true},
+        {"HugeShift", R"(<PositionType x="2" y="0"/><PositionShift x="2147483647" y="0"/><Borders l="0" t="0" r="200" b="100"/>)",
+         false},
+        {"HugeWidth", R"(<PositionType x="1" y="1"/><Borders l="-2147483647" t="0" r="2147483647" b="100"/>)", false},
+        {"HugePercent", R"(<PositionType x="3" y="3"/><Borders l="1e9" t="0" r="1e9" b="50"/>)", false},
+    };
+    std::string dialogs;
+    for (const Case& c : cases) dialogs += Dialog(c.name, c.placement, c.made ? controls : "");
+    WriteScreen("main.scrxml", dialogs);
+    WriteList("main.scrxml\n");
+    ASSERT_TRUE(m_screens.LoadScreens());
+    const std::string log = Log();
+    for (const Case& c : cases) {
+        EXPECT_EQ(Find(c.name) != nullptr, c.made) << c.name;
+        if (!c.made)
+            EXPECT_NE(log.find(std::string("CVR3CIIScreen::CreateDialogFromXML() : not create dialog : ") + c.name),
+                      std::string::npos)
+                << c.name << "\n" << log;
+    }
+    EXPECT_NE(log.find("CVR3CIIScreen::CreateDialogFromXML() : Borders or PositionShift out of range : HugeShift\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("CVR3CIIScreen::CreateDialogFromXML() : rectangle out of range : HugePercent\n"),
+              std::string::npos);
+    CDX9KelSGUIDialog* d = Find("Controls");
+    ASSERT_NE(d, nullptr);
+    for (const char* name : {"FarRight", "FarUp", "FarPercent"}) {
+        EXPECT_EQ(d->FindControl(name), nullptr) << name;
+        EXPECT_NE(log.find(std::string("CVR3CIIScreen : rectangle out of range in Borders of control ") + name + "\n"),
+                  std::string::npos)
+            << name;
+    }
+    EXPECT_NE(d->FindControl("Inside"), nullptr);
+}
+
 TEST_F(ScreensTest, BadControlsAndActionsAreDroppedAndTheRestLoads) {
     const std::string controls =
         R"(<Text><BordersLocal l="0" t="0" r="50" b="20"/><Font>Missing</Font><Text>a</Text></Text>)"

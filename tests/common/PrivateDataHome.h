@@ -1,0 +1,81 @@
+#pragma once
+// The per-user data folder of a headless run (a driver, a benchmark): never
+// the player's. The programs keep their saves, autosaves and settings under
+// $XDG_DATA_HOME; a run of the game's code for a test or a figure points
+// that variable at a folder of its own before anything reads it. Without a
+// folder given by the caller it is a fresh folder in the system's temporary
+// folder, removed when the process ends; a given folder is made when
+// missing and kept (so that a later run can load what this one saved).
+// What the environment says is not asked: a player's session may well set
+// $XDG_DATA_HOME itself.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace VornaTest {
+
+namespace PrivateDataHomeDetail {
+inline std::string& Folder() {
+    static std::string folder;
+    return folder;
+}
+inline std::string& Removed() {
+    static std::string removed;
+    return removed;
+}
+inline void RemoveAtExit() {
+    std::error_code ec;
+    if (!Removed().empty()) std::filesystem::remove_all(Removed(), ec);
+}
+} // namespace PrivateDataHomeDetail
+
+// Points $XDG_DATA_HOME at `given` (made when missing), or at a fresh
+// temporary folder named after `program` when `given` is empty. Returns the
+// folder with a trailing '/', empty when no folder could be made (then
+// $XDG_DATA_HOME names a folder that does not exist, so nothing is written
+// to the player's folder either).
+inline std::string UsePrivateDataHome(const std::string& program, const std::string& given = std::string()) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path folder;
+    if (!given.empty()) {
+        folder = fs::absolute(given, ec);
+        if (ec) folder = given;
+        fs::create_directories(folder, ec);
+    } else {
+        const fs::path root = fs::temp_directory_path(ec);
+        const auto stamp = static_cast<unsigned long long>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const fs::path candidate =
+                (ec ? fs::path("/tmp") : root) /
+                (program + "-data-" + std::to_string(stamp % 1000000007ull) + "-" + std::to_string(counter++));
+            std::error_code made;
+            if (fs::create_directory(candidate, made) && !made) {
+                folder = candidate;
+                break;
+            }
+        }
+        if (!folder.empty()) {
+            const bool first = PrivateDataHomeDetail::Removed().empty();
+            PrivateDataHomeDetail::Removed() = folder.string();
+            if (first) std::atexit(&PrivateDataHomeDetail::RemoveAtExit);
+        }
+    }
+    const bool ok = !folder.empty() && fs::is_directory(folder, ec);
+    const std::string text = (folder.empty() ? fs::temp_directory_path(ec) / (program + "-no-data-folder") : folder)
+                                 .string();
+    ::setenv("XDG_DATA_HOME", text.c_str(), 1);
+    PrivateDataHomeDetail::Folder() = ok ? (text.back() == '/' ? text : text + "/") : std::string();
+    return PrivateDataHomeDetail::Folder();
+}
+
+// The folder the last UsePrivateDataHome chose, with a trailing '/'; empty
+// before it or when it failed.
+inline const std::string& PrivateDataHome() { return PrivateDataHomeDetail::Folder(); }
+
+} // namespace VornaTest
