@@ -228,10 +228,11 @@ TEST_F(ScreensTest, PlacesOutOfThePixelRangeAreRefusedWithALogLine) {
     const std::string log = Log();
     for (const Case& c : cases) {
         EXPECT_EQ(Find(c.name) != nullptr, c.made) << c.name;
-        if (!c.made)
+        if (!c.made) {
             EXPECT_NE(log.find(std::string("CVR3CIIScreen::CreateDialogFromXML() : not create dialog : ") + c.name),
                       std::string::npos)
                 << c.name << "\n" << log;
+        }
     }
     EXPECT_NE(log.find("CVR3CIIScreen::CreateDialogFromXML() : Borders or PositionShift out of range : HugeShift\n"),
               std::string::npos)
