@@ -168,6 +168,7 @@ LRESULT CDX9Kelinput::OnWindowMessage(UINT message, HWND hWnd, WPARAM wParam) {
         if (InActiveRect()) {
             if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
                 m_bLeftHeld = 1;
+                ++m_dwLeftPresses;
                 m_iLeftDragOriginX = m_iCursorX;
                 m_iLeftDragOriginY = m_iCursorY;
             } else if (message == WM_MBUTTONDOWN) {

@@ -80,6 +80,9 @@ public:
     BYTE m_bLeftHeld = 0;
     BYTE m_bMiddleHeld = 0;
     BYTE m_bRightHeld = 0;
+    // How often the left button went down inside the active rectangle: the
+    // GUI tells a press made since its last frame from a button held on.
+    DWORD m_dwLeftPresses = 0;
     DWORD m_dwClickStamp = 0;
     HWND m_hWnd = nullptr;
 

@@ -42,6 +42,8 @@ void GUISceneSlot::Process(float) {
     // The buttons as the window's messages left them: a quick click holds its
     // button for one frame, and losing the focus lets go of every button.
     m_Manager.m_bLeftButton = input.m_bLeftHeld != 0;
+    m_Manager.m_bLeftPressed = input.m_dwLeftPresses != m_dwLeftPressesSeen;
+    m_dwLeftPressesSeen = input.m_dwLeftPresses;
     m_Manager.m_bRightButton = input.m_bRightHeld != 0;
     m_Manager.m_bMiddleButton = input.m_bMiddleHeld != 0;
     m_Manager.m_fWheel = input.m_fWheel;

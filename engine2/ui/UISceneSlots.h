@@ -26,6 +26,9 @@ public:
     int GetDrawHeight() const override { return m_Manager.m_iClientHeight; }
 
     CDX9KelGUIManager m_Manager;
+
+private:
+    DWORD m_dwLeftPressesSeen = 0;
 };
 
 // The screens over the scene's GUI manager. When the program gave a screen

@@ -171,6 +171,7 @@ LRESULT CDX9KelInput::HandleWindowMessage(HWND hWnd, UINT message, WPARAM wParam
         ScreenToClient(hWnd, &pt);
         if (InsideRect(m_rcClick, pt.x, pt.y)) {
             m_bLeftDown = true;
+            ++m_dwLeftPresses;
             m_iLeftOriginX = pt.x;
             m_iLeftOriginY = pt.y;
         }

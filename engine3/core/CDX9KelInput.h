@@ -86,6 +86,9 @@ public:
     RECT m_rcClick;
     RECT m_rcClient = {};
     bool m_bLeftDown = false;
+    // How often the left button went down inside the click rectangle: the
+    // GUI tells a press made since its last frame from a button held on.
+    DWORD m_dwLeftPresses = 0;
     bool m_bMiddleDown = false;
     bool m_bRightDown = false;
 

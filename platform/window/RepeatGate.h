@@ -1,17 +1,22 @@
 #pragma once
-// The "once per interval" gates the engines put on held keys and buttons.
-// Main thread only.
+// The "once per interval" gates the engines and the games put on held keys
+// and buttons. Main thread only.
 #include "platform/os/WinTypes.h"
 
 namespace Platform {
 
-// A gate over `stamp` (milliseconds of timeGetTime, 0 = not armed), asked
-// while a key or button is down. An unarmed gate arms and answers true; an
-// armed one answers false and disarms once more than `interval` ms have
-// passed since it was armed, so a held key goes through once a little more
-// than every `interval`. A new press (a key or button that went down since
-// the gate was last asked) goes through at once when the interval has
-// passed, so a press seen by a single frame is never spent on disarming.
+// A gate over `stamp` (milliseconds of timeGetTime of the last time it let a
+// press through, 0 = never), asked while a key or button is down. One rule
+// for every gate:
+// - a new press (a key or button went down since the gate was last asked)
+//   goes through at once, however little time has passed;
+// - otherwise a held press goes through again once more than `interval` ms
+//   have passed since the gate last let it through, and only while it is
+//   really held: a key or button is down in the window's own state now and
+//   none was let go since the gate was last asked. A short press that two
+//   reads happen to report, or one long frame, is never a second press.
+// The keyboard's own repeat is no press; a reset of the input state
+// (ResetInputState) forgets what every gate saw.
 bool PassRepeatGate(DWORD& stamp, DWORD interval);
 
 } // namespace Platform

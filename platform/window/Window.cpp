@@ -68,9 +68,12 @@ struct State {
     // second press of a key waits for the next frame; the button messages
     // and the wheel value hold one state a frame, so a button event that
     // would undo this frame's change and a second wheel turn wait too.
+    // A press is seen where the pointer was when it went down: motion after
+    // a button went down waits for the next frame as well.
     struct FrameChanges {
         bool keyPressed[256] = {};
         bool buttons[4] = {};
+        bool buttonWentDown = false;
         bool wheel = false;
     } changed;
 };
@@ -158,6 +161,10 @@ void LoseFocus(HWND h) {
     ++h->focusLosses;
     // Keys held while the focus went elsewhere never report their release.
     auto& in = Platform::Detail::Input();
+    bool held = false;
+    for (BYTE k : in.keys) held = held || k;
+    for (BYTE b : in.buttons) held = held || b;
+    if (held) ++in.allReleases;
     std::memset(in.keys, 0, sizeof(in.keys));
     std::memset(in.buttons, 0, sizeof(in.buttons));
 }
@@ -188,10 +195,18 @@ void Translate(const SDL_Event& e) {
         BYTE dik = Platform::DikFromScancode(e.key.keysym.scancode);
         if (!dik) break;
         const bool down = e.type == SDL_KEYDOWN;
-        // The keyboard's own repeat sends more downs without ups: one press.
+        // The keyboard's own repeat sends more downs without ups: one press,
+        // even when the key's state was let go meanwhile (a focus loss, a
+        // reset) while the key itself stayed down.
+        if (down && e.key.repeat) {
+            in.keys[dik] = 0x80;
+            break;
+        }
         if (down && !in.keys[dik]) {
             ++in.keyPresses[dik];
             ++in.allPresses;
+        } else if (!down && in.keys[dik]) {
+            ++in.allReleases;
         }
         in.keys[dik] = down ? 0x80 : 0;
         break;
@@ -229,6 +244,8 @@ void Translate(const SDL_Event& e) {
             if (down && !in.buttons[index]) {
                 ++in.buttonPresses[index];
                 ++in.allPresses;
+            } else if (!down && in.buttons[index]) {
+                ++in.allReleases;
             }
             in.buttons[index] = down ? 0x80 : 0;
         }
@@ -270,8 +287,9 @@ int ButtonIndex(const SDL_MouseButtonEvent& b) {
 // Whether an event must wait for the next frame, so that every press the
 // frame before it would otherwise never see is seen by one frame: a second
 // press of a key already pressed (and let go) since the last frame, a button
-// event that would undo the button's change since the last frame, and a
-// second wheel turn.
+// event that would undo the button's change since the last frame, a second
+// wheel turn, and pointer motion after a button went down (so the frame sees
+// the press where it was made).
 bool WaitsForNextFrame(const SDL_Event& e) {
     const auto& in = Platform::Detail::Input();
     const auto& changed = S().changed;
@@ -288,6 +306,7 @@ bool WaitsForNextFrame(const SDL_Event& e) {
         return changed.buttons[index] && (in.buttons[index] != 0) != down;
     }
     case SDL_MOUSEWHEEL: return changed.wheel;
+    case SDL_MOUSEMOTION: return changed.buttonWentDown;
     default: return false;
     }
 }
@@ -301,7 +320,10 @@ void NoteChange(const SDL_Event& e) {
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (const int index = ButtonIndex(e.button); index >= 0) changed.buttons[index] = true;
+        if (const int index = ButtonIndex(e.button); index >= 0) {
+            changed.buttons[index] = true;
+            if (e.type == SDL_MOUSEBUTTONDOWN) changed.buttonWentDown = true;
+        }
         break;
     case SDL_MOUSEWHEEL: changed.wheel = true; break;
     default: break;
@@ -680,10 +702,11 @@ HCURSOR GetCurrentCursor() { return S().cursorChosen ? S().current : &S().arrow;
 
 int GetShowCursorCount() { return S().showCount; }
 
-void InjectKey(HWND hWnd, BYTE dik, bool down) {
+void InjectKey(HWND hWnd, BYTE dik, bool down, bool repeat) {
     if (!EnsureVideo()) return;
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.repeat = down && repeat ? 1 : 0;
     e.key.windowID = Find(hWnd) ? hWnd->id : 0;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = static_cast<SDL_Scancode>(ScancodeFromDik(dik));

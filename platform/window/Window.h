@@ -253,8 +253,9 @@ int GetShowCursorCount();
 
 // Events as the user would make them, pushed into SDL's queue so they take
 // the same path as real ones (for tests and tools). Keys are given by their
-// DirectInput code (DIK_*); buttons are 0 left, 1 right, 2 middle.
-void InjectKey(HWND hWnd, BYTE dik, bool down);
+// DirectInput code (DIK_*); buttons are 0 left, 1 right, 2 middle. A key
+// down with `repeat` is one the keyboard repeats while the key is held.
+void InjectKey(HWND hWnd, BYTE dik, bool down, bool repeat = false);
 void InjectMouseMove(HWND hWnd, int x, int y);
 void InjectMouseButton(HWND hWnd, int button, bool down, int x, int y);
 void InjectWheel(HWND hWnd, int notches);

@@ -14,6 +14,7 @@
 #include "engine3/ui/sgui/CDX9KelSGUIManager.h"
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "platform/os/Clock.h"
+#include "platform/window/RepeatGate.h"
 #include "seabattle/game/CVR3GAMEDuel.h"
 #include "seabattle/game/CVR3GAMEHarbourShop.h"
 #include "seabattle/game/CVR3GAMEInformationShip.h"
@@ -40,13 +41,9 @@ CDX9KelSGUIControlButton* PushButton(const CDX9KelSGUIDialog* dialog, const char
 
 bool Pressed(const CDX9KelSGUIControlButton* b) { return b && b->GetState() == SGUI_BUTTON_PRESSED; }
 
-// A gate that lets a button act once per `interval` of real time.
-bool Gate(DWORD& last, DWORD interval) {
-    const DWORD now = ::timeGetTime();
-    if (last != 0 && static_cast<DWORD>(now - last) < interval) return false;
-    last = now ? now : 1;
-    return true;
-}
+// A button's gate: a new click acts at once, a button held on again once
+// per `interval` (the platform's repeat gate).
+bool Gate(DWORD& last, DWORD interval) { return Platform::PassRepeatGate(last, interval); }
 
 void Enable(CDX9KelSGUIControlButton* b, bool on) {
     if (!b) return;

@@ -89,8 +89,6 @@ std::string ControlName(const char* prefix, const std::string& name) {
     return out;
 }
 
-DWORD Now() { return ::timeGetTime(); }
-
 } // namespace
 
 // ---- binding ----
@@ -543,7 +541,7 @@ void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcGUI() {
 
 void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcGratuity() {
     if (!m_pDialogGratuity || !m_pDialogGratuity->IsVisible()) return;
-    if (Pressed(m_pGratuityOk) && m_GratuityGate.Pass(Now())) HideDialog(m_pDialogGratuity);
+    if (Pressed(m_pGratuityOk) && m_GratuityGate.Pass()) HideDialog(m_pDialogGratuity);
 }
 
 void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcSelection() {
@@ -560,14 +558,14 @@ void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcSelection() {
 void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcSGUIShipBuy() {
     if (!m_pDialogBuy) return;
     if (!m_pDialogBuy->IsVisible()) {
-        if (Pressed(m_pBuy) && m_ShopGate.Pass(Now()) && m_iSelectedShop >= 0) ShowDialogInFront(m_pDialogBuy);
+        if (Pressed(m_pBuy) && m_ShopGate.Pass() && m_iSelectedShop >= 0) ShowDialogInFront(m_pDialogBuy);
         return;
     }
-    if (Pressed(m_pBuyCancel) && m_ShopGate.Pass(Now())) {
+    if (Pressed(m_pBuyCancel) && m_ShopGate.Pass()) {
         HideDialog(m_pDialogBuy);
         return;
     }
-    if (!Pressed(m_pBuyOk) || !m_ShopGate.Pass(Now())) return;
+    if (!Pressed(m_pBuyOk) || !m_ShopGate.Pass()) return;
     HideDialog(m_pDialogBuy);
     const int32_t type = m_iSelectedShop;
     const std::vector<CVR3GAMEBattleMapShip*> before = m_stdvOwnShips;
@@ -595,14 +593,14 @@ void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcSGUIShipBuy() {
 void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcSGUIShipSell() {
     if (!m_pDialogSell) return;
     if (!m_pDialogSell->IsVisible()) {
-        if (Pressed(m_pSell) && m_ShopGate.Pass(Now()) && SelectedOwnShip()) ShowDialogInFront(m_pDialogSell);
+        if (Pressed(m_pSell) && m_ShopGate.Pass() && SelectedOwnShip()) ShowDialogInFront(m_pDialogSell);
         return;
     }
-    if (Pressed(m_pSellCancel) && m_ShopGate.Pass(Now())) {
+    if (Pressed(m_pSellCancel) && m_ShopGate.Pass()) {
         HideDialog(m_pDialogSell);
         return;
     }
-    if (!Pressed(m_pSellOk) || !m_ShopGate.Pass(Now())) return;
+    if (!Pressed(m_pSellOk) || !m_ShopGate.Pass()) return;
     HideDialog(m_pDialogSell);
     CVR3GAMEBattleMapShip* ship = SelectedOwnShip();
     if (!ship || !SellShip(ship)) return;
@@ -619,7 +617,7 @@ void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcSGUIShipRepair() {
     CDX9KelSGUIControlButton* const buttons[2] = {m_pRepair1, m_pRepair2};
     const int32_t percents[2] = {1, 5};
     for (int k = 0; k < 2; ++k) {
-        if (!Pressed(buttons[k]) || !m_RepairGate.Pass(Now())) continue;
+        if (!Pressed(buttons[k]) || !m_RepairGate.Pass()) continue;
         CVR3GAMEBattleMapShip* ship = SelectedOwnShip();
         if (!ship) continue;
         RepairShip(ship, percents[k]);
@@ -644,11 +642,11 @@ void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcMapMenu() {
             m_pColumnsScreen->GetManager()->SetScreenOf(m_pColumnsScreen);
         return;
     }
-    if (Pressed(m_pLetMissionCancel) && m_LetMissionGate.Pass(Now())) {
+    if (Pressed(m_pLetMissionCancel) && m_LetMissionGate.Pass()) {
         HideDialog(m_pDialogLetMission);
         return;
     }
-    if (Pressed(m_pLetMissionOk) && m_LetMissionGate.Pass(Now())) {
+    if (Pressed(m_pLetMissionOk) && m_LetMissionGate.Pass()) {
         HideDialog(m_pDialogLetMission);
         CVR3GAMEManager& manager = CVR3GAMEManager::Get();
         if (!manager.ScenarioFromHarbourToNextHarbour()) manager.ScenarioEnd();
@@ -680,7 +678,7 @@ void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcColumnsLists() {
 void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcColumnAdd() {
     if (m_iSelectedAvailable < 0) return;
     for (size_t c = 0; c < 3; ++c) {
-        if (!Pressed(m_pColumnAdd[c]) || !m_ColumnAddGate.Pass(Now())) continue;
+        if (!Pressed(m_pColumnAdd[c]) || !m_ColumnAddGate.Pass()) continue;
         if (m_stdvColumns[c].size() >= COLUMN_SHIPS_MAX) return;
         if (!ColumnAdd(c, static_cast<size_t>(m_iSelectedAvailable))) return;
         if (!CreateSGUIColumnsShips())
@@ -716,20 +714,20 @@ void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcColumnErase() {
 void CVR3GAMEHarbourMapPlayerDirectorHuman::ProcColumnsMenu() {
     if (!m_pDialogFight) return;
     if (!m_pDialogFight->IsVisible()) {
-        if (Pressed(m_pColumnsPrev) && m_ColumnsMenuGate.Pass(Now())) {
+        if (Pressed(m_pColumnsPrev) && m_ColumnsMenuGate.Pass()) {
             if (m_pMapScreen && m_pMapScreen->GetManager()) m_pMapScreen->GetManager()->SetScreenOf(m_pMapScreen);
             m_stdvReserve.clear();
             return;
         }
-        if (Pressed(m_pColumnsNext) && m_ColumnsMenuGate.Pass(Now()) && !ColumnsEmpty())
+        if (Pressed(m_pColumnsNext) && m_ColumnsMenuGate.Pass() && !ColumnsEmpty())
             ShowDialogInFront(m_pDialogFight);
         return;
     }
-    if (Pressed(m_pFightCancel) && m_FightGate.Pass(Now())) {
+    if (Pressed(m_pFightCancel) && m_FightGate.Pass()) {
         HideDialog(m_pDialogFight);
         return;
     }
-    if (Pressed(m_pFightOk) && m_FightGate.Pass(Now())) {
+    if (Pressed(m_pFightOk) && m_FightGate.Pass()) {
         HideDialog(m_pDialogFight);
         CVR3GAMEManager::Get().ScenarioFromHarbourToBattle();
     }

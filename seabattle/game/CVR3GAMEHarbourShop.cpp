@@ -3,6 +3,7 @@
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
 #include "seabattle/battle/CVR3GAMEBattleSystemShip.h"
 #include "seabattle/game/CVR3GAMEInformationShip.h"
+#include "platform/window/RepeatGate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,15 +81,7 @@ void HarbourSortByTypeLevel(std::vector<CVR3GAMEBattleMapShip*>& ships) {
                      [&](const CVR3GAMEBattleMapShip* a, const CVR3GAMEBattleMapShip* b) { return level(a) > level(b); });
 }
 
-bool CVR3GAMEHarbourClickGate::Pass(uint32_t now) {
-    if (m_uStamp == 0) {
-        m_uStamp = now == 0 ? 1 : now;
-        return true;
-    }
-    if (now > m_uStamp + m_uInterval || now < m_uStamp) // a clock that wrapped opens the gate as well
-        m_uStamp = 0;
-    return false;
-}
+bool CVR3GAMEHarbourClickGate::Pass() { return Platform::PassRepeatGate(m_uStamp, m_uInterval); }
 
 void CVR3GAMEHarbourBerths::SetPositions(const std::vector<D3DXMATRIX>& positions) {
     m_stdvPositions = positions;

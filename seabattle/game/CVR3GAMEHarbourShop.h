@@ -47,14 +47,15 @@ bool HarbourShipIsFitForBattle(const CVR3GAMEBattleMapShip* ship);
 // same level keep their order.
 void HarbourSortByTypeLevel(std::vector<CVR3GAMEBattleMapShip*>& ships);
 
-// A button gate: the first press runs and stamps the time; later presses are
-// ignored until more than `interval` ms have passed, when the stamp clears
-// and the next press runs again.
+// A harbour button's gate, asked while the button shows pressed: the
+// platform's repeat gate with the button's own interval. A new click goes
+// through at once; a button held on goes through again once more than
+// `interval` ms have passed, only while the mouse button is really held.
 class CVR3GAMEHarbourClickGate {
 public:
     explicit CVR3GAMEHarbourClickGate(uint32_t interval) : m_uInterval(interval) {}
-    // True when a press at `now` goes through.
-    bool Pass(uint32_t now);
+    // True when the press goes through.
+    bool Pass();
     uint32_t m_uInterval;
     uint32_t m_uStamp = 0;
 };

@@ -117,11 +117,14 @@ int CDX9KelGUIButton::UpdateMouse(const POINT& cursor) {
     if (base == -1) return -1;
     if (m_iState == ButtonDisabled || m_iRequested == ButtonDisabled) return 0;
     const bool over = base == 1;
+    m_bFreshPress = false;
     if (over) {
-        if (GetManager()->m_bLeftButton)
+        if (GetManager()->m_bLeftButton) {
             m_iRequested = ButtonPressed;
-        else if (m_iState != ButtonHover)
+            m_bFreshPress = GetManager()->m_bLeftPressed;
+        } else if (m_iState != ButtonHover) {
             m_iRequested = ButtonHover;
+        }
     } else if (m_iState != ButtonNormal) {
         m_iRequested = ButtonNormal;
     }
@@ -148,8 +151,10 @@ void CDX9KelGUIButton::Render(bool, unsigned) {
     const int req = m_iRequested;
     if (req != -1 && req != m_iState) {
         const bool allowed = (req == ButtonHover && (m_iState == ButtonNormal || m_iState == ButtonPressed)) ||
-                             (req == ButtonPressed && m_iState == ButtonHover) || req == ButtonDisabled ||
-                             req == ButtonNormal;
+                             (req == ButtonPressed && m_iState == ButtonHover) ||
+                             (req == ButtonPressed && m_iState == ButtonNormal && m_bFreshPress) ||
+                             req == ButtonDisabled || req == ButtonNormal;
+        m_bFreshPress = false;
         if (allowed) {
             if (m_bShift) {
                 if (req == ButtonHover) MovePartsBy(-1, -1);

@@ -52,6 +52,10 @@ public:
 
     bool m_bShift = true;
     int m_iRequested = 0;
+    // The pressed state was asked for by a press made since the last frame:
+    // it is taken from the normal state too (the pointer came onto the
+    // button and went down within one frame).
+    bool m_bFreshPress = false;
     int m_iState = 0;
     int* m_pMirror = nullptr;
     CDX9KelGUIText* m_pTextPart = nullptr;

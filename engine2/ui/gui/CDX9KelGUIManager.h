@@ -116,6 +116,10 @@ public:
     // Per-frame input, copied in by the scene before Update.
     float m_fWheel = 0.0f;
     bool m_bLeftButton = false;
+    // The left button went down since the last frame: a button under the
+    // pointer takes such a press even when the pointer only came onto it
+    // within that frame.
+    bool m_bLeftPressed = false;
     bool m_bRightButton = false;
     bool m_bMiddleButton = false;
     char m_cTypedChar = 0;

@@ -3,6 +3,7 @@
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/CDX9KelGUIManager.h"
 #include "platform/os/Clock.h"
+#include "platform/window/RepeatGate.h"
 
 namespace Vorna2 {
 
@@ -70,15 +71,10 @@ int CDX9KelGUIRadioList::UpdateMouse(const POINT& cursor) {
         button->m_bToggles = true;
         button->UpdateMouse(cursor);
         button->m_bToggles = false;
-        if (i != m_iSelected && button->m_iState == ButtonPressed) {
-            const DWORD now = timeGetTime();
-            if (manager->m_dwRadioGuard == 0) {
-                manager->m_dwRadioGuard = now;
-                if (m_iSelected >= 0) m_Buttons[static_cast<std::size_t>(m_iSelected)]->m_iRequested = ButtonNormal;
-                m_iSelected = i;
-            } else if (now - manager->m_dwRadioGuard > kGuardMs) {
-                manager->m_dwRadioGuard = 0;
-            }
+        if (i != m_iSelected && button->m_iState == ButtonPressed &&
+            Platform::PassRepeatGate(manager->m_dwRadioGuard, kGuardMs)) {
+            if (m_iSelected >= 0) m_Buttons[static_cast<std::size_t>(m_iSelected)]->m_iRequested = ButtonNormal;
+            m_iSelected = i;
         }
         if (!m_bMustSelect && i == m_iSelected && button->m_iState == ButtonNormal) m_iSelected = -1;
     }

@@ -165,8 +165,11 @@ void CDX9KelSGUIControlButton::ApplyState(bool tables) {
         }
         break;
     case SGUI_BUTTON_PRESSED:
-        // A press always passes through hover.
-        if (s == SGUI_BUTTON_HOVER) {
+        // A press always passes through hover; a fresh one from the normal
+        // state passes through it at once.
+        if (s == SGUI_BUTTON_NORMAL && m_bFreshPress) {
+            s = SGUI_BUTTON_PRESSED;
+        } else if (s == SGUI_BUTTON_HOVER) {
             Shift(1);
             s = SGUI_BUTTON_PRESSED;
         } else if (s == SGUI_BUTTON_LOCKED) {
@@ -184,6 +187,7 @@ void CDX9KelSGUIControlButton::ApplyState(bool tables) {
     }
     if (r != SGUI_BUTTON_NONE) ApplyLook(s, tables);
     m_iRequestedState = SGUI_BUTTON_NONE;
+    m_bFreshPress = false;
 }
 
 void CDX9KelSGUIControlButton::ApplyStateColor() { ApplyState(false); }
@@ -222,9 +226,10 @@ void CDX9KelSGUIControlButton::UpdateMouse(float fElapsed) {
     if (!manager) return;
     const bool down = manager->m_bMouseButtons[0];
     if (m_dwState != SGUI_BUTTON_LOCKED && m_iRequestedState != SGUI_BUTTON_LOCKED) {
-        if (m_bHovered && down)
+        if (m_bHovered && down) {
             m_iRequestedState = SGUI_BUTTON_PRESSED;
-        else if (m_bHovered && m_dwState != SGUI_BUTTON_HOVER)
+            m_bFreshPress = manager->m_bLeftPressed;
+        } else if (m_bHovered && m_dwState != SGUI_BUTTON_HOVER)
             m_iRequestedState = SGUI_BUTTON_HOVER;
         else if (!m_bHovered && m_dwState != SGUI_BUTTON_NORMAL)
             m_iRequestedState = SGUI_BUTTON_NORMAL;

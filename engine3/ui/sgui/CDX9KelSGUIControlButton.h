@@ -69,6 +69,10 @@ public:
     DWORD m_dwState = SGUI_BUTTON_NORMAL;
     bool m_bShift = true;
     int m_iRequestedState = SGUI_BUTTON_NONE;
+    // The pressed state was asked for by a press made since the last frame:
+    // it is taken from the normal state too (the pointer came onto the
+    // button and went down within one frame).
+    bool m_bFreshPress = false;
     float m_ImageColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_TextColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_TextRelativeRect[4] = {0.0f, 0.0f, 100.0f, 100.0f};

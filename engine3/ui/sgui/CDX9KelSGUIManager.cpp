@@ -128,6 +128,8 @@ bool CDX9KelSGUIManager::IsKeyDown(int dik) const {
 void CDX9KelSGUIManager::SetInput(CDX9KelInput& input) {
     m_Cursor = {input.m_iCursorX, input.m_iCursorY};
     m_bMouseButtons[0] = input.m_bLeftDown;
+    m_bLeftPressed = input.m_dwLeftPresses != m_dwLeftPressesSeen;
+    m_dwLeftPressesSeen = input.m_dwLeftPresses;
     m_bMouseButtons[1] = input.m_bRightDown;
     m_bMouseButtons[2] = input.m_bMiddleDown;
     m_fWheel = input.m_fWheel;

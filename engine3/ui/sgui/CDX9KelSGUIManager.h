@@ -81,6 +81,11 @@ public:
     // Above 0 scrolls towards position 0.
     float m_fWheel = 0.0f;
     bool m_bMouseButtons[3] = {};
+    // The left button went down since the last SetInput: a button under the
+    // pointer takes such a press even when the pointer only came onto it
+    // within that frame.
+    bool m_bLeftPressed = false;
+    DWORD m_dwLeftPressesSeen = 0;
     // The byte of the last typed character (code page 1251), 0 when none.
     signed char m_cChar = 0;
     // The characters typed since the last update, in order; taken from the

@@ -10,6 +10,7 @@
 #include "campaign/shell/GameMapSaveLink.h"
 #include "campaign/save/GameRunState.h"
 #include "campaign/save/GameSaveFile.h"
+#include "common/PlatformPress.h"
 #include "engine2/core/CDX9KelApp.h"
 #include "engine2/core/CDX9KelLog.h"
 #include "engine2/core/render/CDX9KelRender.h"
@@ -322,10 +323,12 @@ TEST_F(GameMapTurnsTest, AChartMarkerOpensItsCardWhenTheButtonComesUp) {
     s.m_GlobalMapControls.m_pDialog->m_bMouseIn = true;
     marker->m_bMouseOver = true;
     marker->m_iState = Vorna2::ButtonPressed;
+    VornaTest::PlatformButton(0, true);
     gui->m_bLeftButton = true;
     map().ProcMapControl();
     EXPECT_LT(map().m_iUnitInfoDialog, 0) << "no card while the button is held";
     marker->m_iState = Vorna2::ButtonHover;
+    VornaTest::PlatformButton(0, false);
     gui->m_bLeftButton = false;
     map().ProcMapControl();
     ASSERT_GE(map().m_iUnitInfoDialog, 0);

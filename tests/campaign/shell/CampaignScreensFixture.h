@@ -134,6 +134,7 @@ protected:
     // One frame as the game scene runs it.
     void Frame(LONG x, LONG y, bool down, DWORD ms = 20, CDX9KelGameScenario* scenario = nullptr) {
         (scenario ? *scenario : VornaCampaign::g_GameScenario).ProcLoading();
+        if (down != (Vorna2::g_Input.m_bLeftHeld != 0)) VornaTest::PlatformButton(0, down);
         Vorna2::g_Input.m_bLeftHeld = down ? 1 : 0;
         m_Modules.Proc();
         Gui().SetCursorOverride({x, y});

@@ -67,8 +67,10 @@ TEST_F(Modules, TheLogoGoesOnAfterItsTimeAndAtOnceWhenShownAgain) {
 TEST_F(Modules, SpaceEnterOrAClickTakeTheLogoOnEarly) {
     ASSERT_EQ(ActiveScreen(), "logo.xml");
     Idle(3);
+    VornaTest::PlatformKey(57, true);
     Vorna2::g_Input.m_KeyboardState[57] = 0x80;
     Idle(1);
+    VornaTest::PlatformKey(57, false);
     Vorna2::g_Input.m_KeyboardState[57] = 0;
     EXPECT_EQ(ActiveScreen(), "menu.xml");
 

@@ -92,7 +92,8 @@ std::string SaveState(const std::string& prefix) {
             for (const CVR3GAMEHarbourMapPlayer* p : harbour->m_stdvPlayers)
                 if (p)
                     for (const CVR3GAMEBattleMapShip* ship : p->m_stdvHarbourShips)
-                        line("harbour_ship " + p->m_strName + " " + (ship ? ship->m_strName : "null"));
+                        line("harbour_ship " + p->m_strName + " " + (ship ? ship->m_strName : "null") +
+                             (ship && ship->m_pBattleShip ? " damage " + Fixed(ship->m_pBattleShip->DamagePercent) : ""));
             return out;
         }
     } else if (manager.IsDuelRunning()) {

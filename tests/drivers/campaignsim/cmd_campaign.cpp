@@ -44,6 +44,7 @@
 // end, its time field left out; same seed, same hash. Then the state dump.
 // Exit code: 0 the scenario reached its score screen, 1 the start failed or
 // the frames ran out first, 2 bad options.
+#include "tests/common/PlatformPress.h"
 #include "RamTally.h"
 #include "Registry.h"
 #include "SimEngine.h"
@@ -442,16 +443,21 @@ private:
         m_iPhase = map.m_Turn.m_iGlobalState;
     }
 
-    // A button pressed for one frame, as the map reads it.
+    // A button pressed for one frame, as the map reads it; the window's
+    // state sees the left button go down then, so the map's gates take it
+    // as the player's press it stands for.
     void Press(Vorna2::CDX9KelGUIButton* b) {
         if (b == nullptr || !b->m_bVisible) return;
+        if (m_Pressed.empty()) VornaTest::PlatformButton(0, true);
         b->m_iState = Vorna2::ButtonPressed;
         m_Pressed.push_back(b);
     }
     void ReleaseButtons() {
+        if (m_Pressed.empty()) return;
         for (Vorna2::CDX9KelGUIButton* b : m_Pressed)
             if (b->m_iState == Vorna2::ButtonPressed) b->m_iState = Vorna2::ButtonNormal;
         m_Pressed.clear();
+        VornaTest::PlatformButton(0, false);
     }
 
     bool Calm(const CDX9KelGameMap& map) const {

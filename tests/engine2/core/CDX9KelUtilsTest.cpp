@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include "common/PlatformPress.h"
 #include <gtest/gtest.h>
 
 using namespace Vorna2;
@@ -114,26 +115,38 @@ TEST(Engine2Utils, QuadraticEquation) {
 TEST(Engine2Utils, IntervalGateOnTheClock) {
     Platform::ManualClock clock(4294967000u); // wraps during the test
     Platform::SetClock(&clock);
+    Platform::FlushMessages();
+    Platform::ResetInputState();
     CDX9KelUtils utils;
+    // A key held on: through at once, then at the first call more than
+    // 100 ms after.
+    VornaTest::PlatformKey(DIK_SPACE, true);
     std::vector<bool> seen;
     for (int frame = 0; frame < 14; ++frame) {
         seen.push_back(utils.IsTimePassed(100));
         clock.Advance(10);
     }
-    Platform::SetClock(nullptr);
-    // True, false while stamp + 100 is not below now, one clearing false, true.
-    const std::vector<bool> expected = {true, false, false, false, false, false, false,
-                                        false, false, false, false, false, true, false};
+    std::vector<bool> expected(14, false);
+    expected[0] = expected[11] = true;
     EXPECT_EQ(seen, expected);
+    // Let go: asked on, nothing goes through.
+    VornaTest::PlatformKey(DIK_SPACE, false);
+    clock.Advance(500);
+    EXPECT_FALSE(utils.IsTimePassed(100));
+    Platform::SetClock(nullptr);
 }
 
 TEST(Engine2Utils, SecondGateIsIndependent) {
     Platform::ManualClock clock;
     Platform::SetClock(&clock);
+    Platform::FlushMessages();
+    Platform::ResetInputState();
     CDX9KelUtils utils;
+    VornaTest::PlatformKey(DIK_SPACE, true);
     EXPECT_TRUE(utils.IsTimePassed(50));
     EXPECT_TRUE(utils.IsTimePassed2(50));
     EXPECT_FALSE(utils.IsTimePassed(50));
+    VornaTest::PlatformKey(DIK_SPACE, false);
     Platform::SetClock(nullptr);
 }
 

@@ -127,7 +127,11 @@ TEST_F(Engine2InputTest, DragsFollowTheHeldButtons) {
     Platform::InjectMouseButton(hwnd, 0, true, 100, 100);
     Platform::InjectMouseMove(hwnd, 130, 90);
     PumpMessages();
+    // The frame of the press sees the pointer where the press was made; the
+    // motion after it comes with the next frame.
     EXPECT_EQ(g_Input.m_bLeftHeld, 1);
+    EXPECT_EQ(g_Input.m_iCursorX, 100);
+    PumpMessages();
     EXPECT_EQ(g_Input.m_iCursorX, 130);
     EXPECT_EQ(g_Input.m_fLeftDragX, 30.0f);
     EXPECT_EQ(g_Input.m_fLeftDragY, -10.0f);
@@ -222,26 +226,26 @@ TEST_F(Engine2InputTest, FailedReadWithFocusKeepsTheOldState) {
 TEST_F(Engine2InputTest, DelayedKeyAndClickGates) {
     Platform::ManualClock clock;
     Platform::SetClock(&clock);
-    g_Input.m_KeyboardState[DIK_F1] = 0x80;
+    InitAll();
+    // A held key: true at once, then at the first frame more than 200 ms
+    // after (frame 21).
+    Platform::InjectKey(hwnd, DIK_F1, true);
     std::vector<bool> seen;
     for (int frame = 0; frame < 25; ++frame) {
+        Frame();
         seen.push_back(g_Input.IsKeyPressedDelayed(DIK_F1, 200));
         clock.Advance(10);
     }
-    // True, false until stamp + 200 is below now (frame 21), that frame
-    // clears, then true.
     std::vector<bool> expected(25, false);
     expected[0] = true;
-    expected[22] = true;
+    expected[21] = true;
     EXPECT_EQ(seen, expected);
-
-    // A key that is up leaves the stamp. A new press after the delay, from
-    // the keyboard, reports at once: a tap seen by one frame is not spent on
-    // clearing the stamp. A tap within the delay waits.
-    g_Input.m_KeyboardState[DIK_F1] = 0;
-    clock.Advance(500);
+    Platform::InjectKey(hwnd, DIK_F1, false);
+    Frame();
     EXPECT_FALSE(g_Input.IsKeyPressedDelayed(DIK_F1, 200));
-    InitAll();
+
+    // Taps: each one a frame down, each one through, also within the delay
+    // of the one before.
     const auto tap = [&](BYTE key) {
         Platform::InjectKey(hwnd, key, true);
         Platform::InjectKey(hwnd, key, false);
@@ -251,8 +255,8 @@ TEST_F(Engine2InputTest, DelayedKeyAndClickGates) {
         return through;
     };
     EXPECT_TRUE(tap(DIK_F1));
-    clock.Advance(100);
-    EXPECT_FALSE(tap(DIK_F1));
+    clock.Advance(30);
+    EXPECT_TRUE(tap(DIK_F1));
     clock.Advance(150);
     EXPECT_TRUE(tap(DIK_F1));
 

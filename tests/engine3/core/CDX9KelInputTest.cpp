@@ -174,7 +174,12 @@ TEST_F(InputTest, LeftDragGivesTheMotionSinceThePressAndReleaseClearsIt) {
     Platform::InjectMouseMove(hwnd, 70, 65);
     Platform::InjectMouseMove(hwnd, 80, 55);
     Frame();
+    // The frame of the press sees the pointer where the press was made; the
+    // motion after it comes with the next frame.
     EXPECT_TRUE(g_Input.m_bLeftDown);
+    EXPECT_EQ(g_Input.m_iCursorX, 50);
+    EXPECT_EQ(g_Input.m_fLeftDeltaX, 0.0f);
+    Frame();
     EXPECT_EQ(g_Input.m_iLeftOriginX, 50);
     EXPECT_EQ(g_Input.m_iLeftOriginY, 60);
     EXPECT_EQ(g_Input.m_fLeftDeltaX, 30.0f);
@@ -320,24 +325,33 @@ TEST_F(InputTest, ALostDeviceIsAcquiredOncePerFrame) {
     EXPECT_NE(g_Input.m_pKeyboard->Acquire(), DIERR_INPUTLOST);
 }
 
-TEST_F(InputTest, RepeatGatesOpenOncePerIntervalAndAFrame) {
+TEST_F(InputTest, RepeatGatesPassAPressAtOnceAndRepeatAHeldKey) {
     Platform::ManualClock clock(5000000u);
     Platform::SetClock(&clock);
+    InitAll();
     using Gate = bool (CDX9KelInput::*)(DWORD);
     for (Gate gate : {&CDX9KelInput::CheckRepeatDelay1, &CDX9KelInput::CheckRepeatDelay2,
                       &CDX9KelInput::CheckRepeatDelay3}) {
-        ResetInput();
+        // Held half a second at 10 ms a frame: through at once, then at the
+        // first frame more than 100 ms after the last time through.
+        Platform::InjectKey(hwnd, DIK_UP, true);
         std::vector<DWORD> opened;
         for (DWORD t = 0; t <= 500; t += 10) {
+            Frame();
             if ((g_Input.*gate)(100)) opened.push_back(t);
             clock.Advance(10);
         }
-        // Armed at 0, disarmed at the first call more than 100 ms later
-        // (110), open again on the next frame.
-        EXPECT_EQ(opened, (std::vector<DWORD>{0, 120, 240, 360, 480}));
+        EXPECT_EQ(opened, (std::vector<DWORD>{0, 110, 220, 330, 440}));
+        Platform::InjectKey(hwnd, DIK_UP, false);
+        Frame();
+        // Asked again with the key let go (a consumer a frame behind): no.
+        clock.Advance(500);
+        EXPECT_FALSE((g_Input.*gate)(100));
     }
-    // The gates keep separate stamps.
-    ResetInput();
+    // The gates keep separate stamps: one press goes through each of them
+    // once.
+    Platform::InjectKey(hwnd, DIK_UP, true);
+    Frame();
     EXPECT_TRUE(g_Input.CheckRepeatDelay2(100));
     EXPECT_TRUE(g_Input.CheckRepeatDelay3(100));
     EXPECT_TRUE(g_Input.CheckRepeatDelay1(100));

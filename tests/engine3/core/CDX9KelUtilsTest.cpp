@@ -5,6 +5,7 @@
 #include "platform/os/Crt.h"
 #include "platform/os/Paths.h"
 #include "TestFolder.h"
+#include "common/PlatformPress.h"
 
 #include <cmath>
 #include <cstring>
@@ -192,15 +193,24 @@ TEST_F(ClockTest, DateTimeTextHasTheCtimeForm) {
 }
 
 TEST_F(ClockTest, IntervalGateOpensOncePerInterval) {
+    Platform::FlushMessages();
+    Platform::ResetInputState();
     CDX9KelUtils utils;
-    // Called every 100 ms: true, then false until more than 1000 ms have
-    // passed (that call re-arms), then true again.
+    // A key held on, the gate called every 100 ms: true at once, then at
+    // the first call more than 1000 ms after the last.
+    VornaTest::PlatformKey(DIK_RETURN, true);
     std::string pattern;
     for (int frame = 0; frame < 25; ++frame) {
         pattern += utils.IsTimePassed(1000) ? 'T' : '.';
         clock.Advance(100);
     }
-    EXPECT_EQ(pattern, "T...........T...........T");
+    EXPECT_EQ(pattern, "T..........T..........T..");
+    // Let go and pressed again at once: a new press goes through.
+    VornaTest::PlatformKey(DIK_RETURN, false);
+    EXPECT_FALSE(utils.IsTimePassed(1000));
+    VornaTest::PlatformKey(DIK_RETURN, true);
+    EXPECT_TRUE(utils.IsTimePassed(1000));
+    VornaTest::PlatformKey(DIK_RETURN, false);
 }
 
 TEST_F(ClockTest, TenMsGateArmsFirstThenOpens) {
@@ -216,11 +226,17 @@ TEST_F(ClockTest, TenMsGateArmsFirstThenOpens) {
 
 TEST_F(ClockTest, GatesSurviveTheClockWrapping) {
     clock.SetMilliseconds(0xFFFFFF00u);
+    Platform::FlushMessages();
+    Platform::ResetInputState();
     CDX9KelUtils utils;
+    VornaTest::PlatformKey(DIK_RETURN, true);
     EXPECT_TRUE(utils.IsTimePassed(500));
-    clock.Advance(0x200); // wraps past 0
+    clock.Advance(0x100); // to 0
     EXPECT_FALSE(utils.IsTimePassed(500));
+    clock.Advance(0x100); // past 0, more than 500 ms after
     EXPECT_TRUE(utils.IsTimePassed(500));
+    EXPECT_FALSE(utils.IsTimePassed(500));
+    VornaTest::PlatformKey(DIK_RETURN, false);
 }
 
 TEST_F(ClockTest, GameTimerScalesStopsAndTruncates) {

@@ -455,13 +455,13 @@ TEST_F(DirectInputTest, EveryQuickChangeIsSeenByAFrameOfItsOwn) {
           [](HWND h) { Platform::InjectKey(h, DIK_F4, true); }, [](HWND h) { Platform::InjectText(h, "a"); },
           [](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
          {"char:s char:e | F4 F5", "char:a | F4"}},
-        {"changes that undo nothing share a frame",
+        {"changes that undo nothing share a frame; a move after a press waits",
          {[](HWND h) { Platform::InjectKey(h, DIK_F4, true); }, [](HWND h) { Platform::InjectKey(h, DIK_F5, true); },
           [](HWND h) { Platform::InjectMouseButton(h, 1, true, 5, 5); },
           [](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); }, [](HWND h) { Platform::InjectWheel(h, 1); },
           [](HWND h) { Platform::InjectMouseMove(h, 6, 6); }, [](HWND h) { Platform::InjectText(h, "x"); },
           [](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
-         {"rdown ldown wheel120 move char:x | F4 F5 L R", "| F5 L R"}},
+         {"rdown ldown wheel120 | F4 F5 L R", "move char:x | F5 L R"}},
     };
     for (const auto& c : cases) {
         Platform::FlushMessages();
@@ -526,10 +526,9 @@ TEST_F(DirectInputTest, EachDeviceSeesATapOnceAtItsNextRead) {
     second->Release();
 }
 
-// The repeat gates: a held key goes through once a little more than every
-// interval, as the frames reach it; a press seen by one frame only goes
-// through however long the gate has stood armed; a press seen by two slow
-// frames goes through once; a second tap within the interval waits.
+// The repeat gates, one rule for all: a new press goes through at once; a
+// press held on goes through again once more than the interval has passed,
+// only while it is really held.
 class RepeatGateTest : public DirectInputTest {
 protected:
     void SetUp() override {
@@ -541,58 +540,114 @@ protected:
         DirectInputTest::TearDown();
     }
     // One frame of `ms`: the loop takes what waits, the key is read and,
-    // while it is down, the gate is asked.
-    bool Frame(DWORD ms) {
+    // while it is down (or always, as a consumer whose own state lags a
+    // frame behind the keys would), the gate is asked.
+    bool Frame(DWORD ms, bool askAlways = false) {
         Pump();
         clock.Advance(ms);
         EXPECT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
-        return (keys[DIK_UP] & 0x80) && Platform::PassRepeatGate(stamp, 100);
+        return ((keys[DIK_UP] & 0x80) || askAlways) && Platform::PassRepeatGate(stamp, 100);
+    }
+    void Tap() {
+        Platform::InjectKey(hwnd, DIK_UP, true);
+        Platform::InjectKey(hwnd, DIK_UP, false);
     }
     Platform::ManualClock clock;
     DWORD stamp = 0;
 };
 
-TEST_F(RepeatGateTest, HeldKeysRepeatAndEveryShortPressGoesThrough) {
-    // Held for a second at 16 ms a frame: through at 0, then the frame past
-    // 100 ms disarms and the next goes through: every 8th frame.
+TEST_F(RepeatGateTest, APressGoesThroughOnceAndAHeldKeyRepeats) {
+    // Held for a second at 16 ms a frame: through at once, then at the
+    // first frame more than 100 ms after the last time through.
     Platform::InjectKey(hwnd, DIK_UP, true);
     std::vector<int> through;
     for (int frame = 0; frame < 60; ++frame)
         if (Frame(16)) through.push_back(frame);
-    EXPECT_EQ(through, (std::vector<int>{0, 8, 16, 24, 32, 40, 48, 56}));
+    EXPECT_EQ(through, (std::vector<int>{0, 7, 14, 21, 28, 35, 42, 49, 56}));
     Platform::InjectKey(hwnd, DIK_UP, false);
     Frame(16);
 
     // Taps of a single frame at 5 frames a second, a second apart: each one
-    // goes through although the gate stood armed since the one before.
+    // goes through once.
     int taps = 0;
     for (int second = 0; second < 4; ++second) {
-        Platform::InjectKey(hwnd, DIK_UP, true);
-        Platform::InjectKey(hwnd, DIK_UP, false);
+        Tap();
         for (int frame = 0; frame < 5; ++frame) taps += Frame(200);
     }
     EXPECT_EQ(taps, 4);
 
-    // A press that two slow frames see goes through once.
-    Platform::InjectKey(hwnd, DIK_UP, true);
-    int straddling = Frame(200);
-    straddling += Frame(200);
-    Platform::InjectKey(hwnd, DIK_UP, false);
-    for (int frame = 0; frame < 3; ++frame) straddling += Frame(200);
-    EXPECT_EQ(straddling, 1);
+    // A tap that a consumer still sees pressed at the next slow frames (its
+    // own state a frame behind) goes through once: the key is not held.
+    clock.Advance(1000);
+    Tap();
+    int lagging = 0;
+    for (int frame = 0; frame < 4; ++frame) lagging += Frame(400, true);
+    EXPECT_EQ(lagging, 1);
 
-    // Two taps 48 ms apart at 16 ms a frame: the second is within the
-    // interval and waits; a third after it goes through.
+    // Taps 32 ms apart at 16 ms a frame: each is a new press, through at
+    // once although the interval has not passed.
     clock.Advance(1000);
     std::vector<int> quick;
     for (int frame = 0; frame < 12; ++frame) {
-        if (frame == 0 || frame == 3 || frame == 10) {
-            Platform::InjectKey(hwnd, DIK_UP, true);
-            Platform::InjectKey(hwnd, DIK_UP, false);
-        }
+        if (frame == 0 || frame == 2 || frame == 10) Tap();
         if (Frame(16)) quick.push_back(frame);
     }
-    EXPECT_EQ(quick, (std::vector<int>{0, 10}));
+    EXPECT_EQ(quick, (std::vector<int>{0, 2, 10}));
+
+    // Held, let go and held again between two reads: a new press.
+    Platform::InjectKey(hwnd, DIK_UP, true);
+    EXPECT_TRUE(Frame(16));
+    Platform::InjectKey(hwnd, DIK_UP, false);
+    Platform::InjectKey(hwnd, DIK_UP, true);
+    EXPECT_TRUE(Frame(16));
+    EXPECT_FALSE(Frame(16));
+    Platform::InjectKey(hwnd, DIK_UP, false);
+    Frame(16);
+}
+
+// The keyboard's own repeat sends more downs while a key stays down. None of
+// them is a press, also when the key's state was let go meanwhile: the
+// window lost the focus and got it back while the key stayed down.
+TEST_F(RepeatGateTest, TheKeyboardsOwnRepeatIsNoPress) {
+    Platform::InjectKey(hwnd, DIK_UP, true);
+    EXPECT_TRUE(Frame(8));
+    for (bool loseFocus : {false, true}) {
+        if (loseFocus) {
+            Platform::InjectFocus(hwnd, false);
+            Platform::InjectFocus(hwnd, true);
+            Pump();
+            EXPECT_EQ(d.keyboard->GetDeviceState(256, keys), DIERR_INPUTLOST);
+            ASSERT_EQ(d.keyboard->Acquire(), DI_OK);
+        }
+        // Repeats 16 ms apart at 8 ms a frame (all of it within the gate's
+        // interval), the gate asked whenever the key reads down: none is a
+        // new press.
+        int through = 0;
+        for (int frame = 0; frame < 5; ++frame) {
+            if (frame % 2 == 0) Platform::InjectKey(hwnd, DIK_UP, true, true);
+            through += Frame(8);
+        }
+        EXPECT_EQ(through, 0) << (loseFocus ? "after a focus loss" : "while held");
+        EXPECT_EQ(keys[DIK_UP], 0x80) << "the repeat shows the key down";
+    }
+    Platform::InjectKey(hwnd, DIK_UP, false);
+    Frame(8);
+    Tap();
+    EXPECT_TRUE(Frame(8)) << "a real press after them";
+}
+
+// A reset of the input state forgets what the gates saw: the first press
+// after it is new to every gate, however many presses it saw before.
+TEST_F(RepeatGateTest, AResetForgetsWhatTheGatesSaw) {
+    Tap();
+    EXPECT_TRUE(Frame(16));
+    Frame(16);
+    Platform::ResetInputState();
+    Platform::InjectKey(hwnd, DIK_UP, true);
+    EXPECT_TRUE(Frame(16)) << "the press after the reset";
+    EXPECT_FALSE(Frame(16));
+    Platform::InjectKey(hwnd, DIK_UP, false);
+    Frame(16);
 }
 
 TEST_F(DirectInputTest, FocusLossTakesTheAcquisitionAndReleasesKeys) {

@@ -9,6 +9,10 @@
 #include "seabattle/game/CVR3GAMEShipType.h"
 #include "seabattle/game/CVR3GAMEInformationShip.h"
 
+#include "platform/os/Clock.h"
+#include "platform/window/DirectInput.h"
+#include "platform/window/Window.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -97,13 +101,54 @@ TEST(HarbourShips, SeaworthyAndFitAtTheirLimits) {
     EXPECT_FALSE(HarbourShipIsFitForBattle(&bare));
 }
 
-TEST(HarbourClickGate, IgnoresPressesInsideTheInterval) {
-    CVR3GAMEHarbourClickGate gate(200);
-    EXPECT_TRUE(gate.Pass(1000));
-    EXPECT_FALSE(gate.Pass(1100));
-    EXPECT_FALSE(gate.Pass(1200)); // not yet past the interval
-    EXPECT_FALSE(gate.Pass(1201)); // clears the stamp, this press is still ignored
-    EXPECT_TRUE(gate.Pass(1202));
+// The harbour's button gates follow the platform's one rule: a click acts
+// once, however slow the frames, and at once, however soon after the one
+// before; only a button really held on acts again, after the interval.
+TEST(HarbourClickGate, AClickActsOnceAndOnlyAHeldButtonRepeats) {
+    ASSERT_TRUE(Platform::EnsureVideo());
+    Platform::ManualClock clock;
+    Platform::SetClock(&clock);
+    Platform::FlushMessages();
+    Platform::ResetInputState();
+    // One frame of the main loop: what waits is taken, then time passes.
+    const auto frame = [&](DWORD ms) {
+        MSG msg{};
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        clock.Advance(ms);
+    };
+    const auto button = [](bool down) { Platform::InjectMouseButton(nullptr, 0, down, 10, 10); };
+    CVR3GAMEHarbourClickGate gate(300);
+    // A click, the button still shown pressed at the next slow frames.
+    button(true);
+    button(false);
+    frame(400);
+    EXPECT_TRUE(gate.Pass());
+    frame(400);
+    EXPECT_FALSE(gate.Pass());
+    frame(400);
+    EXPECT_FALSE(gate.Pass());
+    // Clicks 30 ms apart: each one acts.
+    for (int click = 0; click < 3; ++click) {
+        button(true);
+        button(false);
+        frame(15);
+        EXPECT_TRUE(gate.Pass()) << click;
+        frame(15);
+    }
+    // Held on: acts, then again once more than 300 ms have passed.
+    button(true);
+    frame(100);
+    EXPECT_TRUE(gate.Pass());
+    frame(201);
+    EXPECT_FALSE(gate.Pass());
+    frame(100);
+    EXPECT_TRUE(gate.Pass());
+    button(false);
+    frame(400);
+    EXPECT_FALSE(gate.Pass());
+    Platform::SetClock(nullptr);
+    Platform::ResetInputState();
 }
 
 TEST(HarbourBerths, UsedFromTheEndAndFreedByTheirIndex) {

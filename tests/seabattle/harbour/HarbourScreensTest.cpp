@@ -3,6 +3,7 @@
 // ones left absent without harm, and the screens' rules at their edges (the
 // shop's locks, "Buy" at exactly the price, a type's names running out, the
 // column caps and an empty set of columns going nowhere).
+#include "common/PlatformPress.h"
 #include "common/DemoData.h"
 #include "common/GameSession.h"
 #include "TestFolder.h"
@@ -72,6 +73,8 @@ protected:
     // screen gives it: the state is "pressed" for two frames.
     void Press(Human* h, Vorna3D::CDX9KelSGUIControlButton* b) {
         ASSERT_NE(b, nullptr);
+        VornaTest::PlatformButton(0, true);
+        VornaTest::PlatformButton(0, false);
         for (int i = 0; i < 2; ++i) {
             // A button the director locked takes no more presses.
             if (b->m_dwState == SGUI_BUTTON_LOCKED) break;

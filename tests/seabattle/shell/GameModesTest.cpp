@@ -6,6 +6,7 @@
 // results screen, its score), the scenario as a scenario, and nothing of one
 // is read after the other freed it (the AddressSanitizer run of this test
 // sees every such read).
+#include "common/PlatformPress.h"
 #include "common/DemoData.h"
 #include "common/GameSession.h"
 #include "TestFolder.h"
@@ -90,8 +91,10 @@ protected:
     // Presses a button for one frame of the game, past every gate.
     void Press(CDX9KelSGUIControlButton* button) {
         m_session.Clock().Advance(1100);
+        VornaTest::PlatformButton(0, true);
         button->m_dwState = SGUI_BUTTON_PRESSED;
         m_session.Frame(false);
+        VornaTest::PlatformButton(0, false);
         button->m_dwState = SGUI_BUTTON_NORMAL;
     }
     std::string SavePath(const std::string& file) {

@@ -4,6 +4,7 @@
 // on the screen with the game left as it was; the save screen writes no
 // save while no scenario or duel runs; the duel's results and end show the
 // duel's losses and score; the main menu's duel button begins the duel.
+#include "common/PlatformPress.h"
 #include "common/DemoData.h"
 #include "common/GameSession.h"
 #include "TestFolder.h"
@@ -81,8 +82,10 @@ protected:
     template <class M>
     void Press(M* module, CDX9KelSGUIControlButton* button) {
         m_session.Clock().Advance(1100);
+        VornaTest::PlatformButton(0, true);
         button->m_dwState = SGUI_BUTTON_PRESSED;
         module->Proc();
+        VornaTest::PlatformButton(0, false);
         button->m_dwState = SGUI_BUTTON_NORMAL;
     }
 
@@ -217,6 +220,7 @@ TEST_F(SaveScreenModules, TheDuelScreensBuyBothFleetsAndStartTheBattle) {
     EXPECT_EQ(blue->m_pAdd[0]->GetState(), static_cast<DWORD>(SGUI_BUTTON_NORMAL));
     EXPECT_EQ(blue->m_pErase[0]->GetState(), static_cast<DWORD>(SGUI_BUTTON_LOCKED));
     m_session.Clock().Advance(600);
+    VornaTest::PlatformButton(0, true); // held on
     blue->m_pAdd[0]->m_dwState = SGUI_BUTTON_PRESSED;
     blue->Proc();
     blue->m_pAdd[0]->m_dwState = SGUI_BUTTON_NORMAL;

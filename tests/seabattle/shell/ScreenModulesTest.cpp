@@ -4,6 +4,7 @@
 // per gate; the results show each side's counts and record its loss once per
 // visit (or log a count list of the wrong size); the end screen shows the
 // score and goes on; the pause menu without a scenario keeps the player in it.
+#include "common/PlatformPress.h"
 #include "common/DemoData.h"
 #include "common/GameSession.h"
 #include "TestFolder.h"
@@ -192,6 +193,7 @@ TEST_F(ScreenModules, AHeldStartButtonBeginsTheScenarioOncePerGate) {
     const std::string call = "CVR3GAMEManager::BeginScenarioFromFile() : no_such_scenario.scnrxml";
     // The gate of the screen switches, free after the start.
     m_session.Clock().Advance(1500);
+    VornaTest::PlatformButton(0, true); // held on
     begin->m_pButton->m_dwState = SGUI_BUTTON_PRESSED;
     for (int i = 0; i < 20; ++i) {  // held for a second
         begin->Proc();
@@ -206,6 +208,7 @@ TEST_F(ScreenModules, AHeldStartButtonBeginsTheScenarioOncePerGate) {
     // Not while its screen is not shown.
     m_session.Clock().Advance(3000);
     ASSERT_TRUE(m_pScreens->SetScreen("options"));
+    VornaTest::PlatformButton(0, true); // held on
     begin->m_pButton->m_dwState = SGUI_BUTTON_PRESSED;
     for (int i = 0; i < 3; ++i) begin->Proc();
     EXPECT_EQ(Count(Log(), call), 2u);
@@ -280,6 +283,7 @@ TEST_F(ScreenModules, TheEndScreenShowsTheScoreOncePerVisitAndItsButtonGoesOn) {
     end->Proc();
     EXPECT_EQ(end->m_pTextResult->GetText(), "62%");
     m_session.Clock().Advance(1500);
+    VornaTest::PlatformButton(0, true); // held on
     end->m_pButtonEnd->m_dwState = SGUI_BUTTON_PRESSED;
     end->Proc();
     end->Proc();

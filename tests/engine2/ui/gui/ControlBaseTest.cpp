@@ -216,12 +216,21 @@ TEST_F(DialogList, IdsAreNeverReused) {
 }
 
 TEST_F(DialogList, ClickWindowAndNextControlWalk) {
+    // A press goes through at once; held on, again once more than the
+    // window has passed; let go, no more; a new press at once.
+    VornaTest::PlatformButton(0, true);
     EXPECT_TRUE(m_pDialog->IsClickReady(300));
     m_World.m_Clock.Advance(300);
     EXPECT_FALSE(m_pDialog->IsClickReady(300));
     m_World.m_Clock.Advance(1);
-    EXPECT_FALSE(m_pDialog->IsClickReady(300));
     EXPECT_TRUE(m_pDialog->IsClickReady(300));
+    EXPECT_FALSE(m_pDialog->IsClickReady(300));
+    VornaTest::PlatformButton(0, false);
+    m_World.m_Clock.Advance(1000);
+    EXPECT_FALSE(m_pDialog->IsClickReady(300));
+    VornaTest::PlatformButton(0, true);
+    EXPECT_TRUE(m_pDialog->IsClickReady(300));
+    VornaTest::PlatformButton(0, false);
     // A button's parts are skipped by the walk.
     ASSERT_EQ(m_pDialog->AddText(0, 0, 100, 20, 0, AlignNo, nullptr, nullptr, 0, "x", true), S_OK);
     ASSERT_EQ(m_pDialog->AddButton(0, 30, 100, 50, 0, "ok", 0, m_World.Image(m_World.m_White), nullptr), S_OK);

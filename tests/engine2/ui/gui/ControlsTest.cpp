@@ -306,9 +306,9 @@ protected:
         m_World.Frame(100, 150, false, 150, 0.0f, std::string(1, c));
         m_World.Frame(100, 150, false, 150);
     }
+    // A quick press: one frame sees it.
     void Backspace() {
         m_World.Key(DIK_BACK, true);
-        m_World.Frame(100, 150, false, 150);
         m_World.Frame(100, 150, false, 150);
         m_World.Key(DIK_BACK, false);
         m_World.Frame(100, 150, false, 150);
@@ -378,12 +378,20 @@ TEST_F(EditBox, AHeldBackspaceRepeatsOnTheDialogsWindow) {
     ASSERT_TRUE(m_pBox->SetText("abcdefghijkl"));
     m_World.Frame(20, 20, true);
     m_World.Frame(20, 20, false, 400);
-    // 16 ms frames: one character goes, then the window stays shut until more
-    // than 100 ms have passed, and the next call opens it again.
+    // 16 ms frames: one character goes at once, then one at the first frame
+    // more than 100 ms after the last (every 7th frame): 8 in 50 frames.
     m_World.Key(DIK_BACK, true);
     for (int i = 0; i < 50; ++i) m_World.Frame(100, 150, false, 16);
     m_World.Key(DIK_BACK, false);
-    EXPECT_EQ(m_pBox->GetText(), "abcde");
+    EXPECT_EQ(m_pBox->GetText(), "abcd");
+    // Quick presses 30 ms apart: each one takes a character.
+    for (int i = 0; i < 2; ++i) {
+        m_World.Key(DIK_BACK, true);
+        m_World.Frame(100, 150, false, 15);
+        m_World.Key(DIK_BACK, false);
+        m_World.Frame(100, 150, false, 15);
+    }
+    EXPECT_EQ(m_pBox->GetText(), "ab");
 }
 
 TEST_F(EditBox, AcceptsFortyNineCharacters) {

@@ -10,6 +10,7 @@
 
 #include "TestFolder.h"
 #include "common/OffscreenDevice.h"
+#include "common/PlatformPress.h"
 #include "engine2/core/CDX9KelLog.h"
 #include "engine2/core/render/CDX9KelRenderSystem.h"
 #include "engine2/core/resources/CDX9KelGraphicsResManager.h"
@@ -94,6 +95,8 @@ public:
     bool Create(const std::filesystem::path& folder) {
         Platform::SetClock(&m_Clock);
         if (!m_Device.Create(m_iWidth, m_iHeight)) return false;
+        Platform::FlushMessages();
+        Platform::ResetInputState();
         // Textures through the device; effects through the render system
         // and its resource manager.
         m_RenderSystem.m_pResManager = &m_Resources;
@@ -116,6 +119,7 @@ public:
     // on the draw list); the clock then moves on by `ms`.
     void Frame(LONG x, LONG y, bool down, DWORD ms = 20, float wheel = 0.0f, const std::string& typed = {}) {
         m_Gui.SetCursorOverride({x, y});
+        if (down != m_Gui.m_bLeftButton) VornaTest::PlatformButton(0, down);
         m_Gui.m_bLeftButton = down;
         m_Gui.m_fWheel = wheel;
         m_Gui.m_cTypedChar = typed.empty() ? 0 : typed.back();
@@ -124,7 +128,10 @@ public:
         m_Gui.RenderDrawList();
         m_Clock.Advance(ms);
     }
-    void Key(int dik, bool down) { m_Keys[dik] = down ? 0x80 : 0; }
+    void Key(int dik, bool down) {
+        if (down != ((m_Keys[dik] & 0x80) != 0)) VornaTest::PlatformKey(static_cast<BYTE>(dik), down);
+        m_Keys[dik] = down ? 0x80 : 0;
+    }
 
     GUIImageSettings Image(const std::string& file) {
         GUIImageSettings s;

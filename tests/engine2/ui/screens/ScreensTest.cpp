@@ -86,6 +86,7 @@ protected:
     // actions, then the drawing that applies the looks.
     void Frame(LONG x, LONG y, bool down, DWORD ms = 20) {
         Gui().SetCursorOverride({x, y});
+        if (down != Gui().m_bLeftButton) VornaTest::PlatformButton(0, down);
         Gui().m_bLeftButton = down;
         Gui().Update();
         m_Screens.Update();
@@ -185,7 +186,10 @@ TEST_F(Screens, ToggleCheckButtonAndSwitchActions) {
     EXPECT_TRUE(m_Screens.GetScreen("other.xml")->GetDialog(0)->m_bVisible);
 }
 
-TEST_F(Screens, SwitchingWaitsHalfASecondBetweenSwitches) {
+// The press that switched the screen, held on over a button of the new
+// screen, does not press that button; a new press does, at once, however
+// soon after the switch.
+TEST_F(Screens, OnlyANewPressSwitchesBackAndAtOnce) {
     WriteMenu();
     // A button on the other screen, under the cursor, switches back.
     Write("other.xml", "<Screen><Dialogs><Only>" + Borders(10, 10, 90, 90) + "<Controls><Button>" +
@@ -199,13 +203,13 @@ TEST_F(Screens, SwitchingWaitsHalfASecondBetweenSwitches) {
     Frame(222, 36, true);
     Frame(222, 36, true);
     ASSERT_EQ(m_Screens.m_iActiveScreen, other);
-    Frame(222, 36, false, 400);
+    for (int i = 0; i < 8; ++i) Frame(222, 36, true, 100);
+    EXPECT_EQ(m_Screens.m_iActiveScreen, other) << "held on";
+    Frame(222, 36, false, 30);
     Frame(222, 36, false);
     Frame(222, 36, true);
     Frame(222, 36, true);
-    EXPECT_EQ(m_Screens.m_iActiveScreen, other);
-    for (int i = 0; i < 3; ++i) Frame(222, 36, true, 100);
-    EXPECT_EQ(m_Screens.m_iActiveScreen, menu);
+    EXPECT_EQ(m_Screens.m_iActiveScreen, menu) << "a new press";
 }
 
 TEST_F(Screens, QuitActionPostsTheQuitMessage) {

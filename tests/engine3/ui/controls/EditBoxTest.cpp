@@ -147,12 +147,21 @@ TEST_F(EditBoxTest, AHeldBackspaceRepeatsOnTheSharedTimer) {
     ASSERT_TRUE(m_box->SetText("abcdefghijkl"));
     Click(20, 20);
     m_world.m_Clock.Advance(400);
-    // 16 ms frames: one character goes, then the timer stays armed until more
-    // than 100 ms have passed (7 frames), is cleared on the 8th and gives the next.
+    // 16 ms frames: one character goes at once, then one at the first frame
+    // more than 100 ms after the last (every 7th): 8 in 50 frames.
     m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
     for (int i = 0; i < 50; ++i) TypeFrame(0);
     m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, false);
-    EXPECT_EQ(m_box->GetText(), "abcde");
+    TypeFrame(0);
+    EXPECT_EQ(m_box->GetText(), "abcd");
+    // Quick presses 30 ms apart: each one takes a character.
+    for (int i = 0; i < 2; ++i) {
+        m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
+        TypeFrame(0);
+        m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, false);
+        TypeFrame(0);
+    }
+    EXPECT_EQ(m_box->GetText(), "ab");
 }
 
 TEST_F(EditBoxTest, AnEmptyBoxShowsNothingOnceTheFocusGoes) {

@@ -1,6 +1,7 @@
 // Screen files, the screens list and defaults, dialog placement, refusals of
 // bad elements, button actions with their gates, and the sound-line module,
 // on a real screen GUI (offscreen device) with the demo's fonts and textures.
+#include "common/PlatformPress.h"
 #include "engine3/ui/screens/CCIIModuleSoundLine.h"
 #include "engine3/ui/screens/CVR3CIIModuleManager.h"
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
@@ -95,8 +96,10 @@ protected:
     }
     // Presses a button for one update of the screens, then lets it go.
     void Press(CDX9KelSGUIControlButton* b, DWORD thenMs = 16) {
+        VornaTest::PlatformButton(0, true);
         b->m_dwState = SGUI_BUTTON_PRESSED;
         m_screens.Update();
+        VornaTest::PlatformButton(0, false);
         b->m_dwState = SGUI_BUTTON_NORMAL;
         m_screens.Update();
         m_world.m_Clock.Advance(thenMs);
@@ -319,26 +322,15 @@ TEST_F(ScreensTest, ActionsSwitchBehindTheGateToggleOnTopAndDanglingTargetsDoNot
 
     Press(ButtonOf("OneDialog", "ToNowhere"));
     EXPECT_EQ(Current(), "one");
-    // The refused switch armed the gate; the first press more than 500 ms
-    // later only frees it.
-    m_world.m_Clock.Advance(600);
-    Press(ButtonOf("OneDialog", "ToTwo"));
-    EXPECT_EQ(Current(), "one");
+    // A new press switches at once, however soon after the one before.
     Press(ButtonOf("OneDialog", "ToTwo"));
     EXPECT_EQ(Current(), "two");
     EXPECT_FALSE(Find("OneDialog")->IsVisible());
     EXPECT_TRUE(Find("TwoDialog")->IsVisible());
     EXPECT_FALSE(Find("TwoNote")->IsVisible());
 
-    // Within 500 ms of the switch the way back stays shut; the first look
-    // after that opens the gate, and the next press goes through.
+    // The way back: a new press, at once.
     CDX9KelSGUIControlButton* back = ButtonOf("TwoDialog", "ToOne");
-    Press(back, 400);
-    EXPECT_EQ(Current(), "two");
-    Press(back, 200);
-    EXPECT_EQ(Current(), "two");
-    Press(back);
-    EXPECT_EQ(Current(), "two");
     Press(back);
     EXPECT_EQ(Current(), "one");
 

@@ -144,17 +144,22 @@ TEST_F(ButtonTest, ALockedButtonIgnoresMouseAndHotkeyUntilACallerUnlocksIt) {
 TEST_F(ButtonTest, APushButtonHotkeyPressesOnlyAHoveredButtonAndIsPaced) {
     CDX9KelSGUIControlButton* b = Push();
     b->m_iHotKey = DIK_RETURN;
+    // A press of the key with the pointer elsewhere presses nothing.
     m_world.Key(DIK_RETURN, true);
     m_world.Frame(200, 200, false, 600);
     EXPECT_EQ(b->GetState(), 0u);
-    m_world.Frame(50, 20, false, 600);  // hover; the timer has its turn again only now
+    m_world.Key(DIK_RETURN, false);
+    m_world.Frame(50, 20, false, 16);  // hover
     EXPECT_EQ(b->GetState(), 1u);
+    // Pressed again over it: pressed at once.
+    m_world.Key(DIK_RETURN, true);
     m_world.Frame(50, 20, false, 16);
     EXPECT_EQ(b->GetState(), 2u);
     m_world.Frame(50, 20, false, 16);  // released mouse over it: back to hover
     EXPECT_EQ(b->GetState(), 1u);
     m_world.Frame(50, 20, false, 16);  // the key is still down, but paced
     EXPECT_EQ(b->GetState(), 1u);
+    m_world.Key(DIK_RETURN, false);
 }
 
 TEST_F(ButtonTest, ACheckButtonTogglesOnClicksAndItsHotkeyAndStaysCheckedOnReset) {
@@ -175,10 +180,10 @@ TEST_F(ButtonTest, ACheckButtonTogglesOnClicksAndItsHotkeyAndStaysCheckedOnReset
     EXPECT_TRUE(c->IsChecked());
     c->Reset();
     EXPECT_TRUE(c->IsChecked());
-    // The first press after the period only clears the shared timer.
+    // A new press toggles at once; held on, not again within the period.
     m_world.Frame(50, 70, false);
     m_world.Frame(50, 70, true);
-    EXPECT_TRUE(c->IsChecked());
+    EXPECT_EQ(c->GetState(), 0u);
     m_world.Frame(50, 70, true);
     EXPECT_EQ(c->GetState(), 0u);
     m_world.Frame(50, 70, false);
@@ -186,14 +191,15 @@ TEST_F(ButtonTest, ACheckButtonTogglesOnClicksAndItsHotkeyAndStaysCheckedOnReset
 
     c->m_iHotKey = DIK_SPACE;
     m_world.Key(DIK_SPACE, true);
-    // Held, the key toggles whenever the shared timer gives a turn: the
-    // click's stamp first runs out and clears, then every other frame.
+    // The key's press toggles at once; held on past the period it toggles
+    // the button off again, which then needs a frame of hover (the key let
+    // go) before it can be checked once more.
     std::vector<bool> checked;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         m_world.Frame(50, 70, false, 400);
         checked.push_back(c->IsChecked());
     }
-    EXPECT_EQ(checked, (std::vector<bool>{false, false, true, true, false}));
+    EXPECT_EQ(checked, (std::vector<bool>{true, false, false, false}));
     m_world.Key(DIK_SPACE, false);
 
     c->m_bInteractive = false;
@@ -221,7 +227,7 @@ TEST_F(ButtonTest, AStateButtonCyclesThroughHoverCheckedAndHoveredChecked) {
     } steps[] = {
         {200, 200, false, 16, 0, 10}, {50, 120, false, 16, 1, 9},  {50, 120, true, 16, 2, 10},
         {50, 120, true, 16, 2, 10},   {50, 120, false, 300, 3, 9}, {200, 200, false, 16, 2, 10},
-        {50, 120, false, 16, 3, 9},   {50, 120, true, 16, 3, 9},   {50, 120, true, 16, 0, 10},
+        {50, 120, false, 16, 3, 9},   {50, 120, true, 16, 0, 10},  {50, 120, true, 16, 0, 10},
         {50, 120, false, 16, 1, 9},
     };
     int frame = 0;

@@ -11,6 +11,7 @@
 
 #include "TestFolder.h"
 #include "common/OffscreenDevice.h"
+#include "common/PlatformPress.h"
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
@@ -75,6 +76,8 @@ public:
     bool Create() {
         Platform::SetClock(&m_Clock);
         if (!m_Device.Create(m_iWidth, m_iHeight)) return false;
+        Platform::FlushMessages();
+        Platform::ResetInputState();
         m_pD3D = m_Device.m_pD3D;
         m_pDevice = m_Device.m_pDevice;
         m_hWnd = m_Device.m_hWnd;
@@ -96,11 +99,15 @@ public:
     // clock then moves on by `ms`.
     void Frame(LONG x, LONG y, bool down, DWORD ms = 16) {
         m_Gui.m_Cursor = {x, y};
+        if (down != m_Gui.m_bMouseButtons[0]) VornaTest::PlatformButton(0, down);
         m_Gui.m_bMouseButtons[0] = down;
         m_Gui.Update(1.0f);
         m_Clock.Advance(ms);
     }
-    void Key(int dik, bool down) { m_Keys[dik] = down ? 0x80 : 0; }
+    void Key(int dik, bool down) {
+        if (down != ((m_Keys[dik] & 0x80) != 0)) VornaTest::PlatformKey(static_cast<BYTE>(dik), down);
+        m_Keys[dik] = down ? 0x80 : 0;
+    }
 
     // A path as the dialogs take it: relative to the program's folder.
     static std::string FromExe(const std::filesystem::path& p) {

@@ -75,19 +75,23 @@ TEST_F(ManagerTest, DialogsAreRegisteredByNameAndDrawnNewestOnTop) {
 }
 
 TEST_F(ManagerTest, TheSharedInputTimerGivesOneTurnPerPeriod) {
-    // Called every 16 ms frame: true, false for the period, one more false
-    // that clears it, then true again.
+    // A key held on, asked every 16 ms frame: true at once, then at the
+    // first frame more than 200 ms after the last.
+    m_world.Key(DIK_RETURN, true);
     std::vector<int> trueFrames;
     for (int frame = 0; frame < 40; ++frame) {
         if (gui().AllowInput(200)) trueFrames.push_back(frame);
         m_world.m_Clock.Advance(16);
     }
-    EXPECT_EQ(trueFrames, (std::vector<int>{0, 14, 28}));
-    // Two askers in one frame share one turn.
+    EXPECT_EQ(trueFrames, (std::vector<int>{0, 13, 26, 39}));
+    m_world.Key(DIK_RETURN, false);
     m_world.m_Clock.Advance(1000);
-    EXPECT_FALSE(gui().AllowInput(200));  // clears
+    EXPECT_FALSE(gui().AllowInput(200)) << "let go";
+    // Two askers in one frame share one new press.
+    m_world.Key(DIK_RETURN, true);
     EXPECT_TRUE(gui().AllowInput(200));
     EXPECT_FALSE(gui().AllowInput(200));
+    m_world.Key(DIK_RETURN, false);
 }
 
 TEST_F(ManagerTest, TheRenderListHoldsVisibleDialogsBottomFirstAndTheHoverIndexFollowsTheCursor) {
