@@ -4,6 +4,9 @@
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/scene/CDX9KelSceneObject.h"
 #include "engine3/core/scene/Geometry.h"
+#include "engine3/world/physics/CDX9KelCollisionModel.h"
+#include "engine3/world/physics/CDX9KelPhysicalManager.h"
+#include "engine3/world/physics/CDX9KelPhysicalObjectShip.h"
 #include "platform/os/Clock.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShipsColumn.h"
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using Vorna3D::g_Log;
 using Vorna3D::LOG_ERROR;
@@ -49,8 +53,131 @@ void CVR3GAMEBattleMapMovementSystem::Proc() {
     m_iLastMode = mode;
     m_fLastStep = dt;
     if (!m_pColumns) return;
+    if (mode == 0) GiveWay();
     for (CVR3GAMEBattleMapShipsColumn* c : *m_pColumns)
         if (c) c->Proc(mode, dt);
+}
+
+namespace {
+
+// A hull seen from above: the corners of its collision box in world x, z,
+// its centre, heading and velocity (world units per second).
+struct HullBox {
+    CVR3GAMEMovementShip* ship = nullptr;
+    D3DXVECTOR2 corner[4];
+    D3DXVECTOR2 centre{0.0f, 0.0f};
+    D3DXVECTOR2 forward{0.0f, 1.0f};
+    D3DXVECTOR2 velocity{0.0f, 0.0f};
+};
+
+bool MakeHullBox(CVR3GAMEMovementShip* ship, HullBox& box) {
+    Vorna3D::CDX9KelPhysicalObjectShip* body = ship ? ship->m_pPhysicalObject : nullptr;
+    if (!body || !body->IsActive() || !body->GetCollisionModel()) return false;
+    const D3DXMATRIX* w = ship->GetWorldMatrix();
+    if (!w) return false;
+    const D3DXVECTOR3& lo = body->GetCollisionModel()->GetBoxMin();
+    const D3DXVECTOR3& hi = body->GetCollisionModel()->GetBoxMax();
+    const float xs[4] = {lo.x, hi.x, hi.x, lo.x};
+    const float zs[4] = {lo.z, lo.z, hi.z, hi.z};
+    for (int i = 0; i < 4; ++i)
+        box.corner[i] = D3DXVECTOR2(xs[i] * w->_11 + zs[i] * w->_31 + w->_41, xs[i] * w->_13 + zs[i] * w->_33 + w->_43);
+    box.centre = D3DXVECTOR2(w->_41, w->_43);
+    D3DXVECTOR2 f(w->_31, w->_33);
+    const float len = D3DXVec2Length(&f);
+    if (!(len > 0.0f) || !std::isfinite(len)) return false;
+    box.forward = f / len;
+    box.ship = ship;
+    const Vorna3D::CDX9KelPhysicalManager* mgr = body->GetManager();
+    const float stepTime = mgr ? mgr->GetStepTime() : 0.0f;
+    const D3DXVECTOR3& ws = body->GetWorldStep();
+    box.velocity = D3DXVECTOR2(0.0f, 0.0f);
+    if (stepTime > 0.0f && std::isfinite(ws.x) && std::isfinite(ws.z))
+        box.velocity = D3DXVECTOR2(ws.x / stepTime, ws.z / stepTime);
+    return true;
+}
+
+// The gap between two hulls, `shift` added to the first: the widest
+// separation along the four edge directions (negative, they overlap).
+float HullGap(const HullBox& a, const D3DXVECTOR2& shift, const HullBox& b) {
+    float gap = -1e30f;
+    const HullBox* boxes[2] = {&a, &b};
+    for (const HullBox* owner : boxes)
+        for (int e = 0; e < 2; ++e) {
+            D3DXVECTOR2 axis = owner->corner[e + 1] - owner->corner[e];
+            const float len = D3DXVec2Length(&axis);
+            if (!(len > 0.0f)) continue;
+            axis /= len;
+            float amin = 1e30f, amax = -1e30f, bmin = 1e30f, bmax = -1e30f;
+            for (int i = 0; i < 4; ++i) {
+                const D3DXVECTOR2 pa = a.corner[i] + shift;
+                const float ka = D3DXVec2Dot(&pa, &axis), kb = D3DXVec2Dot(&b.corner[i], &axis);
+                amin = std::min(amin, ka);
+                amax = std::max(amax, ka);
+                bmin = std::min(bmin, kb);
+                bmax = std::max(bmax, kb);
+            }
+            gap = std::max(gap, std::max(bmin - amax, amin - bmax));
+        }
+    return gap;
+}
+
+} // namespace
+
+void CVR3GAMEBattleMapMovementSystem::GiveWay() {
+    std::vector<HullBox> hulls;
+    for (CVR3GAMEBattleMapShipsColumn* c : *m_pColumns) {
+        if (!c) continue;
+        for (CVR3GAMEMovementShip* s : c->GetShips()) {
+            if (!s) continue;
+            s->m_bGivingWay = false;
+            HullBox box;
+            if (MakeHullBox(s, box)) hulls.push_back(box);
+        }
+    }
+    constexpr float kStepSeconds = 0.5f;
+    for (const HullBox& a : hulls) {
+        CVR3GAMEMovementShip* ship = a.ship;
+        // The hardest answer each way: 0 none, 1 the engine stopped, 2 the
+        // engine working away from the ship in the way.
+        int ahead = 0, astern = 0;
+        for (const HullBox& b : hulls) {
+            if (&b == &a) continue;
+            // The ship next ahead or astern in its own column is left to the
+            // column's station keeping, which eases off, closes up and gets
+            // clear of it already.
+            if (ship->m_pColumn && b.ship->m_pColumn == ship->m_pColumn &&
+                std::abs(b.ship->m_iColumnIndex - ship->m_iColumnIndex) == 1)
+                continue;
+            const D3DXVECTOR2 to = b.centre - a.centre;
+            const D3DXVECTOR2 closing = a.velocity - b.velocity;
+            // A ship gives way when its own way carries it towards the other,
+            // or when the other lies before its beam and they close (a ship
+            // lying stopped, or sailing off, leaves it to the other).
+            const bool before = D3DXVec2Dot(&to, &a.forward) > 0.0f && D3DXVec2Dot(&closing, &to) > 0.0f;
+            if (!before && !(D3DXVec2Dot(&a.velocity, &to) > 0.0f)) continue;
+            const float now = HullGap(a, D3DXVECTOR2(0.0f, 0.0f), b);
+            float when = -1.0f;
+            if (now < kGiveWayMargin) {
+                when = 0.0f;
+            } else {
+                for (float t = kStepSeconds; t <= kGiveWayTime; t += kStepSeconds)
+                    if (HullGap(a, closing * t, b) < kGiveWayMargin) {
+                        when = t;
+                        break;
+                    }
+            }
+            if (when < 0.0f) continue;
+            const int answer = when <= kGiveWayHardTime ? 2 : 1;
+            if (D3DXVec2Dot(&to, &a.forward) >= 0.0f) ahead = std::max(ahead, answer);
+            else astern = std::max(astern, answer);
+        }
+        if (!ahead && !astern) continue;
+        ship->m_bGivingWay = true;
+        const float back = ship->ForceForSpeed(ship->m_fMinSpeed * 0.5f); // negative
+        const float on = -back;
+        ship->m_fGiveWayForceMax = ahead == 0 ? 1e30f : (ahead == 2 && !astern ? back : 0.0f);
+        ship->m_fGiveWayForceMin = astern == 0 ? -1e30f : (astern == 2 && !ahead ? on : 0.0f);
+    }
 }
 
 namespace {

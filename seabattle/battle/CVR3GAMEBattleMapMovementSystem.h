@@ -21,6 +21,15 @@ public:
     static constexpr DWORD kPhysicsInterval = 60;
     static constexpr DWORD kPlanningInterval = 10000;
     static constexpr DWORD kGapLimit = 10000;
+    // Giving way: a ship whose hull, closing on an own ship at the speed
+    // between them, would come within kGiveWayMargin of it in kGiveWayTime
+    // seconds stops its engine; within kGiveWayHardTime, or already that
+    // close, it works its engine away from it. The ship whose own way
+    // carries it towards the other gives way, and the one they close on
+    // before its beam (both, meeting bow to bow).
+    static constexpr float kGiveWayTime = 12.0f;
+    static constexpr float kGiveWayHardTime = 5.0f;
+    static constexpr float kGiveWayMargin = 0.6f;
 
     // Binds the player's column list and the clock (null: timeGetTime).
     bool Init(std::vector<CVR3GAMEBattleMapShipsColumn*>* pColumns, Vorna3D::CDX9KelGameTimer* pTimer);
@@ -43,6 +52,11 @@ public:
     DWORD m_dwLastPlanningTime = 0;
 
 private:
+    // Before a physics step: every ship of the player that would sail into
+    // another of them gives way (an enemy, which it may mean to ram, is not
+    // looked at).
+    void GiveWay();
+
     int m_iLastMode = -1;
     float m_fLastStep = 0.0f;
 };

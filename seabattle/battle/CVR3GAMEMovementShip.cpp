@@ -278,12 +278,18 @@ void CVR3GAMEMovementShip::PhysicsStep(float dt) {
             m_bSpeedChanged = true;
         }
     }
-    if (std::fabs(m_fForce - m_fTargetForce) > 0.001f) {
-        m_fForce = Approach(m_fForce, m_fTargetForce, m_fForceRate * dt);
+    // Giving way to an own ship bounds the force; the orders are left as
+    // they are.
+    const float targetForce =
+        m_bGivingWay ? std::clamp(m_fTargetForce, m_fGiveWayForceMin, std::max(m_fGiveWayForceMin, m_fGiveWayForceMax))
+                     : m_fTargetForce;
+    const float orderedRudder = m_fOrderedRudderAngle;
+    if (std::fabs(m_fForce - targetForce) > 0.001f) {
+        m_fForce = Approach(m_fForce, targetForce, m_fForceRate * dt);
         m_bForceChanging = true;
     }
-    if (std::fabs(m_fRudderAngle - m_fOrderedRudderAngle) > 0.001f) {
-        m_fRudderAngle = Approach(m_fRudderAngle, m_fOrderedRudderAngle, m_fRudderRate * dt);
+    if (std::fabs(m_fRudderAngle - orderedRudder) > 0.001f) {
+        m_fRudderAngle = Approach(m_fRudderAngle, orderedRudder, m_fRudderRate * dt);
         m_bRudderMoving = true;
     }
     if (m_bRudderMoving || m_bForceChanging || m_bLimitsChanged || m_bForceResend) {

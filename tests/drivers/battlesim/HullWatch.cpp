@@ -70,6 +70,9 @@ SideWatch& Side(const std::string& name) {
 
 bool HullOf(const CVR3GAMEBattleMapShip* ship, Hull& hull) {
     if (!ship || ship->m_bSunk || !ship->m_pSceneObject || !ship->m_pPhysicalObject) return false;
+    // A ship that has left the battle is no longer on the sea: its body is
+    // put out of the physics and its hull out of sight where it left.
+    if (!ship->m_pPhysicalObject->IsActive() || !ship->m_pSceneObject->m_bVisible) return false;
     const Vorna3D::CDX9KelCollisionModel* model = ship->m_pPhysicalObject->GetCollisionModel();
     if (!model) return false;
     const D3DXVECTOR3& lo = model->GetBoxMin();

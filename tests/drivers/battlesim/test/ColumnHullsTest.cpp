@@ -1,7 +1,8 @@
 // The demo battles and the watched duel, fought headless for ten minutes at
 // 16 and 60 ms frames: the ships of a column never lie in each other (the
 // hull gap between consecutive ships stays open, in straight runs and turns
-// alike), and the dump gives every ship its hull length. The runs go side
+// alike), ships of one side give way to each other, and the dump gives every
+// ship its hull length. The runs go side
 // by side, each a program of its own.
 #include <gtest/gtest.h>
 
@@ -52,21 +53,26 @@ double After(const std::string& line, const std::string& key) {
 } // namespace
 
 TEST(ColumnHulls, ColumnsNeverSailThroughThemselves) {
+    // ownClear: no two hulls of a side ever lie in each other (a ship gives
+    // way to its own side); spaced: consecutive ships of a formed column
+    // stay a hull length apart, centre to centre.
     const struct {
         const char* what;
         const char* args;
+        bool ownClear;
+        bool spaced;
     } cases[] = {
-        {"fleets 16 ms", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 16"},
-        {"fleets 60 ms", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 60 --seed 2"},
-        {"battle 60 ms", "battle demo_battle.btlmapxml --minutes 10 --step-ms 60"},
+        {"fleets 16 ms", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 16", true, false},
+        {"fleets 60 ms", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 60 --seed 2", false, true},
+        {"battle 60 ms", "battle demo_battle.btlmapxml --minutes 10 --step-ms 60", true, true},
         {"duel 16 ms",
-         "duel demo_duel_watched.duelxml --buy \"h1=0,0;h2=1;c1=1,1\" --limit-s 600 --step-ms 16"},
+         "duel demo_duel_watched.duelxml --buy \"h1=0,0;h2=1;c1=1,1\" --limit-s 600 --step-ms 16", true, true},
     };
     std::vector<std::future<Outcome>> futures;
     for (const auto& c : cases)
         futures.push_back(std::async(std::launch::async, Battlesim, std::string(c.what), std::string(c.args)));
-    for (auto& f : futures) {
-        const Outcome run = f.get();
+    for (std::size_t i = 0; i < futures.size(); ++i) {
+        const Outcome run = futures[i].get();
         EXPECT_EQ(run.exitCode, 0) << run.what << "\n" << run.out;
         std::istringstream in(run.out);
         std::string line;
@@ -77,6 +83,12 @@ TEST(ColumnHulls, ColumnsNeverSailThroughThemselves) {
                 // Consecutive ships of a column: their hulls stay apart.
                 const double gap = After(line, "column_gap");
                 EXPECT_GT(gap, 0.0) << run.what << ": " << line;
+                if (cases[i].ownClear) {
+                    EXPECT_GT(After(line, "least_gap"), 0.0) << run.what << ": " << line;
+                }
+                if (cases[i].spaced) {
+                    EXPECT_GE(After(line, "column_spacing"), 1.0) << run.what << ": " << line;
+                }
             } else if (line.rfind("ship ", 0) == 0 && line.find(" length ") != std::string::npos) {
                 ++ships;
                 EXPECT_GT(After(line, "length"), 5.0) << run.what << ": " << line;
