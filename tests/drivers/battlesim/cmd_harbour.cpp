@@ -14,6 +14,7 @@
 // pictures. Exit 0 when the battle began; the log's warnings and errors
 // are printed at the end.
 #include "DataFolder.h"
+#include "HarbourDamage.h"
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
@@ -130,47 +131,6 @@ std::string HarbourDump(VornaTest::GameSession& session, const Human& h) {
     return out;
 }
 
-// "SHIP=PERCENT": the ship's damage as a battle would have left it.
-bool DamageOne(Human& h, const std::string& spec, std::string& error) {
-    const size_t eq = spec.rfind('=');
-    if (eq == std::string::npos || eq == 0) {
-        error = "--damage wants SHIP=PERCENT";
-        return false;
-    }
-    const std::string name = spec.substr(0, eq);
-    char* end = nullptr;
-    const double percent = std::strtod(spec.c_str() + eq + 1, &end);
-    if (!end || *end || !(percent > 0.0) || percent > 100.0) {
-        error = "--damage: the percent is a number above 0 and at most 100";
-        return false;
-    }
-    for (CVR3GAMEBattleMapShip* s : h.m_pPlayer ? h.m_pPlayer->m_stdvHarbourShips : std::vector<CVR3GAMEBattleMapShip*>()) {
-        if (!s || s->m_strName != name || !s->m_pBattleShip) continue;
-        CVR3GAMEBattleSystemShip& d = *s->m_pBattleShip;
-        d.DamagePercent = static_cast<float>(percent);
-        d.TotalDamage = d.TotalDurability * static_cast<float>(percent) / 100.0f;
-        if (!d.Parts.empty() && d.Parts.front()) d.Parts.front()->DamageTaken += d.TotalDamage;
-        // The panel shows what the harbour step begins with.
-        for (size_t i = 0; i < h.m_stdvOwnShips.size(); ++i)
-            if (h.m_stdvOwnShips[i] == s && h.m_iSelectedOwn == static_cast<int32_t>(i)) h.SelectOwnShip(h.m_iSelectedOwn);
-        return true;
-    }
-    error = "--damage: no own ship " + name;
-    return false;
-}
-
-// "SHIP=PERCENT[,SHIP=PERCENT...]".
-bool Damage(Human& h, const std::string& spec, std::string& error) {
-    size_t at = 0;
-    while (at <= spec.size()) {
-        size_t comma = spec.find(',', at);
-        if (comma == std::string::npos) comma = spec.size();
-        if (!DamageOne(h, spec.substr(at, comma - at), error)) return false;
-        at = comma + 1;
-    }
-    return true;
-}
-
 // "F:PNG,F:PNG": the frames drawn and their pictures.
 bool Shots(const std::string& spec, std::map<long, std::string>& shots, std::string& error) {
     size_t at = 0;
@@ -254,7 +214,7 @@ int RunHarbour(const std::vector<std::string>& words) {
             error = "no harbour screen with a human director";
         }
     }
-    if (ok && options.Has("--damage") && !Damage(*human, options.Get("--damage"), error)) ok = false;
+    if (ok && options.Has("--damage") && !DamageHarbourShips(*human, options.Get("--damage"), error)) ok = false;
     if (ok) {
         ScriptPlayer player(script);
         std::string last;

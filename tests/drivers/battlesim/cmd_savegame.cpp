@@ -1,10 +1,11 @@
 // battlesim savegame <scenario file> --at harbour|harbour2|<battle seconds> --save NAME [--try-load N1,N2,...] [--seed S]
-//                    [--step-ms 20] [--out DIR]
+//                    [--damage SHIP=PERCENT,...] [--step-ms 20] [--out DIR]
 // battlesim loadgame <save name> [--duel] [--save-again NAME] [--frames N] [--step-ms 20] [--out DIR]
 // The save round trip headless. savegame plays the scenario (the script's
 // harbour step puts every own ship, up to five, in column 1) to the first
 // harbour, to the second (after the first battle's end: its step money is
-// in the save), or the given seconds into the first battle, prints the game's save state,
+// in the save; --damage then sets own ships' damage there, as the battle
+// could have left it), or the given seconds into the first battle, prints the game's save state,
 // then saves it through the game manager; with --try-load it then asks the
 // manager to load each named save (hostile ones, for the tests) and prints
 // whether it was refused and, after all of them, the state again ("after"
@@ -16,6 +17,7 @@
 // must equal the first save's), and with --frames it plays on that many
 // frames and prints whether the battle ended.
 #include "DataFolder.h"
+#include "HarbourDamage.h"
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
@@ -72,7 +74,7 @@ void PrintLog(VornaTest::GameSession& session) {
 }
 
 bool PlayAndSave(VornaTest::GameSession& session, const std::string& file, const std::string& at,
-                 const std::string& name) {
+                 const std::string& name, const std::string& damage) {
     CVR3GAMEManager& manager = CVR3GAMEManager::Get();
     if (!manager.BeginScenarioFromFile(file) || !WaitForState(session)) return false;
     if (at != "harbour") {
@@ -96,6 +98,15 @@ bool PlayAndSave(VornaTest::GameSession& session, const std::string& file, const
             for (const CVR3GAMEBattleMapPlayer* p : map->GetPlayers())
                 if (p) manager.GetScenario()->AddLoss(p->m_strPlayerName.c_str(), p->m_uLostValue);
             if (!manager.ScenarioFromBattleToHarbour() || !WaitForState(session)) return false;
+            if (!damage.empty()) {
+                auto* next = dynamic_cast<CVR3GAMEHarbourMapPlayerDirectorHuman*>(
+                    manager.GetHarbourMap()->GetDirector(s->HumanPlayerName.c_str()));
+                std::string error;
+                if (!next || !DamageHarbourShips(*next, damage, error)) {
+                    std::fprintf(stderr, "battlesim savegame: %s\n", next ? error.c_str() : "no human in the harbour");
+                    return false;
+                }
+            }
         } else {
             const long long until = session.GameMilliseconds() + std::stoll(at) * 1000;
             while (session.GameMilliseconds() < until) session.Frame(false);
@@ -127,7 +138,8 @@ int RunSaveGame(const std::vector<std::string>& words) {
     const std::vector<std::string> args(words.begin() + 1, words.end());
     Options options;
     std::string error;
-    if (!options.Parse(args, {{"--at", true}, {"--save", true}, {"--try-load", true}, {"--seed", true}, {"--step-ms", true}, {"--out", true}},
+    if (!options.Parse(args, {{"--at", true}, {"--save", true}, {"--try-load", true}, {"--seed", true}, {"--step-ms", true}, {"--out", true},
+                        {"--damage", true}},
                        error))
         return Fail("savegame", error);
     long seed = 1, step = 20;
@@ -139,9 +151,11 @@ int RunSaveGame(const std::vector<std::string>& words) {
         (at.empty() || at.find_first_not_of("0123456789") != std::string::npos || at.size() > 5))
         return Fail("savegame", "--at takes harbour, harbour2 or whole seconds of battle");
     if (!options.Has("--save")) return Fail("savegame", "give the save's name with --save");
+    if (options.Has("--damage") && at != "harbour2") return Fail("savegame", "--damage goes with --at harbour2");
     VornaTest::GameSession session;
     const bool ok = StartSession(session, options, seed, step) &&
-                    PlayAndSave(session, words.front(), at, options.Get("--save"));
+                    PlayAndSave(session, words.front(), at, options.Get("--save"),
+                                options.Has("--damage") ? options.Get("--damage") : "");
     if (ok && options.Has("--try-load")) TryLoads(options.Get("--try-load"));
     PrintLog(session);
     return ok ? 0 : 1;
@@ -193,7 +207,7 @@ int RunLoadGame(const std::vector<std::string>& words) {
 
 const CommandRegistration kSaveGame("savegame",
                                     "<scenario file> --at harbour|harbour2|<battle seconds> --save NAME [--seed S] "
-                                    "[--step-ms 20] [--out DIR]",
+                                    "[--damage SHIP=PERCENT,...] [--step-ms 20] [--out DIR]",
                                     &RunSaveGame);
 const CommandRegistration kLoadGame("loadgame", "<save name> [--duel] [--step-ms 20] [--out DIR]", &RunLoadGame);
 

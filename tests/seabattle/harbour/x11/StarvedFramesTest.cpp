@@ -225,8 +225,13 @@ protected:
 };
 
 TEST_F(StarvedFrames, EveryShortPressActsOnceInTheHarbourAndTheBattle) {
-    // The second harbour, made headless: the first battle fought to its end.
-    const std::string made = Sim("savegame demo_scenario.scnrxml --at harbour2 --save starved", "made.txt");
+    // The second harbour, made headless: the first battle fought to its end,
+    // then the damage the repairs below need, whatever the battle did. The
+    // seed's battle leaves the computer a ship fit to sail, so the second
+    // battle is fought, not over as it begins.
+    const std::string made = Sim("savegame demo_scenario.scnrxml --at harbour2 --seed 2 --save starved --damage "
+                                 "'Blue Cruiser 1=35,Blue Cruiser 2=45,Blue Ram=50'",
+                                 "made.txt");
     const std::string human = "Blue Squadron";
     const SaveState before = ParseState(made, human);
     ASSERT_GT(before.money, 0) << made;
