@@ -9,6 +9,7 @@
 #include "SimEngine.h"
 #include "TurnScript.h"
 #include "tests/common/CampaignMapScene.h"
+#include "tests/common/PlatformPress.h"
 
 #include "campaign/battle/CDX9KelBattleSystem.h"
 #include "campaign/routes/CDX9KelColumnMovement.h"
@@ -271,8 +272,11 @@ private:
     // A click holds the button down for a few frames, as a hand does: the
     // map's repeat gates may need a frame to open.
     static constexpr int kClickFrames = 4;
+    // The window's state sees the left button go down and up with it, so
+    // the map's gates take it as the player's press it stands for.
     void Press(Vorna2::CDX9KelGUIButton* b) {
         if (b == nullptr || !b->m_bVisible) return;
+        if (m_pHeld == nullptr) VornaTest::PlatformButton(0, true);
         m_pHeld = b;
         m_iHeldFrames = kClickFrames - 1;
         b->m_iState = Vorna2::ButtonPressed;
@@ -287,6 +291,7 @@ private:
         }
         if (m_pHeld->m_iState == Vorna2::ButtonPressed) m_pHeld->m_iState = Vorna2::ButtonNormal;
         m_pHeld = nullptr;
+        VornaTest::PlatformButton(0, false);
     }
 
     // The player's side can take the next order: nothing moves, no

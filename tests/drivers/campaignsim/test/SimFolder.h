@@ -20,10 +20,12 @@ inline std::string CampaignSimFolder() {
     const fs::path dir = fs::path(VORNA_TEST_TMP) / name;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (!fs::exists(dir / "campaignsim", ec)) {
-        fs::create_hard_link(fs::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim", ec);
-        if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim", ec);
-    }
+    // Linked anew for every run: a link left by an earlier build would be
+    // the driver as it was then (the linker writes a new file, the old link
+    // keeps the old one), and the test would pass or fail on old code.
+    fs::remove(dir / "campaignsim", ec);
+    fs::create_hard_link(fs::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim", ec);
+    if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim", ec);
     LinkDemoData(dir);
     return dir.string();
 }
