@@ -17,7 +17,8 @@ void ReadAll(const TiXmlElement* e) {
     for (const TiXmlNode* n : {static_cast<const TiXmlNode*>(e), e->FirstChild()}) {
         sum += static_cast<float>(ReadXMLInt(n)) + ReadXMLFloat(n);
         sum += static_cast<float>(ReadXMLColor(n) & 0xFF) + ReadXMLRect(n).right + ReadXMLVector3(n).z;
-        sum += static_cast<float>(ReadXMLAttributeBool(n, "on") + ReadXMLAttributeInt(n, "n"));
+        // Each value on its own: a sum of ints could overflow in the harness.
+        sum += static_cast<float>(ReadXMLAttributeBool(n, "on")) + static_cast<float>(ReadXMLAttributeInt(n, "n"));
     }
     g_sink = sum;
 }
