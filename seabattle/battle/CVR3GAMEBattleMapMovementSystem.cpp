@@ -61,13 +61,16 @@ void CVR3GAMEBattleMapMovementSystem::Proc() {
 namespace {
 
 // A hull seen from above: the corners of its collision box in world x, z,
-// its centre, heading and velocity (world units per second).
+// its centre, heading, velocity (world units per second) and turn (radians
+// per second, positive to starboard).
 struct HullBox {
     CVR3GAMEMovementShip* ship = nullptr;
     D3DXVECTOR2 corner[4];
     D3DXVECTOR2 centre{0.0f, 0.0f};
     D3DXVECTOR2 forward{0.0f, 1.0f};
     D3DXVECTOR2 velocity{0.0f, 0.0f};
+    float yaw = 0.0f;
+    float radius = 0.0f;
 };
 
 bool MakeHullBox(CVR3GAMEMovementShip* ship, HullBox& box) {
@@ -79,9 +82,14 @@ bool MakeHullBox(CVR3GAMEMovementShip* ship, HullBox& box) {
     const D3DXVECTOR3& hi = body->GetCollisionModel()->GetBoxMax();
     const float xs[4] = {lo.x, hi.x, hi.x, lo.x};
     const float zs[4] = {lo.z, lo.z, hi.z, hi.z};
-    for (int i = 0; i < 4; ++i)
-        box.corner[i] = D3DXVECTOR2(xs[i] * w->_11 + zs[i] * w->_31 + w->_41, xs[i] * w->_13 + zs[i] * w->_33 + w->_43);
     box.centre = D3DXVECTOR2(w->_41, w->_43);
+    box.radius = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        box.corner[i] = D3DXVECTOR2(xs[i] * w->_11 + zs[i] * w->_31 + w->_41, xs[i] * w->_13 + zs[i] * w->_33 + w->_43);
+        const D3DXVECTOR2 r = box.corner[i] - box.centre;
+        box.radius = std::max(box.radius, D3DXVec2Length(&r));
+    }
+    if (!std::isfinite(box.radius)) return false;
     D3DXVECTOR2 f(w->_31, w->_33);
     const float len = D3DXVec2Length(&f);
     if (!(len > 0.0f) || !std::isfinite(len)) return false;
@@ -93,12 +101,38 @@ bool MakeHullBox(CVR3GAMEMovementShip* ship, HullBox& box) {
     box.velocity = D3DXVECTOR2(0.0f, 0.0f);
     if (stepTime > 0.0f && std::isfinite(ws.x) && std::isfinite(ws.z))
         box.velocity = D3DXVECTOR2(ws.x / stepTime, ws.z / stepTime);
+    box.yaw = body->GetYawRate();
     return true;
 }
 
-// The gap between two hulls, `shift` added to the first: the widest
-// separation along the four edge directions (negative, they overlap).
-float HullGap(const HullBox& a, const D3DXVECTOR2& shift, const HullBox& b) {
+// The hull every `step` seconds for `steps` steps, turning and sailing on
+// as it does now: the corners turn about the centre, and the way turns with
+// the hull. The first is the hull as it lies.
+std::vector<HullBox> HullPath(const HullBox& h, int steps, float step) {
+    // Bow to starboard turns x, z clockwise.
+    const auto turn = [](const D3DXVECTOR2& v, float angle) {
+        const float c = std::cos(angle), s = std::sin(angle);
+        return D3DXVECTOR2(v.x * c + v.y * s, -v.x * s + v.y * c);
+    };
+    std::vector<HullBox> path;
+    path.reserve(static_cast<std::size_t>(steps) + 1);
+    path.push_back(h);
+    D3DXVECTOR2 centre = h.centre;
+    for (int k = 1; k <= steps; ++k) {
+        centre += turn(h.velocity, h.yaw * (static_cast<float>(k) - 0.5f) * step) * step;
+        const float angle = h.yaw * static_cast<float>(k) * step;
+        HullBox out = h;
+        for (int i = 0; i < 4; ++i) out.corner[i] = centre + turn(h.corner[i] - h.centre, angle);
+        out.centre = centre;
+        out.forward = turn(h.forward, angle);
+        path.push_back(out);
+    }
+    return path;
+}
+
+// The gap between two hulls: the widest separation along the four edge
+// directions (negative, they overlap).
+float HullGap(const HullBox& a, const HullBox& b) {
     float gap = -1e30f;
     const HullBox* boxes[2] = {&a, &b};
     for (const HullBox* owner : boxes)
@@ -109,8 +143,7 @@ float HullGap(const HullBox& a, const D3DXVECTOR2& shift, const HullBox& b) {
             axis /= len;
             float amin = 1e30f, amax = -1e30f, bmin = 1e30f, bmax = -1e30f;
             for (int i = 0; i < 4; ++i) {
-                const D3DXVECTOR2 pa = a.corner[i] + shift;
-                const float ka = D3DXVec2Dot(&pa, &axis), kb = D3DXVec2Dot(&b.corner[i], &axis);
+                const float ka = D3DXVec2Dot(&a.corner[i], &axis), kb = D3DXVec2Dot(&b.corner[i], &axis);
                 amin = std::min(amin, ka);
                 amax = std::max(amax, ka);
                 bmin = std::min(bmin, kb);
@@ -135,48 +168,79 @@ void CVR3GAMEBattleMapMovementSystem::GiveWay() {
         }
     }
     constexpr float kStepSeconds = 0.5f;
-    for (const HullBox& a : hulls) {
+    const int steps = static_cast<int>(kGiveWayTime / kStepSeconds);
+    // Where every hull will lie at each step, sailing on as it does now.
+    std::vector<std::vector<HullBox>> path(hulls.size());
+    for (std::size_t i = 0; i < hulls.size(); ++i) path[i] = HullPath(hulls[i], steps, kStepSeconds);
+    for (std::size_t i = 0; i < hulls.size(); ++i) {
+        const HullBox& a = hulls[i];
         CVR3GAMEMovementShip* ship = a.ship;
+        const float reachA = D3DXVec2Length(&a.velocity) * kGiveWayTime;
         // The hardest answer each way: 0 none, 1 the engine stopped, 2 the
         // engine working away from the ship in the way.
         int ahead = 0, astern = 0;
-        for (const HullBox& b : hulls) {
-            if (&b == &a) continue;
-            // The ship next ahead or astern in its own column is left to the
-            // column's station keeping, which eases off, closes up and gets
-            // clear of it already.
-            if (ship->m_pColumn && b.ship->m_pColumn == ship->m_pColumn &&
-                std::abs(b.ship->m_iColumnIndex - ship->m_iColumnIndex) == 1)
-                continue;
+        for (std::size_t j = 0; j < hulls.size(); ++j) {
+            if (j == i) continue;
+            const HullBox& b = hulls[j];
             const D3DXVECTOR2 to = b.centre - a.centre;
-            const D3DXVECTOR2 closing = a.velocity - b.velocity;
-            // A ship gives way when its own way carries it towards the other,
-            // or when the other lies before its beam and they close (a ship
-            // lying stopped, or sailing off, leaves it to the other).
-            const bool before = D3DXVec2Dot(&to, &a.forward) > 0.0f && D3DXVec2Dot(&closing, &to) > 0.0f;
-            if (!before && !(D3DXVec2Dot(&a.velocity, &to) > 0.0f)) continue;
-            const float now = HullGap(a, D3DXVECTOR2(0.0f, 0.0f), b);
-            float when = -1.0f;
-            if (now < kGiveWayMargin) {
-                when = 0.0f;
-            } else {
-                for (float t = kStepSeconds; t <= kGiveWayTime; t += kStepSeconds)
-                    if (HullGap(a, closing * t, b) < kGiveWayMargin) {
-                        when = t;
-                        break;
-                    }
+            const float reach = reachA + D3DXVec2Length(&b.velocity) * kGiveWayTime;
+            if (D3DXVec2Length(&to) > a.radius + b.radius + reach + kGiveWayMargin) continue;
+            float now = HullGap(a, b);
+            // The ship next ahead or astern in its own column, where a column
+            // has it (the ship it follows ahead, its follower astern), is left
+            // to the column's station keeping, which eases off, closes up and
+            // gets clear of it already, while their hulls lie the margin apart;
+            // nearer, the follower drops back and the ship ahead keeps way on.
+            // A ship that turns back across its own column meets its neighbour
+            // on the wrong side or heading the other way, and keeps a hull
+            // length and more from it, centre to centre, as the column would.
+            float keep = 0.0f;
+            if (ship->m_pColumn && b.ship->m_pColumn == ship->m_pColumn &&
+                std::abs(b.ship->m_iColumnIndex - ship->m_iColumnIndex) == 1) {
+                const bool bAhead = D3DXVec2Dot(&to, &a.forward) >= 0.0f;
+                const bool sameWay = D3DXVec2Dot(&a.forward, &b.forward) > 0.0f;
+                if (sameWay && bAhead == (b.ship->m_iColumnIndex < ship->m_iColumnIndex)) {
+                    if (now >= kGiveWayMargin) continue;
+                } else {
+                    keep = 1.15f * std::max(ship->GetHullLength(), b.ship->GetHullLength());
+                }
             }
-            if (when < 0.0f) continue;
-            const int answer = when <= kGiveWayHardTime ? 2 : 1;
-            if (D3DXVec2Dot(&to, &a.forward) >= 0.0f) ahead = std::max(ahead, answer);
+            const auto tooClose = [keep](const HullBox& x, const HullBox& y) {
+                if (HullGap(x, y) < kGiveWayMargin) return true;
+                const D3DXVECTOR2 d = y.centre - x.centre;
+                return keep > 0.0f && D3DXVec2Length(&d) < keep;
+            };
+            if (tooClose(a, b)) now = -1.0f;
+            int step = -1;
+            for (int k = 0; k <= steps && step < 0; ++k)
+                if (tooClose(path[i][k], path[j][k])) step = k;
+            if (step < 0) continue;
+            if (now >= kGiveWayMargin) {
+                // A ship gives way when its own way and turn bring them
+                // together: lying still where it is, it would be met later or
+                // not at all. A ship that only the other runs into leaves it
+                // to the other.
+                int still = -1;
+                for (int k = 0; k <= steps && still < 0; ++k)
+                    if (tooClose(a, path[j][k])) still = k;
+                if (still >= 0 && still <= step) continue;
+            }
+            // Ahead or astern: where the other lies from it when they meet.
+            const HullBox& am = path[i][step];
+            const HullBox& bm = path[j][step];
+            const D3DXVECTOR2 meet = bm.centre - am.centre;
+            const int answer = step * kStepSeconds <= kGiveWayHardTime ? 2 : 1;
+            if (D3DXVec2Dot(&meet, &am.forward) >= 0.0f) ahead = std::max(ahead, answer);
             else astern = std::max(astern, answer);
         }
         if (!ahead && !astern) continue;
         ship->m_bGivingWay = true;
         const float back = ship->ForceForSpeed(ship->m_fMinSpeed * 0.5f); // negative
         const float on = -back;
-        ship->m_fGiveWayForceMax = ahead == 0 ? 1e30f : (ahead == 2 && !astern ? back : 0.0f);
-        ship->m_fGiveWayForceMin = astern == 0 ? -1e30f : (astern == 2 && !ahead ? on : 0.0f);
+        // A ship about to meet one ahead and having time for one astern
+        // works away from the first (with two so close the engine stops).
+        ship->m_fGiveWayForceMax = ahead == 0 ? 1e30f : (ahead == 2 && astern < 2 ? back : 0.0f);
+        ship->m_fGiveWayForceMin = astern == 0 ? -1e30f : (astern == 2 && ahead < 2 ? on : 0.0f);
     }
 }
 

@@ -21,15 +21,16 @@ public:
     static constexpr DWORD kPhysicsInterval = 60;
     static constexpr DWORD kPlanningInterval = 10000;
     static constexpr DWORD kGapLimit = 10000;
-    // Giving way: a ship whose hull, closing on an own ship at the speed
-    // between them, would come within kGiveWayMargin of it in kGiveWayTime
-    // seconds stops its engine; within kGiveWayHardTime, or already that
-    // close, it works its engine away from it. The ship whose own way
-    // carries it towards the other gives way, and the one they close on
-    // before its beam (both, meeting bow to bow).
-    static constexpr float kGiveWayTime = 12.0f;
-    static constexpr float kGiveWayHardTime = 5.0f;
-    static constexpr float kGiveWayMargin = 0.6f;
+    // Giving way: every hull is carried on as it sails and turns now; a
+    // ship that would come within kGiveWayMargin of an own ship in
+    // kGiveWayTime seconds stops its engine; within kGiveWayHardTime, or
+    // already that close, it works its engine away from it. A ship gives way
+    // when its own way and turn bring the two together; lying still, it would
+    // be met later or not at all. Ships that close need that long to take
+    // their way off: the engine's force comes round in seconds, not at once.
+    static constexpr float kGiveWayTime = 45.0f;
+    static constexpr float kGiveWayHardTime = 15.0f;
+    static constexpr float kGiveWayMargin = 3.0f;
 
     // Binds the player's column list and the clock (null: timeGetTime).
     bool Init(std::vector<CVR3GAMEBattleMapShipsColumn*>* pColumns, Vorna3D::CDX9KelGameTimer* pTimer);

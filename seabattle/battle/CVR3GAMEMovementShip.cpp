@@ -283,7 +283,11 @@ void CVR3GAMEMovementShip::PhysicsStep(float dt) {
     const float targetForce =
         m_bGivingWay ? std::clamp(m_fTargetForce, m_fGiveWayForceMin, std::max(m_fGiveWayForceMin, m_fGiveWayForceMax))
                      : m_fTargetForce;
-    const float orderedRudder = m_fOrderedRudderAngle;
+    // Working the engine against the way the ship's orders want (giving
+    // way), the rudder stands amidships: put over, it would swing the ship
+    // round instead of taking her clear.
+    const bool reversed = m_bGivingWay && targetForce != 0.0f && (targetForce > 0.0f) != (m_fTargetForce > 0.0f);
+    const float orderedRudder = reversed ? 0.0f : m_fOrderedRudderAngle;
     if (std::fabs(m_fForce - targetForce) > 0.001f) {
         m_fForce = Approach(m_fForce, targetForce, m_fForceRate * dt);
         m_bForceChanging = true;

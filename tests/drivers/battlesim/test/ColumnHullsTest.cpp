@@ -54,16 +54,21 @@ double After(const std::string& line, const std::string& key) {
 
 TEST(ColumnHulls, ColumnsNeverSailThroughThemselves) {
     // ownClear: no two hulls of a side ever lie in each other (a ship gives
-    // way to its own side); spaced: consecutive ships of a formed column
-    // stay a hull length apart, centre to centre.
+    // way to its own side, also where a turn swings its bow or stern into
+    // another); spaced: consecutive ships of a formed column stay a hull
+    // length apart, centre to centre. The fleets' seeds are ones where ships
+    // of different columns met and lay in each other while the look-ahead
+    // saw only straight lines and gave too little warning to take way off.
     const struct {
         const char* what;
         const char* args;
         bool ownClear;
         bool spaced;
     } cases[] = {
-        {"fleets 16 ms", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 16", true, false},
-        {"fleets 60 ms", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 60 --seed 2", false, true},
+        {"fleets 16 ms", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 16", true, true},
+        {"fleets 60 ms", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 60 --seed 2", true, true},
+        {"fleets 60 ms seed 7", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 60 --seed 7", true, true},
+        {"fleets 16 ms seed 2", "battle demo_fleets.btlmapxml --minutes 10 --step-ms 16 --seed 2", true, true},
         {"battle 60 ms", "battle demo_battle.btlmapxml --minutes 10 --step-ms 60", true, true},
         {"duel 16 ms",
          "duel demo_duel_watched.duelxml --buy \"h1=0,0;h2=1;c1=1,1\" --limit-s 600 --step-ms 16", true, true},

@@ -243,6 +243,7 @@ struct ColumnShip {
     long frame = 0; // -1 for the report after the last frame
     int index = 0;
     double x = 0.0, z = 0.0, speed = 0.0, ordered = 0.0;
+    // Contacts with ships of its own side (an enemy alongside is no pile-up).
     int contacts = 0, backing = 0;
 };
 
@@ -253,6 +254,11 @@ std::vector<ColumnShip> FirstColumn(const std::string& out) {
     long frame = 0;
     while (std::getline(in, line)) {
         if (line.rfind("hud frame ", 0) == 0) frame = std::atol(line.c_str() + 10);
+        // The contacts of the ship line before it; "(other)" is a ship not
+        // of the player's side.
+        if (line.rfind("hud contact ", 0) == 0 && !ships.empty() && ships.back().frame == frame &&
+            line.find(" with \"(other)\"") == std::string::npos)
+            ++ships.back().contacts;
         if (line.rfind("hud column 0 ship ", 0) != 0) continue;
         ColumnShip s;
         s.frame = frame;
@@ -261,7 +267,6 @@ std::vector<ColumnShip> FirstColumn(const std::string& out) {
         s.z = Field(line, "z");
         s.speed = Field(line, "speed");
         s.ordered = Field(line, "ordered");
-        s.contacts = static_cast<int>(Field(line, "contacts"));
         s.backing = static_cast<int>(Field(line, "backing"));
         ships.push_back(s);
     }
