@@ -169,9 +169,13 @@ void CVR3GAMEBattleMapMovementSystem::GiveWay() {
     }
     constexpr float kStepSeconds = 0.5f;
     const int steps = static_cast<int>(kGiveWayTime / kStepSeconds);
-    // Where every hull will lie at each step, sailing on as it does now.
-    std::vector<std::vector<HullBox>> path(hulls.size());
-    for (std::size_t i = 0; i < hulls.size(); ++i) path[i] = HullPath(hulls[i], steps, kStepSeconds);
+    // Where a hull will lie at each step, sailing on as it does now: made
+    // for the ships that come within reach of another, once a step.
+    std::vector<std::vector<HullBox>> paths(hulls.size());
+    const auto path = [&](std::size_t i) -> const std::vector<HullBox>& {
+        if (paths[i].empty()) paths[i] = HullPath(hulls[i], steps, kStepSeconds);
+        return paths[i];
+    };
     for (std::size_t i = 0; i < hulls.size(); ++i) {
         const HullBox& a = hulls[i];
         CVR3GAMEMovementShip* ship = a.ship;
@@ -213,7 +217,7 @@ void CVR3GAMEBattleMapMovementSystem::GiveWay() {
             if (tooClose(a, b)) now = -1.0f;
             int step = -1;
             for (int k = 0; k <= steps && step < 0; ++k)
-                if (tooClose(path[i][k], path[j][k])) step = k;
+                if (tooClose(path(i)[k], path(j)[k])) step = k;
             if (step < 0) continue;
             if (now >= kGiveWayMargin) {
                 // A ship gives way when its own way and turn bring them
@@ -222,12 +226,12 @@ void CVR3GAMEBattleMapMovementSystem::GiveWay() {
                 // to the other.
                 int still = -1;
                 for (int k = 0; k <= steps && still < 0; ++k)
-                    if (tooClose(a, path[j][k])) still = k;
+                    if (tooClose(a, path(j)[k])) still = k;
                 if (still >= 0 && still <= step) continue;
             }
             // Ahead or astern: where the other lies from it when they meet.
-            const HullBox& am = path[i][step];
-            const HullBox& bm = path[j][step];
+            const HullBox& am = path(i)[step];
+            const HullBox& bm = path(j)[step];
             const D3DXVECTOR2 meet = bm.centre - am.centre;
             const int answer = step * kStepSeconds <= kGiveWayHardTime ? 2 : 1;
             if (D3DXVec2Dot(&meet, &am.forward) >= 0.0f) ahead = std::max(ahead, answer);

@@ -19,9 +19,12 @@ struct SimRun {
     std::string out;
 };
 
-inline SimRun Battlesim(const std::string& args) {
+// With `errors` false what it writes to its error stream is dropped: a test
+// that reads the printed lines gets them whole.
+inline SimRun Battlesim(const std::string& args, bool errors = true) {
     const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" +
-                                (std::filesystem::path(VORNA_BIN_DIR) / "battlesim").string() + "' " + args + " 2>&1";
+                                (std::filesystem::path(VORNA_BIN_DIR) / "battlesim").string() + "' " + args +
+                                (errors ? " 2>&1" : " 2>/dev/null");
     SimRun run;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return run;
