@@ -11,6 +11,7 @@
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShipsColumn.h"
 #include "seabattle/battle/CVR3GAMEMovementShip.h"
+#include "seabattle/battle/CVR3GAMEMovementSteering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,37 +190,42 @@ void CVR3GAMEBattleMapMovementSystem::GiveWay() {
             const D3DXVECTOR2 to = b.centre - a.centre;
             const float reach = reachA + D3DXVec2Length(&b.velocity) * kGiveWayTime;
             if (D3DXVec2Length(&to) > a.radius + b.radius + reach + kGiveWayMargin) continue;
-            float now = HullGap(a, b);
             // The ship next ahead or astern in its own column, where a column
             // has it (the ship it follows ahead, its follower astern), is left
             // to the column's station keeping, which eases off, closes up and
-            // gets clear of it already, while their hulls lie the margin apart;
-            // nearer, the follower drops back and the ship ahead keeps way on.
+            // gets clear of it already, while they lie the follower's station
+            // apart, centre to centre; nearer, the follower drops back and the
+            // ship ahead keeps way on.
             // A ship that turns back across its own column meets its neighbour
             // on the wrong side or heading the other way, and keeps a hull
             // length and more from it, centre to centre, as the column would.
-            float keep = 0.0f;
+            float keep = 0.0f, margin = kGiveWayMargin;
             if (ship->m_pColumn && b.ship->m_pColumn == ship->m_pColumn &&
                 std::abs(b.ship->m_iColumnIndex - ship->m_iColumnIndex) == 1) {
                 const bool bAhead = D3DXVec2Dot(&to, &a.forward) >= 0.0f;
                 const bool sameWay = D3DXVec2Dot(&a.forward, &b.forward) > 0.0f;
                 if (sameWay && bAhead == (b.ship->m_iColumnIndex < ship->m_iColumnIndex)) {
-                    if (now >= kGiveWayMargin) continue;
+                    const bool follower = b.ship->m_iColumnIndex < ship->m_iColumnIndex;
+                    const CVR3GAMEMovementShip* f = follower ? ship : b.ship;
+                    const CVR3GAMEMovementShip* lead = follower ? b.ship : ship;
+                    keep = f->m_pSteering ? f->m_pSteering->StationDistance(*lead) : 0.0f;
+                    margin = 0.0f;
+                    if (D3DXVec2Length(&to) >= keep) continue;
                 } else {
                     keep = 1.15f * std::max(ship->GetHullLength(), b.ship->GetHullLength());
                 }
             }
-            const auto tooClose = [keep](const HullBox& x, const HullBox& y) {
-                if (HullGap(x, y) < kGiveWayMargin) return true;
+            const auto tooClose = [keep, margin](const HullBox& x, const HullBox& y) {
+                if (HullGap(x, y) < margin) return true;
                 const D3DXVECTOR2 d = y.centre - x.centre;
                 return keep > 0.0f && D3DXVec2Length(&d) < keep;
             };
-            if (tooClose(a, b)) now = -1.0f;
+            const bool closeNow = tooClose(a, b);
             int step = -1;
             for (int k = 0; k <= steps && step < 0; ++k)
                 if (tooClose(path(i)[k], path(j)[k])) step = k;
             if (step < 0) continue;
-            if (now >= kGiveWayMargin) {
+            if (!closeNow) {
                 // A ship gives way when its own way and turn bring them
                 // together: lying still where it is, it would be met later or
                 // not at all. A ship that only the other runs into leaves it

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -310,20 +311,23 @@ TEST(HudBattleTest, AColumnInAHardTurnStaysClearAndMakesWayUnderItsLeadersOrders
         }
     }
     // At the end every ship is under way ahead, none backing off, and the
-    // leader has run well clear of where the pile was.
+    // leader has run well clear of where the pile was (the farthest it got
+    // from there: running on, it may meet the edge of the sea and turn).
     const ColumnShip* leaderAt20000 = nullptr;
+    for (const ColumnShip& s : ships)
+        if (s.frame == 20000 && s.index == 0) leaderAt20000 = &s;
+    ASSERT_NE(leaderAt20000, nullptr);
+    double farthest = 0.0;
     int last = 0;
     for (const ColumnShip& s : ships) {
-        if (s.frame == 20000 && s.index == 0) leaderAt20000 = &s;
+        if (s.index == 0 && (s.frame > 20000 || s.frame == -1))
+            farthest = std::max(farthest, std::hypot(s.x - leaderAt20000->x, s.z - leaderAt20000->z));
         if (s.frame != -1) continue;
         ++last;
         EXPECT_EQ(s.backing, 0) << "ship " << s.index;
         EXPECT_GT(s.ordered, 3.0) << "ship " << s.index;
         EXPECT_GT(s.speed, 3.0) << "ship " << s.index;
-        if (s.index == 0 && leaderAt20000) {
-            EXPECT_GT(std::hypot(s.x - leaderAt20000->x, s.z - leaderAt20000->z), 30.0);
-        }
     }
+    EXPECT_GT(farthest, 30.0);
     EXPECT_EQ(last, 3);
-    ASSERT_NE(leaderAt20000, nullptr);
 }
