@@ -21,16 +21,6 @@ public:
     static constexpr DWORD kPhysicsInterval = 60;
     static constexpr DWORD kPlanningInterval = 10000;
     static constexpr DWORD kGapLimit = 10000;
-    // Giving way: every hull is carried on as it sails and turns now; a
-    // ship that would come within kGiveWayMargin of an own ship in
-    // kGiveWayTime seconds stops its engine; within kGiveWayHardTime, or
-    // already that close, it works its engine away from it. A ship gives way
-    // when its own way and turn bring the two together; lying still, it would
-    // be met later or not at all. Ships that close need that long to take
-    // their way off: the engine's force comes round in seconds, not at once.
-    static constexpr float kGiveWayTime = 45.0f;
-    static constexpr float kGiveWayHardTime = 15.0f;
-    static constexpr float kGiveWayMargin = 3.0f;
 
     // Binds the player's column list and the clock (null: timeGetTime).
     bool Init(std::vector<CVR3GAMEBattleMapShipsColumn*>* pColumns, Vorna3D::CDX9KelGameTimer* pTimer);
@@ -53,11 +43,6 @@ public:
     DWORD m_dwLastPlanningTime = 0;
 
 private:
-    // Before a physics step: every ship of the player that would sail into
-    // another of them gives way (an enemy, which it may mean to ram, is not
-    // looked at).
-    void GiveWay();
-
     int m_iLastMode = -1;
     float m_fLastStep = 0.0f;
 };

@@ -4,9 +4,6 @@
 #include "engine3/core/scene/Geometry.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
 #include "seabattle/battle/CVR3GAMEMovementShip.h"
-#include "seabattle/battle/CVR3GAMEMovementSteering.h"
-
-#include <algorithm>
 
 namespace SeaBattle {
 
@@ -40,26 +37,15 @@ bool CVR3GAMEBattleMapShipsColumn::RemoveShip(CVR3GAMEBattleMapShip* pShip) {
 bool PlaceColumnOnStartPosition(const D3DXMATRIX* pStart, CVR3GAMEBattleMapShipsColumn* pColumn) {
     if (!pColumn || !pStart) return false;
     D3DXMATRIX m = *pStart;
-    const D3DXVECTOR3 astern(-pStart->_31, -pStart->_32, -pStart->_33);
-    const CVR3GAMEBattleMapShip* ahead = nullptr;
+    const D3DXVECTOR3 step(-12.0f * pStart->_31, -12.0f * pStart->_32, -12.0f * pStart->_33);
     for (CVR3GAMEBattleMapShip* s : pColumn->m_stdvBattleShips) {
         if (!s) continue;
-        if (ahead) {
-            // 12 units astern of the ship ahead, or farther where two long
-            // hulls would lie in each other there: the station a follower
-            // keeps behind the ship ahead.
-            float spacing = kStartSpacing;
-            if (s->m_pMovementShip && s->m_pMovementShip->m_pSteering && ahead->m_pMovementShip)
-                spacing = std::max(spacing, s->m_pMovementShip->m_pSteering->StationDistance(*ahead->m_pMovementShip));
-            const D3DXVECTOR3 step = astern * spacing;
-            Vorna3D::TranslateMatrix(&m, &step);
-        }
         if (s->m_pSceneObject) {
             s->m_pSceneObject->SetWorldMatrix(&m);
             s->m_pSceneObject->m_bTransformChanged = true;
             s->m_pSceneObject->m_bMoved = true;
         }
-        ahead = s;
+        Vorna3D::TranslateMatrix(&m, &step);
     }
     return true;
 }

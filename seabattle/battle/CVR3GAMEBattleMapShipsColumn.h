@@ -26,14 +26,9 @@ public:
     int32_t m_iPlayerIndex = -1;
 };
 
-// Centre to centre, the least distance between two ships of a column on
-// its start position.
-constexpr float kStartSpacing = 12.0f;
-
 // Stands the ships of a column one behind the other on a start position:
-// the first on it, each next kStartSpacing units further along its negative
-// forward axis, or as far as the station it keeps behind the ship ahead
-// when that is farther (long hulls). False for a null column.
+// the first on it, each next 12 units further along its negative forward
+// axis. False for a null column.
 bool PlaceColumnOnStartPosition(const D3DXMATRIX* pStart, CVR3GAMEBattleMapShipsColumn* pColumn);
 
 } // namespace SeaBattle

@@ -278,22 +278,12 @@ void CVR3GAMEMovementShip::PhysicsStep(float dt) {
             m_bSpeedChanged = true;
         }
     }
-    // Giving way to an own ship bounds the force; the orders are left as
-    // they are.
-    const float targetForce =
-        m_bGivingWay ? std::clamp(m_fTargetForce, m_fGiveWayForceMin, std::max(m_fGiveWayForceMin, m_fGiveWayForceMax))
-                     : m_fTargetForce;
-    // Working the engine against the way the ship's orders want (giving
-    // way), the rudder stands amidships: put over, it would swing the ship
-    // round instead of taking her clear.
-    const bool reversed = m_bGivingWay && targetForce != 0.0f && (targetForce > 0.0f) != (m_fTargetForce > 0.0f);
-    const float orderedRudder = reversed ? 0.0f : m_fOrderedRudderAngle;
-    if (std::fabs(m_fForce - targetForce) > 0.001f) {
-        m_fForce = Approach(m_fForce, targetForce, m_fForceRate * dt);
+    if (std::fabs(m_fForce - m_fTargetForce) > 0.001f) {
+        m_fForce = Approach(m_fForce, m_fTargetForce, m_fForceRate * dt);
         m_bForceChanging = true;
     }
-    if (std::fabs(m_fRudderAngle - orderedRudder) > 0.001f) {
-        m_fRudderAngle = Approach(m_fRudderAngle, orderedRudder, m_fRudderRate * dt);
+    if (std::fabs(m_fRudderAngle - m_fOrderedRudderAngle) > 0.001f) {
+        m_fRudderAngle = Approach(m_fRudderAngle, m_fOrderedRudderAngle, m_fRudderRate * dt);
         m_bRudderMoving = true;
     }
     if (m_bRudderMoving || m_bForceChanging || m_bLimitsChanged || m_bForceResend) {

@@ -149,13 +149,6 @@ public:
     // Bodies this ship is touching and has already reported a ram on: one
     // contact is one ram, however many frames and steps it lasts.
     std::vector<const Vorna3D::CDX9KelBasePhysicalObject*> m_stdvRammed;
-    // Giving way to a ship of its own side (set every physics step by the
-    // player's movement system): the engine force is held within these
-    // bounds. The orders themselves stay as given and are obeyed again once
-    // clear; the rudder is left to them.
-    float m_fGiveWayForceMax = 0.0f;
-    float m_fGiveWayForceMin = 0.0f;
-    bool m_bGivingWay = false;
 
 private:
     void TakePendingOrder();

@@ -339,8 +339,7 @@ int CVR3GAMEMovementSteering::PlanFollow(const D3DXMATRIX& m) {
     const D3DXMATRIX* ma = m_pFollowedShip ? m_pFollowedShip->GetWorldMatrix() : nullptr;
     if (!ma) return -1;
     const CVR3GAMEMovementShip& a = *m_pFollowedShip;
-    const float shift = StationDistance(a) - kStationAstern;
-    if (Vorna3D::GetDistanceBetweenMatrices(&m, ma) <= 24.0f + shift) return 1;
+    if (Vorna3D::GetDistanceBetweenMatrices(&m, ma) <= 24.0f + BandShift(a)) return 1;
     CVR3GAMESteeringSegment* predicted = nullptr;
     if (std::fabs(a.m_fRudderAngle) <= 0.0001f || !(a.m_fMaxRudderAngle > 0.0f)) {
         predicted = MakeStraight(*ma, a.m_fSpeed, a.m_fOrderedSpeed, kHorizon);
@@ -355,14 +354,14 @@ int CVR3GAMEMovementSteering::PlanFollow(const D3DXMATRIX& m) {
     return PlanPoint(m, px, pz) ? 0 : -1;
 }
 
-float CVR3GAMEMovementSteering::StationDistance(const CVR3GAMEMovementShip& ahead) const {
+float CVR3GAMEMovementSteering::BandShift(const CVR3GAMEMovementShip& ahead) const {
     const float own = m_pShip ? m_pShip->GetHullLength() : -1.0f;
     const float other = ahead.GetHullLength();
-    if (!(own > 0.0f) || !(other > 0.0f) || !std::isfinite(own + other)) return kStationAstern;
+    if (!(own > 0.0f) || !(other > 0.0f) || !std::isfinite(own + other)) return 0.0f;
     // Half of each hull: the follower's bow ahead of its centre and the
     // stern astern of the centre ahead.
-    const float clear = 0.5f * (own + other) + kStationMargin * std::max(own, other);
-    return std::max(kStationAstern, clear);
+    const auto clearance = [](float a, float b) { return 0.5f * (a + b) + kStationMargin * std::max(a, b); };
+    return std::max(0.0f, clearance(own, other) - clearance(kBandHull, kBandHull));
 }
 
 void CVR3GAMEMovementSteering::KeepStation() {
@@ -370,15 +369,15 @@ void CVR3GAMEMovementSteering::KeepStation() {
     const D3DXMATRIX* m = m_pShip->GetWorldMatrix();
     const D3DXMATRIX* ma = a ? a->GetWorldMatrix() : nullptr;
     if (!m || !ma || !m_stdvPlan.empty()) return;
-    // The bands below are distances beyond the station: a hull longer than
-    // the short station moves them all out by the difference, so a follower
-    // never holds station, or closes up, inside the hull it follows.
-    const float station = StationDistance(*a);
-    const float d = Vorna3D::GetDistanceBetweenMatrices(m, ma) - (station - kStationAstern);
+    // Long hulls move the station point and the bands out by what they need
+    // beyond short ones, so a follower never holds station, or closes up,
+    // inside the hull it follows.
+    const float shift = BandShift(*a);
+    const float d = Vorna3D::GetDistanceBetweenMatrices(m, ma) - shift;
     if (!(d <= 36.0f)) return;
     D3DXVECTOR3 heading;
     if (!HorizontalAxis(*ma, 2, &heading)) return;
-    const D3DXVECTOR3 stationPoint = Position(*ma) - heading * station;
+    const D3DXVECTOR3 stationPoint = Position(*ma) - heading * (kStationAstern + shift);
     float angle = Vorna3D::GetHeadingAngleToPoint(m, &stationPoint);
     if (angle == Vorna3D::KEL_NO_SIGNED_ANGLE || !std::isfinite(angle)) angle = 0.0f;
     if (m_fFollowMarker < -10.0f) {
@@ -409,7 +408,7 @@ void CVR3GAMEMovementSteering::KeepStation() {
     // ahead backing off from a collision is met by sheering off, below).
     const float own = m_pShip->GetHullLength(), other = a->GetHullLength();
     if (!touched && !a->m_bInContact && !a->m_bBackingOff && own > 0.0f && other > 0.0f &&
-        d + (station - kStationAstern) < 0.5f * (own + other))
+        d + shift < 0.5f * (own + other))
         touched = a;
     const D3DXMATRIX* mt = touched ? touched->GetWorldMatrix() : nullptr;
     D3DXVECTOR3 forward, right;

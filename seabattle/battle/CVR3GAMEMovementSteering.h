@@ -51,13 +51,16 @@ public:
     static constexpr float kArrivedSquared = 25.0f;
     static constexpr float kFollowMarkerNone = -100.0f;
     static constexpr float kFollowClockNone = -1.0f;
-    // A follower keeps station this far astern of the ship ahead, centre to
-    // centre, when both hulls are short enough to allow it, and closes up or
-    // eases off by distance bands measured from there.
+    // A follower steers for a point this far astern of the ship ahead,
+    // centre to centre, and closes up or eases off by distance bands from
+    // 6 to 36 units (it holds about 12 units astern).
     static constexpr float kStationAstern = 2.0f;
-    // Between the bow of a follower on station and the stern ahead of it:
-    // this part of the longer of the two hulls.
+    // The clearance two hulls need on station: half of each hull and this
+    // part of the longer one between the follower's bow and the stern ahead.
     static constexpr float kStationMargin = 0.25f;
+    // Hulls up to this long follow the bands as they stand; longer hulls
+    // move them out by the clearance they need beyond two hulls this long.
+    static constexpr float kBandHull = 5.0f;
 
     CVR3GAMEMovementSteering() = default;
     ~CVR3GAMEMovementSteering();
@@ -126,11 +129,11 @@ public:
     const Sector* GetSectors() const { return m_aSectors; }
     // Seconds within which two arrivals at one crossing conflict.
     float TimeWindow(float meanSpeed) const;
-    // How far the follower's station lies astern of the ship ahead, centre
-    // to centre: kStationAstern, or where the follower's bow clears the
-    // stern ahead by kStationMargin of the longer hull, the farther. Every
-    // distance band of the following moves out by as much as the station.
-    float StationDistance(const CVR3GAMEMovementShip& ahead) const;
+    // How far the station point and every distance band of the following
+    // move out behind `ahead`: 0 for two hulls of kBandHull or shorter,
+    // else the clearance of the two hulls (half of each and kStationMargin
+    // of the longer) beyond that of two kBandHull hulls.
+    float BandShift(const CVR3GAMEMovementShip& ahead) const;
 
 private:
     void ResetSectors();

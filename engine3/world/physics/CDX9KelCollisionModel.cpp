@@ -144,6 +144,7 @@ void CDX9KelCollisionModel::Release() {
     m_stdvVertices.shrink_to_fit();
     m_stdvFaces.clear();
     m_stdvFaces.shrink_to_fit();
+    m_stdvOutline.clear();
     m_uLeafCount = 0;
     m_fCellSize = 0.0f;
     m_vMin = m_vMax = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -199,6 +200,7 @@ bool CDX9KelCollisionModel::CreateFromTriangles(const D3DXVECTOR3* pPositions, c
     m_fWidth = m_vMax.x - m_vMin.x;
     m_fHeight = m_vMax.y - m_vMin.y;
     m_fLength = m_vMax.z - m_vMin.z;
+    BuildOutline();
 
     // Twice the smallest extent, but never so small that a flat mesh is split
     // without end; a mesh with no extent at all is a single leaf.
@@ -208,6 +210,39 @@ bool CDX9KelCollisionModel::CreateFromTriangles(const D3DXVECTOR3* pPositions, c
     m_pRoot = new NODE;
     Build(m_pRoot, m_vMin, m_vMax, 0);
     return true;
+}
+
+void CDX9KelCollisionModel::BuildOutline() {
+    // The convex hull of the vertices' x, z (monotone chain).
+    std::vector<D3DXVECTOR2> pts;
+    pts.reserve(m_stdvVertices.size());
+    for (const VERTEX& v : m_stdvVertices) pts.emplace_back(v.vPosition.x, v.vPosition.z);
+    std::sort(pts.begin(), pts.end(), [](const D3DXVECTOR2& a, const D3DXVECTOR2& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    pts.erase(std::unique(pts.begin(), pts.end(),
+                          [](const D3DXVECTOR2& a, const D3DXVECTOR2& b) { return a.x == b.x && a.y == b.y; }),
+              pts.end());
+    m_stdvOutline.clear();
+    if (pts.size() < 3) {
+        m_stdvOutline = pts;
+        return;
+    }
+    const auto cross = [](const D3DXVECTOR2& o, const D3DXVECTOR2& a, const D3DXVECTOR2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<D3DXVECTOR2> hull(2 * pts.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0.0f) --k;
+        hull[k++] = pts[i];
+    }
+    for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0.0f) --k;
+        hull[k++] = pts[i];
+    }
+    hull.resize(k - 1);
+    m_stdvOutline = std::move(hull);
 }
 
 void CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth) {

@@ -100,6 +100,9 @@ public:
     float GetLength() const { return m_fLength; } // z
     const D3DXVECTOR3& GetBoxMin() const { return m_vMin; }
     const D3DXVECTOR3& GetBoxMax() const { return m_vMax; }
+    // The model seen from above: the convex outline of its vertices in model
+    // x (vector x) and z (vector y), corners counter-clockwise.
+    const std::vector<D3DXVECTOR2>& GetOutline() const { return m_stdvOutline; }
     float GetCellSize() const { return m_fCellSize; }
     unsigned GetLeafCount() const { return m_uLeafCount; }
     const NODE* GetRoot() const { return m_pRoot; }
@@ -110,12 +113,14 @@ public:
     const D3DXMATRIX& GetWorldMatrix() const { return m_matWorld; }
 
 private:
+    void BuildOutline();
     void Build(NODE* pNode, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth);
     void Walk(const NODE* a, const CDX9KelCollisionModel& other, const NODE* b, const D3DXMATRIX& otherToThis,
               const D3DXMATRIX& thisToOther, std::vector<D3DXVECTOR4>* pPoints, bool* pFound) const;
 
     std::vector<VERTEX> m_stdvVertices;
     std::vector<FACE> m_stdvFaces;
+    std::vector<D3DXVECTOR2> m_stdvOutline;
     NODE* m_pRoot = nullptr;
     float m_fCellSize = 0.0f;
     unsigned m_uLeafCount = 0;

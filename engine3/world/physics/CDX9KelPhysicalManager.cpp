@@ -329,6 +329,70 @@ void CDX9KelPhysicalManager::TestPair(CDX9KelBasePhysicalObject* a, CDX9KelBaseP
     b->Contacts().push_back(kb);
     AnswerContact(b, a);
     AnswerContact(a, b);
+    SeparateHulls(a, b);
+}
+
+namespace {
+// A hull seen from above: the outline of its collision model in world x, z.
+bool Outline(const CDX9KelBasePhysicalObject* o, std::vector<D3DXVECTOR2>* out) {
+    const CDX9KelCollisionModel* model = o->GetCollisionModel();
+    const CDX9KelSceneObject* so = o->GetSceneObject();
+    if (!model || !so || model->GetOutline().size() < 3) return false;
+    const D3DXMATRIX& w = so->m_mWorld;
+    out->clear();
+    for (const D3DXVECTOR2& p : model->GetOutline()) {
+        const D3DXVECTOR2 c(p.x * w._11 + p.y * w._31 + w._41, p.x * w._13 + p.y * w._33 + w._43);
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+        out->push_back(c);
+    }
+    return true;
+}
+} // namespace
+
+void CDX9KelPhysicalManager::SeparateHulls(CDX9KelBasePhysicalObject* a, CDX9KelBasePhysicalObject* b) {
+    std::vector<D3DXVECTOR2>& ha = m_stdvOutlineA;
+    std::vector<D3DXVECTOR2>& hb = m_stdvOutlineB;
+    if (!Outline(a, &ha) || !Outline(b, &hb)) return;
+    const float la = a->GetCollisionLength(), lb = b->GetCollisionLength();
+    if (!(la > 0.0f) || !(lb > 0.0f)) return;
+    // The least overlap across the sides of the two outlines is how deep
+    // they lie in each other, and the way out.
+    float depth = 1e30f;
+    D3DXVECTOR2 way(0.0f, 0.0f);
+    for (const std::vector<D3DXVECTOR2>* owner : {&ha, &hb})
+        for (std::size_t e = 0; e < owner->size(); ++e) {
+            const D3DXVECTOR2 side = (*owner)[(e + 1) % owner->size()] - (*owner)[e];
+            D3DXVECTOR2 axis(-side.y, side.x);
+            const float len = D3DXVec2Length(&axis);
+            if (!(len > 0.0f)) continue;
+            axis /= len;
+            float amin = 1e30f, amax = -1e30f, bmin = 1e30f, bmax = -1e30f;
+            for (const D3DXVECTOR2& p : ha) {
+                amin = std::min(amin, D3DXVec2Dot(&p, &axis));
+                amax = std::max(amax, D3DXVec2Dot(&p, &axis));
+            }
+            for (const D3DXVECTOR2& p : hb) {
+                bmin = std::min(bmin, D3DXVec2Dot(&p, &axis));
+                bmax = std::max(bmax, D3DXVec2Dot(&p, &axis));
+            }
+            const float overlap = std::min(amax - bmin, bmax - amin);
+            if (!(overlap > 0.0f)) return; // apart across this side
+            if (overlap < depth) {
+                depth = overlap;
+                // a leaves towards the side of the axis where its middle lies.
+                way = (amin + amax > bmin + bmax) ? axis : -axis;
+            }
+        }
+    const float excess = depth - kMaxContactDepth * std::min(la, lb);
+    if (!(excess > 0.0f) || !(depth < 1e29f)) return;
+    const CDX9KelPhysicalBody* ba = a->GetMainBody();
+    const CDX9KelPhysicalBody* bb = b->GetMainBody();
+    const float ma = ba ? ba->m_fMass : 0.0f, mb = bb ? bb->m_fMass : 0.0f;
+    const float shareA = (ma > 0.0f && mb > 0.0f) ? mb / (ma + mb) : 0.5f;
+    const D3DXVECTOR3 moveA(way.x * excess * shareA, 0.0f, way.y * excess * shareA);
+    const D3DXVECTOR3 moveB(-way.x * excess * (1.0f - shareA), 0.0f, -way.y * excess * (1.0f - shareA));
+    a->GetSceneObject()->Translate(&moveA);
+    b->GetSceneObject()->Translate(&moveB);
 }
 
 bool CDX9KelPhysicalManager::NarrowPhase(CDX9KelBasePhysicalObject* a, CDX9KelBasePhysicalObject* b,

@@ -27,10 +27,10 @@ struct Point {
     float x = 0.0f, z = 0.0f;
 };
 
-// A hull seen from above: its four corners in world x, z, and its centre
-// with the radius of the circle round it.
+// A hull seen from above: the corners of its collision model's outline in
+// world x, z, and their centre with the radius of the circle round them.
 struct Hull {
-    Point c[4];
+    std::vector<Point> c;
     Point centre;
     float radius = 0.0f;
 };
@@ -75,19 +75,20 @@ bool HullOf(const CVR3GAMEBattleMapShip* ship, Hull& hull) {
     if (!ship->m_pPhysicalObject->IsActive() || !ship->m_pSceneObject->m_bVisible) return false;
     const Vorna3D::CDX9KelCollisionModel* model = ship->m_pPhysicalObject->GetCollisionModel();
     if (!model) return false;
-    const D3DXVECTOR3& lo = model->GetBoxMin();
-    const D3DXVECTOR3& hi = model->GetBoxMax();
+    const std::vector<D3DXVECTOR2>& outline = model->GetOutline();
+    if (outline.size() < 3) return false;
     const D3DXMATRIX& w = ship->m_pSceneObject->m_mWorld;
-    const float xs[4] = {lo.x, hi.x, hi.x, lo.x};
-    const float zs[4] = {lo.z, lo.z, hi.z, hi.z};
-    for (int i = 0; i < 4; ++i) {
-        hull.c[i].x = xs[i] * w._11 + zs[i] * w._31 + w._41;
-        hull.c[i].z = xs[i] * w._13 + zs[i] * w._33 + w._43;
+    hull.c.resize(outline.size());
+    hull.centre = Point{};
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        hull.c[i].x = outline[i].x * w._11 + outline[i].y * w._31 + w._41;
+        hull.c[i].z = outline[i].x * w._13 + outline[i].y * w._33 + w._43;
         if (!std::isfinite(hull.c[i].x) || !std::isfinite(hull.c[i].z)) return false;
+        hull.centre.x += hull.c[i].x / static_cast<float>(outline.size());
+        hull.centre.z += hull.c[i].z / static_cast<float>(outline.size());
     }
-    hull.centre.x = 0.25f * (hull.c[0].x + hull.c[1].x + hull.c[2].x + hull.c[3].x);
-    hull.centre.z = 0.25f * (hull.c[0].z + hull.c[1].z + hull.c[2].z + hull.c[3].z);
-    hull.radius = std::hypot(hull.c[0].x - hull.centre.x, hull.c[0].z - hull.centre.z);
+    hull.radius = 0.0f;
+    for (const Point& p : hull.c) hull.radius = std::max(hull.radius, std::hypot(p.x - hull.centre.x, p.z - hull.centre.z));
     return true;
 }
 
@@ -102,10 +103,13 @@ float SegmentPointDistance(const Point& a, const Point& b, const Point& p) {
 // The overlap of the two hulls' shadows on an axis (negative: apart).
 float Overlap(const Hull& h, const Hull& g, float ax, float az) {
     float hmin = 1e30f, hmax = -1e30f, gmin = 1e30f, gmax = -1e30f;
-    for (int i = 0; i < 4; ++i) {
-        const float p = h.c[i].x * ax + h.c[i].z * az, q = g.c[i].x * ax + g.c[i].z * az;
+    for (const Point& c : h.c) {
+        const float p = c.x * ax + c.z * az;
         hmin = std::min(hmin, p);
         hmax = std::max(hmax, p);
+    }
+    for (const Point& c : g.c) {
+        const float q = c.x * ax + c.z * az;
         gmin = std::min(gmin, q);
         gmax = std::max(gmax, q);
     }
@@ -118,9 +122,9 @@ float Gap(const Hull& h, const Hull& g) {
     float depth = 1e30f;
     bool apart = false;
     for (const Hull* k : {&h, &g})
-        for (int i = 0; i < 2; ++i) {
+        for (std::size_t i = 0; i < k->c.size(); ++i) {
             const Point& a = k->c[i];
-            const Point& b = k->c[i + 1];
+            const Point& b = k->c[(i + 1) % k->c.size()];
             const float len = std::hypot(b.x - a.x, b.z - a.z);
             if (!(len > 0.0f)) continue;
             const float o = Overlap(h, g, -(b.z - a.z) / len, (b.x - a.x) / len);
@@ -129,11 +133,12 @@ float Gap(const Hull& h, const Hull& g) {
         }
     if (!apart) return -depth;
     float least = 1e30f;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            least = std::min(least, SegmentPointDistance(h.c[i], h.c[(i + 1) % 4], g.c[j]));
-            least = std::min(least, SegmentPointDistance(g.c[i], g.c[(i + 1) % 4], h.c[j]));
-        }
+    for (const Hull* k : {&h, &g}) {
+        const Hull* other = k == &h ? &g : &h;
+        for (std::size_t i = 0; i < k->c.size(); ++i)
+            for (const Point& p : other->c)
+                least = std::min(least, SegmentPointDistance(k->c[i], k->c[(i + 1) % k->c.size()], p));
+    }
     return least;
 }
 

@@ -2,7 +2,7 @@
 // fought: the least gap between the hulls of two ships of one side (negative
 // when they lie inside each other, by how deep) and the least distance,
 // centre to centre, between consecutive ships of a column against their
-// hull length. A hull is the box of its collision model seen from above,
+// hull length. A hull is the outline of its collision model seen from above,
 // turned and placed as its scene object lies. Sunk ships are left out.
 #pragma once
 

@@ -240,33 +240,50 @@ TEST_F(SteeringTest, OwnColumnAsternOrFarNeverBlocks) {
 }
 
 TEST_F(SteeringTest, FollowerStationKeepingTable) {
-    // Hulls a unit long: the station 2 units astern clears them.
-    CVR3GAMEMovementShip* ahead = AddShip(0.0f, 0.0f, 0.0f, 1.0f);
-    ahead->m_fSpeed = 8.0f;
+    // Hulls of 5 units and of 1: both follow the distance bands as they
+    // stand, the station point 2 units astern of the ship ahead.
     const struct {
         float astern, lateral;
+        float aheadSpeed;
+        bool aheadBacking;
         float expected;
         const char* what;
     } cases[] = {
-        {30.0f, 0.0f, 12.0f, "far astern: twice the speed ahead, capped"},
-        {18.0f, 0.0f, 12.0f, "18 units on line: 8 x 1.5"},
-        {18.0f, 0.5f, 9.0f, "18 units off line: 8 + 2 x 0.5"},
-        {9.0f, 0.0f, 4.4f, "9 units on line: 8 x (0.8 - 0.25)"},
-        {5.0f, 0.0f, 4.0f, "5 units on line: half the speed ahead"},
+        {30.0f, 0.0f, 8.0f, false, 12.0f, "far astern: twice the speed ahead, capped"},
+        {30.0f, 0.0f, 0.0f, false, 12.0f, "far astern of a stopped ship: own maximum speed"},
+        {18.0f, 0.0f, 8.0f, false, 12.0f, "18 units on line: 8 x 1.5"},
+        {18.0f, 0.5f, 8.0f, false, 9.0f, "18 units off line: 8 + 2 x 0.5"},
+        {9.0f, 0.0f, 8.0f, false, 4.4f, "9 units on line: 8 x (0.8 - 0.25)"},
+        {9.0f, 0.5f, 8.0f, false, 8.6f, "9 units off line: 8 + 0.8 x 0.75"},
+        {5.0f, 0.0f, 8.0f, false, 4.0f, "5 units on line: half the speed ahead"},
+        {5.0f, 0.3f, 8.0f, false, 8.0f, "5 units off line: the speed ahead"},
+        {30.0f, 0.0f, 8.0f, true, 6.0f, "far astern of a ship backing off: half own maximum"},
+        {18.0f, 0.0f, 8.0f, true, 0.0f, "18 units astern of a ship backing off: stop"},
+        {9.0f, 0.0f, 8.0f, true, 0.0f, "9 units astern of a ship backing off: stop"},
     };
-    for (const auto& c : cases) {
-        CVR3GAMEMovementShip* f = AddShip(c.lateral, -c.astern, 0.0f, 1.0f);
-        f->m_fMaxSpeed = 12.0f;
-        Steer(f).SetFollow(ahead);
-        Steer(f).ClearPlan();
-        f->m_fOrderedSpeed = -1.0f;
-        Steer(f).Proc(0, 0.06f); // the first step only notes the speed ahead
-        EXPECT_FLOAT_EQ(f->m_fOrderedSpeed, -1.0f) << c.what;
-        Steer(f).Proc(0, 0.06f);
-        EXPECT_NEAR(f->m_fOrderedSpeed, c.expected, 0.01f) << c.what;
+    for (const float length : {5.0f, 1.0f}) {
+        for (const auto& c : cases) {
+            // Each pair on its own stretch of sea.
+            const float x = 100.0f * static_cast<float>(ships.size());
+            CVR3GAMEMovementShip* ahead = AddShip(x, 0.0f, 0.0f, length);
+            ahead->m_fSpeed = c.aheadSpeed;
+            ahead->m_bBackingOff = c.aheadBacking;
+            CVR3GAMEMovementShip* f = AddShip(x + c.lateral, -c.astern, 0.0f, length);
+            ASSERT_FLOAT_EQ(Steer(f).BandShift(*ahead), 0.0f) << length;
+            f->m_fMaxSpeed = 12.0f;
+            Steer(f).SetFollow(ahead);
+            Steer(f).ClearPlan();
+            f->m_fOrderedSpeed = -1.0f;
+            Steer(f).Proc(0, 0.06f); // the first step only notes the speed ahead
+            EXPECT_FLOAT_EQ(f->m_fOrderedSpeed, -1.0f) << c.what << ", hulls " << length;
+            Steer(f).Proc(0, 0.06f);
+            EXPECT_NEAR(f->m_fOrderedSpeed, c.expected, 0.01f) << c.what << ", hulls " << length;
+        }
     }
     // Beyond 36 units nothing happens.
-    CVR3GAMEMovementShip* far = AddShip(0.0f, -40.0f, 0.0f, 1.0f);
+    CVR3GAMEMovementShip* ahead = AddShip(-100.0f, 0.0f, 0.0f, 5.0f);
+    ahead->m_fSpeed = 8.0f;
+    CVR3GAMEMovementShip* far = AddShip(-100.0f, -40.0f, 0.0f, 5.0f);
     Steer(far).SetFollow(ahead);
     Steer(far).ClearPlan();
     far->m_fOrderedSpeed = -1.0f;
@@ -275,27 +292,37 @@ TEST_F(SteeringTest, FollowerStationKeepingTable) {
     EXPECT_FLOAT_EQ(far->m_fOrderedSpeed, -1.0f);
 }
 
-TEST_F(SteeringTest, LongHullsKeepStationClearOfTheHullAhead) {
-    // Two hulls 8 long: the follower's bow clears the stern ahead by a
-    // quarter hull on a station 8 + 2 = 10 units astern, and every band
-    // of the table above lies 8 units farther out.
-    CVR3GAMEMovementShip* ahead = AddShip(0.0f, 0.0f);
+TEST_F(SteeringTest, LongHullsMoveTheBandsOutByTheClearanceTheyNeed) {
+    // Half of each hull and a quarter of the longer, beyond the 6.25 units
+    // two 5-unit hulls need.
+    const struct {
+        float own, ahead, shift;
+    } shifts[] = {{1.0f, 1.0f, 0.0f}, {5.0f, 5.0f, 0.0f}, {4.0f, 5.0f, 0.0f},
+                  {8.0f, 8.0f, 3.75f}, {8.5f, 10.5f, 5.875f}, {10.5f, 10.5f, 6.875f}};
+    for (const auto& c : shifts) {
+        const float x = 100.0f * static_cast<float>(ships.size());
+        CVR3GAMEMovementShip* ahead = AddShip(x, 0.0f, 0.0f, c.ahead);
+        CVR3GAMEMovementShip* f = AddShip(x, -20.0f, 0.0f, c.own);
+        EXPECT_NEAR(Steer(f).BandShift(*ahead), c.shift, 1e-4f) << c.own << " behind " << c.ahead;
+    }
+
+    // Two hulls 8 long: every band of the table lies 3.75 units farther out.
+    CVR3GAMEMovementShip* ahead = AddShip(-200.0f, 0.0f);
     ahead->m_fSpeed = 8.0f;
-    EXPECT_FLOAT_EQ(Steer(ahead).StationDistance(*ahead), 10.0f);
     const struct {
         float astern, lateral;
         float expected;
         const char* what;
     } cases[] = {
-        {26.0f, 0.0f, 12.0f, "26 units on line (18 beyond the short station): 8 x 1.5"},
-        {26.0f, 0.5f, 9.0f, "26 units off line: 8 + 2 x 0.5"},
-        {17.0f, 0.0f, 4.4f, "17 units on line: 8 x (0.8 - 0.25)"},
-        {13.0f, 0.0f, 4.0f, "13 units on line, within 3 units of the station: half the speed ahead"},
+        {21.75f, 0.0f, 12.0f, "18 units beyond the shift on line: 8 x 1.5"},
+        {21.75f, 0.5f, 9.0f, "18 units beyond the shift off line: 8 + 2 x 0.5"},
+        {12.75f, 0.0f, 4.4f, "9 units beyond the shift on line: 8 x (0.8 - 0.25)"},
+        {8.75f, 0.0f, 4.0f, "5 units beyond the shift on line: half the speed ahead"},
         {7.0f, 0.0f, -1.0f, "7 units astern, the hulls a unit apart: slow astern, clear of the stern ahead"},
         {5.0f, 1.5f, -1.0f, "beside the quarter ahead: slow astern"},
     };
     for (const auto& c : cases) {
-        CVR3GAMEMovementShip* f = AddShip(c.lateral, -c.astern);
+        CVR3GAMEMovementShip* f = AddShip(-200.0f + c.lateral, -c.astern);
         f->m_fMaxSpeed = 12.0f;
         Steer(f).SetFollow(ahead);
         Steer(f).ClearPlan();
@@ -306,7 +333,7 @@ TEST_F(SteeringTest, LongHullsKeepStationClearOfTheHullAhead) {
     }
     // A follower that has overrun the ship it follows and lies beside it,
     // that ship abaft its beam: slow ahead, turning away from it.
-    CVR3GAMEMovementShip* beside = AddShip(-3.0f, 2.0f);
+    CVR3GAMEMovementShip* beside = AddShip(-203.0f, 2.0f);
     beside->m_fMaxSpeed = 12.0f;
     Steer(beside).SetFollow(ahead);
     Steer(beside).ClearPlan();
@@ -314,17 +341,14 @@ TEST_F(SteeringTest, LongHullsKeepStationClearOfTheHullAhead) {
     Steer(beside).Proc(0, 0.06f);
     EXPECT_FLOAT_EQ(beside->m_fOrderedSpeed, 3.0f);
     EXPECT_LT(beside->m_fOrderedRudderAngle, 0.0f);
-    // A follower 30 units astern plans nothing yet: it is within 24 units of
-    // its station.
-    CVR3GAMEMovementShip* near = AddShip(0.0f, -30.0f);
+    // A follower 27 units astern plans nothing yet: it is within the 24-unit
+    // band moved out by 3.75; at 30 units it plans.
+    CVR3GAMEMovementShip* near = AddShip(-200.0f, -27.0f);
     EXPECT_TRUE(Steer(near).SetFollow(ahead));
     EXPECT_TRUE(Steer(near).m_stdvPlan.empty());
-    CVR3GAMEMovementShip* far = AddShip(0.0f, -60.0f);
+    CVR3GAMEMovementShip* far = AddShip(-200.0f, -30.0f);
     EXPECT_TRUE(Steer(far).SetFollow(ahead));
     EXPECT_FALSE(Steer(far).m_stdvPlan.empty());
-    // Short hulls keep the short station.
-    CVR3GAMEMovementShip* small = AddShip(50.0f, 0.0f, 0.0f, 1.0f);
-    EXPECT_FLOAT_EQ(Steer(small).StationDistance(*small), CVR3GAMEMovementSteering::kStationAstern);
 }
 
 TEST_F(SteeringTest, FollowerBacksOffBehindAShipThatRanIntoSomething) {
