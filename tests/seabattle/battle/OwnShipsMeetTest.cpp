@@ -162,9 +162,9 @@ TEST_F(OwnShipsTest, FullAheadAtAnOwnShipKeepsTheOrderUntilTheHullsTouchThenBack
 }
 
 TEST_F(OwnShipsTest, FullAsternNeverWorksTheEngineAheadWithAFollowerCloseBehind) {
-    // A column of two, the follower on the start spacing behind its leader.
+    // A column of two, the follower close behind its leader.
     CVR3GAMEBattleMapShip* leader = AddShip(0.0f, 0.0f, 0.0f);
-    CVR3GAMEBattleMapShip* follower = AddShip(0.0f, -12.0f, 0.0f);
+    CVR3GAMEBattleMapShip* follower = AddShip(0.0f, -8.0f, 0.0f);
     ASSERT_TRUE(leader && follower);
     ASSERT_TRUE(Form());
     ASSERT_EQ(leader->m_pColumn, follower->m_pColumn);
@@ -174,7 +174,7 @@ TEST_F(OwnShipsTest, FullAsternNeverWorksTheEngineAheadWithAFollowerCloseBehind)
     ASSERT_LT(m->m_fOrderedSpeed, 0.0f);
     float deepest = 0.0f;
     float sternmost = 0.0f;
-    for (int frame = 0; frame < 60 * 50; ++frame) {
+    for (int frame = 0; frame < 120 * 50; ++frame) {
         Frame();
         ASSERT_LE(m->m_fTargetForce, 0.0f) << "frame " << frame;
         ASSERT_LE(m->m_fForce, 0.0f) << "frame " << frame;

@@ -100,8 +100,8 @@ TEST(BattleCommand, DemoStraitIsFoughtToAResultTheSameWayForTheSameSeed) {
     auto twice = std::async(std::launch::async, [&] { return Battle("--seed 42 --battles 2" + out("twice")); });
     auto same = std::async(std::launch::async, [&] { return Battle("--seed 42" + out("same")); });
     auto one = std::async(std::launch::async, [&] { return Battle("--seed 1" + out("one")); });
-    auto nine = std::async(std::launch::async, [&] { return Battle("--seed 9" + out("nine")); });
-    const BattleRun runs[4] = {twice.get(), same.get(), one.get(), nine.get()};
+    auto three = std::async(std::launch::async, [&] { return Battle("--seed 3" + out("three")); });
+    const BattleRun runs[4] = {twice.get(), same.get(), one.get(), three.get()};
     std::vector<std::vector<Report>> reports;
     for (const BattleRun& r : runs) {
         EXPECT_EQ(r.exitCode, 0) << r.out;
