@@ -38,6 +38,15 @@ float Ratio(float a, float b, float fallback = 0.0f) {
     return std::isfinite(q) ? q : fallback;
 }
 
+// a / b x 100 to the nearest float (worked in double: in float the quotient's
+// own rounding carried into the percentage, and 180 of 600 gave 30.000002),
+// or `fallback` as Ratio.
+float Percent(float a, float b, float fallback = 0.0f) {
+    if (b == 0.0f) return fallback;
+    const double p = static_cast<double>(a) / static_cast<double>(b) * 100.0;
+    return std::isfinite(p) && std::fabs(p) <= 3.0e38 ? static_cast<float>(p) : fallback;
+}
+
 } // namespace
 
 float ListAngle(float displacement, float a, float b) {
@@ -344,9 +353,9 @@ void BattleProcessingState::ProcessShipDamage(CVR3GAMEBattleMapShip* ship, DWORD
     }
 
     // 8. Percentages.
-    d->DamagePercent = Ratio(d->TotalDamage, d->TotalDurability) * 100.0f;
-    d->FirePercent = Ratio(d->TotalFire, d->TotalDurability) * 100.0f;
-    d->WaterPercent = Ratio(d->TotalWater, d->TotalBuoyancy) * 100.0f;
+    d->DamagePercent = Percent(d->TotalDamage, d->TotalDurability);
+    d->FirePercent = Percent(d->TotalFire, d->TotalDurability);
+    d->WaterPercent = Percent(d->TotalWater, d->TotalBuoyancy);
     if (animated) animated->UpdateDamageLevel(std::clamp(d->DamagePercent, 0.0f, 100.0f));
 
     // 9. Engine force.

@@ -121,7 +121,14 @@ public:
     const RECT& GetRect() const { return m_Rect; }
     POINT GetCursor() const { return m_Cursor; }
     bool IsVisible() const { return m_bVisible; }
-    void SetVisible(bool visible) { m_bVisible = visible; }
+    // A dialog that is hidden stops taking input: its controls return to
+    // rest once, on its next update (a button whose press hid its dialog
+    // would otherwise stay pressed, and act again when the dialog's owner
+    // next looks at it).
+    void SetVisible(bool visible) {
+        if (m_bVisible && !visible) m_bControlsNeedReset = true;
+        m_bVisible = visible;
+    }
 
     CDX9KelSGUIManager* m_pManager = nullptr;
     std::vector<CDX9KelSGUIBaseControl*> m_vControls;

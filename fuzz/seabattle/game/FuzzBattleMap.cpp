@@ -56,6 +56,14 @@ void Empty(VornaFuzz::FuzzWorld& w, CVR3GAMEBattleMap& map) {
 
 } // namespace
 
+// The offscreen device and the world come up once, before the first input,
+// so their set-up never counts against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    VornaFuzz::World();
+    Map();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VornaFuzz::FuzzWorld& w = VornaFuzz::World();
     CVR3GAMEBattleMap& map = Map();

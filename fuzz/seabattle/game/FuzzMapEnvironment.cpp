@@ -11,6 +11,13 @@
 
 using namespace SeaBattle;
 
+// The offscreen device and the world come up once, before the first input,
+// so their set-up never counts against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    VornaFuzz::World();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VornaFuzz::FuzzWorld& w = VornaFuzz::World();
     Vorna3D::CDX9KelGraphicObjectsManager* objects = w.scene->GetGraphicsResManager()->m_pGraphObjectManager;

@@ -7,6 +7,13 @@
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine3/core/scene/CDX9KelSceneObject.h"
 
+// The offscreen device and the world come up once, before the first input,
+// so their set-up never counts against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    VornaFuzz::World();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VornaFuzz::FuzzWorld& w = VornaFuzz::World();
     Vorna3D::CDX9KelModelManager* models = w.scene->GetGraphicsResManager()->m_pModelManager;

@@ -646,6 +646,19 @@ TEST_F(Resolution, ListAngleSignsAndLevels) {
     EXPECT_FLOAT_EQ(ListAngle(0.0f, 0.0f, 0.0f), 0.0f);
 }
 
+// The percentages are the share of the totals to the nearest float: damage of
+// exactly 30 or 60 per cent of the durability is 30 or 60, not a hair above
+// (the harbour lets a ship sail at 30 and the battle sends one home at 60).
+TEST_F(Resolution, DamagePercentIsTheExactShareOfTheDurability) {
+    for (float share : {10.0f, 30.0f, 60.0f, 70.0f}) {
+        TestShip t;
+        for (int i = 0; i < 6; ++i) t.part(i).DamageTaken = share; // of 100 each
+        state().ProcessShipDamage(&t.ship, 2000, 0);
+        ASSERT_FLOAT_EQ(t.d().TotalDamage, 6.0f * share);
+        EXPECT_EQ(t.d().DamagePercent, share) << share;
+    }
+}
+
 TEST_F(Resolution, ShipWithoutPartsOrDurabilityPassesWithoutFault) {
     CVR3GAMEBattleMapShip ship;
     ship.m_pBattleShip = new CVR3GAMEBattleSystemShip;

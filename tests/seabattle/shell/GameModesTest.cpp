@@ -155,6 +155,77 @@ protected:
         return nullptr;
     }
 
+    // A player's left click in the middle of a control shown on the current
+    // screen: the mouse goes there, holds the button down for two frames,
+    // lets go and moves away; the screens' gates are then open again.
+    void Click(const char* dialog, const char* control) {
+        CDX9KelSGUIBaseControl* c = m_session.FindShownButton(dialog, control);
+        ASSERT_NE(c, nullptr) << m_session.CurrentScreen() << ": " << dialog << " " << control;
+        ClickAt(c);
+    }
+    void ClickAt(const CDX9KelSGUIBaseControl* c) {
+        const RECT r = c->GetRect();
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        Platform::InjectMouseMove(m_session.Window(), x, y);
+        m_session.Frames(2, false);
+        Platform::InjectMouseButton(m_session.Window(), 0, true, x, y);
+        m_session.Frames(2, false);
+        Platform::InjectMouseButton(m_session.Window(), 0, false, x, y);
+        m_session.Frames(2, false);
+        Platform::InjectMouseMove(m_session.Window(), 2, 2);
+        m_session.Frame(false);
+        m_session.Clock().Advance(1100);
+    }
+    // The main menu's Duel as a player plays it: the duel's menu shows and
+    // stays, each fleet buys its first ship type into its first column, and
+    // Normal, then Ok, begin the battle. Each side's battle player then holds
+    // the one ship it bought.
+    void DuelByClicks() {
+        ASSERT_EQ(m_session.CurrentScreen(), "main_menu");
+        ASSERT_NO_FATAL_FAILURE(Click("MainMenuDialog", "DuelButton"));
+        ASSERT_TRUE(Wait());
+        // The duel's menu waits for the player, however many frames go by.
+        m_session.Frames(30, false);
+        ASSERT_EQ(m_session.CurrentScreen(), "duel_menu") << Log();
+        EXPECT_EQ(Manager().GetPendingState(), CVR3GAMEManager::STATE_NONE);
+        for (const char* fleet : {"BlueFleet", "RedFleet"}) {
+            ASSERT_NO_FATAL_FAILURE(Click("duel_menu_menu", fleet));
+            ASSERT_NE(m_session.CurrentScreen(), "duel_menu") << fleet;
+            // The shop's first icon (its name is the type's and its picture's).
+            CDX9KelSGUIDialog* shop = m_session.Dialog(m_session.CurrentScreen(), "duel_player_ships");
+            ASSERT_NE(shop, nullptr);
+            const CDX9KelSGUIBaseControl* icon = nullptr;
+            for (const CDX9KelSGUIBaseControl* c : shop->m_vControls)
+                if (c->GetType() == SGUI_CONTROL_BUTTON_CHECK && c->GetName().rfind("Shop_0", 0) == 0) icon = c;
+            ASSERT_NE(icon, nullptr);
+            ClickAt(icon);
+            ASSERT_NO_FATAL_FAILURE(Click("duel_player_column_1", "Add"));
+            ASSERT_NO_FATAL_FAILURE(Click("duel_player_back", "ToMenu"));
+            ASSERT_EQ(m_session.CurrentScreen(), "duel_menu") << fleet;
+        }
+        for (CVR3GAMEDuelPlayerDirector* d : Manager().GetDuel()->m_stdvDirectors)
+            ASSERT_EQ(d->m_stdvColumns[0].size(), 1u) << d->m_pPlayer->m_strName;
+        ASSERT_NO_FATAL_FAILURE(Click("duel_menu_menu", "Normal"));
+        ASSERT_NO_FATAL_FAILURE(Click("duel_menu_check_begin_battle", "Ok"));
+        ASSERT_TRUE(Wait());
+        ASSERT_EQ(m_session.CurrentScreen(), "battle_game") << Log();
+        for (const std::string name : {"Blue Squadron", "Red Squadron"}) {
+            CVR3GAMEBattleMapPlayer* p = Manager().GetBattleMap()->GetPlayer(&name);
+            ASSERT_NE(p, nullptr) << name;
+            EXPECT_EQ(p->m_stdvShips.size(), 1u) << name;
+        }
+        m_session.Frames(20, false);
+        EXPECT_EQ(m_session.CurrentScreen(), "battle_game");
+        EXPECT_EQ(Log().find("All ships are lost"), std::string::npos);
+    }
+    // The battle's Menu, then its Main menu.
+    void LeaveBattleByPauseMenu() {
+        ASSERT_NO_FATAL_FAILURE(Click("battle_game_menu", "MenuButton"));
+        ASSERT_EQ(m_session.CurrentScreen(), "battle_menu");
+        ASSERT_NO_FATAL_FAILURE(Click("BattleMenuDialog", "BattleMenuLeave"));
+        ASSERT_EQ(m_session.CurrentScreen(), "main_menu");
+    }
+
     VornaTest::GameSession m_session;
     fs::path m_dir;
     CVR3CIIScreenManager* m_pScreens = nullptr;
@@ -358,6 +429,40 @@ TEST_F(GameModes, ADuelBattleWhoseScreenCannotBeShownIsNotLoaded) {
     EXPECT_TRUE(map->GetDirectors().empty());
     EXPECT_FALSE(map->m_GameTimer.IsRunning());
     EXPECT_FALSE(SaveListed("autosave_battle_begin"));
+}
+
+// A duel left through the pause menu, a second duel begun from the main
+// menu: it opens on the duel's menu (the first duel's confirmed start is not
+// taken for the second's) and fights with the ships bought in its shops.
+TEST_F(GameModes, ADuelLeftByThePauseMenuIsFollowedByAWholeDuel) {
+    ASSERT_TRUE(m_pScreens->SetScreen("main_menu"));
+    m_session.Frames(2, false);
+    ASSERT_NO_FATAL_FAILURE(DuelByClicks());
+    ASSERT_NO_FATAL_FAILURE(LeaveBattleByPauseMenu());
+    ASSERT_NO_FATAL_FAILURE(DuelByClicks());
+    ASSERT_NO_FATAL_FAILURE(LeaveBattleByPauseMenu());
+    ASSERT_NO_FATAL_FAILURE(DuelByClicks());
+}
+
+// A duel played to its end screen, then a scenario's battle left through
+// the pause menu: the duel begun after them is a whole duel (nothing of the
+// first duel's start is taken for it), and the scenario is over.
+TEST_F(GameModes, AScenarioLeftByThePauseMenuIsFollowedByAWholeDuel) {
+    ASSERT_TRUE(m_pScreens->SetScreen("main_menu"));
+    m_session.Frames(2, false);
+    ASSERT_NO_FATAL_FAILURE(DuelByClicks());
+    ASSERT_TRUE(Manager().DuelFromBattleToResults()) << Log();
+    m_session.Frames(2, false);
+    ASSERT_NO_FATAL_FAILURE(Click("DuelResultsNextDialog", "DuelResultsNext"));
+    ASSERT_EQ(m_session.CurrentScreen(), "duel_end");
+    ASSERT_NO_FATAL_FAILURE(Click("DuelEndDialog", "DuelEndButton"));
+    ASSERT_EQ(m_session.CurrentScreen(), "main_menu");
+
+    ASSERT_NO_FATAL_FAILURE(IntoScenarioBattle("demo_scenario.scnrxml"));
+    m_session.Frames(20, false);
+    ASSERT_NO_FATAL_FAILURE(LeaveBattleByPauseMenu());
+    ASSERT_NO_FATAL_FAILURE(DuelByClicks());
+    EXPECT_FALSE(Manager().IsScenarioRunning());
 }
 
 } // namespace

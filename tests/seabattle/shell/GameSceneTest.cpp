@@ -13,7 +13,9 @@
 #include "engine3/core/render/CDX9KelRenderSystem.h"
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
 #include "engine3/ui/sgui/CDX9KelSGUIBaseControl.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlButton.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
+#include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "engine3/ui/sound/CVR3SOUNDManager.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
@@ -306,6 +308,26 @@ TEST_F(GameSceneTest, TheSoundListenerFollowsTheCameraEveryFrame) {
         EXPECT_EQ(target, camera->m_vTarget);
         EXPECT_EQ(up, camera->m_vUp);
     }
+}
+
+// The duel and the harbour put the same question before a battle, and a
+// Menu button leads to a screen of that name, in the battle as in the
+// harbour.
+TEST_F(GameSceneTest, TheDuelAndTheHarbourAskAndNameAlike) {
+    auto text = [this](const char* screen, const char* dialog, const char* control) -> std::string {
+        CDX9KelSGUIDialog* d = Dialog(screen, dialog);
+        CDX9KelSGUIBaseControl* c = d ? d->FindControl(control) : nullptr;
+        if (auto* t = dynamic_cast<CDX9KelSGUIText*>(c)) return t->GetText();
+        if (auto* b = dynamic_cast<CDX9KelSGUIControlButton*>(c); b && b->m_pText) return b->m_pText->GetText();
+        return "(none)";
+    };
+    const std::string ask = text("harbour_columns", "harbour_columns_fight", "Question");
+    EXPECT_NE(ask, "(none)");
+    EXPECT_EQ(text("duel_menu", "duel_menu_check_begin_battle", "CheckText"), ask);
+    const std::string menu = text("harbour_game", "harbour_game_menu", "Menu");
+    EXPECT_EQ(text("harbour_menu", "HarbourMenuDialog", "HarbourMenuTitle"), menu);
+    EXPECT_EQ(text("battle_game", "battle_game_menu", "MenuButton"), menu);
+    EXPECT_EQ(text("battle_menu", "BattleMenuDialog", "BattleMenuTitle"), menu);
 }
 
 TEST_F(GameSceneTest, EveryScreenIsDrawnIntoAPictureToLookAt) {

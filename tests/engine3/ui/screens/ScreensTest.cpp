@@ -211,6 +211,7 @@ TEST_F(ScreensTest, PlacesOutOfThePixelRangeAreRefusedWithALogLine) {
         R"(<Image><Name>FarRight</Name><BordersLocal l="0" t="0" r="2147483647" b="20"/>)" + image +
         R"(<Image><Name>FarUp</Name><BordersLocal l="0" t="-2147483647" r="20" b="20"/>)" + image +
         R"(<Image><Name>FarPercent</Name><BordersPercent l="1e9" t="0" r="1e9" b="50"/>)" + image +
+        R"(<Image><Name>FarDown</Name><BordersLocal l="0" t="0" r="20" b="2147483647"/>)" + image +
         R"(<Image><Name>Inside</Name><BordersLocal l="10" t="10" r="200" b="40"/>)" + image;
     struct Case {
         const char* name;
@@ -222,6 +223,12 @@ TEST_F(ScreensTest, PlacesOutOfThePixelRangeAreRefusedWithALogLine) {
          false},
         {"HugeWidth", R"(<PositionType x="1" y="1"/><Borders l="-2147483647" t="0" r="2147483647" b="100"/>)", false},
         {"HugePercent", R"(<PositionType x="3" y="3"/><Borders l="1e9" t="0" r="1e9" b="50"/>)", false},
+        // Only the bottom edge is past the range: the height of Borders, the
+        // shift that pushes a short dialog down, a percent near the limit.
+        {"TallBorders", R"(<PositionType x="0" y="0"/><Borders l="0" t="0" r="200" b="2000000"/>)", false},
+        {"LowShift", R"(<PositionType x="0" y="0"/><PositionShift x="0" y="1048500"/><Borders l="0" t="0" r="200" b="100"/>)",
+         false},
+        {"PercentLow", R"(<PositionType x="3" y="3"/><Borders l="0" t="136500" r="50" b="136600"/>)", false},
     };
     std::string dialogs;
     for (const Case& c : cases) dialogs += Dialog(c.name, c.placement, c.made ? controls : "");
@@ -242,9 +249,16 @@ TEST_F(ScreensTest, PlacesOutOfThePixelRangeAreRefusedWithALogLine) {
         << log;
     EXPECT_NE(log.find("CVR3CIIScreen::CreateDialogFromXML() : rectangle out of range : HugePercent\n"),
               std::string::npos);
+    EXPECT_NE(log.find("CVR3CIIScreen::CreateDialogFromXML() : Borders or PositionShift out of range : TallBorders\n"),
+              std::string::npos)
+        << log;
+    for (const char* name : {"LowShift", "PercentLow"})
+        EXPECT_NE(log.find(std::string("CVR3CIIScreen::CreateDialogFromXML() : rectangle out of range : ") + name + "\n"),
+                  std::string::npos)
+            << name << "\n" << log;
     CDX9KelSGUIDialog* d = Find("Controls");
     ASSERT_NE(d, nullptr);
-    for (const char* name : {"FarRight", "FarUp", "FarPercent"}) {
+    for (const char* name : {"FarRight", "FarUp", "FarPercent", "FarDown"}) {
         EXPECT_EQ(d->FindControl(name), nullptr) << name;
         EXPECT_NE(log.find(std::string("CVR3CIIScreen : rectangle out of range in Borders of control ") + name + "\n"),
                   std::string::npos)

@@ -272,6 +272,29 @@ TEST_F(ButtonTest, HiddenOrDisabledButtonsNeverHover) {
     EXPECT_EQ(b->GetState(), 0u);
 }
 
+// A confirmation box hides itself when its Ok is pressed: the press never
+// sees its release, and the button must not stay pressed in the hidden box
+// (its owner would take it for a new press when it next looks). Hiding a box
+// that is hidden already resets nothing more.
+TEST_F(ButtonTest, AButtonPressedAsItsDialogIsHiddenReturnsToRest) {
+    CDX9KelSGUIControlButton* b = Push();
+    ASSERT_NE(b, nullptr);
+    m_world.Frame(50, 20, false);
+    m_world.Frame(50, 20, true);
+    ASSERT_EQ(b->GetState(), SGUI_BUTTON_PRESSED);
+    m_dialog->SetVisible(false);
+    m_world.Frame(50, 20, true);
+    EXPECT_EQ(b->GetState(), SGUI_BUTTON_NORMAL);
+    b->m_dwState = SGUI_BUTTON_PRESSED;
+    m_dialog->SetVisible(false);
+    m_world.Frame(50, 20, false);
+    EXPECT_EQ(b->GetState(), SGUI_BUTTON_PRESSED);
+    // Shown again under a released mouse, it hovers as any button does.
+    m_dialog->SetVisible(true);
+    m_world.Frame(50, 20, false);
+    EXPECT_EQ(b->GetState(), SGUI_BUTTON_HOVER);
+}
+
 TEST_F(ButtonTest, ButtonsNeedAnImageOrATextAndAFailedPartLeavesNothingBehind) {
     SGUITextureDesc none;
     EXPECT_EQ(m_dialog->AddButton(m_world.m_pDevice, "Empty", false, -1, 0, "x", none, 0, 0, 10, 10, kWhite, kFull,
