@@ -1,6 +1,6 @@
 // battlesim battle run as a program on the demo strait: two computer fleets
 // fight to a result on the virtual clock (a side lost or the time is up);
-// guns fire and hit and ships sink; the same seed gives the same state
+// guns fire and hit and ships sink on every seed; the same seed gives the same state
 // hash; different seeds give different battles; a second battle in the same
 // process is fought as the first, its ships damaged and its guns reloading.
 // The four runs go side by side, each a program of its own.
@@ -127,6 +127,14 @@ TEST(BattleCommand, DemoStraitIsFoughtToAResultTheSameWayForTheSameSeed) {
             }
         }
     EXPECT_GT(sunk, 0u);
+    // Holed ships flood and sink, not only sail off beaten: every seed's
+    // battle sinks ships, and on most seeds both fleets lose some.
+    unsigned bothSides = 0;
+    for (const Report* r : {&reports[1][0], &reports[2][0], &reports[3][0]}) {
+        EXPECT_GT(r->sides[0].sunk + r->sides[1].sunk, 0u) << r->hash;
+        if (r->sides[0].sunk > 0 && r->sides[1].sunk > 0) ++bothSides;
+    }
+    EXPECT_GE(bothSides, 2u);
     // The same seed, the same battle.
     EXPECT_EQ(reports[0][0].hash, reports[1][0].hash);
     for (const Report* r : {&reports[1][0], &reports[2][0], &reports[3][0]}) hashes.insert(r->hash);

@@ -104,7 +104,7 @@ TEST(BattlesimArtillery, BothSidesFireAndTheSameSeedGivesTheSameDump) {
     EXPECT_NE(a.out.find("log t 240 kind 10 category Battle"), std::string::npos) << a.out;
     // The dump holds the battle resolution's state.
     EXPECT_NE(a.out.find("[battle_resolution]\nshots_in_flight "), std::string::npos);
-    EXPECT_NE(a.out.find("\nplayer North ships 3\nship North1 alive 1"), std::string::npos);
+    EXPECT_NE(a.out.find("\nplayer North ships 3\nship North1 alive "), std::string::npos);
 
     const ProgramRun b = Battlesim("artillery --seed 3 --step-ms 60 --minutes 3 --out " + Q(dir / "b"));
     ASSERT_EQ(b.exitCode, 0) << b.out;
