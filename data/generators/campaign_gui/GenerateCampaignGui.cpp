@@ -402,13 +402,13 @@ bool LoadingWithOrders(FT_Library lib, const char* ttf, Image img, const std::st
     if (FT_New_Face(lib, ttf, 0, &face)) return false;
     const int top = 250, bottom = top + 62 + 30 * static_cast<int>(lines.size());
     for (int y = top; y < bottom; ++y)
-        for (int x = 190; x < 834; ++x) Blend(img, x, y, {15, 22, 36}, 0.78f);
+        for (int x = 160; x < 864; ++x) Blend(img, x, y, {15, 22, 36}, 0.78f);
     FT_Set_Pixel_Sizes(face, 0, 28);
-    DrawText(img, face, 220, top + 40, title, {250, 220, 150});
+    DrawText(img, face, 190, top + 40, title, {250, 220, 150});
     FT_Set_Pixel_Sizes(face, 0, 19);
     int y = top + 76;
     for (const std::string& line : lines) {
-        DrawText(img, face, 220, y, line, {230, 235, 245});
+        DrawText(img, face, 190, y, line, {230, 235, 245});
         y += 30;
     }
     FT_Done_Face(face);
@@ -516,16 +516,17 @@ int main(int argc, char** argv) {
                     Logo().Save(textures / "logo.png") && Picture().Save(textures / "picture.png") &&
                     LoadingWithOrders(lib, argv[2], Loading({230, 150, 90}, {60, 70, 50}, {20, 60, 100}, 0.0f),
                                       "First action: the Strait",
-                                      {"Hold the strait for twelve turns. The Southern Fleet comes down",
-                                       "it for Dauntless and for our Point Battery: keep them afloat and",
-                                       "damage its ships and its Cliff Battery as much as you can."},
+                                      {"Hold the strait for twelve turns. The Southern Fleet comes",
+                                       "down it for Dauntless and for our Point Battery: keep them",
+                                       "afloat, and damage its ships and its Cliff Battery as much",
+                                       "as you can."},
                                       textures / "loading_strait.png") &&
                     LoadingWithOrders(lib, argv[2], Loading({150, 170, 220}, {90, 80, 60}, {30, 80, 90}, 2.0f),
                                       "Second action: the Cape",
-                                      {"The strait is held: the first action is won. Now hold the cape for",
-                                       "ten turns with the ships that came through. The Southern Fleet comes",
-                                       "round it for our Harbour Battery: cover the battery and damage its",
-                                       "ships and its Cape Battery as much as you can."},
+                                      {"The strait is held: the first action is won. Now hold the",
+                                       "cape for ten turns with the ships that came through. The",
+                                       "Southern Fleet comes round it for our Harbour Battery: cover",
+                                       "the battery, and damage its ships and its Cape Battery."},
                                       textures / "loading_cape.png");
     FT_Done_FreeType(lib);
     return ok ? 0 : 1;
