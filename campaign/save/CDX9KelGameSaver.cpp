@@ -6,7 +6,10 @@
 #include "platform/os/FileSearch.h"
 #include "platform/os/Paths.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace VornaCampaign {
 
@@ -198,15 +201,22 @@ bool CDX9KelGameSaver::UpdateSaveList() {
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return true;
     const std::size_t extension = std::strlen(m_szExtension) + 1;
+    std::vector<std::pair<std::uint64_t, std::string>> saves;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::string stem = found.cFileName;
         if (stem.size() <= extension) continue;
         stem.resize(stem.size() - extension);
         // Only names a save could have been written under are offered.
-        if (IsSaveNameAllowed(stem.c_str())) m_stdvSaveNames.push_back(stem);
+        if (!IsSaveNameAllowed(stem.c_str())) continue;
+        const FILETIME& t = found.ftLastWriteTime;
+        saves.emplace_back((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime, stem);
     } while (FindNextFileA(search, &found));
     FindClose(search);
+    // The newest save first, so the load and save dialogs open on the last
+    // game saved; saves of the same time keep the search's order by name.
+    std::stable_sort(saves.begin(), saves.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& save : saves) m_stdvSaveNames.push_back(std::move(save.second));
     return true;
 }
 

@@ -76,10 +76,12 @@ void CDX9KelLog::WriteLocked(int level, const char* format, va_list args) {
     std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
     const bool counted = level != LOG_CONTINUE && level != LOG_INFO;
-    // Every counted error has a line of its own, so the summary's count is
-    // the number of error lines: a stamped error starts a fresh line when an
-    // opening line is still open (an unstamped one completes it, as "OK"
-    // would), and an error's text always ends its line.
+    // A message carries its own line ends and Write adds none, with one
+    // deliberate exception here: every counted error has a line of its own,
+    // so the summary's count is the number of error lines. A stamped error
+    // starts a fresh line when an opening line is still open (an unstamped
+    // one completes it, as "OK" would), and an error's text that does not
+    // end its line gets a line end added.
     if (counted) {
         ++m_errorCount;
         if (level != LOG_ERROR && m_bLineOpen) std::fputc('\n', f);
@@ -98,6 +100,8 @@ void CDX9KelLog::WriteLocked(int level, const char* format, va_list args) {
 void CDX9KelLog::Close() {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_path.empty()) return;
+    // The summary starts a line of its own too: the one other line end the
+    // log adds to what it was given.
     if (m_errorCount != 0) PutLocked(LOG_CONTINUE, "%s%d%s", m_bLineOpen ? "\nAll Errors:\n " : "All Errors:\n ",
                                      m_errorCount, "\n");
     PutLocked(LOG_INFO, "%s", "End\n");

@@ -9,7 +9,8 @@
 //     near-white mark that the screens tint (flags, hull-part lamps), and
 //     the logo screen, the sea picture and the menu's and information
 //     screen's pictures with their panels (as large as the demo's window), an opaque panel and a name-box frame for the save dialog,
-//     the loading pictures of the demo campaign's two maps, and the small
+//     the loading pictures of the demo campaign's two maps with each map's
+//     orders written on them, and the small
 //     sky picture and 64-pixel check picture the widget tests use;
 //   Textures/Campaign/card_*.png: the unit cards the chart opens (a
 //     profile of the unit with its name and figures).
@@ -176,12 +177,15 @@ Image Picture() {
     return img;
 }
 
-// A loading picture of a campaign map: evening sky, a coast line and the
-// sea, in the map's own colours.
+// A loading picture of a campaign map, as large as the demo's window:
+// evening sky, a coast line and the sea, in the map's own colours (the map's
+// orders are written on it once the text drawing below is at hand).
 Image Loading(Rgb sky, Rgb land, Rgb sea, float coastPhase) {
-    Image img(512, 384);
-    for (int y = 0; y < 384; ++y)
-        for (int x = 0; x < 512; ++x) {
+    Image img(1024, 768);
+    for (int py = 0; py < 768; ++py)
+        for (int px = 0; px < 1024; ++px) {
+            const float x = px * 0.5f;
+            const int y = py / 2;
             const float horizon = 200.0f;
             const float coast = horizon - 30.0f - 25.0f * std::sin(x * 0.011f + coastPhase) -
                                 10.0f * std::sin(x * 0.043f + 2.0f * coastPhase);
@@ -199,7 +203,7 @@ Image Loading(Rgb sky, Rgb land, Rgb sea, float coastPhase) {
                           : Rgb{static_cast<uint8_t>(sea.r * (1.0f - 0.4f * d)), static_cast<uint8_t>(sea.g * (1.0f - 0.4f * d)),
                                 static_cast<uint8_t>(sea.b * (1.0f - 0.3f * d))};
             }
-            img.Set(x, y, c.r, c.g, c.b, 255);
+            img.Set(px, py, c.r, c.g, c.b, 255);
         }
     return img;
 }
@@ -389,6 +393,28 @@ int DrawText(Image& img, FT_Face face, int x, int y, const std::string& text, Rg
     return x;
 }
 
+// The orders of one map, written on its loading picture: a dark band
+// between the scenario's panel (top) and the start button (bottom) with
+// the action's name and its lines.
+bool LoadingWithOrders(FT_Library lib, const char* ttf, Image img, const std::string& title,
+                       const std::vector<std::string>& lines, const fs::path& file) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, ttf, 0, &face)) return false;
+    const int top = 250, bottom = top + 62 + 30 * static_cast<int>(lines.size());
+    for (int y = top; y < bottom; ++y)
+        for (int x = 160; x < 864; ++x) Blend(img, x, y, {15, 22, 36}, 0.78f);
+    FT_Set_Pixel_Sizes(face, 0, 28);
+    DrawText(img, face, 190, top + 40, title, {250, 220, 150});
+    FT_Set_Pixel_Sizes(face, 0, 19);
+    int y = top + 76;
+    for (const std::string& line : lines) {
+        DrawText(img, face, 190, y, line, {230, 235, 245});
+        y += 30;
+    }
+    FT_Done_Face(face);
+    return img.Save(file);
+}
+
 struct CardText {
     std::string file, title, kind;
     std::vector<std::string> lines;
@@ -466,8 +492,10 @@ int main(int argc, char** argv) {
     };
     bool cardsOk = true;
     for (const CardText& card : unitCards) cardsOk = Card(lib, argv[2], card, cards / card.file) && cardsOk;
-    FT_Done_FreeType(lib);
-    if (!cardsOk) return 1;
+    if (!cardsOk) {
+        FT_Done_FreeType(lib);
+        return 1;
+    }
     const bool ok = Panel(64, 64, {30, 45, 70}, 3, 230).Save(textures / "panel.png") &&
                     Panel(64, 24, {60, 90, 140}, 2).Save(textures / "button.png") &&
                     Panel(64, 24, {250, 240, 190}, 1).Save(textures / "popup.png") &&
@@ -486,7 +514,20 @@ int main(int argc, char** argv) {
                     WithPanel(SeaScene(1024, 768), 6, 28, 32, 74).Save(textures / "menu_back.png") &&
                     WithPanel(SeaScene(1024, 768), 10, 16, 90, 94).Save(textures / "info_back.png") &&
                     Logo().Save(textures / "logo.png") && Picture().Save(textures / "picture.png") &&
-                    Loading({230, 150, 90}, {60, 70, 50}, {20, 60, 100}, 0.0f).Save(textures / "loading_strait.png") &&
-                    Loading({150, 170, 220}, {90, 80, 60}, {30, 80, 90}, 2.0f).Save(textures / "loading_cape.png");
+                    LoadingWithOrders(lib, argv[2], Loading({230, 150, 90}, {60, 70, 50}, {20, 60, 100}, 0.0f),
+                                      "First action: the Strait",
+                                      {"Hold the strait for twelve turns. The Southern Fleet comes",
+                                       "down it for Dauntless and for our Point Battery: keep them",
+                                       "afloat, and damage its ships and its Cliff Battery as much",
+                                       "as you can."},
+                                      textures / "loading_strait.png") &&
+                    LoadingWithOrders(lib, argv[2], Loading({150, 170, 220}, {90, 80, 60}, {30, 80, 90}, 2.0f),
+                                      "Second action: the Cape",
+                                      {"The strait is held: the first action is won. Now hold the",
+                                       "cape for ten turns with the ships that came through. The",
+                                       "Southern Fleet comes round it for our Harbour Battery: cover",
+                                       "the battery, and damage its ships and its Cape Battery."},
+                                      textures / "loading_cape.png");
+    FT_Done_FreeType(lib);
     return ok ? 0 : 1;
 }

@@ -4,11 +4,14 @@
 //                               six hull parts with broadside guns, a funnel
 //   Models/Units/c2corvette.x   corvette: the same frames, one gun a tower
 //                               and two funnels
+//   Models/Units/c2monitor_south.x, c2corvette_south.x
+//                               the same ships in the southern side's paint
 //   Models/Units/c2fort.x       fort: walls and a battery of three guns
 //   Models/Units/c2mine.x       moored mine
 //   Models/Statics/c2coast.x    a long coast ridge
 //   Models/Statics/c2isle.x     an island
 //   Models/Statics/c2rock.x     a rock
+//   Models/*/c2white.png        the white texture every mesh names
 //   Textures/c2sky.png, Textures/c2water.png
 //   Models/Path/c2marker.x      the way-point marker of a shown sea route
 //   Textures/Campaign/icon_*.png
@@ -130,6 +133,9 @@ Solid Hull(float length, float beam) {
     return s;
 }
 
+// The plain white texture every mesh names (written into each model folder).
+const char* const kWhiteTexture = "c2white.png";
+
 // A mesh block of one or more solids in one colour, triangulated as fans,
 // with a vertex per face corner so that the faces shade flat.
 std::string MeshBlock(const std::string& name, const std::vector<Solid>& solids, V3 colour) {
@@ -171,8 +177,12 @@ std::string MeshBlock(const std::string& name, const std::vector<Solid>& solids,
     faceList();
     o << "  }\n  MeshMaterialList {\n  1;\n  " << faces << ";\n";
     for (size_t i = 0; i < faces; ++i) o << "  0" << (i + 1 < faces ? "," : ";") << "\n";
+    // Every mesh names a plain white texture beside its model, so its
+    // material colour is what shows (a mesh without a texture would show
+    // through whatever texture the draw before it left bound).
     o << "   Material {\n    " << F(colour.x) << ";" << F(colour.y) << ";" << F(colour.z) << ";1.00000;;\n"
-      << "    8.00000;\n    0.20000;0.20000;0.20000;;\n    0.00000;0.00000;0.00000;;\n   }\n  }\n  }\n";
+      << "    8.00000;\n    0.20000;0.20000;0.20000;;\n    0.00000;0.00000;0.00000;;\n"
+      << "    TextureFilename { \"" << kWhiteTexture << "\"; }\n   }\n  }\n  }\n";
     return o.str();
 }
 
@@ -213,6 +223,9 @@ std::string XFile(const Frame& root) {
 }
 
 const V3 kGrey{0.45f, 0.47f, 0.5f}, kDark{0.2f, 0.2f, 0.22f}, kRock{0.42f, 0.38f, 0.33f}, kGrass{0.3f, 0.42f, 0.25f};
+// The southern side's ships are painted a dark red, so the two sides tell
+// apart on the map (the northern ones keep the grey).
+const V3 kSouthRed{0.55f, 0.2f, 0.16f};
 
 // A gun barrel of `length` and `thickness` along the frame's -z, the way
 // the battle aims it and recoils it.
@@ -222,19 +235,20 @@ Frame Gun(const std::string& name, V3 at, float length, float thickness) {
 }
 
 // A tower with its guns, resting with them to its facing.
-Frame Tower(const std::string& name, V3 at, int guns, Facing facing = Facing::Ahead) {
-    Frame t{name, at, MeshBlock(name + "Mesh", {Frustum(8, 1.1f, 0, 0.9f, 0.9f)}, kGrey), {}, facing};
+Frame Tower(const std::string& name, V3 at, int guns, V3 paint, Facing facing = Facing::Ahead) {
+    Frame t{name, at, MeshBlock(name + "Mesh", {Frustum(8, 1.1f, 0, 0.9f, 0.9f)}, paint), {}, facing};
     for (int g = 0; g < guns; ++g)
         t.children.push_back(Gun(name + "_Gun" + std::to_string(g + 1), {guns == 1 ? 0.0f : 0.35f - 0.7f * g, 0.45f, -0.6f}, 1.8f, 0.24f));
     return t;
 }
 
-// A ship of `length` with its towers, hull parts and funnels.
-std::string Ship(float length, float beam, int towerGuns, int pipes) {
+// A ship of `length` with its towers, hull parts and funnels; hull and
+// towers in the side's paint.
+std::string Ship(float length, float beam, int towerGuns, int pipes, V3 paint) {
     Frame ship{"Ship", {0, 0, 0}, "", {}};
-    ship.children.push_back({"hull", {0, 0, 0}, "", {{"HullBody", {0, 0, 0}, MeshBlock("HullMesh", {Hull(length, beam)}, kGrey), {}}}});
-    ship.children.push_back(Tower("ForeTower", {0, 1.2f, -length * 0.25f}, towerGuns));
-    ship.children.push_back(Tower("AftTower", {0, 1.2f, length * 0.3f}, towerGuns, Facing::Astern));
+    ship.children.push_back({"hull", {0, 0, 0}, "", {{"HullBody", {0, 0, 0}, MeshBlock("HullMesh", {Hull(length, beam)}, paint), {}}}});
+    ship.children.push_back(Tower("ForeTower", {0, 1.2f, -length * 0.25f}, towerGuns, paint));
+    ship.children.push_back(Tower("AftTower", {0, 1.2f, length * 0.3f}, towerGuns, paint, Facing::Astern));
     // Each hull part faces out of its side, its broadside guns along it
     // (the part's x runs astern on the left, ahead on the right).
     const char* zones[3] = {"Bow", "Middle", "Stern"};
@@ -260,7 +274,7 @@ std::string Ship(float length, float beam, int towerGuns, int pipes) {
 std::string Fort() {
     Frame fort{"Fort", {0, 0, 0}, "", {}};
     fort.children.push_back({"Walls", {0, 0, 0}, MeshBlock("WallsMesh", {Frustum(6, 15, -1, 12, 7)}, kRock), {}});
-    Frame battery = Tower("Battery", {0, 7, 0}, 0);
+    Frame battery = Tower("Battery", {0, 7, 0}, 0, kGrey);
     for (int g = 0; g < 3; ++g) battery.children.push_back(Gun("Battery_Gun" + std::to_string(g + 1), {1.0f - g, 0.45f, -0.6f}, 1.8f, 0.24f));
     fort.children.push_back(battery);
     return XFile(fort);
@@ -390,8 +404,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = argv[1];
-    bool ok = Write(out / "Models/Units/c2monitor.x", Ship(14, 3, 2, 1));
-    ok = Write(out / "Models/Units/c2corvette.x", Ship(12, 2.4f, 1, 2)) && ok;
+    bool ok = Write(out / "Models/Units/c2monitor.x", Ship(14, 3, 2, 1, kGrey));
+    ok = Write(out / "Models/Units/c2corvette.x", Ship(12, 2.4f, 1, 2, kGrey)) && ok;
+    ok = Write(out / "Models/Units/c2monitor_south.x", Ship(14, 3, 2, 1, kSouthRed)) && ok;
+    ok = Write(out / "Models/Units/c2corvette_south.x", Ship(12, 2.4f, 1, 2, kSouthRed)) && ok;
+    for (const char* folder : {"Models/Units", "Models/Statics", "Models/Path"})
+        ok = Texture(out / folder / kWhiteTexture, 4, 4, [](int, int, unsigned char* c) { c[0] = c[1] = c[2] = 255; }) && ok;
     ok = Write(out / "Models/Units/c2fort.x", Fort()) && ok;
     ok = Write(out / "Models/Units/c2mine.x", Mine()) && ok;
     ok = Write(out / "Models/Statics/c2coast.x", Scenery("Coast", {Ridge(520, 70, 16)}, kGrass)) && ok;

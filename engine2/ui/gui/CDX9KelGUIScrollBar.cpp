@@ -119,10 +119,38 @@ int CDX9KelGUIScrollBar::PositionFromPoint(const POINT& p) const {
     return std::min(m_iMaximum, l / m_iStep);
 }
 
+// The thumb follows the cursor's movement since the last frame along the
+// bar; a movement that would carry it past an end of the track takes it to
+// that end, so a fast drag (or a slow frame) reaches the end it was aimed at.
+void CDX9KelGUIScrollBar::DragThumb(const POINT& cursor) {
+    if (m_iLastX == -1) return;
+    m_iDragDX = cursor.x - m_iLastX;
+    m_iDragDY = cursor.y - m_iLastY;
+    const RECT& track = m_pTrack->m_Rect;
+    const RECT& thumb = m_pThumb->m_Rect;
+    if (m_bVertical) {
+        const int top = std::clamp(thumb.top + m_iDragDY, track.top, std::max(track.top, track.bottom - ThumbLength()));
+        if (top != thumb.top) m_pThumb->MoveTo(thumb.left, top);
+    } else {
+        const int left =
+            std::clamp(thumb.left + m_iDragDX, track.left, std::max(track.left, track.right - ThumbLength()));
+        if (left != thumb.left) m_pThumb->MoveTo(left, thumb.top);
+    }
+    const RECT& moved = m_pThumb->m_Rect;
+    const POINT centre{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2};
+    const int p = PositionFromPoint(centre);
+    if (p >= 0) SetPosition(p, false);
+}
+
 int CDX9KelGUIScrollBar::UpdateMouse(const POINT& cursor) {
     const int base = CDX9KelGUIControl::UpdateMouse(cursor);
     if (base == -1 || !m_pThumb || !m_pTrack) return -1;
     CDX9KelGUIManager* manager = GetManager();
+    // The thumb shows its press a frame after the button went down on it;
+    // the drag counts from the cursor of that frame (kept below as the
+    // grab), so what the cursor moved since is not lost, even when it has
+    // left the bar by then.
+    const bool grabbed = !m_bDragging && m_pThumb->m_iState == ButtonPressed;
     if (base == 1) {
         if (manager->m_fWheel > 0.0f)
             SetPosition(m_iPosition - 1, true);
@@ -132,39 +160,34 @@ int CDX9KelGUIScrollBar::UpdateMouse(const POINT& cursor) {
             if (m_pDialog->IsClickReady(kArrowRepeatMs)) SetPosition(m_iPosition - 1, true);
         } else if (m_pArrow2->m_iState == ButtonPressed) {
             if (m_pDialog->IsClickReady(kArrowRepeatMs)) SetPosition(m_iPosition + 1, true);
-        } else if (m_pThumb->m_iState == ButtonPressed) {
-            m_bDragging = true;
-            m_pDialog->m_bPopUpOpen = true;
+        } else if (!grabbed) {
+            if (!GUIPointInRect(m_pThumb->m_Rect, cursor) && manager->m_bLeftButton &&
+                GUIPointInRect(m_pTrack->m_Rect, cursor)) {
+                const int p = PositionFromPoint(cursor);
+                if (p >= 0) SetPosition(p, true);
+            }
+            const bool grab = manager->m_bLeftButton && GUIPointInRect(m_pThumb->m_Rect, cursor);
+            m_iLastX = grab ? cursor.x : -1;
+            m_iLastY = grab ? cursor.y : -1;
+            return 1;
+        }
+        if (!grabbed) return 1;
+    } else if (!m_bDragging && !(grabbed && m_iLastX != -1)) {
+        m_iLastX = m_iLastY = -1;
+        return base;
+    }
+    if (grabbed) {
+        m_bDragging = true;
+        m_pDialog->m_bPopUpOpen = true;
+        if (m_iLastX == -1) {
             m_iLastX = cursor.x;
             m_iLastY = cursor.y;
-        } else if (!GUIPointInRect(m_pThumb->m_Rect, cursor) && manager->m_bLeftButton &&
-                   GUIPointInRect(m_pTrack->m_Rect, cursor)) {
-            const int p = PositionFromPoint(cursor);
-            if (p >= 0) SetPosition(p, true);
         }
-        return 1;
     }
-    if (!m_bDragging) return base;
+    // The cursor's movement up to the release counts too: under a slow frame
+    // the last movement and the release come in the same frame.
+    DragThumb(cursor);
     if (manager->m_bLeftButton) {
-        if (m_iLastX != -1) {
-            m_iDragDX = cursor.x - m_iLastX;
-            m_iDragDY = cursor.y - m_iLastY;
-            const RECT& track = m_pTrack->m_Rect;
-            const RECT& thumb = m_pThumb->m_Rect;
-            if (m_bVertical) {
-                const int top = thumb.top + m_iDragDY;
-                if (m_iDragDY != 0 && top >= track.top && top + ThumbLength() <= track.bottom)
-                    m_pThumb->MoveTo(thumb.left, top);
-            } else {
-                const int left = thumb.left + m_iDragDX;
-                if (m_iDragDX != 0 && left >= track.left && left + ThumbLength() <= track.right)
-                    m_pThumb->MoveTo(left, thumb.top);
-            }
-            const RECT& moved = m_pThumb->m_Rect;
-            const POINT centre{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2};
-            const int p = PositionFromPoint(centre);
-            if (p >= 0) SetPosition(p, false);
-        }
         m_iLastX = cursor.x;
         m_iLastY = cursor.y;
     } else {

@@ -48,6 +48,7 @@ public:
 
 private:
     int ThumbLength() const;
+    void DragThumb(const POINT& cursor);
 };
 
 } // namespace Vorna2

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace VornaCampaign;
@@ -288,6 +289,46 @@ TEST_F(UnitModelOrientationTest, EveryBarrelLiesAlongItsFramesMinusZ) {
             EXPECT_LT(lo.z, -1.0f);
             EXPECT_LT(hi.x - lo.x, 0.3f);
         }
+    }
+}
+
+// The southern side sails the same two ship types in a paint of its own:
+// the same frames (its ".amd" files and the battle find the same guns), a
+// hull of another colour, and, as on every demo unit, a texture on every
+// mesh (a mesh without one would show through whatever texture the draw
+// before it left bound: both sides came out the same green).
+TEST_F(UnitModelOrientationTest, TheSouthernShipsAreTheSameShipsInAPaintOfTheirOwn) {
+    const std::pair<const char*, const char*> pairs[] = {{"c2monitor.x", "c2monitor_south.x"},
+                                                         {"c2corvette.x", "c2corvette_south.x"}};
+    for (const auto& [north, south] : pairs) {
+        SCOPED_TRACE(south);
+        CDX9KelAnimatedModel northAnimated, southAnimated;
+        Vorna2::CDX9KelModel* n = Load(north, &northAnimated);
+        Vorna2::CDX9KelModel* s = Load(south, &southAnimated);
+        ASSERT_NE(n, nullptr) << Log();
+        ASSERT_NE(s, nullptr) << Log();
+        std::vector<D3DXFRAME*> northFrames, southFrames;
+        Collect(n->m_pFrameRoot, "", &northFrames);
+        Collect(s->m_pFrameRoot, "", &southFrames);
+        ASSERT_EQ(northFrames.size(), southFrames.size());
+        for (std::size_t i = 0; i < northFrames.size(); ++i)
+            EXPECT_STREQ(northFrames[i]->Name, southFrames[i]->Name);
+        auto hull = [](const std::vector<D3DXFRAME*>& frames) -> D3DCOLORVALUE {
+            for (const D3DXFRAME* f : frames)
+                if (std::strcmp(f->Name, "HullBody") == 0 && f->pMeshContainer && f->pMeshContainer->NumMaterials > 0)
+                    return f->pMeshContainer->pMaterials[0].MatD3D.Diffuse;
+            ADD_FAILURE() << "no hull mesh";
+            return {};
+        };
+        const D3DCOLORVALUE a = hull(northFrames), b = hull(southFrames);
+        EXPECT_GT(std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b), 0.3f);
+        for (const std::vector<D3DXFRAME*>* frames : {&northFrames, &southFrames})
+            for (const D3DXFRAME* f : *frames) {
+                const auto* c = static_cast<const Vorna2::D3DXMESHCONTAINER_DERIVED*>(f->pMeshContainer);
+                if (!c) continue;
+                for (DWORD m = 0; m < c->NumMaterials; ++m)
+                    EXPECT_NE(c->ppTextures ? c->ppTextures[m] : nullptr, nullptr) << f->Name;
+            }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "campaign/save/CDX9KelGameSaver.h"
 #include "platform/os/Clock.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -174,9 +175,19 @@ TEST_F(GameSaverTest, TheListShowsSavesAndAutosavesButNeverTheSystemSave) {
     EXPECT_TRUE(fs::exists(Saves() / "System" / "last_map.wxsave"));
     VornaTest::WriteText(Saves() / "notes.txt", "not a save");
     VornaTest::WriteText(Saves() / "autosave1.wxsave.tmpAbC123", "left over");
+    // The newest save comes first; saves of one time stand by name.
+    const auto now = fs::file_time_type::clock::now();
+    const std::pair<const char*, int> ages[] = {
+        {"autosave1", 3}, {"autosave2", 1}, {"Battle of the cape", 2}, {"autosave3", 1}};
+    for (const auto& [name, hours] : ages)
+        fs::last_write_time(Saves() / (std::string(name) + ".wxsave"), now - std::chrono::hours(hours));
     ASSERT_TRUE(saver.UpdateSaveList());
     EXPECT_EQ(saver.GetSaveNames(),
-              (std::vector<std::string>{"autosave1", "autosave2", "autosave3", "Battle of the cape"}));
+              (std::vector<std::string>{"autosave2", "autosave3", "Battle of the cape", "autosave1"}));
+    // A save written again moves to the top.
+    ASSERT_TRUE(saver.WriteSave("autosave1", false));
+    ASSERT_TRUE(saver.UpdateSaveList());
+    EXPECT_EQ(saver.GetSaveNames().front(), "autosave1");
 
     GameSaveHeader header;
     saver.ReadSaveHeader("last_map", &header, true);

@@ -181,12 +181,57 @@ TEST_F(Controls, ScrollBarClicksWheelAndThumbDrag) {
     m_World.Frame(80, 20, true);
     EXPECT_EQ(bar->m_pThumb->m_Rect.left, 60);
     EXPECT_EQ(bar->m_iPosition, 3);
+    // Far out: the thumb stops at the end of the track (130..230).
     m_World.Frame(400, 20, true);
-    EXPECT_EQ(bar->m_pThumb->m_Rect.left, 60);
+    EXPECT_EQ(bar->m_pThumb->m_Rect.left, 130);
+    EXPECT_EQ(bar->m_iPosition, 10);
     m_World.Frame(400, 20, false);
     EXPECT_FALSE(bar->m_bDragging);
     EXPECT_FALSE(m_pDialog->m_bPopUpOpen);
-    EXPECT_EQ(bar->m_pThumb->m_Rect.left, 30 + 3 * 10);
+    EXPECT_EQ(bar->m_pThumb->m_Rect.left, 30 + 10 * 10);
+}
+
+// A drag ends where the cursor let go, however few frames it spans: the
+// movement before the drag's first frame and the one in the frame of the
+// release count, and a movement past the end takes the thumb to the end.
+TEST_F(Controls, ScrollBarDragEndsAtTheReleasePointUnderSlowFrames) {
+    struct Step {
+        LONG x, y;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps; // after a hover over the thumb at (50, 20)
+        int position;
+    } cases[] = {
+        {"moved before the drag's first frame", {{50, 20, true}, {90, 20, true}, {90, 20, false}}, 4},
+        {"moved and released in one frame", {{50, 20, true}, {50, 20, true}, {90, 20, false}}, 4},
+        {"pressed, moved and released between two frames", {{50, 20, true}, {90, 20, false}}, 4},
+        {"off the bar before the drag's first frame", {{50, 20, true}, {90, 60, true}, {90, 60, false}}, 4},
+        {"past the end in one frame", {{50, 20, true}, {50, 20, true}, {600, 20, true}, {600, 20, false}}, 10},
+        {"back to the start", {{50, 20, true}, {50, 20, true}, {-300, 20, false}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a dialog of its own, above the ones before.
+        CDX9KelGUIDialog* dialog = Gui().GetDialog(Gui().AddDialog(0, 0, 300, 200, nullptr, false));
+        ASSERT_NE(dialog, nullptr);
+        int mirror = -1;
+        CDX9KelGUIScrollBar* bar = nullptr;
+        ASSERT_EQ(dialog->AddScrollBar(10, 10, 250, 30, m_World.Bar(), &mirror, false, &bar), S_OK);
+        ASSERT_TRUE(bar->SetMaxPosition(10));
+        ASSERT_TRUE(bar->SetPosition(c.position == 0 ? 5 : 0, true));
+        m_World.Frame(-5, -5, false, 400);
+        const LONG grab = bar->m_pThumb->m_Rect.left + 20;
+        m_World.Frame(grab, 20, false);
+        for (const Step& s : c.steps) m_World.Frame(s.x + grab - 50, s.y, s.down);
+        m_World.Frame(-5, -5, false);
+        EXPECT_FALSE(bar->m_bDragging);
+        EXPECT_FALSE(dialog->m_bPopUpOpen);
+        EXPECT_EQ(bar->m_iPosition, c.position);
+        EXPECT_EQ(mirror, c.position);
+        EXPECT_EQ(bar->m_pThumb->m_Rect.left, 30 + 10 * c.position);
+    }
 }
 
 TEST(GuiScrollRange, Table) {
