@@ -116,7 +116,9 @@ char* CDX9KelUtils::GetDateTimeString(char* buffer) {
 
 const char* CDX9KelUtils::GetDateTimeString() { return GetDateTimeString(m_szDateTime); }
 
-bool CDX9KelUtils::IsTimePassedOn(DWORD& stamp, DWORD intervalMs) { return Platform::PassRepeatGate(stamp, intervalMs); }
+bool CDX9KelUtils::IsTimePassedOn(DWORD& stamp, DWORD intervalMs, const Platform::PressWatch& watch) {
+    return Platform::PassRepeatGate(stamp, intervalMs, watch);
+}
 
 bool CDX9KelUtils::IsTimePassed(DWORD intervalMs) { return IsTimePassedOn(m_dwTimeStamp, intervalMs); }
 

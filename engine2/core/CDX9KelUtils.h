@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include "platform/os/WinTypes.h"
+#include "platform/window/RepeatGate.h"
 
 #include <cstddef>
 #include <string>
@@ -71,7 +72,8 @@ public:
     // The same on a second stamp.
     bool IsTimePassed2(DWORD intervalMs);
     // The shared gate on a caller's own stamp.
-    static bool IsTimePassedOn(DWORD& stamp, DWORD intervalMs);
+    static bool IsTimePassedOn(DWORD& stamp, DWORD intervalMs,
+                               const Platform::PressWatch& watch = Platform::PressWatch::AnyInput());
     DWORD GetStartTime() const { return m_dwStartTime; }
     // The stamps of the two gates (0: free), for a saved game that goes on
     // with its gates where they were.

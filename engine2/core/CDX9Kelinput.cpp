@@ -205,12 +205,12 @@ LRESULT CDX9Kelinput::OnWindowMessage(UINT message, HWND hWnd, WPARAM wParam) {
 
 bool CDX9Kelinput::IsKeyPressedDelayed(BYTE keyCode, DWORD delayMs) {
     if (!IsKeyDown(keyCode)) return false;
-    return CDX9KelUtils::IsTimePassedOn(m_dwKeyStamp, delayMs);
+    return CDX9KelUtils::IsTimePassedOn(m_dwKeyStamp, delayMs, Platform::PressWatch::Keys({keyCode}));
 }
 
 bool CDX9Kelinput::IsMouseClicked() {
     if (!m_bRightHeld) return false;
-    return CDX9KelUtils::IsTimePassedOn(m_dwClickStamp, kClickDelayMs);
+    return CDX9KelUtils::IsTimePassedOn(m_dwClickStamp, kClickDelayMs, Platform::PressWatch::Button(1));
 }
 
 void CDX9Kelinput::ReleaseDevices() {

@@ -2,6 +2,7 @@
 
 #include "engine3/core/CDX9KelLog.h"
 #include "platform/os/Clock.h"
+#include "platform/window/DirectInputCodes.h"
 #include "platform/window/RepeatGate.h"
 
 #include <climits>
@@ -228,11 +229,19 @@ LRESULT CDX9KelInput::HandleWindowMessage(HWND hWnd, UINT message, WPARAM wParam
     return 0;
 }
 
-bool CDX9KelInput::CheckRepeatDelay(DWORD& stamp, DWORD interval) { return Platform::PassRepeatGate(stamp, interval); }
+bool CDX9KelInput::CheckRepeatDelay(DWORD& stamp, DWORD interval, const Platform::PressWatch& keys) {
+    return Platform::PassRepeatGate(stamp, interval, keys);
+}
 
-bool CDX9KelInput::CheckRepeatDelay1(DWORD interval) { return CheckRepeatDelay(m_dwRepeatTime1, interval); }
-bool CDX9KelInput::CheckRepeatDelay2(DWORD interval) { return CheckRepeatDelay(m_dwRepeatTime2, interval); }
-bool CDX9KelInput::CheckRepeatDelay3(DWORD interval) { return CheckRepeatDelay(m_dwRepeatTime3, interval); }
+bool CDX9KelInput::CheckRepeatDelay1(DWORD interval, BYTE key) {
+    return CheckRepeatDelay(m_dwRepeatTime1, interval, Platform::PressWatch::Keys({key}));
+}
+bool CDX9KelInput::CheckRepeatDelay2(DWORD interval) {
+    return CheckRepeatDelay(m_dwRepeatTime2, interval, Platform::PressWatch::Keys({DIK_UP, DIK_DOWN}));
+}
+bool CDX9KelInput::CheckRepeatDelay3(DWORD interval) {
+    return CheckRepeatDelay(m_dwRepeatTime3, interval, Platform::PressWatch::Keys({DIK_LEFT, DIK_RIGHT}));
+}
 
 void CDX9KelInput::Release() {
     if (m_pKeyboard) {

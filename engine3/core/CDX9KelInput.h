@@ -7,6 +7,7 @@
 // same fields; nothing is queued. Main thread only.
 #include "platform/os/WinTypes.h"
 #include "platform/window/DirectInput.h"
+#include "platform/window/RepeatGate.h"
 #include "platform/window/Window.h"
 
 #include <string>
@@ -39,8 +40,9 @@ public:
     // gate arms and answers true; an armed one answers false and disarms once
     // more than `interval` ms have passed since it was armed; a new press
     // after the interval goes through at once. Gate 2 paces the up and down
-    // arrows, gate 3 left and right; the game scene uses gate 1.
-    bool CheckRepeatDelay1(DWORD interval);
+    // arrows, gate 3 left and right; the game scene uses gate 1 for the key
+    // it found down. Each gate takes only the presses of its own keys.
+    bool CheckRepeatDelay1(DWORD interval, BYTE key);
     bool CheckRepeatDelay2(DWORD interval);
     bool CheckRepeatDelay3(DWORD interval);
     // Whether the key is down at this frame's read and was up at the read
@@ -93,7 +95,7 @@ public:
     bool m_bRightDown = false;
 
 private:
-    static bool CheckRepeatDelay(DWORD& stamp, DWORD interval);
+    static bool CheckRepeatDelay(DWORD& stamp, DWORD interval, const Platform::PressWatch& keys);
     void LogFailure(const char* what);
 };
 

@@ -177,7 +177,7 @@ RECT CDX9KelUtils::GetRectFromPercents(LONG parentLeft, LONG parentTop, LONG par
     return r;
 }
 
-bool CDX9KelUtils::IsTimePassed(DWORD interval) { return Platform::PassRepeatGate(m_dwTimeStamp, interval); }
+bool CDX9KelUtils::IsTimePassed(DWORD interval) { return Platform::PassRepeatGate(m_dwTimeStamp, interval, Platform::PressWatch::AnyInput()); }
 
 bool CDX9KelUtils::IsTenMsPassed() {
     const DWORD now = timeGetTime();

@@ -14,11 +14,11 @@ struct SystemInput {
     // press was.
     DWORD keyPresses[256] = {};
     DWORD buttonPresses[4] = {};
-    DWORD allPresses = 0; // keys and buttons together
-    // How often a key or button that was down went up (a focus loss that
-    // lets go of held keys and buttons counts too): a hold that saw one
-    // since a gate was last asked is not the hold the gate saw.
-    DWORD allReleases = 0;
+    // How often each key and button that was down went up (a focus loss that
+    // lets go of held keys and buttons counts too): a hold that saw one since
+    // a gate was last asked is not the hold the gate saw.
+    DWORD keyReleases[256] = {};
+    DWORD buttonReleases[4] = {};
     // How often the state was reset: a device that read before a reset
     // starts afresh from it.
     DWORD resets = 0;

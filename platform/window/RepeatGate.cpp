@@ -7,12 +7,35 @@
 
 namespace Platform {
 
+PressWatch PressWatch::AnyInput() {
+    PressWatch w;
+    w.keys.set();
+    w.buttons.set();
+    return w;
+}
+
+PressWatch PressWatch::Keys(std::initializer_list<int> diks) {
+    PressWatch w;
+    for (int k : diks)
+        if (k >= 0 && k < 256) w.keys.set(static_cast<size_t>(k));
+    return w;
+}
+
+PressWatch PressWatch::Button(int index) {
+    PressWatch w;
+    if (index >= 0 && index < 4) w.buttons.set(static_cast<size_t>(index));
+    return w;
+}
+
 namespace {
 
-// What a gate saw when it was last asked: the counts of presses and releases.
+// What a gate saw of each key and button when it last asked about it: the
+// counts of its presses and releases.
 struct GateAsk {
-    DWORD presses = 0;
-    DWORD releases = 0;
+    DWORD keyPresses[256] = {};
+    DWORD keyReleases[256] = {};
+    DWORD buttonPresses[4] = {};
+    DWORD buttonReleases[4] = {};
 };
 
 // By gate (the address of its stamp).
@@ -21,30 +44,51 @@ std::unordered_map<const DWORD*, GateAsk>& LastAsks() {
     return asks;
 }
 
-// Whether a key or button is down in the window's state (not only reported
-// down for a press already let go).
-bool AnythingHeld(const Detail::SystemInput& in) {
-    for (BYTE k : in.keys)
-        if (k) return true;
-    for (BYTE b : in.buttons)
-        if (b) return true;
-    return false;
+// Whether a watched key or button is really pressed for a gate that last saw
+// `last`: `fresh` when one went down since, `heldOn` when one is down now and
+// none was let go since. Takes what it saw into `last`.
+void Look(const Detail::SystemInput& in, const PressWatch& watch, GateAsk& last, bool& fresh, bool& heldOn) {
+    bool down = false, released = false;
+    fresh = false;
+    for (size_t k = 0; k < 256; ++k) {
+        if (!watch.keys.test(k)) continue;
+        fresh = fresh || last.keyPresses[k] != in.keyPresses[k];
+        released = released || last.keyReleases[k] != in.keyReleases[k];
+        down = down || in.keys[k] != 0;
+        last.keyPresses[k] = in.keyPresses[k];
+        last.keyReleases[k] = in.keyReleases[k];
+    }
+    for (size_t b = 0; b < 4; ++b) {
+        if (!watch.buttons.test(b)) continue;
+        fresh = fresh || last.buttonPresses[b] != in.buttonPresses[b];
+        released = released || last.buttonReleases[b] != in.buttonReleases[b];
+        down = down || in.buttons[b] != 0;
+        last.buttonPresses[b] = in.buttonPresses[b];
+        last.buttonReleases[b] = in.buttonReleases[b];
+    }
+    heldOn = down && !released;
 }
 
 } // namespace
 
 void Detail::ForgetRepeatGateAsks() { LastAsks().clear(); }
 
-bool PassRepeatGate(DWORD& stamp, DWORD interval) {
+bool PassRepeatGate(DWORD& stamp, DWORD interval, const PressWatch& watch) {
     const DWORD now = timeGetTime();
-    const auto& in = Detail::Input();
-    GateAsk& last = LastAsks()[&stamp];
-    const bool newPress = last.presses != in.allPresses;
-    const bool heldOn = last.releases == in.allReleases && AnythingHeld(in);
-    last.presses = in.allPresses;
-    last.releases = in.allReleases;
-    const bool repeat = heldOn && stamp != 0 && static_cast<DWORD>(now - stamp) > interval;
-    if (!newPress && !repeat) return false;
+    bool fresh = false, heldOn = false;
+    Look(Detail::Input(), watch, LastAsks()[&stamp], fresh, heldOn);
+    const bool armed = stamp != 0;
+    const bool over = armed && static_cast<DWORD>(now - stamp) > interval;
+    if (!fresh && !heldOn) {
+        if (over) stamp = 0;
+        return false;
+    }
+    if (armed && !over) return false;
+    if (armed && !fresh) {
+        // Held on past the interval: free the gate; the next ask passes.
+        stamp = 0;
+        return false;
+    }
     stamp = now != 0 ? now : 1;
     return true;
 }

@@ -161,10 +161,10 @@ void LoseFocus(HWND h) {
     ++h->focusLosses;
     // Keys held while the focus went elsewhere never report their release.
     auto& in = Platform::Detail::Input();
-    bool held = false;
-    for (BYTE k : in.keys) held = held || k;
-    for (BYTE b : in.buttons) held = held || b;
-    if (held) ++in.allReleases;
+    for (int k = 0; k < 256; ++k)
+        if (in.keys[k]) ++in.keyReleases[k];
+    for (int b = 0; b < 4; ++b)
+        if (in.buttons[b]) ++in.buttonReleases[b];
     std::memset(in.keys, 0, sizeof(in.keys));
     std::memset(in.buttons, 0, sizeof(in.buttons));
 }
@@ -204,9 +204,8 @@ void Translate(const SDL_Event& e) {
         }
         if (down && !in.keys[dik]) {
             ++in.keyPresses[dik];
-            ++in.allPresses;
         } else if (!down && in.keys[dik]) {
-            ++in.allReleases;
+            ++in.keyReleases[dik];
         }
         in.keys[dik] = down ? 0x80 : 0;
         break;
@@ -243,9 +242,8 @@ void Translate(const SDL_Event& e) {
         if (index >= 0) {
             if (down && !in.buttons[index]) {
                 ++in.buttonPresses[index];
-                ++in.allPresses;
             } else if (!down && in.buttons[index]) {
-                ++in.allReleases;
+                ++in.buttonReleases[index];
             }
             in.buttons[index] = down ? 0x80 : 0;
         }

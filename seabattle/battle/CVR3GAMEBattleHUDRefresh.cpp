@@ -319,8 +319,12 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::SetMovementPanel() {
             if (std::fabs(column->m_fOrderedSpeed) <= 0.01f) item = half;
             else if (column->m_fMaxSpeed > 0.0f)
                 item = half + RoundChecked(column->m_fOrderedSpeed / (column->m_fMaxSpeed / static_cast<float>(half)));
-        } else if (mov->m_fOrderedSpeed < 0.0f && mov->m_fMinSpeed != 0.0f) {
-            item = half - RoundChecked(mov->m_fOrderedSpeed / (mov->m_fMinSpeed / static_cast<float>(half)));
+        } else if (mov->m_fOrderedSpeed < 0.0f && mov->m_fMaxSpeed > 0.0f) {
+            // Astern items order steps of the ship's top speed ahead (the
+            // ship holds the order to its own astern limit): read the
+            // column's order back by the same steps, so the list keeps the
+            // item the order came from.
+            item = half + RoundChecked(column->m_fOrderedSpeed / (mov->m_fMaxSpeed / static_cast<float>(half)));
         }
         if (item >= 0 && item < count) m_pMovSpeedCheck->SetSelected(item);
     }

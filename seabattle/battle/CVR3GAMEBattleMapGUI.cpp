@@ -482,7 +482,7 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ProcHotKeys() {
     for (int g = 0; g < kPages; ++g) {
         const int key = m_iHotKeyGroup[g];
         if (key < 0 || key > 255 || !(g_Input.m_KeyboardState[key] & 0x80)) continue;
-        if (!g_Input.CheckRepeatDelay1(kHotKeyRepeat)) return;
+        if (!g_Input.CheckRepeatDelay1(kHotKeyRepeat, static_cast<BYTE>(key))) return;
         if (m_iSelectedPage == g && m_iSelectedPosition == 0) return;
         CommandColumnLeader(g);
         return;

@@ -41,9 +41,9 @@ CDX9KelSGUIControlButton* PushButton(const CDX9KelSGUIDialog* dialog, const char
 
 bool Pressed(const CDX9KelSGUIControlButton* b) { return b && b->GetState() == SGUI_BUTTON_PRESSED; }
 
-// A button's gate: a new click acts at once, a button held on again once
-// per `interval` (the platform's repeat gate).
-bool Gate(DWORD& last, DWORD interval) { return Platform::PassRepeatGate(last, interval); }
+// A button's gate: a click acts once per `interval`, a button held on again
+// once per `interval` (the platform's repeat gate).
+bool Gate(DWORD& last, DWORD interval) { return Platform::PassRepeatGate(last, interval, Platform::PressWatch::AnyInput()); }
 
 void Enable(CDX9KelSGUIControlButton* b, bool on) {
     if (!b) return;

@@ -81,7 +81,7 @@ void HarbourSortByTypeLevel(std::vector<CVR3GAMEBattleMapShip*>& ships) {
                      [&](const CVR3GAMEBattleMapShip* a, const CVR3GAMEBattleMapShip* b) { return level(a) > level(b); });
 }
 
-bool CVR3GAMEHarbourClickGate::Pass() { return Platform::PassRepeatGate(m_uStamp, m_uInterval); }
+bool CVR3GAMEHarbourClickGate::Pass() { return Platform::PassRepeatGate(m_uStamp, m_uInterval, Platform::PressWatch::AnyInput()); }
 
 void CVR3GAMEHarbourBerths::SetPositions(const std::vector<D3DXMATRIX>& positions) {
     m_stdvPositions = positions;

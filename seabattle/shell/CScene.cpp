@@ -174,7 +174,7 @@ void CScene::Process() {
 
 bool CScene::KeyActs(BYTE dik, DWORD interval) {
     if (!(g_Input.m_KeyboardState[dik] & 0x80)) return false;
-    return Platform::PassRepeatGate(g_Input.m_dwRepeatTime1, interval);
+    return Platform::PassRepeatGate(g_Input.m_dwRepeatTime1, interval, Platform::PressWatch::Keys({dik}));
 }
 
 void CScene::ProcessFunctionKeys() {

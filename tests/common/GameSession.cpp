@@ -3,6 +3,7 @@
 #include "engine3/core/CDX9KelApp.h"
 #include "engine3/core/CDX9KelInput.h"
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/render/CDX9KelRenderSystem.h"
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
 #include "engine3/ui/sgui/CDX9KelSGUIBaseControl.h"
@@ -52,6 +53,12 @@ bool GameSession::Start(const Options& options) {
     Platform::SetClock(&m_clock);
     Platform::SetRandomSource(&m_random);
     Platform::FlushMessages();
+    // A fresh program: no key held, and the input's key gates have let
+    // nothing through yet (an earlier session's stamps would read as presses
+    // made moments ago on this session's clock).
+    Platform::ResetInputState();
+    g_Input.m_dwRepeatTime1 = g_Input.m_dwRepeatTime2 = g_Input.m_dwRepeatTime3 = 0;
+    g_Utils = CDX9KelUtils();
     m_bStarted = true;
 
     std::error_code ec;

@@ -177,7 +177,9 @@ int CDX9KelGUIDialog::GetLastControl() const {
     return -1;
 }
 
-bool CDX9KelGUIDialog::IsClickReady(DWORD milliseconds) { return Platform::PassRepeatGate(m_dwClickTime, milliseconds); }
+bool CDX9KelGUIDialog::IsClickReady(DWORD milliseconds) {
+    return Platform::PassRepeatGate(m_dwClickTime, milliseconds, Platform::PressWatch::AnyInput());
+}
 
 bool CDX9KelGUIDialog::LockInput() {
     if (!m_pManager || m_pManager->m_iInputLockDialog != -1) return false;

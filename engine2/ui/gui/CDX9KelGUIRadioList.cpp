@@ -72,7 +72,7 @@ int CDX9KelGUIRadioList::UpdateMouse(const POINT& cursor) {
         button->UpdateMouse(cursor);
         button->m_bToggles = false;
         if (i != m_iSelected && button->m_iState == ButtonPressed &&
-            Platform::PassRepeatGate(manager->m_dwRadioGuard, kGuardMs)) {
+            Platform::PassRepeatGate(manager->m_dwRadioGuard, kGuardMs, Platform::PressWatch::LeftButton())) {
             if (m_iSelected >= 0) m_Buttons[static_cast<std::size_t>(m_iSelected)]->m_iRequested = ButtonNormal;
             m_iSelected = i;
         }

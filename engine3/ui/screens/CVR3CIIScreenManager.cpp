@@ -195,7 +195,10 @@ void CVR3CIIScreenManager::Update() {
 bool CVR3CIIScreenManager::SetScreen(const char* szName) {
     const int index = FindScreenIndex(szName);
     if (index == -1) return false;
-    m_dwSwitchTime = timeGetTime();
+    // The switch gate refuses presses for its interval after the switch
+    // (0 would leave it free).
+    const DWORD now = timeGetTime();
+    m_dwSwitchTime = now != 0 ? now : 1;
     return SetScreenByIndex(index);
 }
 
@@ -262,7 +265,7 @@ POINT CVR3CIIScreenManager::GetClientAnchor(int xKind, int yKind) const {
     return {anchor(xKind, rc.left, rc.right), anchor(yKind, rc.top, rc.bottom)};
 }
 
-bool CVR3CIIScreenManager::IsSwitchAllowed(DWORD ms) { return Platform::PassRepeatGate(m_dwSwitchTime, ms); }
+bool CVR3CIIScreenManager::IsSwitchAllowed(DWORD ms) { return Platform::PassRepeatGate(m_dwSwitchTime, ms, Platform::PressWatch::AnyInput()); }
 
 bool CVR3CIIScreenManager::IsWaitPassed() {
     const DWORD now = timeGetTime();

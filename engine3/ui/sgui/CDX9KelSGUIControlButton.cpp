@@ -234,7 +234,7 @@ void CDX9KelSGUIControlButton::UpdateMouse(float fElapsed) {
         else if (!m_bHovered && m_dwState != SGUI_BUTTON_NORMAL)
             m_iRequestedState = SGUI_BUTTON_NORMAL;
     }
-    if (m_iHotKey >= 0 && manager->IsKeyDown(m_iHotKey) && manager->AllowInput(kHotKeyPeriod) &&
+    if (m_iHotKey >= 0 && manager->IsKeyDown(m_iHotKey) && manager->AllowInput(kHotKeyPeriod, Platform::PressWatch::Keys({m_iHotKey})) &&
         m_dwState != SGUI_BUTTON_PRESSED && m_dwState != SGUI_BUTTON_LOCKED)
         m_iRequestedState = SGUI_BUTTON_PRESSED;
     Apply();

@@ -34,7 +34,7 @@ void CDX9KelSGUIControlButtonCheck::UpdateMouse(float fElapsed) {
             m_iRequestedState = checked ? SGUI_BUTTON_NORMAL : SGUI_BUTTON_PRESSED;
         }
     }
-    if (m_iHotKey >= 0 && manager->IsKeyDown(m_iHotKey) && manager->AllowInput(kHotKeyPeriod) &&
+    if (m_iHotKey >= 0 && manager->IsKeyDown(m_iHotKey) && manager->AllowInput(kHotKeyPeriod, Platform::PressWatch::Keys({m_iHotKey})) &&
         m_dwState != SGUI_BUTTON_LOCKED)
         m_iRequestedState = checked ? SGUI_BUTTON_NORMAL : SGUI_BUTTON_PRESSED;
     Apply();

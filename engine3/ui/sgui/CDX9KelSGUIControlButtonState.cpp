@@ -79,7 +79,7 @@ void CDX9KelSGUIControlButtonState::UpdateMouse(float fElapsed) {
         }
     }
     // A hotkey of a state button only takes its turn of the shared timer.
-    if (m_iHotKey >= 0 && manager->IsKeyDown(m_iHotKey)) manager->AllowInput(kHotKeyPeriod);
+    if (m_iHotKey >= 0 && manager->IsKeyDown(m_iHotKey)) manager->AllowInput(kHotKeyPeriod, Platform::PressWatch::Keys({m_iHotKey}));
     ApplyOwnState();
     if (m_Popup.Exists()) m_Popup.Update(m_bHovered, m_pDialog);
 }

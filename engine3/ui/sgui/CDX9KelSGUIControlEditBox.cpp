@@ -129,7 +129,7 @@ void CDX9KelSGUIControlEditBox::UpdateMouse(float fElapsed) {
         if (changed)
             Show();
     }
-    if (pManager->IsKeyDown(kBackspaceKey) && m_bFocused && pManager->AllowInput(kTypePeriod)) {
+    if (pManager->IsKeyDown(kBackspaceKey) && m_bFocused && pManager->AllowInput(kTypePeriod, Platform::PressWatch::Keys({kBackspaceKey}))) {
         if (!m_strText.empty()) {
             m_strText.pop_back();
             Show();

@@ -119,7 +119,9 @@ CDX9KelSGUIBitmapFont* CDX9KelSGUIManager::GetFont(int index) const {
     return m_vFonts[index];
 }
 
-bool CDX9KelSGUIManager::AllowInput(DWORD period) { return Platform::PassRepeatGate(m_dwInputTime, period); }
+bool CDX9KelSGUIManager::AllowInput(DWORD period, const Platform::PressWatch& watch) {
+    return Platform::PassRepeatGate(m_dwInputTime, period, watch);
+}
 
 bool CDX9KelSGUIManager::IsKeyDown(int dik) const {
     return m_pKeyboardState && dik >= 0 && dik < 256 && (m_pKeyboardState[dik] & 0x80) != 0;

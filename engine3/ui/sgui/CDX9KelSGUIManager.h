@@ -11,6 +11,7 @@
 #include "engine3/ui/sgui/CDX9KelSGUIBitmapFont.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "platform/os/WinTypes.h"
+#include "platform/window/RepeatGate.h"
 
 class IDirect3DDevice9;
 
@@ -46,8 +47,9 @@ public:
     CDX9KelSGUIBitmapFont* GetFont(int index) const;
     // The shared input timer: true when not armed (and arms it); while armed
     // false, and once more than `period` ms passed it disarms, so the call
-    // after that is true again.
-    bool AllowInput(DWORD period);
+    // after that is true again. `period` paces the presses of the keys or
+    // buttons in `watch` (by default the left button's clicks).
+    bool AllowInput(DWORD period, const Platform::PressWatch& watch = Platform::PressWatch::LeftButton());
     // A font from its XML file and the folder of its texture; its index or -1.
     int LoadBitmapFontFromFile(const char* szXmlPath, const char* szFontFolder);
     // The frame's input from the input state (the game scene calls it before

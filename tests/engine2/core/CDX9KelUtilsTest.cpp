@@ -118,8 +118,8 @@ TEST(Engine2Utils, IntervalGateOnTheClock) {
     Platform::FlushMessages();
     Platform::ResetInputState();
     CDX9KelUtils utils;
-    // A key held on: through at once, then at the first call more than
-    // 100 ms after.
+    // A key held on: through at once; the first call more than 100 ms
+    // after frees the gate, the next goes through.
     VornaTest::PlatformKey(DIK_SPACE, true);
     std::vector<bool> seen;
     for (int frame = 0; frame < 14; ++frame) {
@@ -127,7 +127,7 @@ TEST(Engine2Utils, IntervalGateOnTheClock) {
         clock.Advance(10);
     }
     std::vector<bool> expected(14, false);
-    expected[0] = expected[11] = true;
+    expected[0] = expected[12] = true;
     EXPECT_EQ(seen, expected);
     // Let go: asked on, nothing goes through.
     VornaTest::PlatformKey(DIK_SPACE, false);

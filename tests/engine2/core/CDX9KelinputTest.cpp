@@ -227,8 +227,8 @@ TEST_F(Engine2InputTest, DelayedKeyAndClickGates) {
     Platform::ManualClock clock;
     Platform::SetClock(&clock);
     InitAll();
-    // A held key: true at once, then at the first frame more than 200 ms
-    // after (frame 21).
+    // A held key: true at once; the first frame more than 200 ms after
+    // (frame 21) frees the gate, the next goes through.
     Platform::InjectKey(hwnd, DIK_F1, true);
     std::vector<bool> seen;
     for (int frame = 0; frame < 25; ++frame) {
@@ -238,14 +238,14 @@ TEST_F(Engine2InputTest, DelayedKeyAndClickGates) {
     }
     std::vector<bool> expected(25, false);
     expected[0] = true;
-    expected[21] = true;
+    expected[22] = true;
     EXPECT_EQ(seen, expected);
     Platform::InjectKey(hwnd, DIK_F1, false);
     Frame();
     EXPECT_FALSE(g_Input.IsKeyPressedDelayed(DIK_F1, 200));
 
-    // Taps: each one a frame down, each one through, also within the delay
-    // of the one before.
+    // Taps: each one a frame down; one within the delay of the one let
+    // through is ignored, one after it goes through at once.
     const auto tap = [&](BYTE key) {
         Platform::InjectKey(hwnd, key, true);
         Platform::InjectKey(hwnd, key, false);
@@ -254,10 +254,11 @@ TEST_F(Engine2InputTest, DelayedKeyAndClickGates) {
         Frame();
         return through;
     };
+    clock.Advance(300);
     EXPECT_TRUE(tap(DIK_F1));
     clock.Advance(30);
-    EXPECT_TRUE(tap(DIK_F1));
-    clock.Advance(150);
+    EXPECT_FALSE(tap(DIK_F1));
+    clock.Advance(200);
     EXPECT_TRUE(tap(DIK_F1));
 
     // The click gate likewise, on the right button's messages.

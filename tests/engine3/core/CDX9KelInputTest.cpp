@@ -4,6 +4,7 @@
 #include "platform/os/Clock.h"
 #include "TestFolder.h"
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -325,36 +326,58 @@ TEST_F(InputTest, ALostDeviceIsAcquiredOncePerFrame) {
     EXPECT_NE(g_Input.m_pKeyboard->Acquire(), DIERR_INPUTLOST);
 }
 
-TEST_F(InputTest, RepeatGatesPassAPressAtOnceAndRepeatAHeldKey) {
+TEST_F(InputTest, RepeatGatesPaceTheirOwnKeys) {
     Platform::ManualClock clock(5000000u);
     Platform::SetClock(&clock);
     InitAll();
-    using Gate = bool (CDX9KelInput::*)(DWORD);
-    for (Gate gate : {&CDX9KelInput::CheckRepeatDelay1, &CDX9KelInput::CheckRepeatDelay2,
-                      &CDX9KelInput::CheckRepeatDelay3}) {
-        // Held half a second at 10 ms a frame: through at once, then at the
-        // first frame more than 100 ms after the last time through.
-        Platform::InjectKey(hwnd, DIK_UP, true);
+    struct Case {
+        const char* name;
+        std::function<bool(DWORD)> gate;
+        BYTE key, other; // one of the gate's keys, and a key it does not watch
+    };
+    const std::vector<Case> cases = {
+        {"gate 1", [](DWORD ms) { return g_Input.CheckRepeatDelay1(ms, DIK_F5); }, DIK_F5, DIK_F6},
+        {"gate 2, up", [](DWORD ms) { return g_Input.CheckRepeatDelay2(ms); }, DIK_UP, DIK_LEFT},
+        {"gate 2, down", [](DWORD ms) { return g_Input.CheckRepeatDelay2(ms); }, DIK_DOWN, DIK_RIGHT},
+        {"gate 3, left", [](DWORD ms) { return g_Input.CheckRepeatDelay3(ms); }, DIK_LEFT, DIK_UP},
+        {"gate 3, right", [](DWORD ms) { return g_Input.CheckRepeatDelay3(ms); }, DIK_RIGHT, DIK_DOWN},
+    };
+    for (const Case& c : cases) {
+        clock.Advance(1000);
+        // Held half a second at 10 ms a frame: through at once, then once
+        // each time more than 100 ms have passed (the frame that finds them
+        // passed frees the gate, the next goes through).
+        Platform::InjectKey(hwnd, c.key, true);
         std::vector<DWORD> opened;
         for (DWORD t = 0; t <= 500; t += 10) {
             Frame();
-            if ((g_Input.*gate)(100)) opened.push_back(t);
+            if (c.gate(100)) opened.push_back(t);
             clock.Advance(10);
         }
-        EXPECT_EQ(opened, (std::vector<DWORD>{0, 110, 220, 330, 440}));
-        Platform::InjectKey(hwnd, DIK_UP, false);
+        EXPECT_EQ(opened, (std::vector<DWORD>{0, 120, 240, 360, 480})) << c.name;
+        // Another key goes down and up while the gate's key stays held: no
+        // new press for this gate, which keeps its pace.
+        Platform::InjectKey(hwnd, c.other, true);
+        Frame();
+        EXPECT_FALSE(c.gate(100)) << c.name;
+        Platform::InjectKey(hwnd, c.other, false);
+        Platform::InjectKey(hwnd, c.key, false);
         Frame();
         // Asked again with the key let go (a consumer a frame behind): no.
         clock.Advance(500);
-        EXPECT_FALSE((g_Input.*gate)(100));
+        EXPECT_FALSE(c.gate(100)) << c.name;
+        EXPECT_FALSE(c.gate(100)) << c.name;
     }
-    // The gates keep separate stamps: one press goes through each of them
-    // once.
+    // The gates keep separate stamps: keys of each going down together go
+    // through each of them once.
+    clock.Advance(1000);
     Platform::InjectKey(hwnd, DIK_UP, true);
+    Platform::InjectKey(hwnd, DIK_LEFT, true);
+    Platform::InjectKey(hwnd, DIK_F5, true);
     Frame();
     EXPECT_TRUE(g_Input.CheckRepeatDelay2(100));
     EXPECT_TRUE(g_Input.CheckRepeatDelay3(100));
-    EXPECT_TRUE(g_Input.CheckRepeatDelay1(100));
+    EXPECT_TRUE(g_Input.CheckRepeatDelay1(100, DIK_F5));
     EXPECT_FALSE(g_Input.CheckRepeatDelay2(100));
     EXPECT_EQ(g_Input.m_dwRepeatTime2, clock.Milliseconds());
     Platform::SetClock(nullptr);

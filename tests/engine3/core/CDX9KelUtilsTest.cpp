@@ -196,18 +196,24 @@ TEST_F(ClockTest, IntervalGateOpensOncePerInterval) {
     Platform::FlushMessages();
     Platform::ResetInputState();
     CDX9KelUtils utils;
-    // A key held on, the gate called every 100 ms: true at once, then at
-    // the first call more than 1000 ms after the last.
+    // A key held on, the gate called every 100 ms: true at once; the first
+    // call more than 1000 ms after the last true frees the gate, the next
+    // is true again.
     VornaTest::PlatformKey(DIK_RETURN, true);
     std::string pattern;
     for (int frame = 0; frame < 25; ++frame) {
         pattern += utils.IsTimePassed(1000) ? 'T' : '.';
         clock.Advance(100);
     }
-    EXPECT_EQ(pattern, "T..........T..........T..");
-    // Let go and pressed again at once: a new press goes through.
+    EXPECT_EQ(pattern, "T...........T...........T");
+    // Let go and pressed again 100 ms after the last true: ignored; pressed
+    // again more than 1000 ms after it: through at once.
     VornaTest::PlatformKey(DIK_RETURN, false);
     EXPECT_FALSE(utils.IsTimePassed(1000));
+    VornaTest::PlatformKey(DIK_RETURN, true);
+    EXPECT_FALSE(utils.IsTimePassed(1000));
+    VornaTest::PlatformKey(DIK_RETURN, false);
+    clock.Advance(1000);
     VornaTest::PlatformKey(DIK_RETURN, true);
     EXPECT_TRUE(utils.IsTimePassed(1000));
     VornaTest::PlatformKey(DIK_RETURN, false);
@@ -233,7 +239,9 @@ TEST_F(ClockTest, GatesSurviveTheClockWrapping) {
     EXPECT_TRUE(utils.IsTimePassed(500));
     clock.Advance(0x100); // to 0
     EXPECT_FALSE(utils.IsTimePassed(500));
-    clock.Advance(0x100); // past 0, more than 500 ms after
+    clock.Advance(0x100); // past 0, more than 500 ms after: a new press goes through
+    VornaTest::PlatformKey(DIK_RETURN, false);
+    VornaTest::PlatformKey(DIK_RETURN, true);
     EXPECT_TRUE(utils.IsTimePassed(500));
     EXPECT_FALSE(utils.IsTimePassed(500));
     VornaTest::PlatformKey(DIK_RETURN, false);

@@ -526,9 +526,10 @@ TEST_F(DirectInputTest, EachDeviceSeesATapOnceAtItsNextRead) {
     second->Release();
 }
 
-// The repeat gates, one rule for all: a new press goes through at once; a
-// press held on goes through again once more than the interval has passed,
-// only while it is really held.
+// The repeat gates, one rule for all: a press goes through once the gate's
+// interval has passed since the last one it let through, a new press at
+// once, a press held on once the gate was freed; only a press of the gate's
+// own keys counts, and only while it is really pressed.
 class RepeatGateTest : public DirectInputTest {
 protected:
     void SetUp() override {
@@ -546,7 +547,8 @@ protected:
         Pump();
         clock.Advance(ms);
         EXPECT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
-        return ((keys[DIK_UP] & 0x80) || askAlways) && Platform::PassRepeatGate(stamp, 100);
+        return ((keys[DIK_UP] & 0x80) || askAlways) &&
+               Platform::PassRepeatGate(stamp, 100, Platform::PressWatch::Keys({DIK_UP, DIK_DOWN}));
     }
     void Tap() {
         Platform::InjectKey(hwnd, DIK_UP, true);
@@ -557,13 +559,14 @@ protected:
 };
 
 TEST_F(RepeatGateTest, APressGoesThroughOnceAndAHeldKeyRepeats) {
-    // Held for a second at 16 ms a frame: through at once, then at the
-    // first frame more than 100 ms after the last time through.
+    // Held for a second at 16 ms a frame: through at once; the first frame
+    // more than 100 ms after the last time through frees the gate, the next
+    // goes through.
     Platform::InjectKey(hwnd, DIK_UP, true);
     std::vector<int> through;
     for (int frame = 0; frame < 60; ++frame)
         if (Frame(16)) through.push_back(frame);
-    EXPECT_EQ(through, (std::vector<int>{0, 7, 14, 21, 28, 35, 42, 49, 56}));
+    EXPECT_EQ(through, (std::vector<int>{0, 8, 16, 24, 32, 40, 48, 56}));
     Platform::InjectKey(hwnd, DIK_UP, false);
     Frame(16);
 
@@ -584,19 +587,23 @@ TEST_F(RepeatGateTest, APressGoesThroughOnceAndAHeldKeyRepeats) {
     for (int frame = 0; frame < 4; ++frame) lagging += Frame(400, true);
     EXPECT_EQ(lagging, 1);
 
-    // Taps 32 ms apart at 16 ms a frame: each is a new press, through at
-    // once although the interval has not passed.
+    // Taps 32 ms apart at 16 ms a frame: the second falls inside the
+    // interval and is ignored; the third, 160 ms after the first, is a new
+    // press past the interval and goes through at once.
     clock.Advance(1000);
     std::vector<int> quick;
     for (int frame = 0; frame < 12; ++frame) {
         if (frame == 0 || frame == 2 || frame == 10) Tap();
         if (Frame(16)) quick.push_back(frame);
     }
-    EXPECT_EQ(quick, (std::vector<int>{0, 2, 10}));
+    EXPECT_EQ(quick, (std::vector<int>{0, 10}));
 
-    // Held, let go and held again between two reads: a new press.
+    // Held, let go and held again between two reads once the interval has
+    // passed: a new press, through at once.
+    clock.Advance(1000);
     Platform::InjectKey(hwnd, DIK_UP, true);
     EXPECT_TRUE(Frame(16));
+    clock.Advance(200);
     Platform::InjectKey(hwnd, DIK_UP, false);
     Platform::InjectKey(hwnd, DIK_UP, true);
     EXPECT_TRUE(Frame(16));
@@ -632,6 +639,7 @@ TEST_F(RepeatGateTest, TheKeyboardsOwnRepeatIsNoPress) {
     }
     Platform::InjectKey(hwnd, DIK_UP, false);
     Frame(8);
+    clock.Advance(100);
     Tap();
     EXPECT_TRUE(Frame(8)) << "a real press after them";
 }
@@ -643,10 +651,128 @@ TEST_F(RepeatGateTest, AResetForgetsWhatTheGatesSaw) {
     EXPECT_TRUE(Frame(16));
     Frame(16);
     Platform::ResetInputState();
+    clock.Advance(100);
     Platform::InjectKey(hwnd, DIK_UP, true);
     EXPECT_TRUE(Frame(16)) << "the press after the reset";
     EXPECT_FALSE(Frame(16));
     Platform::InjectKey(hwnd, DIK_UP, false);
+    Frame(16);
+}
+
+// The game's gates with their intervals: a second press just inside the
+// interval after the one let through is ignored, one just outside it goes
+// through, for taps of a key and clicks of the left button alike.
+TEST_F(RepeatGateTest, ASecondPressInsideTheIntervalIsIgnored) {
+    struct Case {
+        const char* name;
+        DWORD interval;
+        int gap; // ms from the first press to the second
+        bool click;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"arrow taps 60 ms apart (100 ms)", 100, 60, false, 1},
+        {"arrow taps 120 ms apart (100 ms)", 100, 120, false, 2},
+        {"buy clicks 150 ms apart (200 ms)", 200, 150, true, 1},
+        {"buy clicks 250 ms apart (200 ms)", 200, 250, true, 2},
+        {"repair clicks 80 ms apart (300 ms)", 300, 80, true, 1},
+        {"repair clicks 290 ms apart (300 ms)", 300, 290, true, 1},
+        {"repair clicks 320 ms apart (300 ms)", 300, 320, true, 2},
+        {"duel clicks 450 ms apart (500 ms)", 500, 450, true, 1},
+        {"duel clicks 550 ms apart (500 ms)", 500, 550, true, 2},
+        {"radio clicks 30 ms apart (50 ms)", 50, 30, true, 1},
+        {"radio clicks 70 ms apart (50 ms)", 50, 70, true, 2},
+    };
+    for (const Case& c : cases) {
+        clock.Advance(5000);
+        DWORD gate = 0;
+        const Platform::PressWatch watch =
+            c.click ? Platform::PressWatch::LeftButton() : Platform::PressWatch::Keys({DIK_UP, DIK_DOWN});
+        int through = 0;
+        // 10 ms frames; each press is down for one frame.
+        for (int ms = 0; ms <= c.gap + 200; ms += 10) {
+            const bool press = ms == 0 || ms == c.gap;
+            if (press && c.click) Platform::InjectMouseButton(hwnd, 0, true, 5, 5);
+            if (press && !c.click) Platform::InjectKey(hwnd, DIK_UP, true);
+            Pump();
+            DIMOUSESTATE mouse{};
+            ASSERT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
+            ASSERT_EQ(d.mouse->GetDeviceState(sizeof(mouse), &mouse), DI_OK);
+            const bool down = c.click ? mouse.rgbButtons[0] != 0 : keys[DIK_UP] != 0;
+            if (down && Platform::PassRepeatGate(gate, c.interval, watch)) ++through;
+            if (press && c.click) Platform::InjectMouseButton(hwnd, 0, false, 5, 5);
+            if (press && !c.click) Platform::InjectKey(hwnd, DIK_UP, false);
+            clock.Advance(10);
+        }
+        EXPECT_EQ(through, c.expected) << c.name;
+    }
+
+    // At two frames a second, ten clicks of 100 ms a second apart: ten.
+    DWORD gate = 0;
+    int clicks = 0;
+    for (int ms = 0; ms < 10000; ms += 500) {
+        if (ms % 1000 == 0) Platform::InjectMouseButton(hwnd, 0, true, 5, 5);
+        Pump();
+        DIMOUSESTATE mouse{};
+        ASSERT_EQ(d.mouse->GetDeviceState(sizeof(mouse), &mouse), DI_OK);
+        if (mouse.rgbButtons[0] && Platform::PassRepeatGate(gate, 300, Platform::PressWatch::LeftButton()))
+            ++clicks;
+        if (ms % 1000 == 0) Platform::InjectMouseButton(hwnd, 0, false, 5, 5);
+        clock.Advance(500);
+    }
+    EXPECT_EQ(clicks, 10);
+}
+
+// A gate takes only the presses of its own keys: clicks and other keys made
+// while its key is held neither make a held key act sooner nor let it act
+// again; a gate's key let go while another key stays held ends its repeats.
+TEST_F(RepeatGateTest, OnlyItsOwnKeysMoveAGate) {
+    const Platform::PressWatch arrows = Platform::PressWatch::Keys({DIK_UP, DIK_DOWN});
+    // Up held for 600 ms at 16 ms a frame, alone and then with a click and
+    // a tap of another key every other frame.
+    std::vector<int> alone, withOthers;
+    for (bool others : {false, true}) {
+        clock.Advance(5000);
+        Platform::InjectKey(hwnd, DIK_UP, true);
+        for (int frame = 0; frame < 38; ++frame) {
+            if (others && frame % 2 == 1) {
+                Platform::InjectMouseButton(hwnd, 0, true, 5, 5);
+                Platform::InjectKey(hwnd, DIK_F6, true);
+            }
+            if (Frame(16)) (others ? withOthers : alone).push_back(frame);
+            if (others && frame % 2 == 1) {
+                Platform::InjectMouseButton(hwnd, 0, false, 5, 5);
+                Platform::InjectKey(hwnd, DIK_F6, false);
+            }
+        }
+        Platform::InjectKey(hwnd, DIK_UP, false);
+        Frame(16);
+    }
+    EXPECT_EQ(alone, (std::vector<int>{0, 8, 16, 24, 32}));
+    EXPECT_EQ(withOthers, alone);
+
+    // Up and Left held together, each paced by its own gate; Up let go while
+    // Left stays held: Up's gate, asked on (a consumer a frame behind),
+    // lets nothing more through, while Left's goes on.
+    clock.Advance(5000);
+    DWORD leftGate = 0;
+    const Platform::PressWatch sideways = Platform::PressWatch::Keys({DIK_LEFT, DIK_RIGHT});
+    Platform::InjectKey(hwnd, DIK_UP, true);
+    Platform::InjectKey(hwnd, DIK_LEFT, true);
+    int up = 0, left = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame == 20) Platform::InjectKey(hwnd, DIK_UP, false);
+        Pump();
+        clock.Advance(16);
+        ASSERT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
+        const bool upThrough = Platform::PassRepeatGate(stamp, 100, arrows); // asked always
+        if (frame > 20) EXPECT_FALSE(upThrough) << "frame " << frame;
+        up += upThrough;
+        if ((keys[DIK_LEFT] & 0x80) && Platform::PassRepeatGate(leftGate, 100, sideways)) ++left;
+    }
+    EXPECT_EQ(up, 3); // frames 0, 8 and 16
+    EXPECT_EQ(left, 8);
+    Platform::InjectKey(hwnd, DIK_LEFT, false);
     Frame(16);
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace SeaBattle;
 
@@ -102,8 +103,9 @@ TEST(HarbourShips, SeaworthyAndFitAtTheirLimits) {
 }
 
 // The harbour's button gates follow the platform's one rule: a click acts
-// once, however slow the frames, and at once, however soon after the one
-// before; only a button really held on acts again, after the interval.
+// once, however slow the frames; a click inside the interval after the one
+// that acted is ignored, one after it acts at once; a button really held on
+// acts again once the interval has passed.
 TEST(HarbourClickGate, AClickActsOnceAndOnlyAHeldButtonRepeats) {
     ASSERT_TRUE(Platform::EnsureVideo());
     Platform::ManualClock clock;
@@ -128,21 +130,28 @@ TEST(HarbourClickGate, AClickActsOnceAndOnlyAHeldButtonRepeats) {
     EXPECT_FALSE(gate.Pass());
     frame(400);
     EXPECT_FALSE(gate.Pass());
-    // Clicks 30 ms apart: each one acts.
-    for (int click = 0; click < 3; ++click) {
+    // Clicks 30 ms apart: the first acts, the two after it inside 300 ms do
+    // not; one 330 ms after the first acts.
+    std::vector<bool> acted;
+    for (int click = 0; click < 4; ++click) {
         button(true);
         button(false);
         frame(15);
-        EXPECT_TRUE(gate.Pass()) << click;
-        frame(15);
+        acted.push_back(gate.Pass());
+        frame(click == 2 ? 255 : 15);
     }
-    // Held on: acts, then again once more than 300 ms have passed.
+    EXPECT_EQ(acted, (std::vector<bool>{true, false, false, true}));
+    frame(400);
+    // Held on: acts, then again once more than 300 ms have passed (the frame
+    // that finds them passed frees the gate, the next acts).
     button(true);
     frame(100);
     EXPECT_TRUE(gate.Pass());
     frame(201);
     EXPECT_FALSE(gate.Pass());
     frame(100);
+    EXPECT_FALSE(gate.Pass());
+    frame(16);
     EXPECT_TRUE(gate.Pass());
     button(false);
     frame(400);

@@ -403,6 +403,51 @@ TEST_F(BattleHUD, ArrowKeysOrderSpeedAndRudderOneStepPerTenthOfASecond) {
     EXPECT_GT(leader->m_fOrderedRudderAngle, 0.0f);
 }
 
+// Two taps of an arrow key: inside a tenth of a second of the first the
+// second is ignored, after it the second steps again.
+TEST_F(BattleHUD, ASecondArrowTapInsideATenthOfASecondIsIgnored) {
+    Human& h = *m_pHud;
+    const HWND w = m_session.Window();
+    struct Case {
+        BYTE key;
+        int gapFrames; // 20 ms frames from the first tap to the second
+        int step;      // of the list for one tap
+        int taps;      // the taps that act
+    };
+    const Case cases[] = {{DIK_UP, 3, +1, 1}, {DIK_UP, 6, +1, 2}, {DIK_DOWN, 2, -1, 1}, {DIK_DOWN, 7, -1, 2}};
+    for (const Case& c : cases) {
+        h.m_pMovSpeedCheck->SetSelected(4);
+        m_session.Frames(10, false);
+        for (int tap = 0; tap < 2; ++tap) {
+            Platform::InjectKey(w, c.key, true);
+            m_session.Frames(1, false);
+            Platform::InjectKey(w, c.key, false);
+            m_session.Frames(tap == 0 ? c.gapFrames - 1 : 10, false);
+        }
+        EXPECT_EQ(h.m_pMovSpeedCheck->GetSelected(), 4 + c.step * c.taps)
+            << "taps " << c.gapFrames * 20 << " ms apart";
+    }
+}
+
+// The panel filled again from the orders (as a change of the ship's damage
+// does) shows the astern item the order came from, and the order stays.
+TEST_F(BattleHUD, ThePanelFilledAgainKeepsTheAsternItemOrdered) {
+    Human& h = *m_pHud;
+    CVR3GAMEBattleMapShipsColumn* column = Column(0);
+    for (int item : {3, 2, 1, 0}) {
+        h.m_pMovSpeedCheck->SetSelected(item);
+        m_session.Frames(10, false);
+        const float ordered = column->m_fOrderedSpeed;
+        ASSERT_LT(ordered, 0.0f) << item;
+        for (int refill = 0; refill < 3; ++refill) {
+            h.SetMovementPanel();
+            m_session.Frames(10, false);
+        }
+        EXPECT_EQ(h.m_pMovSpeedCheck->GetSelected(), item);
+        EXPECT_FLOAT_EQ(column->m_fOrderedSpeed, ordered) << item;
+    }
+}
+
 TEST_F(BattleHUD, FirePermissionAndTimeSpeedFollowTheirLists) {
     Human& h = *m_pHud;
     CVR3GAMEBattleMapShip* ship = h.GetSelectedShip();

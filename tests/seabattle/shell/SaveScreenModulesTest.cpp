@@ -235,33 +235,33 @@ TEST_F(SaveScreenModules, TheDuelScreensBuyBothFleetsAndStartTheBattle) {
     EXPECT_TRUE(fs::exists(picture));
     std::printf("Picture of the blue shop: %s\n", picture.c_str());
 
+    // A click on a menu button, as the player makes it, for one look of the menu.
+    const auto click = [&](CDX9KelSGUIControlButton* b) {
+        VornaTest::PlatformButton(0, true);
+        b->m_dwState = SGUI_BUTTON_PRESSED;
+        duel->ProcMenu();
+        VornaTest::PlatformButton(0, false);
+        b->m_dwState = SGUI_BUTTON_NORMAL;
+    };
     // The menu: the red fleet is empty, so a difficulty shows the warning.
     ASSERT_TRUE(m_pScreens->SetScreen("duel_menu"));
     m_session.Clock().Advance(1100);
-    duel->m_pLevelButtons[1]->m_dwState = SGUI_BUTTON_PRESSED;
-    duel->ProcMenu();
-    duel->m_pLevelButtons[1]->m_dwState = SGUI_BUTTON_NORMAL;
+    click(duel->m_pLevelButtons[1]);
     EXPECT_TRUE(duel->m_pDialogWarning->IsVisible());
     EXPECT_EQ(manager.GetPendingState(), CVR3GAMEManager::STATE_NONE);
     m_session.Clock().Advance(1100);
-    duel->m_pWarningOk->m_dwState = SGUI_BUTTON_PRESSED;
-    duel->ProcMenu();
-    duel->m_pWarningOk->m_dwState = SGUI_BUTTON_NORMAL;
+    click(duel->m_pWarningOk);
     EXPECT_FALSE(duel->m_pDialogWarning->IsVisible());
 
     // A ram for red; then the realistic list, confirmed, begins the battle.
     red->m_iSelectedShop = 1;
     ASSERT_TRUE(red->AddShip(0));
     m_session.Clock().Advance(1100);
-    duel->m_pLevelButtons[2]->m_dwState = SGUI_BUTTON_PRESSED;
-    duel->ProcMenu();
-    duel->m_pLevelButtons[2]->m_dwState = SGUI_BUTTON_NORMAL;
+    click(duel->m_pLevelButtons[2]);
     EXPECT_TRUE(duel->m_pDialogCheck->IsVisible());
     EXPECT_EQ(duel->m_strArtilleryList, "demo_guns_realistic.artlstxml");
     m_session.Clock().Advance(1100);
-    duel->m_pCheckOk->m_dwState = SGUI_BUTTON_PRESSED;
-    duel->ProcMenu();
-    duel->m_pCheckOk->m_dwState = SGUI_BUTTON_NORMAL;
+    click(duel->m_pCheckOk);
     EXPECT_EQ(manager.GetPendingState(), CVR3GAMEManager::DUEL_TO_BATTLE);
     for (int i = 0; i < 20 && manager.GetPendingState() != CVR3GAMEManager::STATE_NONE; ++i) m_session.Frame(false);
     EXPECT_EQ(m_session.CurrentScreen(), "battle_game");

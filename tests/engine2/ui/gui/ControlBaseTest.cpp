@@ -216,18 +216,29 @@ TEST_F(DialogList, IdsAreNeverReused) {
 }
 
 TEST_F(DialogList, ClickWindowAndNextControlWalk) {
-    // A press goes through at once; held on, again once more than the
-    // window has passed; let go, no more; a new press at once.
+    // A press goes through at once; held on, the first ask more than the
+    // window after it frees the window and the next goes through; let go,
+    // no more; a new press inside the window is ignored, one after it goes
+    // through at once.
     VornaTest::PlatformButton(0, true);
     EXPECT_TRUE(m_pDialog->IsClickReady(300));
     m_World.m_Clock.Advance(300);
     EXPECT_FALSE(m_pDialog->IsClickReady(300));
     m_World.m_Clock.Advance(1);
+    EXPECT_FALSE(m_pDialog->IsClickReady(300));
     EXPECT_TRUE(m_pDialog->IsClickReady(300));
     EXPECT_FALSE(m_pDialog->IsClickReady(300));
     VornaTest::PlatformButton(0, false);
     m_World.m_Clock.Advance(1000);
     EXPECT_FALSE(m_pDialog->IsClickReady(300));
+    VornaTest::PlatformButton(0, true);
+    EXPECT_TRUE(m_pDialog->IsClickReady(300));
+    VornaTest::PlatformButton(0, false);
+    m_World.m_Clock.Advance(100);
+    VornaTest::PlatformButton(0, true);
+    EXPECT_FALSE(m_pDialog->IsClickReady(300));
+    VornaTest::PlatformButton(0, false);
+    m_World.m_Clock.Advance(250);
     VornaTest::PlatformButton(0, true);
     EXPECT_TRUE(m_pDialog->IsClickReady(300));
     VornaTest::PlatformButton(0, false);

@@ -423,20 +423,23 @@ TEST_F(EditBox, AHeldBackspaceRepeatsOnTheDialogsWindow) {
     ASSERT_TRUE(m_pBox->SetText("abcdefghijkl"));
     m_World.Frame(20, 20, true);
     m_World.Frame(20, 20, false, 400);
-    // 16 ms frames: one character goes at once, then one at the first frame
-    // more than 100 ms after the last (every 7th frame): 8 in 50 frames.
+    // 16 ms frames: one character goes at once; the first frame more than
+    // 100 ms after the last frees the window and the next takes one (every
+    // 8th frame): 7 in 50 frames.
     m_World.Key(DIK_BACK, true);
     for (int i = 0; i < 50; ++i) m_World.Frame(100, 150, false, 16);
     m_World.Key(DIK_BACK, false);
-    EXPECT_EQ(m_pBox->GetText(), "abcd");
-    // Quick presses 30 ms apart: each one takes a character.
+    EXPECT_EQ(m_pBox->GetText(), "abcde");
+    // Quick presses 30 ms apart, after a pause: the first takes a character,
+    // the second, inside the window, does not.
+    m_World.Frame(100, 150, false, 400);
     for (int i = 0; i < 2; ++i) {
         m_World.Key(DIK_BACK, true);
         m_World.Frame(100, 150, false, 15);
         m_World.Key(DIK_BACK, false);
         m_World.Frame(100, 150, false, 15);
     }
-    EXPECT_EQ(m_pBox->GetText(), "ab");
+    EXPECT_EQ(m_pBox->GetText(), "abcd");
 }
 
 TEST_F(EditBox, AcceptsFortyNineCharacters) {

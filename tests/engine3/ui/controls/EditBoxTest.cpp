@@ -147,21 +147,24 @@ TEST_F(EditBoxTest, AHeldBackspaceRepeatsOnTheSharedTimer) {
     ASSERT_TRUE(m_box->SetText("abcdefghijkl"));
     Click(20, 20);
     m_world.m_Clock.Advance(400);
-    // 16 ms frames: one character goes at once, then one at the first frame
-    // more than 100 ms after the last (every 7th): 8 in 50 frames.
+    // 16 ms frames: one character goes at once; the first frame more than
+    // 100 ms after the last frees the timer and the next takes one (every
+    // 8th): 7 in 50 frames.
     m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
     for (int i = 0; i < 50; ++i) TypeFrame(0);
     m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, false);
     TypeFrame(0);
-    EXPECT_EQ(m_box->GetText(), "abcd");
-    // Quick presses 30 ms apart: each one takes a character.
+    EXPECT_EQ(m_box->GetText(), "abcde");
+    // Quick presses 30 ms apart, after a pause: the first takes a character,
+    // the second, inside the timer's period, does not.
+    m_world.m_Clock.Advance(400);
     for (int i = 0; i < 2; ++i) {
         m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
         TypeFrame(0);
         m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, false);
         TypeFrame(0);
     }
-    EXPECT_EQ(m_box->GetText(), "ab");
+    EXPECT_EQ(m_box->GetText(), "abcd");
 }
 
 TEST_F(EditBoxTest, AnEmptyBoxShowsNothingOnceTheFocusGoes) {

@@ -336,15 +336,22 @@ TEST_F(ScreensTest, ActionsSwitchBehindTheGateToggleOnTopAndDanglingTargetsDoNot
 
     Press(ButtonOf("OneDialog", "ToNowhere"));
     EXPECT_EQ(Current(), "one");
-    // A new press switches at once, however soon after the one before.
+    // A press within half a second of the one the gate let through is
+    // ignored; one after it switches.
+    Press(ButtonOf("OneDialog", "ToTwo"), 500);
+    EXPECT_EQ(Current(), "one");
     Press(ButtonOf("OneDialog", "ToTwo"));
     EXPECT_EQ(Current(), "two");
     EXPECT_FALSE(Find("OneDialog")->IsVisible());
     EXPECT_TRUE(Find("TwoDialog")->IsVisible());
     EXPECT_FALSE(Find("TwoNote")->IsVisible());
 
-    // The way back: a new press, at once.
+    // A double click on the button that switched: its second click, on the
+    // next screen's button in the same place, does not press it.
     CDX9KelSGUIControlButton* back = ButtonOf("TwoDialog", "ToOne");
+    Press(back, 490);
+    EXPECT_EQ(Current(), "two");
+    // The way back, more than half a second after the switch.
     Press(back);
     EXPECT_EQ(Current(), "one");
 

@@ -190,16 +190,23 @@ TEST_F(ButtonTest, ACheckButtonTogglesOnClicksAndItsHotkeyAndStaysCheckedOnReset
     EXPECT_EQ(c->GetState(), 1u);
 
     c->m_iHotKey = DIK_SPACE;
+    // Pressed within the shared timer's period after the click: ignored.
     m_world.Key(DIK_SPACE, true);
-    // The key's press toggles at once; held on past the period it toggles
-    // the button off again, which then needs a frame of hover (the key let
-    // go) before it can be checked once more.
+    m_world.Frame(50, 70, false);
+    EXPECT_FALSE(c->IsChecked());
+    m_world.Key(DIK_SPACE, false);
+    m_world.Frame(50, 70, false, 400);
+    // Pressed after it: toggles at once; held on, the frame past the period
+    // frees the timer and the next toggles the button off again, which then
+    // needs a frame of hover (the key let go) before it can be checked once
+    // more.
+    m_world.Key(DIK_SPACE, true);
     std::vector<bool> checked;
     for (int i = 0; i < 4; ++i) {
         m_world.Frame(50, 70, false, 400);
         checked.push_back(c->IsChecked());
     }
-    EXPECT_EQ(checked, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(checked, (std::vector<bool>{true, true, false, false}));
     m_world.Key(DIK_SPACE, false);
 
     c->m_bInteractive = false;

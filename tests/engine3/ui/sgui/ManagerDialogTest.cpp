@@ -75,21 +75,27 @@ TEST_F(ManagerTest, DialogsAreRegisteredByNameAndDrawnNewestOnTop) {
 }
 
 TEST_F(ManagerTest, TheSharedInputTimerGivesOneTurnPerPeriod) {
-    // A key held on, asked every 16 ms frame: true at once, then at the
-    // first frame more than 200 ms after the last.
+    // A key held on, asked every 16 ms frame: true at once; the first frame
+    // more than 200 ms after the last true frees the timer, the next is true.
+    const Platform::PressWatch enter = Platform::PressWatch::Keys({DIK_RETURN});
     m_world.Key(DIK_RETURN, true);
     std::vector<int> trueFrames;
     for (int frame = 0; frame < 40; ++frame) {
-        if (gui().AllowInput(200)) trueFrames.push_back(frame);
+        if (gui().AllowInput(200, enter)) trueFrames.push_back(frame);
         m_world.m_Clock.Advance(16);
     }
-    EXPECT_EQ(trueFrames, (std::vector<int>{0, 13, 26, 39}));
+    EXPECT_EQ(trueFrames, (std::vector<int>{0, 14, 28}));
     m_world.Key(DIK_RETURN, false);
     m_world.m_Clock.Advance(1000);
-    EXPECT_FALSE(gui().AllowInput(200)) << "let go";
+    EXPECT_FALSE(gui().AllowInput(200, enter)) << "let go";
     // Two askers in one frame share one new press.
     m_world.Key(DIK_RETURN, true);
-    EXPECT_TRUE(gui().AllowInput(200));
+    EXPECT_TRUE(gui().AllowInput(200, enter));
+    EXPECT_FALSE(gui().AllowInput(200, enter));
+    m_world.Key(DIK_RETURN, false);
+    // The key is no click: the timer's asker of clicks does not take it.
+    m_world.m_Clock.Advance(1000);
+    m_world.Key(DIK_RETURN, true);
     EXPECT_FALSE(gui().AllowInput(200));
     m_world.Key(DIK_RETURN, false);
 }
