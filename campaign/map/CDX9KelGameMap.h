@@ -240,6 +240,9 @@ public:
     // reason) stays on the target's card for a second from its stamp.
     DWORD m_dwBlockedStamp = 0;
     bool m_bBlockedNotice = false;
+    // A held button repeats the attack order; its refusal goes to the log
+    // once per press (cleared while the left button is up).
+    bool m_bRefusalLogged = false;
     // Set while another screen is active and kept until the left button is
     // up on the map screen: the press that started or loaded the map (still
     // held when the map's first frames run) picks no unit.
@@ -290,7 +293,8 @@ public:
     void ShowAttackCard(int index, const POINT& cursor);
     // The player's attack on the computer's unit at `index` with the
     // selected gun group. A refused attack shows its reason on the target's
-    // card for a second, writes it to the log and is false.
+    // card for a second, writes it to the log (once while the button stays
+    // down) and is false.
     bool AttackEnemyUnit(int index);
 
     // ---- contacts and losses (CDX9KelGameMapContacts.cpp) ----

@@ -178,8 +178,11 @@ bool CDX9KelGameMap::AttackEnemyUnit(int index) {
     const std::string ownName = record ? RecordText(record->m_Unit.m_szName) : std::string();
     const std::string enemyName = enemy ? RecordText(enemy->m_Unit.m_szName) : std::string();
     if (refusal != FIRE_OK) {
-        g_Log.Write(Vorna2::LOG_CONTINUE, "CDX9KelGameMap::AttackEnemyUnit : gun group %d of %s cannot fire at %s : %s\n",
-                    group, ownName.c_str(), enemyName.c_str(), CDX9KelMapScreen::RefusalText(refusal));
+        if (!m_bRefusalLogged)
+            g_Log.Write(Vorna2::LOG_CONTINUE,
+                        "CDX9KelGameMap::AttackEnemyUnit : gun group %d of %s cannot fire at %s : %s\n", group,
+                        ownName.c_str(), enemyName.c_str(), CDX9KelMapScreen::RefusalText(refusal));
+        m_bRefusalLogged = true;
         if (enemy != nullptr) {
             Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
             m_MapScreen.ShowRefusalHint(gui ? gui->GetCursor() : POINT{0, 0}, enemyName, refusal);
@@ -206,6 +209,7 @@ bool CDX9KelGameMap::AttackEnemyUnit(int index) {
 void CDX9KelGameMap::ProcPickEnemyUnit() {
     if (m_pScene == nullptr || m_pEnemySceneObjects == nullptr || m_pPlayerSceneObjects == nullptr) return;
     Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
+    if (gui == nullptr || !gui->m_bLeftButton) m_bRefusalLogged = false;
     if (gui != nullptr && !gui->m_Dialogs.empty() && gui->m_Dialogs.back()->m_iHoveredControl >= 0) return;
     if (g_BattleSystem.m_iState != BATTLE_SYSTEM_IDLE) return;
     const int picked = m_pScene->PickSceneObject(*m_pEnemySceneObjects);

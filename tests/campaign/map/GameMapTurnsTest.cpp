@@ -920,6 +920,10 @@ TEST_F(GameMapTurnsTest, TheTargetsCardTheMarkAndTheClickAgreeAndARefusalSaysWhy
             screen.ClearGunSelection();
         EXPECT_EQ(map().AttackRefusal(kestrel), c.refusal);
 
+        // The button is up before the click.
+        ASSERT_NE(screen.GetGUI(), nullptr);
+        screen.GetGUI()->m_bLeftButton = false;
+        map().ProcPickEnemyUnit();
         map().m_bBlockedNotice = false;
         map().ShowAttackCard(kestrel, {100, 100});
         const std::string card = screen.m_pUnitCondition->m_strText;
@@ -962,9 +966,17 @@ TEST_F(GameMapTurnsTest, TheTargetsCardTheMarkAndTheClickAgreeAndARefusalSaysWhy
                     EXPECT_EQ(part->m_stdvGuns[k].m_bReady, GetGroupPart(before, g)->m_stdvGuns[k].m_bReady);
                     EXPECT_EQ(part->m_stdvGuns[k].m_iShells, GetGroupPart(before, g)->m_stdvGuns[k].m_iShells);
                 }
-        // A second click is refused and logged again.
-        map().AttackEnemyUnit(kestrel);
+        // The held button repeats the order: refused, logged once. A new
+        // click, after the button was up, is logged again.
         const std::size_t first = Log().find(line, logged);
+        Vorna2::CDX9KelGUIManager* gui = screen.GetGUI();
+        gui->m_bLeftButton = true;
+        map().ProcPickEnemyUnit();
+        EXPECT_FALSE(map().AttackEnemyUnit(kestrel));
+        EXPECT_EQ(Log().find(line, first + 1), std::string::npos);
+        gui->m_bLeftButton = false;
+        map().ProcPickEnemyUnit();
+        EXPECT_FALSE(map().AttackEnemyUnit(kestrel));
         EXPECT_NE(Log().find(line, first + 1), std::string::npos);
     }
 
@@ -987,6 +999,7 @@ TEST_F(GameMapTurnsTest, TheTargetsCardTheMarkAndTheClickAgreeAndARefusalSaysWhy
     map().ShowAttackCard(kestrel, {100, 100});
     EXPECT_EQ(screen.m_pUnitCondition->m_strText, screen.m_sHandicap);
     const std::size_t logged = Log().size();
+    map().ProcPickEnemyUnit();
     EXPECT_FALSE(map().AttackEnemyUnit(kestrel));
     EXPECT_TRUE(map().m_bBlockedNotice);
     EXPECT_EQ(screen.m_pUnitCondition->m_strText, screen.m_sHandicap);
