@@ -485,9 +485,10 @@ bool CDX9KelBattleSystem::GunBombBattleObject(GunRecord* gun, AnimatedGunFrame* 
     int& result = m_stdvShotResults.back();
     const D3DXMATRIX gunWorld = FrameWorld(gunFrame->m_pFrame, m_pAttackerScene->m_mWorld);
     BattleDataBlock& attacker = *m_pAttacker->m_pBattleData;
-    if (const char* refusal = GunRefusal(*gun, gunWorld, m_pTargetScene->m_mWorld, m_fDistance, attacker,
-                                         *m_pTarget->m_pBattleData)) {
-        Trace("%s", refusal);
+    const EFireRefusal refusal =
+        GunRefusal(*gun, gunWorld, m_pTargetScene->m_mWorld, m_fDistance, attacker, *m_pTarget->m_pBattleData);
+    if (refusal != FIRE_OK) {
+        Trace("%s", GunRefusalTrace(refusal));
         return false;
     }
     // The zone's intervals are kept in order, as the zone test leaves them.
@@ -535,19 +536,33 @@ bool CDX9KelBattleSystem::GunBombBattleObject(GunRecord* gun, AnimatedGunFrame* 
     return true;
 }
 
-const char* CDX9KelBattleSystem::GunRefusal(const GunRecord& gun, const D3DXMATRIX& gunWorld,
-                                            const D3DXMATRIX& targetWorld, float distance,
-                                            const BattleDataBlock& attacker, const BattleDataBlock& target) {
-    if (!gun.m_bCanShoot) return "No opportunity to shoot\n";
-    if (!gun.m_bReady) return "Already shot\n";
-    if (!(static_cast<float>(gun.m_iBombardRange) >= std::trunc(distance))) return "Outside of a distance\n";
-    if (gun.m_iCurrentBombardSpeed <= 0) return "Bombard Speed 0\n";
+EFireRefusal CDX9KelBattleSystem::GunRefusal(const GunRecord& gun, const D3DXMATRIX& gunWorld,
+                                             const D3DXMATRIX& targetWorld, float distance,
+                                             const BattleDataBlock& attacker, const BattleDataBlock& target) {
+    if (!gun.m_bCanShoot) return FIRE_CANNOT_SHOOT;
+    if (!gun.m_bReady) return FIRE_NOT_READY;
+    if (!(static_cast<float>(gun.m_iBombardRange) >= std::trunc(distance))) return FIRE_OUT_OF_RANGE;
+    if (gun.m_iCurrentBombardSpeed <= 0) return FIRE_NO_BOMBARD_SPEED;
     const float angle = Vorna2::GetHeadingAngleToMatrix(&gunWorld, &targetWorld);
     PartRect zone = gun.m_rBombardZone;
-    if (!(angle > -kPi) || !IsAngleInZone(&zone, angle)) return "Not angle in bombard zone\n";
+    if (!(angle > -kPi) || !IsAngleInZone(&zone, angle)) return FIRE_OUTSIDE_ARC;
     if (CalcHitChance(distance, gun.m_fFallAccuracy, attacker.m_fCrewTraining, target.m_fTotalReserveArea) <= 0)
-        return "Accuracy 0\n";
-    return nullptr;
+        return FIRE_NO_CHANCE;
+    return FIRE_OK;
+}
+
+const char* CDX9KelBattleSystem::GunRefusalTrace(EFireRefusal refusal) {
+    switch (refusal) {
+    case FIRE_CANNOT_SHOOT: return "No opportunity to shoot\n";
+    case FIRE_NOT_READY: return "Already shot\n";
+    case FIRE_OUT_OF_RANGE: return "Outside of a distance\n";
+    case FIRE_NO_BOMBARD_SPEED: return "Bombard Speed 0\n";
+    case FIRE_OUTSIDE_ARC: return "Not angle in bombard zone\n";
+    case FIRE_NO_CHANCE: return "Accuracy 0\n";
+    case FIRE_NO_POWDER: return "Gunpowder empty\n";
+    case FIRE_NO_SHELLS: return "No shells\n";
+    default: return "";
+    }
 }
 
 float CDX9KelBattleSystem::HitCandidateArea(float angle, const BattleDataBlock* target) {

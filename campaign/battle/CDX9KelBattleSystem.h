@@ -40,6 +40,33 @@ enum EBattleSystemState {
 // What became of one gun of a bombardment.
 enum EShotResult { SHOT_NOT_FIRED = 0, SHOT_MISSED = 1, SHOT_HIT = 2 };
 
+// Why an attack order would not fire. The gun reasons stand in the order a
+// bombardment checks a gun, so of two guns the later reason is the one that
+// got nearer to firing.
+enum EFireRefusal {
+    FIRE_OK = 0,
+    // No gun group is chosen.
+    FIRE_NO_GROUP,
+    // Land or a ship lies on the line of fire.
+    FIRE_LINE_BLOCKED,
+    // The group has no guns, or the unit cannot place them.
+    FIRE_NO_GUNS,
+    // The gun's can-shoot flag is down.
+    FIRE_CANNOT_SHOOT,
+    // The gun has fired this round.
+    FIRE_NOT_READY,
+    FIRE_OUT_OF_RANGE,
+    // No shots left in the gun this round (its bombard speed is 0).
+    FIRE_NO_BOMBARD_SPEED,
+    // The target lies outside the gun's bombard zone.
+    FIRE_OUTSIDE_ARC,
+    // No hit chance, or no part of the target shows to the shell.
+    FIRE_NO_CHANCE,
+    // The gun draws on the unit's gunpowder stock, which is empty.
+    FIRE_NO_POWDER,
+    FIRE_NO_SHELLS,
+};
+
 // The map's lists of one side: entry i of each list is the same unit. The
 // animated-model list may be shorter or hold nulls (ships without a model
 // file).
@@ -103,11 +130,13 @@ public:
     float CollectHitCandidates(float angle, BattleDataBlock* target);
     static int CalcHitChance(float distance, float fallAccuracy, float crewTraining, float targetArea);
     // Why the gun, placed at gunWorld, cannot fire at a target at distance
-    // metres (the bombardment's trace line), or null when it can: able to
-    // shoot, ready, in range, a bombard speed, the target inside its zone,
-    // a hit chance. Nothing changes.
-    static const char* GunRefusal(const GunRecord& gun, const D3DXMATRIX& gunWorld, const D3DXMATRIX& targetWorld,
-                                  float distance, const BattleDataBlock& attacker, const BattleDataBlock& target);
+    // metres, or FIRE_OK when it can: able to shoot, ready, in range, a
+    // bombard speed, the target inside its zone, a hit chance (the
+    // ammunition is counted shot by shot). Nothing changes.
+    static EFireRefusal GunRefusal(const GunRecord& gun, const D3DXMATRIX& gunWorld, const D3DXMATRIX& targetWorld,
+                                   float distance, const BattleDataBlock& attacker, const BattleDataBlock& target);
+    // The bombardment's trace line for a gun refusal.
+    static const char* GunRefusalTrace(EFireRefusal refusal);
     // The reserve area of the target's parts that a shell from the angle can
     // strike (as CollectHitCandidates sums it, the list left alone), and the
     // same for a shell from the attacker's place; -1.0 without battle data.

@@ -69,31 +69,46 @@ bool CanGroupReach(Vorna2::CDX9KelSceneObject* own, GameObjectRecord* record, CD
     return false;
 }
 
-bool CanGroupFireAt(Vorna2::CDX9KelSceneObject* own, GameObjectRecord* record, CDX9KelAnimatedModel* model, int group,
-                    Vorna2::CDX9KelSceneObject* target, const GameObjectRecord* targetRecord) {
+EFireRefusal GroupFireRefusal(Vorna2::CDX9KelSceneObject* own, GameObjectRecord* record, CDX9KelAnimatedModel* model,
+                              int group, Vorna2::CDX9KelSceneObject* target, const GameObjectRecord* targetRecord) {
     if (own == nullptr || record == nullptr || model == nullptr || target == nullptr || targetRecord == nullptr ||
         !record->m_pBattleData || !targetRecord->m_pBattleData)
-        return false;
+        return FIRE_NO_GUNS;
     const BattleDataBlock& ship = *record->m_pBattleData;
     const BattleDataBlock& enemy = *targetRecord->m_pBattleData;
     // The bombardment needs the towers of the record and of the model alike.
-    if (ship.m_stdvMGTowers.size() != model->m_stdvTowers.size()) return false;
+    if (ship.m_stdvMGTowers.size() != model->m_stdvTowers.size()) return FIRE_NO_GUNS;
     PartRecord* part = nullptr;
     AnimatedFrame* entry = nullptr;
     if (!GetGroupParts(record, group, model, &part, &entry) || part == nullptr || entry == nullptr ||
-        part->m_stdvGuns.size() != entry->m_stdvGuns.size())
-        return false;
-    if (CDX9KelBattleSystem::AspectArea(own->m_mWorld, target->m_mWorld, &enemy) == 0.0f) return false;
+        part->m_stdvGuns.empty() || part->m_stdvGuns.size() != entry->m_stdvGuns.size())
+        return FIRE_NO_GUNS;
     const float distance = Vorna2::GetDistanceBetweenMatrices(&own->m_mWorld, &target->m_mWorld) *
                            CDX9KelBattleSystem::kMetresPerUnit;
+    EFireRefusal best = FIRE_NO_GUNS;
     for (std::size_t i = 0; i < part->m_stdvGuns.size(); ++i) {
         const GunRecord& gun = part->m_stdvGuns[i];
         D3DXMATRIX world;
         if (!GunWorld(entry->m_stdvGuns[i], own->m_mWorld, &world)) continue;
-        if (CDX9KelBattleSystem::GunRefusal(gun, world, target->m_mWorld, distance, ship, enemy) != nullptr) continue;
-        if (gun.m_iShells == -1 ? ship.m_iGunpowder != 0 : gun.m_iShells != 0) return true;
+        EFireRefusal refusal = CDX9KelBattleSystem::GunRefusal(gun, world, target->m_mWorld, distance, ship, enemy);
+        if (refusal == FIRE_OK) {
+            if (gun.m_iShells == -1 ? ship.m_iGunpowder == 0 : gun.m_iShells == 0)
+                refusal = gun.m_iShells == -1 ? FIRE_NO_POWDER : FIRE_NO_SHELLS;
+            else
+                best = FIRE_OK;
+        }
+        if (best != FIRE_OK && refusal > best) best = refusal;
     }
-    return false;
+    if (best != FIRE_OK) return best;
+    // A bombardment whose shells can strike no part of the target ends
+    // before its first gun.
+    if (CDX9KelBattleSystem::AspectArea(own->m_mWorld, target->m_mWorld, &enemy) == 0.0f) return FIRE_NO_CHANCE;
+    return FIRE_OK;
+}
+
+bool CanGroupFireAt(Vorna2::CDX9KelSceneObject* own, GameObjectRecord* record, CDX9KelAnimatedModel* model, int group,
+                    Vorna2::CDX9KelSceneObject* target, const GameObjectRecord* targetRecord) {
+    return GroupFireRefusal(own, record, model, group, target, targetRecord) == FIRE_OK;
 }
 
 } // namespace VornaCampaign

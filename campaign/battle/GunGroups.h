@@ -2,6 +2,7 @@
 // A unit's gun groups as the battle system fires them: groups 0 and 1 the
 // towers, 2 to 7 the six hull parts. The computer player, the player's
 // target search and the turn rules judge a unit's guns through these.
+#include "campaign/battle/CDX9KelBattleSystem.h"
 #include "campaign/data/CampaignRecords.h"
 
 namespace Vorna2 {
@@ -24,12 +25,16 @@ const GunRecord* GetUnitGunType(const BattleDataBlock& data);
 // placed as the battle system fires it. False without animation data.
 bool CanGroupReach(Vorna2::CDX9KelSceneObject* own, GameObjectRecord* record, CDX9KelAnimatedModel* model, int group,
                    Vorna2::CDX9KelSceneObject* target, bool firstGunOnly);
-// True when a bombardment of the target by the group, begun now, would fire:
-// the unit's parts match its animation data, a shell from here can strike
-// some part of the target, and some gun of the group passes every check of
-// the bombardment (able to shoot, ready, in range, a bombard speed, the
-// target inside its zone, a hit chance) and has powder or shells. Nothing
-// changes.
+// Whether a bombardment of the target by the group, begun now, would fire:
+// FIRE_OK when the unit's parts match its animation data, some gun of the
+// group passes every check of the bombardment (able to shoot, ready, in
+// range, a bombard speed, the target inside its zone, a hit chance) and has
+// powder or shells, and a shell from here can strike some part of the
+// target. Otherwise why not: of the group's guns, the reason of the one that
+// got furthest through the checks. Nothing changes.
+EFireRefusal GroupFireRefusal(Vorna2::CDX9KelSceneObject* own, GameObjectRecord* record, CDX9KelAnimatedModel* model,
+                              int group, Vorna2::CDX9KelSceneObject* target, const GameObjectRecord* targetRecord);
+// GroupFireRefusal gives FIRE_OK.
 bool CanGroupFireAt(Vorna2::CDX9KelSceneObject* own, GameObjectRecord* record, CDX9KelAnimatedModel* model, int group,
                     Vorna2::CDX9KelSceneObject* target, const GameObjectRecord* targetRecord);
 

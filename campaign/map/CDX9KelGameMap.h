@@ -236,8 +236,13 @@ public:
     // Stamps of the end-of-move notice and the stop button (0: free).
     DWORD m_dwFinishMovStamp = 0;
     DWORD m_dwStopStamp = 0;
+    // The notice of a refused attack (a blocked line of fire or another
+    // reason) stays on the target's card for a second from its stamp.
     DWORD m_dwBlockedStamp = 0;
     bool m_bBlockedNotice = false;
+    // A held button repeats the attack order; its refusal goes to the log
+    // once per press (cleared while the left button is up).
+    bool m_bRefusalLogged = false;
     // Set while another screen is active and kept until the left button is
     // up on the map screen: the press that started or loaded the map (still
     // held when the map's first frames run) picks no unit.
@@ -278,9 +283,18 @@ public:
     bool ResetGunButtons();
     void ProcGunSelection();
     void ProcPickEnemyUnit();
+    // Whether an attack on the computer's unit at `index` with the selected
+    // gun group would fire now, and why not: no group chosen, the line of
+    // fire blocked, or the group's guns (GroupFireRefusal). The target's
+    // card, the click and the group marks all go by it.
+    EFireRefusal AttackRefusal(int index);
+    // The target's card for the computer's unit at `index`: the selected
+    // group's hit chance when an attack would fire, else the reason.
+    void ShowAttackCard(int index, const POINT& cursor);
     // The player's attack on the computer's unit at `index` with the
-    // selected gun group: false when the line is blocked or the battle
-    // system refuses.
+    // selected gun group. A refused attack shows its reason on the target's
+    // card for a second, writes it to the log (once while the button stays
+    // down) and is false.
     bool AttackEnemyUnit(int index);
 
     // ---- contacts and losses (CDX9KelGameMapContacts.cpp) ----

@@ -116,40 +116,91 @@ void CDX9KelGameMap::ProcGunSelection() {
     }
 }
 
-bool CDX9KelGameMap::AttackEnemyUnit(int index) {
+EFireRefusal CDX9KelGameMap::AttackRefusal(int index) {
+    const int group = m_MapScreen.GetSelectedGunGroup();
+    if (group < 0) return FIRE_NO_GROUP;
     CDX9KelSceneObject* own = GetActiveSceneObject();
     GameObjectRecord* record = GetActiveRecord();
-    const int group = m_MapScreen.GetSelectedGunGroup();
-    if (own == nullptr || record == nullptr || group < 0 || m_pEnemySceneObjects == nullptr ||
+    if (own == nullptr || record == nullptr || m_pEnemySceneObjects == nullptr || m_pEnemyGameObjects == nullptr ||
         index < 0 || static_cast<std::size_t>(index) >= m_pEnemySceneObjects->size() ||
-        g_BattleSystem.m_iState != BATTLE_SYSTEM_IDLE)
-        return false;
+        static_cast<std::size_t>(index) >= m_pEnemyGameObjects->size())
+        return FIRE_NO_GUNS;
     CDX9KelSceneObject* target = (*m_pEnemySceneObjects)[static_cast<std::size_t>(index)];
-    GameObjectRecord* enemy = m_pEnemyGameObjects != nullptr && static_cast<std::size_t>(index) < m_pEnemyGameObjects->size()
-                                  ? (*m_pEnemyGameObjects)[static_cast<std::size_t>(index)]
-                                  : nullptr;
-    if (target == nullptr || enemy == nullptr) return false;
+    const GameObjectRecord* enemy = (*m_pEnemyGameObjects)[static_cast<std::size_t>(index)];
+    if (target == nullptr || enemy == nullptr) return FIRE_NO_GUNS;
     Vorna2::CDX9KelPhysicalManager* physics = m_pScene ? Vorna2::GetPhysicalManager(m_pScene) : nullptr;
-    Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
-    const POINT cursor = gui ? gui->GetCursor() : POINT{0, 0};
-    if (physics != nullptr && physics->IsLineBlocked(own, target)) {
-        m_MapScreen.ShowBlockedHint(cursor, RecordText(enemy->m_Unit.m_szName));
-        m_bBlockedNotice = true;
-        m_dwBlockedStamp = timeGetTime();
+    if (physics != nullptr && physics->IsLineBlocked(own, target)) return FIRE_LINE_BLOCKED;
+    const int i = m_Turn.m_iActivePlayerObject;
+    CDX9KelAnimatedModel* model = m_pPlayerAnimatedModels != nullptr && i >= 0 &&
+                                          static_cast<std::size_t>(i) < m_pPlayerAnimatedModels->size()
+                                      ? (*m_pPlayerAnimatedModels)[static_cast<std::size_t>(i)]
+                                      : nullptr;
+    return GroupFireRefusal(own, record, model, group, target, enemy);
+}
+
+void CDX9KelGameMap::ShowAttackCard(int index, const POINT& cursor) {
+    if (m_pEnemySceneObjects == nullptr || m_pEnemyGameObjects == nullptr || index < 0 ||
+        static_cast<std::size_t>(index) >= m_pEnemySceneObjects->size() ||
+        static_cast<std::size_t>(index) >= m_pEnemyGameObjects->size())
+        return;
+    const GameObjectRecord* enemy = (*m_pEnemyGameObjects)[static_cast<std::size_t>(index)];
+    CDX9KelSceneObject* target = (*m_pEnemySceneObjects)[static_cast<std::size_t>(index)];
+    if (enemy == nullptr || target == nullptr) return;
+    const std::string name = RecordText(enemy->m_Unit.m_szName);
+    const EFireRefusal refusal = AttackRefusal(index);
+    if (refusal != FIRE_OK) {
+        m_MapScreen.ShowRefusalHint(cursor, name, refusal);
+        return;
+    }
+    const GameObjectRecord* own = GetActiveRecord();
+    CDX9KelSceneObject* ownObject = GetActiveSceneObject();
+    const float d = ownObject ? Vorna2::GetDistanceBetweenMatrices(&ownObject->m_mWorld, &target->m_mWorld) : -1.0f;
+    m_MapScreen.ShowTargetInfo(cursor, name,
+                               CDX9KelBattleSystem::GetGroupHitChance(m_MapScreen.GetSelectedGunGroup(),
+                                                                      own ? own->m_pBattleData.get() : nullptr,
+                                                                      enemy->m_pBattleData.get(), d));
+}
+
+bool CDX9KelGameMap::AttackEnemyUnit(int index) {
+    if (g_BattleSystem.m_iState != BATTLE_SYSTEM_IDLE) return false;
+    const EFireRefusal refusal = AttackRefusal(index);
+    const int group = m_MapScreen.GetSelectedGunGroup();
+    CDX9KelSceneObject* own = GetActiveSceneObject();
+    GameObjectRecord* record = GetActiveRecord();
+    CDX9KelSceneObject* target = nullptr;
+    GameObjectRecord* enemy = nullptr;
+    if (m_pEnemySceneObjects != nullptr && m_pEnemyGameObjects != nullptr && index >= 0 &&
+        static_cast<std::size_t>(index) < m_pEnemySceneObjects->size() &&
+        static_cast<std::size_t>(index) < m_pEnemyGameObjects->size()) {
+        target = (*m_pEnemySceneObjects)[static_cast<std::size_t>(index)];
+        enemy = (*m_pEnemyGameObjects)[static_cast<std::size_t>(index)];
+    }
+    const std::string ownName = record ? RecordText(record->m_Unit.m_szName) : std::string();
+    const std::string enemyName = enemy ? RecordText(enemy->m_Unit.m_szName) : std::string();
+    if (refusal != FIRE_OK) {
+        if (!m_bRefusalLogged)
+            g_Log.Write(Vorna2::LOG_CONTINUE,
+                        "CDX9KelGameMap::AttackEnemyUnit : gun group %d of %s cannot fire at %s : %s\n", group,
+                        ownName.c_str(), enemyName.c_str(), CDX9KelMapScreen::RefusalText(refusal));
+        m_bRefusalLogged = true;
+        if (enemy != nullptr) {
+            Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
+            m_MapScreen.ShowRefusalHint(gui ? gui->GetCursor() : POINT{0, 0}, enemyName, refusal);
+            m_bBlockedNotice = true;
+            m_dwBlockedStamp = timeGetTime();
+        }
         return false;
     }
     const int i = m_Turn.m_iActivePlayerObject;
     CDX9KelAnimatedModel* model = m_pPlayerAnimatedModels != nullptr && static_cast<std::size_t>(i) < m_pPlayerAnimatedModels->size()
                                       ? (*m_pPlayerAnimatedModels)[static_cast<std::size_t>(i)]
                                       : nullptr;
-    // An order the group's guns cannot carry out (out of range, out of
-    // their zone, fired already, no powder) is refused before it begins.
-    if (!CanGroupFireAt(own, record, model, group, target, enemy)) {
-        g_Log.Write(Vorna2::LOG_CONTINUE, "CDX9KelGameMap::AttackEnemyUnit : gun group %d of %s cannot fire at %s\n",
-                    group, RecordText(record->m_Unit.m_szName).c_str(), RecordText(enemy->m_Unit.m_szName).c_str());
+    if (!g_BattleSystem.BeginBombardment(group, own, record, model, target, enemy)) {
+        g_Log.Write(Vorna2::LOG_CONTINUE, "CDX9KelGameMap::AttackEnemyUnit : gun group %d of %s cannot fire at %s : "
+                                          "the battle system refused\n",
+                    group, ownName.c_str(), enemyName.c_str());
         return false;
     }
-    if (!g_BattleSystem.BeginBombardment(group, own, record, model, target, enemy)) return false;
     m_Turn.m_iBattleWait = GAME_MAP_BATTLE_WAIT_BOMBARDMENT;
     SetProcPlayerGUI(false);
     return true;
@@ -158,6 +209,7 @@ bool CDX9KelGameMap::AttackEnemyUnit(int index) {
 void CDX9KelGameMap::ProcPickEnemyUnit() {
     if (m_pScene == nullptr || m_pEnemySceneObjects == nullptr || m_pPlayerSceneObjects == nullptr) return;
     Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
+    if (gui == nullptr || !gui->m_bLeftButton) m_bRefusalLogged = false;
     if (gui != nullptr && !gui->m_Dialogs.empty() && gui->m_Dialogs.back()->m_iHoveredControl >= 0) return;
     if (g_BattleSystem.m_iState != BATTLE_SYSTEM_IDLE) return;
     const int picked = m_pScene->PickSceneObject(*m_pEnemySceneObjects);
@@ -170,24 +222,13 @@ void CDX9KelGameMap::ProcPickEnemyUnit() {
     const GameObjectRecord* enemy = (*m_pEnemyGameObjects)[static_cast<std::size_t>(picked)];
     if (enemy == nullptr || (enemy->m_pBattleData && enemy->m_pBattleData->m_bAlive == 0)) return;
     const POINT cursor = gui ? gui->GetCursor() : POINT{0, 0};
-    const std::string name = RecordText(enemy->m_Unit.m_szName);
     if (!selected && m_pScene->m_iCurrentCursor == m_iCursors[CURSOR_MAIN]) {
         const int condition = enemy->m_pBattleData ? CDX9KelBattleSystem::GetConditionPercent(enemy->m_pBattleData.get()) : 100;
-        m_MapScreen.ShowUnitHint(cursor, name, MapColour::kRed, condition);
+        m_MapScreen.ShowUnitHint(cursor, RecordText(enemy->m_Unit.m_szName), MapColour::kRed, condition);
         return;
     }
     if (m_bBlockedNotice && timeGetTime() - m_dwBlockedStamp > 1000) m_bBlockedNotice = false;
-    if (!m_bBlockedNotice) {
-        const GameObjectRecord* own = GetActiveRecord();
-        CDX9KelSceneObject* ownObject = GetActiveSceneObject();
-        const float d = ownObject ? Vorna2::GetDistanceBetweenMatrices(&ownObject->m_mWorld,
-                                                                        &(*m_pEnemySceneObjects)[static_cast<std::size_t>(picked)]->m_mWorld)
-                                  : -1.0f;
-        m_MapScreen.ShowTargetInfo(cursor, name,
-                                   CDX9KelBattleSystem::GetGroupHitChance(m_MapScreen.GetSelectedGunGroup(),
-                                                                          own ? own->m_pBattleData.get() : nullptr,
-                                                                          enemy->m_pBattleData.get(), d));
-    }
+    if (!m_bBlockedNotice) ShowAttackCard(picked, cursor);
     m_pScene->SetCurrentCursor(m_iCursors[CURSOR_TARGET]);
     if (gui != nullptr && gui->m_bLeftButton && !m_bPressFromOtherScreen && Vorna2::g_Utils.IsTimePassed(100))
         AttackEnemyUnit(picked);

@@ -541,6 +541,35 @@ bool CDX9KelMapScreen::ShowBlockedHint(const POINT& cursor, const std::string& n
     return true;
 }
 
+bool CDX9KelMapScreen::ShowRefusalHint(const POINT& cursor, const std::string& name, EFireRefusal refusal) {
+    if (refusal == FIRE_LINE_BLOCKED) return ShowBlockedHint(cursor, name);
+    if (m_UnitDescription.m_pDialog == nullptr) return false;
+    PlaceHint(cursor);
+    SetTextColour(m_pUnitName, MapColour::kRed);
+    SetText(m_pUnitName, name);
+    SetTextColour(m_pUnitCondition, MapColour::kRed);
+    SetText(m_pUnitCondition, RefusalText(refusal));
+    return true;
+}
+
+const char* CDX9KelMapScreen::RefusalText(EFireRefusal refusal) {
+    switch (refusal) {
+    case FIRE_OK: return "";
+    case FIRE_NO_GROUP: return "Choose a gun group";
+    case FIRE_LINE_BLOCKED: return "Line of fire blocked";
+    case FIRE_NO_GUNS: return "No guns to fire";
+    case FIRE_CANNOT_SHOOT:
+    case FIRE_NO_BOMBARD_SPEED: return "Guns out of action";
+    case FIRE_NOT_READY: return "Fired this turn";
+    case FIRE_OUT_OF_RANGE: return "Out of range";
+    case FIRE_OUTSIDE_ARC: return "Outside the arc";
+    case FIRE_NO_CHANCE: return "No chance to hit";
+    case FIRE_NO_POWDER: return "No powder";
+    case FIRE_NO_SHELLS: return "No shells";
+    }
+    return "";
+}
+
 bool CDX9KelMapScreen::ShowGlobalMapHint(const POINT& cursor, const std::string& name, DWORD colour) {
     if (m_UnitDescription.m_pDialog == nullptr) return false;
     PlaceHint(cursor);

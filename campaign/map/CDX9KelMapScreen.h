@@ -5,6 +5,7 @@
 // kind; a dialog the screen does not have stays unbound, and every operation
 // on it does nothing. The fill operations here show unit values in the
 // panels of the active ship; what the buttons do belongs to the game map.
+#include "campaign/battle/CDX9KelBattleSystem.h"
 #include "campaign/data/CampaignRecords.h"
 #include "platform/os/WinTypes.h"
 
@@ -172,6 +173,11 @@ public:
     bool ShowTargetInfo(const POINT& cursor, const std::string& name, int hitChance);
     // The hint of a target behind an obstacle.
     bool ShowBlockedHint(const POINT& cursor, const std::string& name);
+    // The hint of a target that the selected group cannot fire at, with the
+    // reason in red; a blocked line of fire is the blocked hint.
+    bool ShowRefusalHint(const POINT& cursor, const std::string& name, EFireRefusal refusal);
+    // The reason an attack is refused, as the player reads it.
+    static const char* RefusalText(EFireRefusal refusal);
     bool ShowGlobalMapHint(const POINT& cursor, const std::string& name, DWORD colour);
 
 private:

@@ -39,6 +39,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -822,6 +823,188 @@ TEST_F(GameMapTurnsTest, EveryAttackThatBeginsFiresAndEndsAndTheNextCanStart) {
     EXPECT_TRUE(offered(third));
     EXPECT_TRUE(attack(third));
     EXPECT_FALSE(groupReady(third));
+}
+
+// What the player sees of an attack on Kestrel by Aurora: the target's
+// card, the gun group's mark and the click go by one check. A group that
+// cannot fire shows why on the card, and a click with it begins nothing,
+// shows the reason and logs it; one that can shows its hit chance, is
+// marked and fires. The broadside's guns draw on the ship's powder: at 0
+// it is neither offered nor begun.
+TEST_F(GameMapTurnsTest, TheTargetsCardTheMarkAndTheClickAgreeAndARefusalSaysWhy) {
+    ASSERT_TRUE(map().SetActivePlayerObject(0));
+    GameMapSide& enemies = map().Side(map().m_iPlayerSide == SIDE_1 ? SIDE_2 : SIDE_1);
+    int kestrel = -1;
+    for (std::size_t i = 0; i < enemies.m_GameObjects.size(); ++i)
+        if (RecordText(enemies.m_GameObjects[i]->m_Unit.m_szName) == "Kestrel") kestrel = static_cast<int>(i);
+    ASSERT_GE(kestrel, 0);
+    Vorna2::CDX9KelSceneObject* own = player().m_SceneObjects[0];
+    GameObjectRecord* aurora = player().m_GameObjects[0];
+    ASSERT_EQ(RecordText(aurora->m_Unit.m_szName), "Aurora");
+    Vorna2::CDX9KelSceneObject* target = enemies.m_SceneObjects[static_cast<std::size_t>(kestrel)];
+    CDX9KelMapScreen& screen = map().m_MapScreen;
+    ASSERT_NE(screen.m_pGunGroups, nullptr);
+    ASSERT_NE(screen.m_pUnitCondition, nullptr);
+    Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(&scene);
+    const D3DXMATRIX ownAt = own->m_mWorld;
+    const BattleDataBlock fresh = *aurora->m_pBattleData;
+    // Group 3 is the left middle broadside: two guns on the powder, 1800 m.
+    const PartRecord* broadside = GetGroupPart(fresh, 3);
+    ASSERT_NE(broadside, nullptr);
+    ASSERT_EQ(broadside->m_stdvGuns.size(), 2u);
+    ASSERT_EQ(broadside->m_stdvGuns[0].m_iShells, -1);
+    ASSERT_GT(fresh.m_iGunpowder, 0);
+
+    // Kestrel at `distance` world units on a bearing from Aurora (negative:
+    // to port, where the left broadside bears).
+    auto place = [&](float distance, float bearing) {
+        own->SetWorldMatrix(ownAt);
+        const D3DXMATRIX& w = own->m_mWorld;
+        D3DXVECTOR3 ahead(-w._31, 0.0f, -w._33), port(w._11, 0.0f, w._13);
+        D3DXVec3Normalize(&ahead, &ahead);
+        D3DXVec3Normalize(&port, &port);
+        const D3DXVECTOR3 at =
+            D3DXVECTOR3(w._41, w._42, w._43) + (ahead * std::cos(bearing) - port * std::sin(bearing)) * distance;
+        D3DXMATRIX m = target->m_mWorld;
+        m._41 = at.x;
+        m._43 = at.z;
+        target->SetWorldMatrix(m);
+        ASSERT_FALSE(physics != nullptr && physics->IsLineBlocked(own, target));
+    };
+    auto offered = [&](int group) {
+        map().ResetGunButtons();
+        map().SearchTargetsForActivePlayerObject();
+        return CDX9KelMapScreen::GetButtonColour(screen.m_pGunGroups->m_Buttons[static_cast<std::size_t>(group)]) ==
+               MapColour::kBrightGreen;
+    };
+    auto allGuns = [&](int group, auto change) {
+        for (GunRecord& g : const_cast<PartRecord*>(GetGroupPart(*aurora->m_pBattleData, group))->m_stdvGuns)
+            change(g);
+    };
+
+    struct Case {
+        const char* what;
+        int group;
+        float distance, bearing;
+        std::function<void()> prepare;
+        EFireRefusal refusal;
+        const char* card;
+    };
+    const std::vector<Case> cases = {
+        {"in range abeam", 3, 60.0f, -1.7f, [] {}, FIRE_OK, nullptr},
+        {"beyond its 1800 m", 3, 120.0f, -1.7f, [] {}, FIRE_OUT_OF_RANGE, "Out of range"},
+        {"the other beam's broadside", 6, 60.0f, -1.7f, [] {}, FIRE_OUTSIDE_ARC, "Outside the arc"},
+        {"fired this turn", 3, 60.0f, -1.7f, [&] { allGuns(3, [](GunRecord& g) { g.m_bReady = 0; }); },
+         FIRE_NOT_READY, "Fired this turn"},
+        // The gun that is ready got further than the one that fired.
+        {"one gun fired, the other out of range", 3, 120.0f, -1.7f,
+         [&] { const_cast<PartRecord*>(GetGroupPart(*aurora->m_pBattleData, 3))->m_stdvGuns[0].m_bReady = 0; },
+         FIRE_OUT_OF_RANGE, "Out of range"},
+        {"no powder", 3, 60.0f, -1.7f, [&] { aurora->m_pBattleData->m_iGunpowder = 0; }, FIRE_NO_POWDER,
+         "No powder"},
+        {"turret without shells", 0, 60.0f, -1.7f, [&] { allGuns(0, [](GunRecord& g) { g.m_iShells = 0; }); },
+         FIRE_NO_SHELLS, "No shells"},
+        {"guns out of action", 3, 60.0f, -1.7f, [&] { allGuns(3, [](GunRecord& g) { g.m_bCanShoot = 0; }); },
+         FIRE_CANNOT_SHOOT, "Guns out of action"},
+        {"no group chosen", -1, 60.0f, -1.7f, [] {}, FIRE_NO_GROUP, "Choose a gun group"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        *aurora->m_pBattleData = fresh;
+        ASSERT_NO_FATAL_FAILURE(place(c.distance, c.bearing));
+        c.prepare();
+        const BattleDataBlock before = *aurora->m_pBattleData;
+        if (c.group >= 0)
+            screen.m_pGunGroups->SetSelection(c.group);
+        else
+            screen.ClearGunSelection();
+        EXPECT_EQ(map().AttackRefusal(kestrel), c.refusal);
+
+        // The button is up before the click.
+        ASSERT_NE(screen.GetGUI(), nullptr);
+        screen.GetGUI()->m_bLeftButton = false;
+        map().ProcPickEnemyUnit();
+        map().m_bBlockedNotice = false;
+        map().ShowAttackCard(kestrel, {100, 100});
+        const std::string card = screen.m_pUnitCondition->m_strText;
+        if (c.group >= 0) {
+            EXPECT_EQ(offered(c.group), c.refusal == FIRE_OK);
+        }
+        const std::size_t logged = Log().size();
+        const bool begun = map().AttackEnemyUnit(kestrel);
+        EXPECT_EQ(begun, c.refusal == FIRE_OK);
+        if (c.refusal == FIRE_OK) {
+            EXPECT_EQ(card.rfind("Accuracy: ", 0), 0u) << card;
+            EXPECT_NE(card, "Accuracy: 0%");
+            for (int frame = 0; frame < 20000; ++frame) {
+                if (g_BattleSystem.m_iState == BATTLE_SYSTEM_IDLE &&
+                    map().m_Turn.m_iBattleWait == GAME_MAP_BATTLE_WAIT_NONE)
+                    break;
+                g_BattleSystem.ProcBombardment();
+                g_BattleSystem.ProcAttackTurn(10.0f);
+                map().Proc();
+            }
+            EXPECT_EQ(map().m_Turn.m_iBattleWait, GAME_MAP_BATTLE_WAIT_NONE);
+            EXPECT_LT(aurora->m_pBattleData->m_iGunpowder, fresh.m_iGunpowder) << "the broadside fired";
+            continue;
+        }
+        EXPECT_EQ(card, c.card);
+        EXPECT_EQ(CDX9KelMapScreen::RefusalText(c.refusal), std::string(c.card));
+        // The click shows the reason, keeps it up and writes it to the log;
+        // nothing fired.
+        EXPECT_EQ(screen.m_pUnitCondition->m_strText, c.card);
+        EXPECT_TRUE(map().m_bBlockedNotice);
+        const std::string line = std::string("gun group ") + std::to_string(c.group) +
+                                 " of Aurora cannot fire at Kestrel : " + c.card;
+        EXPECT_NE(Log().find(line, logged), std::string::npos) << Log().substr(logged);
+        EXPECT_EQ(Log().find("Aurora attack Kestrel", logged), std::string::npos);
+        EXPECT_EQ(g_BattleSystem.m_iState, BATTLE_SYSTEM_IDLE);
+        EXPECT_EQ(aurora->m_pBattleData->m_iGunpowder, before.m_iGunpowder);
+        for (int g = 0; g < 8; ++g)
+            if (const PartRecord* part = GetGroupPart(*aurora->m_pBattleData, g))
+                for (std::size_t k = 0; k < part->m_stdvGuns.size(); ++k) {
+                    EXPECT_EQ(part->m_stdvGuns[k].m_bReady, GetGroupPart(before, g)->m_stdvGuns[k].m_bReady);
+                    EXPECT_EQ(part->m_stdvGuns[k].m_iShells, GetGroupPart(before, g)->m_stdvGuns[k].m_iShells);
+                }
+        // The held button repeats the order: refused, logged once. A new
+        // click, after the button was up, is logged again.
+        const std::size_t first = Log().find(line, logged);
+        Vorna2::CDX9KelGUIManager* gui = screen.GetGUI();
+        gui->m_bLeftButton = true;
+        map().ProcPickEnemyUnit();
+        EXPECT_FALSE(map().AttackEnemyUnit(kestrel));
+        EXPECT_EQ(Log().find(line, first + 1), std::string::npos);
+        gui->m_bLeftButton = false;
+        map().ProcPickEnemyUnit();
+        EXPECT_FALSE(map().AttackEnemyUnit(kestrel));
+        EXPECT_NE(Log().find(line, first + 1), std::string::npos);
+    }
+
+    // Kestrel beyond the west island: the card is the blocked hint, and the
+    // click says so in the log as well.
+    *aurora->m_pBattleData = fresh;
+    own->SetWorldMatrix(ownAt);
+    screen.m_pGunGroups->SetSelection(0);
+    const D3DXVECTOR3 from(ownAt._41, 0.0f, ownAt._43), island(-150.0f, 0.0f, -40.0f);
+    D3DXVECTOR3 across = island - from;
+    D3DXVec3Normalize(&across, &across);
+    D3DXMATRIX behind = target->m_mWorld;
+    behind._41 = island.x + across.x * 60.0f;
+    behind._43 = island.z + across.z * 60.0f;
+    target->SetWorldMatrix(behind);
+    ASSERT_TRUE(physics != nullptr && physics->IsLineBlocked(own, target));
+    EXPECT_EQ(map().AttackRefusal(kestrel), FIRE_LINE_BLOCKED);
+    EXPECT_FALSE(offered(0));
+    map().m_bBlockedNotice = false;
+    map().ShowAttackCard(kestrel, {100, 100});
+    EXPECT_EQ(screen.m_pUnitCondition->m_strText, screen.m_sHandicap);
+    const std::size_t logged = Log().size();
+    map().ProcPickEnemyUnit();
+    EXPECT_FALSE(map().AttackEnemyUnit(kestrel));
+    EXPECT_TRUE(map().m_bBlockedNotice);
+    EXPECT_EQ(screen.m_pUnitCondition->m_strText, screen.m_sHandicap);
+    EXPECT_NE(Log().find("gun group 0 of Aurora cannot fire at Kestrel : Line of fire blocked", logged),
+              std::string::npos);
 }
 
 } // namespace
