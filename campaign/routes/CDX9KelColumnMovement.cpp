@@ -24,6 +24,28 @@ void MoveAlongHeading(D3DXMATRIX& m, float length) {
     m._43 += h.z * length;
 }
 
+// Where a leader at `at` comes after `length` along its route's segment: on
+// a turning segment round the turning circle, otherwise straight along its
+// heading. Its height stays.
+D3DXMATRIX LeaderStep(const D3DXMATRIX& at, const SeaPathSegment* seg, float length) {
+    D3DXMATRIX next = at;
+    if (seg && std::fabs(seg->m_fTurnRate) > 0.0001f) {
+        const float radius = 0.054f * seg->m_fStartSpeed / std::fabs(seg->m_fTurnRate);
+        if (radius > 0.0f) {
+            D3DXVECTOR3 side(at._11, 0.0f, at._13);
+            const float len = std::hypot(side.x, side.z);
+            if (len > 0.0f) side /= len;
+            const float sign = seg->m_fTurnRate >= 0.0f ? 1.0f : -1.0f;
+            const float cx = at._41 - sign * radius * side.x, cz = at._43 - sign * radius * side.z;
+            next = SeaRotateAbout(at, cx, cz, sign * length / radius);
+            next._42 = at._42;
+            return next;
+        }
+    }
+    MoveAlongHeading(next, length);
+    return next;
+}
+
 } // namespace
 
 float CDX9KelColumnMovement::StationDistance(const ColumnShip& follower, const ColumnShip& ahead) const {
@@ -34,14 +56,15 @@ float CDX9KelColumnMovement::StationDistance(const ColumnShip& follower, const C
     return reach > 0.0f ? std::max(m_fSpacing, reach + kStationMargin) : m_fSpacing;
 }
 
-const ColumnShip* CDX9KelColumnMovement::ShipCloseAhead(const GameColumnRecord& column, float step) const {
+const ColumnShip* CDX9KelColumnMovement::ShipCloseAhead(const GameColumnRecord& column, float step,
+                                                        const SeaPathSegment* seg) const {
     const ColumnShip& leader = column.m_Ships.front();
     if (!leader.m_pWorld) return nullptr;
     D3DXMATRIX& at = *leader.m_pWorld;
-    const D3DXVECTOR3 h = SeaHeading(at);
-    // Where the leader's bow would be a margin beyond this step.
-    const float ahead = step + kStationMargin;
-    const float nextX = at._41 + h.x * ahead, nextZ = at._43 + h.z * ahead;
+    // Where the leader's bow would be a margin beyond this step, on the
+    // course it sails (a turn may take it clear of a ship fine on its bow).
+    const D3DXMATRIX next = LeaderStep(at, seg, step + kStationMargin);
+    const float nextX = next._41, nextZ = next._43;
     for (const std::vector<GameColumnRecord*>* side : m_SideColumns) {
         if (!side || std::find(side->begin(), side->end(), &column) == side->end()) continue;
         for (const GameColumnRecord* other : *side) {
@@ -50,16 +73,15 @@ const ColumnShip* CDX9KelColumnMovement::ShipCloseAhead(const GameColumnRecord& 
                 if (!ship.m_pWorld) continue;
                 const D3DXMATRIX& o = *ship.m_pWorld;
                 const float now = PlaneDistance(at, o);
-                const float next = std::hypot(o._41 - nextX, o._43 - nextZ);
-                if (next >= now || next >= StationDistance(leader, ship)) continue;
+                const float ahead = std::hypot(o._41 - nextX, o._43 - nextZ);
+                if (ahead >= now || ahead >= StationDistance(leader, ship)) continue;
                 if (leader.m_pSceneObject && ship.m_pSceneObject) {
                     // Hulls: the leader stops only for a ship its hull
                     // would touch, and passes one it clears.
                     using Vorna2::CDX9KelPhysicalManager;
                     if (CDX9KelPhysicalManager::HullsTouch(leader.m_pSceneObject, ship.m_pSceneObject)) continue;
                     const D3DXMATRIX was = at;
-                    at._41 = nextX;
-                    at._43 = nextZ;
+                    at = next;
                     const bool touch = CDX9KelPhysicalManager::HullsTouch(leader.m_pSceneObject, ship.m_pSceneObject);
                     at = was;
                     if (touch) return &ship;
@@ -212,7 +234,7 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
             const bool validSegment = wp.m_iSegment >= 0 && wp.m_iSegment < static_cast<int>(route.m_Segments.size());
             SeaPathSegment* seg = validSegment ? &route.m_Segments[static_cast<size_t>(wp.m_iSegment)] : nullptr;
             const bool endsTurn = seg && std::fabs(seg->m_fTurnRate) > 0.0001f;
-            if (const ColumnShip* blocker = ShipCloseAhead(column, std::min(d, s))) {
+            if (const ColumnShip* blocker = ShipCloseAhead(column, std::min(d, s), seg)) {
                 // A ship of its own side lies close ahead: the column heaves
                 // to where it is. Its route is over; the time it sailed is
                 // charged, the rest of the turn stays its own.
@@ -250,19 +272,7 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
                 if (seg) seg->m_fSpent += dt;
                 entry.m_fPreviousProgress = entry.m_fProgress;
                 if (seg && std::fabs(seg->m_fTurnRate) > 0.0001f) {
-                    const float radius = 0.054f * seg->m_fStartSpeed / std::fabs(seg->m_fTurnRate);
-                    if (radius > 0.0f) {
-                        D3DXVECTOR3 side(ship->_11, 0.0f, ship->_13);
-                        const float len = std::hypot(side.x, side.z);
-                        if (len > 0.0f) side /= len;
-                        const float sign = seg->m_fTurnRate >= 0.0f ? 1.0f : -1.0f;
-                        const float cx = ship->_41 - sign * radius * side.x, cz = ship->_43 - sign * radius * side.z;
-                        const float height = ship->_42;
-                        *ship = SeaRotateAbout(*ship, cx, cz, sign * s / radius);
-                        ship->_42 = height;
-                    } else {
-                        MoveAlongHeading(*ship, s);
-                    }
+                    *ship = LeaderStep(*ship, seg, s);
                 } else {
                     MoveAlongHeading(*ship, s);
                     if (seg && seg->m_fSpeed > seg->m_fStartSpeed)
@@ -367,7 +377,6 @@ void CDX9KelColumnMovement::ResetColumnsForTurn(const std::vector<GameColumnReco
         if (!c) continue;
         c->m_fTimeUsed = 0.0f;
         if (c->m_fCurrentSpeed < 0.0f) c->m_fCurrentSpeed = 0.0f;
-        c->m_bHoveTo = false;
     }
 }
 

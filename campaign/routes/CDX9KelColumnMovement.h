@@ -44,8 +44,8 @@ struct GameColumnRecord {
     float m_fReducedSpeed = 0.0f;
     // The column hove to short of an own ship since its last start: its
     // orders lead it into that ship, so it waits for new ones and does not
-    // keep its side's turn from ending. Cleared when it starts again and at
-    // the start of a turn.
+    // keep its side's turn from ending, this turn or the next (a column
+    // wedged behind a ship aground stays so). Cleared when it starts again.
     bool m_bHoveTo = false;
 };
 
@@ -120,7 +120,8 @@ private:
     // leader's hull would touch were it to sail `step` and a margin more
     // along its heading (without hulls: that the leader would close to
     // within the station distance while it lies ahead); null for none.
-    const ColumnShip* ShipCloseAhead(const GameColumnRecord& column, float step) const;
+    // The leader's course is its segment's (straight without one).
+    const ColumnShip* ShipCloseAhead(const GameColumnRecord& column, float step, const SeaPathSegment* seg) const;
     // After a step: a ship of the column whose hull now touches an own ship
     // (of any column of its side, its own included) that it did not touch
     // before the step, with that ship; `before` holds the column's world
