@@ -235,6 +235,10 @@ public:
     std::function<void(int playerLoss, int aiLoss)> m_OnMapLosses;
     // Stamps of the end-of-move notice and the stop button (0: free).
     DWORD m_dwFinishMovStamp = 0;
+    // The notice of what became of a move order (run aground, hove to,
+    // refused, a route onto land): shown for 5 s from its first frame.
+    void ShowMoveNotice(const std::string& text);
+    DWORD m_dwMoveNoticeStamp = 0;
     DWORD m_dwStopStamp = 0;
     // The notice of a refused attack (a blocked line of fire or another
     // reason) stays on the target's card for a second from its stamp.
@@ -254,6 +258,22 @@ public:
     // Whether the planned route has a length to sail (a column at rest with
     // the rudder over plans none: it turns only while it has way on).
     bool PlannedRouteHasWay() const;
+    // The column the planned route was planned for (null when none): Go
+    // sails a route only for the column it was planned for.
+    GameColumnRecord* m_pPlannedColumn = nullptr;
+    // The first way point of the planned route where a ship would touch
+    // land, -1 when the route stays clear of it; the markers end there.
+    int m_iPlannedGroundPoint = -1;
+    // The index of the first way point of the path whose ship-wide sphere
+    // touches the scenery's ground (not a unit, not a mine), -1 for none.
+    int FindRouteGroundPoint(int path);
+    // Why the column cannot take a route now ("" when it can).
+    std::string WhyColumnCannotMove(const GameColumnRecord* column) const;
+    // Set when the active column hove to: its route is planned again from
+    // where it stopped once the movement has ended.
+    bool m_bReplanAfterHeaveTo = false;
+    // What the column movement tells of a heave-to.
+    void OnHeaveTo(const GameColumnRecord& column, const ColumnShip& ship, const ColumnShip& other);
     void ProcMovementSliders();
     void ProcPickPlayerUnit();
     bool FillMovementDialog();

@@ -73,6 +73,8 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
         // pushes it about: it ran aground once, and that is all.
         if (shipRecord->m_pMovementState && shipRecord->m_pMovementState->m_bCanSink == 0) return true;
         g_Log.Write(Vorna2::LOG_CONTINUE, "Collision with ground : %s\n", shipName.c_str());
+        // Stranded for good: the player is told so on the screen.
+        ShowMoveNotice(shipName + " has run aground and cannot move again");
         // The float record's active flag (the unit's can-sink flag): the
         // ship no longer rides the waves.
         if (shipRecord->m_pMovementState) shipRecord->m_pMovementState->m_bCanSink = 0;
@@ -127,6 +129,17 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
     }
     case CONTACT_ACTION_RAM: {
         CDX9KelSceneObject* other = roles.m_Other.m_pObject;
+        if (shipColumn != nullptr && shipColumn == GetColumnOfSceneObject(other)) {
+            // Ships of one column keep station and never ram each other:
+            // two that touch are only pushed apart.
+            g_Log.Write(Vorna2::LOG_CONTINUE, "Column ships touch : %s %s\n", shipName.c_str(),
+                        RecordText(Side(roles.m_Other.m_iSide)
+                                       .m_GameObjects[static_cast<std::size_t>(roles.m_Other.m_iIndex)]
+                                       ->m_Unit.m_szName)
+                            .c_str());
+            contact.m_iKind = Vorna2::KEL_CONTACT_RAM;
+            return false;
+        }
         GameMapSide& otherSide = Side(roles.m_Other.m_iSide);
         GameObjectRecord* otherRecord = otherSide.m_GameObjects[static_cast<std::size_t>(roles.m_Other.m_iIndex)];
         const float speed = shipColumn != nullptr ? shipColumn->m_fCurrentSpeed : 0.0f;

@@ -23,6 +23,8 @@
 #include "engine2/world/particles/CDXParticleSystem.h"
 #include "engine2/world/particles/CDXParticleSystemManager.h"
 #include "engine2/world/particles/ParticleSceneSlot.h"
+#include "engine2/world/physics/CDX9KelPhysicalManager.h"
+#include "engine2/world/physics/PhysicsSceneSlot.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +74,53 @@ void CDX9KelGameMap::StopAllMovement() {
     ClearColumnMovement();
     // The generator holds no route any more, so no index names one.
     m_Turn.m_iPlannedRoute = -1;
+    m_pPlannedColumn = nullptr;
+    m_iPlannedGroundPoint = -1;
+}
+
+void CDX9KelGameMap::ShowMoveNotice(const std::string& text) {
+    // A new notice has its own 5 s.
+    if (m_MapScreen.ShowMoveNotice(text)) m_dwMoveNoticeStamp = 0;
+}
+
+std::string CDX9KelGameMap::WhyColumnCannotMove(const GameColumnRecord* column) const {
+    if (column == nullptr || column->m_Ships.empty() || column->m_Ships[0].m_pWorld == nullptr)
+        return "This unit has no column to move";
+    const std::string leader =
+        column->m_Ships[0].m_pObject ? RecordText(column->m_Ships[0].m_pObject->m_Unit.m_szName) : std::string("The column");
+    if (LeaderStranded(*column))
+        return column->m_Ships.size() > 1 ? leader + " is aground: detach it to sail the column on"
+                                          : leader + " is aground and cannot move";
+    if (m_Turn.IsColumnFinished(column->m_fTimeUsed)) return leader + " has used this turn's movement";
+    return "";
+}
+
+int CDX9KelGameMap::FindRouteGroundPoint(int path) {
+    const SeaPathHandle route = g_SeaPathGenerator.Get(path);
+    Vorna2::CDX9KelPhysicalManager* physics = m_pScene ? Vorna2::GetPhysicalManager(m_pScene) : nullptr;
+    if (route == nullptr || physics == nullptr) return -1;
+    // The spheres of the route finder's own checks: half a ship's width at
+    // every way point. Units and mines are not land.
+    const float radius = g_SeaPathGenerator.m_fShipWidth / 2.0f;
+    for (std::size_t i = 0; i < route->m_WayPoints.size(); ++i) {
+        const D3DXMATRIX& at = route->m_WayPoints[i].m_mPlacement;
+        if (!physics->TestSphere(at._41, 0.0f, at._43, radius)) continue;
+        for (const CDX9KelSceneObject* hit : physics->m_Hits)
+            if (FindSideObject(hit).side < 0 && FindNoSideObject(hit) < 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void CDX9KelGameMap::OnHeaveTo(const GameColumnRecord& column, const ColumnShip& ship, const ColumnShip& other) {
+    if (m_pPlayerColumns == nullptr ||
+        std::find(m_pPlayerColumns->begin(), m_pPlayerColumns->end(), &column) == m_pPlayerColumns->end())
+        return;
+    const std::string name = ship.m_pObject ? RecordText(ship.m_pObject->m_Unit.m_szName) : std::string("A ship");
+    const std::string otherName = other.m_pObject ? RecordText(other.m_pObject->m_Unit.m_szName) : std::string("a ship");
+    ShowMoveNotice(name + " heaves to short of " + otherName + ": give the column new orders");
+    // The route it left is not sailed again: the next one starts where the
+    // column stopped.
+    if (GetActiveColumn() == &column) m_bReplanAfterHeaveTo = true;
 }
 
 CDX9KelSceneObject* CDX9KelGameMap::GetActiveSceneObject() const {
@@ -152,8 +201,7 @@ bool CDX9KelGameMap::PlanColumnRoute(GameColumnRecord* column) {
         m_MapScreen.ClearGunSelection();
         if (m_pScene) m_pScene->SetCurrentCursor(m_iCursors[CURSOR_MAIN]);
     }
-    if (column->m_Ships.empty() || column->m_Ships[0].m_pWorld == nullptr) return false;
-    if (m_Turn.IsColumnFinished(column->m_fTimeUsed) || LeaderStranded(*column)) return false;
+    if (!WhyColumnCannotMove(column).empty()) return false;
     const float left = m_Turn.m_fTurnMoveLimit - column->m_fTimeUsed;
     SeaMoveParams params;
     params.m_fMaxSpeed = column->m_fSpeedLimit;
@@ -167,8 +215,21 @@ bool CDX9KelGameMap::PlanColumnRoute(GameColumnRecord* column) {
     g_SeaPathGenerator.FinishPath(route);
     g_SeaPathGenerator.ReleasePath(route);
     // The planned route is shown by its markers until the column sails it.
-    if (const SeaPathHandle path = g_SeaPathGenerator.Get(route)) path->m_bDrawn = true;
+    const SeaPathHandle path = g_SeaPathGenerator.Get(route);
+    if (path) path->m_bDrawn = true;
     m_Turn.m_iPlannedRoute = route;
+    m_pPlannedColumn = column;
+    // Where the route meets land its markers end, and the player is told:
+    // sailed on, the leader would run aground there.
+    m_iPlannedGroundPoint = FindRouteGroundPoint(route);
+    if (path && m_iPlannedGroundPoint >= 0) {
+        for (std::size_t i = static_cast<std::size_t>(m_iPlannedGroundPoint) + 1; i < path->m_WayPoints.size(); ++i)
+            path->m_WayPoints[i].m_bVisible = false;
+        const std::string leader =
+            column->m_Ships[0].m_pObject ? RecordText(column->m_Ships[0].m_pObject->m_Unit.m_szName) : std::string("?");
+        g_Log.Write(Vorna2::LOG_CONTINUE, "Route meets land : %s\n", leader.c_str());
+        ShowMoveNotice("This route runs " + leader + " aground where its markers end");
+    }
     return true;
 }
 
@@ -276,6 +337,7 @@ bool CDX9KelGameMap::CanSideStillMove(const std::vector<GameColumnRecord*>* colu
         s.m_bLeaderStranded = LeaderStranded(*c);
         s.m_fSpeed = c->m_fCurrentSpeed;
         s.m_fMovementUsed = c->m_fTimeUsed;
+        s.m_bHoveTo = c->m_bHoveTo;
         states.push_back(s);
     }
     return VornaCampaign::CanSideStillMove(states, m_Turn.m_fTurnMoveLimit);

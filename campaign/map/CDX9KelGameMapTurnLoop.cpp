@@ -146,6 +146,14 @@ void CDX9KelGameMap::EndBattleWait() {
 }
 
 void CDX9KelGameMap::ProcessTurn() {
+    // The notice of a move order stays 5 s, in every phase.
+    if (m_MapScreen.IsVisible(m_MapScreen.m_MoveNotice)) {
+        if (m_dwMoveNoticeStamp == 0) m_dwMoveNoticeStamp = timeGetTime();
+        if (timeGetTime() - m_dwMoveNoticeStamp > 5000) {
+            m_dwMoveNoticeStamp = 0;
+            m_MapScreen.Hide(m_MapScreen.m_MoveNotice);
+        }
+    }
     switch (m_Turn.m_iGlobalState) {
     case GAME_MAP_GLOBAL_STATE_PLAYER: {
         if (m_MapScreen.IsVisible(m_MapScreen.m_FinishMov)) {
@@ -277,30 +285,48 @@ void CDX9KelGameMap::ProcPlayerPhase() {
             CDX9KelMapScreen::SetButtonState(s.m_pDetach, Vorna2::ButtonNormal);
         SetIconsFlagsDlg();
     }
+    if (!g_ColumnMovement.m_bMoving && m_bReplanAfterHeaveTo) {
+        // The column hove to: its next route starts where it stopped.
+        m_bReplanAfterHeaveTo = false;
+        PlanColumnRoute(column);
+    }
     Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(m_pScene);
-    if (CDX9KelMapScreen::IsPressed(s.m_pGo) && m_Turn.m_iPlannedRoute != -1 && g_Utils.IsTimePassed2(1000) &&
-        GetActiveRecord() != nullptr && (physics == nullptr || !physics->HasContacts())) {
+    if (CDX9KelMapScreen::IsPressed(s.m_pGo) && g_Utils.IsTimePassed2(1000) && GetActiveRecord() != nullptr) {
         if (s.GetSelectedGunGroup() >= 0) {
             s.ClearGunSelection();
             m_pScene->SetCurrentCursor(m_iCursors[CURSOR_MAIN]);
         }
-        bool started = true;
-        if (!g_ColumnMovement.m_bMoving && !PlannedRouteHasWay()) {
-            // A column at rest with the rudder over turns on the spot for no
-            // time: the route has no length and nothing would sail. The go
-            // button's help tells the player why (a column at rest first
-            // gathers way on a straight course).
-            started = false;
-            Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
-            s.m_pGo->ShowPopUpNow(gui ? gui->GetCursor() : POINT{0, 0});
-        } else if (!g_ColumnMovement.m_bMoving) {
-            started = g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, m_Turn.m_iPlannedRoute);
-            if (started) {
-                g_ColumnMovement.m_bMoving = true;
-                if (const SeaPathHandle path = g_SeaPathGenerator.Get(m_Turn.m_iPlannedRoute)) path->m_bDrawn = false;
-            }
+        bool started = false;
+        if (g_ColumnMovement.m_bMoving) {
+            // Go after Stop: the move goes on.
+            started = m_Turn.m_iPlannedRoute != -1;
+            if (started) g_ColumnMovement.m_bPaused = false;
+        } else if (physics != nullptr && physics->HasContacts()) {
+            ShowMoveNotice("Ships are still in contact: wait a moment");
         } else {
-            g_ColumnMovement.m_bPaused = false;
+            // Go sails a route planned for this column from where it lies
+            // now; one planned for another column, or none, is planned anew.
+            if (m_Turn.m_iPlannedRoute == -1 || m_pPlannedColumn != column ||
+                !g_SeaPathGenerator.IsValid(m_Turn.m_iPlannedRoute))
+                PlanColumnRoute(column);
+            const std::string why = WhyColumnCannotMove(column);
+            if (!why.empty() || m_Turn.m_iPlannedRoute == -1) {
+                g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n", why.c_str());
+                ShowMoveNotice(why.empty() ? std::string("No route for this column") : why);
+            } else if (!PlannedRouteHasWay()) {
+                // A column at rest with the rudder over turns on the spot
+                // for no time: the route has no length and nothing would
+                // sail. The go button's help tells the player why (a column
+                // at rest first gathers way on a straight course).
+                Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
+                s.m_pGo->ShowPopUpNow(gui ? gui->GetCursor() : POINT{0, 0});
+            } else {
+                started = g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, m_Turn.m_iPlannedRoute);
+                if (started) {
+                    g_ColumnMovement.m_bMoving = true;
+                    if (const SeaPathHandle path = g_SeaPathGenerator.Get(m_Turn.m_iPlannedRoute)) path->m_bDrawn = false;
+                }
+            }
         }
         if (started) {
             CDX9KelMapScreen::ShowButton(s.m_pStop, true);

@@ -124,6 +124,7 @@ const DialogName kDialogs[] = {
     {"SaveMenu", &CDX9KelMapScreen::m_SaveMenu, "Map Screen SaveMenu Dialog is not loaded\n"},
     {"MissionEnd", &CDX9KelMapScreen::m_MissionEnd, "Map Screen Mission End Dialog is not loaded\n"},
     {"MissionFailed", &CDX9KelMapScreen::m_MissionFailed, "Map Screen Mission Failed Dialog is not loaded\n"},
+    {"MoveNotice", &CDX9KelMapScreen::m_MoveNotice, "Map Screen Move Notice Dialog is not loaded\n"},
 };
 
 int BarLength(const CDX9KelGUIScrollBar* bar) {
@@ -305,6 +306,11 @@ bool CDX9KelMapScreen::BindDialog(const std::string& name, int id) {
         m_pRetry = w.Take<CDX9KelGUIButton>(GUI_CONTROL_TYPE_BUTTON);
         m_pClose = w.Take<CDX9KelGUIButton>(GUI_CONTROL_TYPE_BUTTON);
         ok = w.Ok();
+    } else if (name == "MoveNotice") {
+        ControlWalk w(dialog, "Move Notice Dialog ended on Control :", "Move Notice Dialog Control ");
+        w.SkipImages(1);
+        m_pMoveNoticeText = w.Take<CDX9KelGUIText>(GUI_CONTROL_TYPE_TEXT);
+        ok = w.Ok();
     }
     return ok ? true : fail();
 }
@@ -323,6 +329,19 @@ void CDX9KelMapScreen::Show(const MapScreenDialog& d) const {
 void CDX9KelMapScreen::Hide(const MapScreenDialog& d) const {
     if (d.m_pDialog == nullptr || !d.m_pDialog->m_bVisible) return;
     m_pGUI->SetDialogVisible(d.m_iId, false);
+}
+
+bool CDX9KelMapScreen::ShowMoveNotice(const std::string& text) const {
+    if (m_MoveNotice.m_pDialog == nullptr || m_pMoveNoticeText == nullptr) return false;
+    m_pMoveNoticeText->SetText(text);
+    Show(m_MoveNotice);
+    return true;
+}
+
+std::string CDX9KelMapScreen::GetMoveNoticeText() const {
+    std::string text;
+    if (m_pMoveNoticeText != nullptr) m_pMoveNoticeText->GetText(&text);
+    return text;
 }
 
 bool CDX9KelMapScreen::IsVisible(const MapScreenDialog& d) const {

@@ -74,7 +74,7 @@ public:
     // ---- dialogs by name ----
     MapScreenDialog m_Movement, m_MapControl, m_Icons, m_IconsFlags, m_UnitDescription, m_ShipParamRadio,
         m_ShipGuns, m_ShipParts, m_ShipWater, m_ShipFire, m_MapEnd, m_AIActionTime, m_FinishMov, m_GlobalMap,
-        m_GlobalMapControls, m_MapMenu, m_SaveMenu, m_MissionEnd, m_MissionFailed;
+        m_GlobalMapControls, m_MapMenu, m_SaveMenu, m_MissionEnd, m_MissionFailed, m_MoveNotice;
 
     // Movement
     Vorna2::CDX9KelGUIScrollBar* m_pRudder = nullptr;
@@ -120,6 +120,8 @@ public:
     Vorna2::CDX9KelGUIButton* m_pContinue = nullptr;
     Vorna2::CDX9KelGUIButton* m_pRetry = nullptr;
     Vorna2::CDX9KelGUIButton* m_pClose = nullptr;
+    // MoveNotice: what became of a move order, one line
+    Vorna2::CDX9KelGUIText* m_pMoveNoticeText = nullptr;
 
     // ---- showing and hiding ----
     // Visible with its reset pending cleared, when it is not already.
@@ -138,6 +140,10 @@ public:
     // The colour of a button and its image part.
     static void SetButtonColour(Vorna2::CDX9KelGUIButton* button, DWORD colour);
     static DWORD GetButtonColour(const Vorna2::CDX9KelGUIButton* button);
+
+    // The notice of a move order with its text; false without the dialog.
+    bool ShowMoveNotice(const std::string& text) const;
+    std::string GetMoveNoticeText() const;
 
     // ---- fill operations ----
     // "%i/%i" turn counter.

@@ -63,6 +63,7 @@ bool CanSideStillMove(const std::vector<ColumnMoveState>& columns, float turnMov
     for (const ColumnMoveState& c : columns) {
         if (c.m_uShips == 1 && c.m_bLeaderStranded) continue;
         if (c.m_fSpeed < 0.2f) continue;
+        if (c.m_bHoveTo) continue;
         if (c.m_fMovementUsed < turnMoveLimit - 8.0f) return true;
     }
     return false;

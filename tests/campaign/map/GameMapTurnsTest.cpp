@@ -524,9 +524,11 @@ TEST_F(GameMapTurnsTest, AFollowersStationClearsBothHullsAndNeverFallsShortOfThe
 // A column whose leader stops for good ahead of it (run aground, or rammed
 // with its turn used and its column split) sails on under its next leader,
 // full ahead: that ship closes up, heaves to short of the stopped one's
-// stern, uses its turn, and never runs into it, turn after turn. The
-// grounding is logged once, however often the stranded ship touches the
-// ground again.
+// stern and never runs into it, turn after turn. A heave-to is charged the
+// time the column sailed, no more, is logged and shown, and keeps the turn
+// from ending no longer: the column waits for new orders, which it can
+// still take this turn. The grounding is logged once, however often the
+// stranded ship touches the ground again, and shown.
 class LeaderStoppedTest : public GameMapTurnsTest {
 protected:
     void SailBehind(bool grounding) {
@@ -551,6 +553,8 @@ protected:
             ASSERT_NE(first, std::string::npos) << log;
             EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "one grounding, one line";
             ASSERT_EQ(leaderRecord->m_pMovementState->m_bCanSink, 0);
+            EXPECT_TRUE(map().m_MapScreen.IsVisible(map().m_MapScreen.m_MoveNotice));
+            EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(), name + " has run aground and cannot move again");
         } else {
             ASSERT_TRUE(map().SplitColumn(column, &player().m_Columns));
             column->m_fTimeUsed = map().m_Turn.m_fTurnMoveLimit;
@@ -573,13 +577,31 @@ protected:
                 ASSERT_FALSE(Vorna2::CDX9KelPhysicalManager::HullsTouch(next, leader)) << "turn " << turn << " frame " << frames;
             }
             ASSERT_LT(frames, 20000);
-            EXPECT_TRUE(map().m_Turn.IsColumnFinished(behind->m_fTimeUsed)) << behind->m_fTimeUsed;
+            // Charged what it sailed: the rest of the turn is its own, and
+            // it no longer holds the turn open.
+            EXPECT_FALSE(map().m_Turn.IsColumnFinished(behind->m_fTimeUsed)) << behind->m_fTimeUsed;
+            EXPECT_TRUE(behind->m_bHoveTo);
+            std::vector<GameColumnRecord*> alone{behind};
+            EXPECT_FALSE(map().CanSideStillMove(&alone));
+            if (turn == 0) EXPECT_GT(behind->m_fTimeUsed, 0.0f) << "it closed up first";
             // It closed up to within a station of the stopped ship.
             const D3DXMATRIX& a = leader->m_mWorld;
             const D3DXMATRIX& b = next->m_mWorld;
             EXPECT_LT(std::hypot(a._41 - b._41, a._43 - b._43), station);
+            // New orders take it on the same turn.
+            behind->m_fRudder = behind->m_fTurnLimit;
+            EXPECT_TRUE(map().PlanColumnRoute(behind));
+            ASSERT_TRUE(g_ColumnMovement.AddColumn(behind, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
+            EXPECT_FALSE(behind->m_bHoveTo);
+            EXPECT_TRUE(map().CanSideStillMove(&alone));
+            map().StopAllMovement();
         }
         EXPECT_EQ(g_ColumnMovement.m_iHoveTo, hoveTo + 3);
+        const std::string log = Log();
+        const std::string nextName = nextShip.m_pObject->m_Unit.m_szName;
+        EXPECT_NE(log.find("Heave to : " + nextName + " short of " + name + "\n"), std::string::npos) << log;
+        EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(),
+                  nextName + " heaves to short of " + name + ": give the column new orders");
         EXPECT_EQ(TouchingPair(*behind), "");
     }
 };
@@ -1005,6 +1027,100 @@ TEST_F(GameMapTurnsTest, TheTargetsCardTheMarkAndTheClickAgreeAndARefusalSaysWhy
     EXPECT_EQ(screen.m_pUnitCondition->m_strText, screen.m_sHandicap);
     EXPECT_NE(Log().find("gun group 0 of Aurora cannot fire at Kestrel : Line of fire blocked", logged),
               std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The route's planning looks for land along it with the route finder's
+// own sphere checks: a straight route from just south of the west island
+// ends its markers where a ship would touch the island, says so in the log
+// and on the screen; the same route in open water shows all its markers
+// and says nothing.
+TEST_F(GameMapTurnsTest, APlannedRouteShowsWhereItMeetsLand) {
+    GameColumnRecord* column = player().m_GameObjects[0]->m_pColumn;
+    ASSERT_NE(column, nullptr);
+    Vorna2::CDX9KelSceneObject* leader = column->m_Ships[0].m_pSceneObject;
+    const std::string name = column->m_Ships[0].m_pObject->m_Unit.m_szName;
+    column->m_fCurrentSpeed = column->m_fOrderedSpeed = column->m_fSpeedLimit;
+    column->m_fRudder = 0.0f;
+    const D3DXMATRIX start = leader->m_mWorld;
+    struct Case {
+        float x, z;   // where the leader lies, heading north as the map places it
+        bool land;
+    };
+    for (const Case c : {Case{-150.0f, -75.0f, true}, Case{start._41, start._43, false}}) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.z));
+        map().m_MapScreen.Hide(map().m_MapScreen.m_MoveNotice);
+        D3DXMATRIX at = start;
+        at._41 = c.x;
+        at._43 = c.z;
+        leader->m_mWorld = at;
+        const std::size_t logBefore = Log().size();
+        ASSERT_TRUE(map().PlanColumnRoute(column));
+        const SeaPathHandle route = g_SeaPathGenerator.Get(map().m_Turn.m_iPlannedRoute);
+        ASSERT_NE(route, nullptr);
+        ASSERT_GT(route->m_WayPoints.size(), 2u);
+        const std::string log = Log().substr(logBefore);
+        const int ground = map().m_iPlannedGroundPoint;
+        if (!c.land) {
+            EXPECT_EQ(ground, -1);
+            for (const SeaWayPoint& wp : route->m_WayPoints) EXPECT_TRUE(wp.m_bVisible);
+            EXPECT_EQ(log.find("Route meets land"), std::string::npos);
+            EXPECT_FALSE(map().m_MapScreen.IsVisible(map().m_MapScreen.m_MoveNotice));
+            continue;
+        }
+        ASSERT_GE(ground, 0);
+        ASSERT_LT(static_cast<std::size_t>(ground), route->m_WayPoints.size() - 1) << "the route runs on past the shore";
+        // Markers up to the land, none beyond.
+        for (std::size_t i = 0; i < route->m_WayPoints.size(); ++i)
+            EXPECT_EQ(route->m_WayPoints[i].m_bVisible, i <= static_cast<std::size_t>(ground)) << i;
+        // The way points before it are clear of the island, the one there
+        // is not: it names the island itself.
+        Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(&scene);
+        ASSERT_NE(physics, nullptr);
+        const D3DXMATRIX& hit = route->m_WayPoints[static_cast<std::size_t>(ground)].m_mPlacement;
+        ASSERT_TRUE(physics->TestSphere(hit._41, 0.0f, hit._43, 4.0f));
+        EXPECT_NE(log.find("Route meets land : " + name + "\n"), std::string::npos) << log;
+        EXPECT_TRUE(map().m_MapScreen.IsVisible(map().m_MapScreen.m_MoveNotice));
+        EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(), "This route runs " + name + " aground where its markers end");
+    }
+    leader->m_mWorld = start;
+}
+
+// Two ships of one column that touch (pushed together) are not a ram: no
+// damage, no column split, no turn used; they are handed to the physical
+// manager to be pushed apart. Ships of different columns still ram.
+TEST_F(GameMapTurnsTest, ShipsOfOneColumnThatTouchDoNotRamEachOther) {
+    GameColumnRecord* column = player().m_GameObjects[3]->m_pColumn;
+    ASSERT_NE(column, nullptr);
+    ASSERT_GE(column->m_Ships.size(), 3u);
+    const std::size_t ships = column->m_Ships.size();
+    const std::size_t columns = player().m_Columns.size();
+    const float used = column->m_fTimeUsed, speed = column->m_fCurrentSpeed;
+    Vorna2::CDX9KelContact touch;
+    touch.m_pObjectB = column->m_Ships[1].m_pSceneObject;
+    touch.m_pObjectA = column->m_Ships[0].m_pSceneObject;
+    touch.m_fAngleBToA = 0.0f;
+    touch.m_fAngleAToB = 3.1f;
+    touch.m_iKind = Vorna2::KEL_CONTACT_HULLS;
+    EXPECT_FALSE(map().ProcContact(touch));
+    EXPECT_EQ(touch.m_iKind, Vorna2::KEL_CONTACT_RAM) << "handed back to be pushed apart";
+    EXPECT_EQ(column->m_Ships.size(), ships);
+    EXPECT_EQ(player().m_Columns.size(), columns);
+    EXPECT_FLOAT_EQ(column->m_fTimeUsed, used);
+    EXPECT_FLOAT_EQ(column->m_fCurrentSpeed, speed);
+    const std::string a = column->m_Ships[1].m_pObject->m_Unit.m_szName;
+    const std::string b = column->m_Ships[0].m_pObject->m_Unit.m_szName;
+    EXPECT_NE(Log().find("Column ships touch : " + a + " " + b + "\n"), std::string::npos);
+
+    // A ship of another column touching it is a ram: the columns part.
+    Vorna2::CDX9KelContact ram = touch;
+    ram.m_pObjectB = player().m_GameObjects[0]->m_pColumn->m_Ships[0].m_pSceneObject;
+    ram.m_iKind = Vorna2::KEL_CONTACT_HULLS;
+    EXPECT_FALSE(map().ProcContact(ram));
+    EXPECT_GT(player().m_Columns.size(), columns);
 }
 
 } // namespace
