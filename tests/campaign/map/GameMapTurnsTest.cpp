@@ -583,7 +583,9 @@ protected:
             EXPECT_TRUE(behind->m_bHoveTo);
             std::vector<GameColumnRecord*> alone{behind};
             EXPECT_FALSE(map().CanSideStillMove(&alone));
-            if (turn == 0) EXPECT_GT(behind->m_fTimeUsed, 0.0f) << "it closed up first";
+            if (turn == 0) {
+                EXPECT_GT(behind->m_fTimeUsed, 0.0f) << "it closed up first";
+            }
             // It closed up to within a station of the stopped ship.
             const D3DXMATRIX& a = leader->m_mWorld;
             const D3DXMATRIX& b = next->m_mWorld;

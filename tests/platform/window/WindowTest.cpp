@@ -766,7 +766,9 @@ TEST_F(RepeatGateTest, OnlyItsOwnKeysMoveAGate) {
         clock.Advance(16);
         ASSERT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
         const bool upThrough = Platform::PassRepeatGate(stamp, 100, arrows); // asked always
-        if (frame > 20) EXPECT_FALSE(upThrough) << "frame " << frame;
+        if (frame > 20) {
+            EXPECT_FALSE(upThrough) << "frame " << frame;
+        }
         up += upThrough;
         if ((keys[DIK_LEFT] & 0x80) && Platform::PassRepeatGate(leftGate, 100, sideways)) ++left;
     }
