@@ -5,6 +5,10 @@
 
 #include "campaign/save/GameSaveFile.h"
 #include "engine2/ui/gui/CDX9KelGUIListBox.h"
+#include "platform/os/Paths.h"
+
+#include <chrono>
+#include <filesystem>
 
 namespace CampaignScreensTest {
 namespace {
@@ -27,16 +31,21 @@ protected:
             if (auto* m = dynamic_cast<T*>(m_Modules.GetModule(i))) return m;
         return nullptr;
     }
-    // Saves of the sample map under the given names, one turn apart.
+    // Saves of the sample map under the given names, one turn apart, each an
+    // hour older than the one before it, so the list (newest first) keeps
+    // the given order.
     void WriteSaves(std::initializer_list<const char*> names) {
         g_GameScenario.LoadScenario("demo.xml");
         int turn = 3;
+        const auto now = std::filesystem::file_time_type::clock::now();
         for (const char* name : names) {
             CampaignSaveTest::SampleSave s;
-            CampaignSaveTest::FillSample(s, turn++);
+            CampaignSaveTest::FillSample(s, turn);
             m_Map.Fill(s.data, "map_2.map", "Second map");
             m_Map.m_iTurn = s.data.m_iTurn;
             ASSERT_TRUE(g_GameSaver.WriteSave(name, false)) << Log();
+            std::filesystem::last_write_time(Platform::NativePath(g_GameSaver.SavePath(name, false)), now - std::chrono::hours(turn - 3));
+            ++turn;
         }
         m_Map.m_Calls.clear();
         m_Screens.SetActiveScreenByName("logo.xml");
