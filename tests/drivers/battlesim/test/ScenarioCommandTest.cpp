@@ -46,7 +46,7 @@ ScenarioRunResult Scenario(const std::string& args) {
 } // namespace
 
 TEST(ScenarioCommand, DemoScenarioPlaysThroughBothStepsWithTheSameShips) {
-    const ScenarioRunResult run = Scenario("--auto --seed 22");
+    const ScenarioRunResult run = Scenario("--auto --seed 1");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     std::vector<std::string> states;
     std::map<int, std::set<int>> shipsByBattle;
