@@ -460,6 +460,9 @@ TEST_F(GameModes, AScenarioLeftByThePauseMenuIsFollowedByAWholeDuel) {
 
     ASSERT_NO_FATAL_FAILURE(IntoScenarioBattle("demo_scenario.scnrxml"));
     m_session.Frames(20, false);
+    // The battle screen came up a moment ago: a press inside the screen
+    // switch's gate would be refused, so the player looks a second first.
+    m_session.Clock().Advance(1100);
     ASSERT_NO_FATAL_FAILURE(LeaveBattleByPauseMenu());
     ASSERT_NO_FATAL_FAILURE(DuelByClicks());
     EXPECT_FALSE(Manager().IsScenarioRunning());
