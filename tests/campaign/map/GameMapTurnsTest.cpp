@@ -89,6 +89,14 @@ protected:
     CDX9KelGameMap& map() { return scene.m_map; }
     std::string Log() { return VornaTest::ReadText(logPath); }
     GameMapSide& player() { return map().Side(map().m_iPlayerSide); }
+    GameMapSide& enemySide() { return map().Side(map().m_iPlayerSide == SIDE_1 ? SIDE_2 : SIDE_1); }
+    // The index of the enemy ship of that name in its side; -1 when none.
+    int EnemyIndex(const std::string& name) {
+        GameMapSide& enemies = enemySide();
+        for (std::size_t i = 0; i < enemies.m_GameObjects.size(); ++i)
+            if (RecordText(enemies.m_GameObjects[i]->m_Unit.m_szName) == name) return static_cast<int>(i);
+        return -1;
+    }
 
     std::filesystem::path folder;
     std::string logPath;
@@ -753,10 +761,8 @@ TEST_F(GameMapTurnsTest, RamsAndMinesMakeTheirSounds) {
 // begun, and the next attack starts all the same.
 TEST_F(GameMapTurnsTest, EveryAttackThatBeginsFiresAndEndsAndTheNextCanStart) {
     ASSERT_TRUE(map().SetActivePlayerObject(0));
-    GameMapSide& enemies = map().Side(map().m_iPlayerSide == SIDE_1 ? SIDE_2 : SIDE_1);
-    int kestrel = -1;
-    for (std::size_t i = 0; i < enemies.m_GameObjects.size(); ++i)
-        if (RecordText(enemies.m_GameObjects[i]->m_Unit.m_szName) == "Kestrel") kestrel = static_cast<int>(i);
+    GameMapSide& enemies = enemySide();
+    const int kestrel = EnemyIndex("Kestrel");
     ASSERT_GE(kestrel, 0);
     Vorna2::CDX9KelSceneObject* own = player().m_SceneObjects[0];
     GameObjectRecord* aurora = player().m_GameObjects[0];
@@ -857,10 +863,8 @@ TEST_F(GameMapTurnsTest, EveryAttackThatBeginsFiresAndEndsAndTheNextCanStart) {
 // it is neither offered nor begun.
 TEST_F(GameMapTurnsTest, TheTargetsCardTheMarkAndTheClickAgreeAndARefusalSaysWhy) {
     ASSERT_TRUE(map().SetActivePlayerObject(0));
-    GameMapSide& enemies = map().Side(map().m_iPlayerSide == SIDE_1 ? SIDE_2 : SIDE_1);
-    int kestrel = -1;
-    for (std::size_t i = 0; i < enemies.m_GameObjects.size(); ++i)
-        if (RecordText(enemies.m_GameObjects[i]->m_Unit.m_szName) == "Kestrel") kestrel = static_cast<int>(i);
+    GameMapSide& enemies = enemySide();
+    const int kestrel = EnemyIndex("Kestrel");
     ASSERT_GE(kestrel, 0);
     Vorna2::CDX9KelSceneObject* own = player().m_SceneObjects[0];
     GameObjectRecord* aurora = player().m_GameObjects[0];
