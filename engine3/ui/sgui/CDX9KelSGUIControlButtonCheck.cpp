@@ -32,6 +32,9 @@ void CDX9KelSGUIControlButtonCheck::UpdateMouse(float fElapsed) {
             if (!checked) m_iRequestedState = SGUI_BUTTON_HOVER;
         } else if (manager->AllowInput(kClickPeriod)) {
             m_iRequestedState = checked ? SGUI_BUTTON_NORMAL : SGUI_BUTTON_PRESSED;
+            // A press that comes with the cursor's arrival (no hovered frame
+            // before it) checks the button straight from the normal state.
+            m_bFreshPress = manager->m_bLeftPressed;
         }
     }
     if (m_iHotKey >= 0 && manager->IsKeyDown(m_iHotKey) && manager->AllowInput(kHotKeyPeriod, Platform::PressWatch::Keys({m_iHotKey})) &&

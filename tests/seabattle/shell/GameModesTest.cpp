@@ -176,6 +176,20 @@ protected:
         m_session.Frame(false);
         m_session.Clock().Advance(1100);
     }
+    // A click that comes with the mouse's arrival, as a quick player's or a
+    // scripted one: the button goes down in the frame the cursor gets there.
+    void ClickOnArrival(const CDX9KelSGUIBaseControl* c) {
+        const RECT r = c->GetRect();
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        Platform::InjectMouseMove(m_session.Window(), x, y);
+        Platform::InjectMouseButton(m_session.Window(), 0, true, x, y);
+        m_session.Frames(2, false);
+        Platform::InjectMouseButton(m_session.Window(), 0, false, x, y);
+        m_session.Frames(2, false);
+        Platform::InjectMouseMove(m_session.Window(), 2, 2);
+        m_session.Frame(false);
+        m_session.Clock().Advance(1100);
+    }
     // The main menu's Duel as a player plays it: the duel's menu shows and
     // stays, each fleet buys its first ship type into its first column, and
     // Normal, then Ok, begin the battle. Each side's battle player then holds
@@ -429,6 +443,39 @@ TEST_F(GameModes, ADuelBattleWhoseScreenCannotBeShownIsNotLoaded) {
     EXPECT_TRUE(map->GetDirectors().empty());
     EXPECT_FALSE(map->m_GameTimer.IsRunning());
     EXPECT_FALSE(SaveListed("autosave_battle_begin"));
+}
+
+// One fleet's shop by clicks: after a bought ship, the player clicks a shop
+// icon again (the bought ship in its column had become the selection) and
+// buys a second ship into another column. The icon clicks come with the
+// mouse's arrival, without a frame of hovering first.
+TEST_F(GameModes, ADuelShopBuysASecondShipAfterTheFirstByClicks) {
+    ASSERT_TRUE(m_pScreens->SetScreen("main_menu"));
+    m_session.Frames(2, false);
+    ASSERT_NO_FATAL_FAILURE(Click("MainMenuDialog", "DuelButton"));
+    ASSERT_TRUE(Wait());
+    m_session.Frames(30, false);
+    ASSERT_EQ(m_session.CurrentScreen(), "duel_menu") << Log();
+    ASSERT_NO_FATAL_FAILURE(Click("duel_menu_menu", "BlueFleet"));
+    CDX9KelSGUIDialog* shop = m_session.Dialog(m_session.CurrentScreen(), "duel_player_ships");
+    ASSERT_NE(shop, nullptr);
+    std::vector<const CDX9KelSGUIBaseControl*> icons;
+    for (const char* name : {"Shop_0", "Shop_1"})
+        for (const CDX9KelSGUIBaseControl* c : shop->m_vControls)
+            if (c->GetType() == SGUI_CONTROL_BUTTON_CHECK && c->GetName().rfind(name, 0) == 0) icons.push_back(c);
+    ASSERT_FALSE(icons.empty());
+    CVR3GAMEDuelPlayerDirector* blue = Manager().GetDuel()->m_stdvDirectors.front();
+    ASSERT_NO_FATAL_FAILURE(ClickOnArrival(icons.front()));
+    EXPECT_EQ(blue->m_iSelectedShop, 0);
+    ASSERT_NO_FATAL_FAILURE(Click("duel_player_column_1", "Add"));
+    ASSERT_EQ(blue->m_stdvColumns[0].size(), 1u);
+    // Each icon in turn is taken after the purchase: the second type too
+    // when the shop has one, the first again otherwise.
+    ASSERT_NO_FATAL_FAILURE(ClickOnArrival(icons.back()));
+    EXPECT_EQ(blue->m_iSelectedShop, static_cast<int>(icons.size()) - 1);
+    ASSERT_NO_FATAL_FAILURE(Click("duel_player_column_2", "Add"));
+    EXPECT_EQ(blue->m_stdvColumns[0].size(), 1u);
+    EXPECT_EQ(blue->m_stdvColumns[1].size(), 1u);
 }
 
 // A duel left through the pause menu, a second duel begun from the main
