@@ -131,7 +131,10 @@ public:
             return false;
         }
         TiXmlDocument doc;
-        doc.Parse(source.c_str());
+        // Single-byte text, as every data file of the programs: read as UTF-8
+        // the parser would step over a lead byte at the end of the text and
+        // past its terminator.
+        doc.Parse(source.c_str(), nullptr, TIXML_ENCODING_LEGACY);
         if (doc.Error()) {
             log = std::string("effect XML: ") + doc.ErrorDesc() + " at line " + std::to_string(doc.ErrorRow());
             return false;

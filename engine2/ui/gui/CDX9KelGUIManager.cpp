@@ -381,7 +381,7 @@ int CDX9KelGUIManager::LoadBitmapFontFromFile(const char* fileName) {
     if (!CDX9KelUtils::SplitExeFolderPath(fileName, &full, &folder, nullptr)) return -1;
     std::string text;
     TiXmlDocument doc;
-    if (!Platform::ReadTextFile(full, text) || (doc.Parse(text.c_str()), doc.Error())) {
+    if (!Platform::ReadTextFile(full, text) || (doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY), doc.Error())) {
         g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : xml file not read : %s\n", fileName);
         return -1;
     }

@@ -22,7 +22,7 @@ bool ReadScreenXml(const std::string& relativePath, TiXmlDocument& doc) {
     std::string full, text;
     if (!CDX9KelUtils::GetExeFolderPath(full, relativePath.c_str())) return false;
     if (!Platform::ReadTextFile(full, text) || !Platform::XmlDepthWithin(text, kMaxXmlDepth)) return false;
-    doc.Parse(text.c_str());
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     return !doc.Error();
 }
 
