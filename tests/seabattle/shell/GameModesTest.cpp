@@ -163,11 +163,14 @@ protected:
         ASSERT_NE(c, nullptr) << m_session.CurrentScreen() << ": " << dialog << " " << control;
         ClickAt(c);
     }
-    void ClickAt(const CDX9KelSGUIBaseControl* c) {
+    // A click on a control, the cursor resting on it two frames first; with
+    // `onArrival` the button goes down in the frame the cursor gets there,
+    // as a quick player's or a scripted click does.
+    void ClickAt(const CDX9KelSGUIBaseControl* c, bool onArrival = false) {
         const RECT r = c->GetRect();
         const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
         Platform::InjectMouseMove(m_session.Window(), x, y);
-        m_session.Frames(2, false);
+        if (!onArrival) m_session.Frames(2, false);
         Platform::InjectMouseButton(m_session.Window(), 0, true, x, y);
         m_session.Frames(2, false);
         Platform::InjectMouseButton(m_session.Window(), 0, false, x, y);
@@ -176,20 +179,7 @@ protected:
         m_session.Frame(false);
         m_session.Clock().Advance(1100);
     }
-    // A click that comes with the mouse's arrival, as a quick player's or a
-    // scripted one: the button goes down in the frame the cursor gets there.
-    void ClickOnArrival(const CDX9KelSGUIBaseControl* c) {
-        const RECT r = c->GetRect();
-        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        Platform::InjectMouseMove(m_session.Window(), x, y);
-        Platform::InjectMouseButton(m_session.Window(), 0, true, x, y);
-        m_session.Frames(2, false);
-        Platform::InjectMouseButton(m_session.Window(), 0, false, x, y);
-        m_session.Frames(2, false);
-        Platform::InjectMouseMove(m_session.Window(), 2, 2);
-        m_session.Frame(false);
-        m_session.Clock().Advance(1100);
-    }
+    void ClickOnArrival(const CDX9KelSGUIBaseControl* c) { ClickAt(c, true); }
     // The main menu's Duel as a player plays it: the duel's menu shows and
     // stays, each fleet buys its first ship type into its first column, and
     // Normal, then Ok, begin the battle. Each side's battle player then holds
