@@ -19,6 +19,7 @@
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "engine3/world/physics/CDX9KelPhysicalManager.h"
+#include "engine3/world/physics/PhysicsSceneSlot.h"
 #include "platform/os/Clock.h"
 #include "platform/window/DirectInputCodes.h"
 #include "seabattle/battle/BattleProcessingState.h"
@@ -78,9 +79,9 @@ int ItemCount(const CDX9KelSGUIControlRadioList* list) {
 
 float SpeedOfTimeItem(int item) { return item == 1 ? 2.0f : item == 2 ? 0.0f : 1.0f; }
 
-CDX9KelPhysicalManager* PhysicalManager(CDX9KelScene* scene) {
-    return scene ? dynamic_cast<CDX9KelPhysicalManager*>(scene->GetManager(KEL_SCENE_PHYSICAL_MANAGER)) : nullptr;
-}
+// The physics lives in the scene's physics slot, which holds the manager as
+// a member: the slot itself is no physical manager.
+CDX9KelPhysicalManager* PhysicalManager(CDX9KelScene* scene) { return GetPhysicalManager(scene); }
 
 } // namespace
 
@@ -265,7 +266,12 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ProcMovementPanel() {
         if (overlap && leadContact && !allLocked) {
             m_pMovSpeedCheck->SetSelected(3);
             for (int i = 5; i <= 8; ++i) m_pMovSpeedCheck->SetItemLocked(i, true);
-        } else if (!overlap && !leadContact && anyLocked) {
+        } else if (!leadContact && anyLocked) {
+            // Released when the leader's hull is free again. The overlap flag
+            // is set while any two hulls of the battle lie within 0.7 of a
+            // hull length of each other, and a column's ships always do (a
+            // cruiser keeps its station 12 units behind the one ahead): held
+            // for that flag, the lock would stay for the rest of the battle.
             for (int i = 5; i <= 8; ++i) m_pMovSpeedCheck->SetItemLocked(i, false);
         }
     }
@@ -333,7 +339,10 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::SetMovementPanel() {
         const float step = halfBar > 0 ? mov->m_fMaxRudderAngle / static_cast<float>(halfBar) : 0.0f;
         if (step > 0.0f) {
             m_pRuleBar->SetBarLength(halfBar - RoundChecked(column->m_fTurnLimit / step));
-            m_pRuleBar->SetPosition(RoundChecked(mov->m_fRudderAngle / step));
+            // The bar shows the ordered rudder: the rudder itself swings to
+            // it over seconds, and the panel is filled again at every damage
+            // pass, which would take the bar (and the order) back meanwhile.
+            m_pRuleBar->SetPosition(RoundChecked(mov->m_fOrderedRudderAngle / step));
         }
     }
 }

@@ -448,6 +448,87 @@ TEST_F(BattleHUD, ThePanelFilledAgainKeepsTheAsternItemOrdered) {
     }
 }
 
+// The rudder swings to its order over seconds; the panel filled again
+// meanwhile (every damage pass does it) keeps the bar on the order.
+TEST_F(BattleHUD, ThePanelFilledAgainWhileTheRudderSwingsKeepsTheBar) {
+    Human& h = *m_pHud;
+    const CVR3GAMEMovementShip* leader = Column(0)->GetLeader();
+    ASSERT_NE(leader, nullptr);
+    // As far over to starboard as the column's bar goes.
+    for (int p = 1; h.m_pRuleBar->SetPosition(p); ++p) {
+    }
+    const int set = h.m_pRuleBar->GetPosition();
+    ASSERT_GT(set, 1);
+    // The panel turns the bar into an order every tenth of a second.
+    int frames = 0;
+    while (leader->m_fOrderedRudderAngle <= 0.0f && frames < 10) {
+        m_session.Frames(1, false);
+        ++frames;
+    }
+    const float ordered = leader->m_fOrderedRudderAngle;
+    ASSERT_GT(ordered, 0.0f);
+    for (int refill = 0; refill < 5; ++refill) {
+        ASSERT_LT(leader->m_fRudderAngle, ordered) << "the rudder was over before refill " << refill;
+        h.SetMovementPanel();
+        m_session.Frames(1, false);
+        EXPECT_EQ(h.m_pRuleBar->GetPosition(), set) << "refill " << refill;
+        EXPECT_FLOAT_EQ(leader->m_fOrderedRudderAngle, ordered) << "refill " << refill;
+    }
+}
+
+// The commanded leader pressed against another hull: double time and the
+// ahead items are locked and the list stands at slow astern; with the hulls
+// apart again the items are the player's.
+TEST_F(BattleHUD, AContactLocksDoubleTimeAndTheAheadItemsUntilTheHullsPart) {
+    Human& h = *m_pHud;
+    CVR3GAMEBattleMapShip* lead = Column(0)->m_stdvBattleShips.front();
+    const CVR3GAMEBattleMapShip* other = Column(1)->m_stdvBattleShips.front();
+    const auto aheadLocked = [&] {
+        int n = 0;
+        for (int i = 5; i <= 8; ++i)
+            n += h.m_pMovSpeedCheck->m_vItems[static_cast<size_t>(i)]->GetState() == Vorna3D::SGUI_BUTTON_LOCKED;
+        return n;
+    };
+    const auto doubleLocked = [&] {
+        return h.m_pTimeSpeedCheck->m_vItems[Human::kTimeDouble]->GetState() == Vorna3D::SGUI_BUTTON_LOCKED;
+    };
+    h.m_pTimeSpeedCheck->SetSelected(Human::kTimeDouble);
+    h.m_pMovSpeedCheck->SetSelected(6);
+    m_session.Frames(10, false);
+    ASSERT_FLOAT_EQ(m_pMap->m_GameTimer.m_fSpeed, 2.0f);
+    ASSERT_EQ(aheadLocked(), 0);
+    const D3DXMATRIX home = lead->m_pSceneObject->m_mWorld;
+    D3DXMATRIX m = other->m_pSceneObject->m_mWorld;
+    m._41 += 1.0f;
+    lead->m_pSceneObject->SetWorldMatrix(&m);
+    lead->m_pSceneObject->m_bMoved = true;
+    int frames = 0;
+    while (aheadLocked() == 0 && frames < 50) {
+        m_session.Frames(1, false);
+        ++frames;
+    }
+    ASSERT_EQ(aheadLocked(), 4) << "no lock after " << frames << " frames";
+    EXPECT_EQ(h.m_pMovSpeedCheck->GetSelected(), 3);
+    EXPECT_LT(Column(0)->m_fOrderedSpeed, 0.0f);
+    EXPECT_TRUE(doubleLocked());
+    EXPECT_EQ(h.m_pTimeSpeedCheck->GetSelected(), Human::kTimeNormal);
+    EXPECT_FLOAT_EQ(m_pMap->m_GameTimer.m_fSpeed, 1.0f);
+    // Back where it stood, clear of every hull.
+    lead->m_pSceneObject->SetWorldMatrix(&home);
+    lead->m_pSceneObject->m_bMoved = true;
+    frames = 0;
+    while (aheadLocked() > 0 && frames < 100) {
+        m_session.Frames(1, false);
+        ++frames;
+    }
+    EXPECT_EQ(aheadLocked(), 0) << "still locked after " << frames << " frames";
+    EXPECT_FALSE(lead->m_pMovementShip->m_bInContact);
+    EXPECT_FALSE(doubleLocked());
+    h.m_pMovSpeedCheck->SetSelected(7);
+    m_session.Frames(10, false);
+    EXPECT_GT(Column(0)->m_fOrderedSpeed, 0.0f);
+}
+
 TEST_F(BattleHUD, FirePermissionAndTimeSpeedFollowTheirLists) {
     Human& h = *m_pHud;
     CVR3GAMEBattleMapShip* ship = h.GetSelectedShip();
