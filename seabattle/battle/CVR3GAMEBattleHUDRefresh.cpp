@@ -256,6 +256,7 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ProcMovementPanel() {
         const CDX9KelPhysicalManager* physics = PhysicalManager(m_pScene);
         const CVR3GAMEBattleMapShip* lead = column->m_stdvBattleShips.front();
         const bool leadContact = lead && lead->m_pMovementShip && lead->m_pMovementShip->m_bInContact;
+        const bool leadBackingOff = lead && lead->m_pMovementShip && lead->m_pMovementShip->m_bBackingOff;
         const bool overlap = physics && physics->IsOverlapFound();
         bool allLocked = true, anyLocked = false;
         for (int i = 5; i <= 8; ++i) {
@@ -266,12 +267,17 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ProcMovementPanel() {
         if (overlap && leadContact && !allLocked) {
             m_pMovSpeedCheck->SetSelected(3);
             for (int i = 5; i <= 8; ++i) m_pMovSpeedCheck->SetItemLocked(i, true);
-        } else if (!leadContact && anyLocked) {
-            // Released when the leader's hull is free again. The overlap flag
-            // is set while any two hulls of the battle lie within 0.7 of a
-            // hull length of each other, and a column's ships always do (a
-            // cruiser keeps its station 12 units behind the one ahead): held
-            // for that flag, the lock would stay for the rest of the battle.
+        } else if (!leadContact && !leadBackingOff && anyLocked) {
+            // Released when the leader's hull is free again and its back-off
+            // is over. The overlap flag is set while any two hulls of the
+            // battle lie within 0.7 of a hull length of each other, and a
+            // column's ships always do (a cruiser keeps its station 12 units
+            // behind the one ahead): held for that flag, the lock would stay
+            // for the rest of the battle. A touch is lost and found again
+            // from step to step while the hulls rebound, so the lock waits
+            // for the back-off: released at the first step without a
+            // contact, it came on again at the next touch and put the
+            // player's astern order back to the first astern item.
             for (int i = 5; i <= 8; ++i) m_pMovSpeedCheck->SetItemLocked(i, false);
         }
     }

@@ -529,6 +529,57 @@ TEST_F(BattleHUD, AContactLocksDoubleTimeAndTheAheadItemsUntilTheHullsPart) {
     EXPECT_GT(Column(0)->m_fOrderedSpeed, 0.0f);
 }
 
+// Full ahead into an own column's leader lying stopped ahead: the lock
+// comes on at the touch and holds while the hulls rebound and the leader
+// backs off, so the full astern the player orders meanwhile stays ordered.
+TEST_F(BattleHUD, TheForwardLockHoldsThroughTheBackOffAndKeepsTheAsternOrder) {
+    Human& h = *m_pHud;
+    CVR3GAMEBattleMapShip* lead = Column(0)->m_stdvBattleShips.front();
+    const CVR3GAMEBattleMapShip* other = Column(1)->m_stdvBattleShips.front();
+    // Turned about, 30 units ahead of the other leader.
+    const D3DXMATRIX at = other->m_pSceneObject->m_mWorld;
+    D3DXMATRIX about, m;
+    D3DXMatrixRotationY(&about, 3.1415927f);
+    D3DXMatrixMultiply(&m, &at, &about);
+    m._41 = at._41 + at._31 * 30.0f;
+    m._42 = at._42;
+    m._43 = at._43 + at._33 * 30.0f;
+    lead->m_pSceneObject->SetWorldMatrix(&m);
+    lead->m_pSceneObject->m_bMoved = true;
+    m_session.Frames(10, false);
+    h.m_pMovSpeedCheck->SetSelected(8);
+    const auto locked = [&] {
+        return h.m_pMovSpeedCheck->m_vItems[5]->GetState() == Vorna3D::SGUI_BUTTON_LOCKED;
+    };
+    int frames = 0;
+    while (!locked() && frames < 15000) {
+        m_session.Frames(1, false);
+        ++frames;
+    }
+    ASSERT_TRUE(locked()) << "no touch in " << frames * 20 / 1000 << " s";
+    EXPECT_EQ(h.m_pMovSpeedCheck->GetSelected(), 3);
+    // The hulls rebound and touch again within the next seconds; two
+    // seconds on the player orders full astern. For 20 s the list keeps
+    // that order, and the lock, lifted once, does not come on again.
+    int moved = 0, lifted = 0, again = 0;
+    bool was = true;
+    for (frames = 0; frames < 1000; ++frames) {
+        if (frames == 100) h.m_pMovSpeedCheck->SetSelected(0);
+        m_session.Frames(1, false);
+        if (frames >= 100) moved += h.m_pMovSpeedCheck->GetSelected() != 0;
+        lifted += was && !locked();
+        again += !was && locked();
+        was = locked();
+    }
+    EXPECT_FALSE(locked()) << "still locked after 20 s";
+    EXPECT_EQ(lifted, 1);
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(moved, 0) << "frames the list stood elsewhere than full astern";
+    EXPECT_FALSE(lead->m_pMovementShip->m_bInContact);
+    EXPECT_LT(Column(0)->m_fOrderedSpeed, 0.0f);
+    EXPECT_EQ(h.m_pMovSpeedCheck->GetSelected(), 0);
+}
+
 TEST_F(BattleHUD, FirePermissionAndTimeSpeedFollowTheirLists) {
     Human& h = *m_pHud;
     CVR3GAMEBattleMapShip* ship = h.GetSelectedShip();
