@@ -280,6 +280,11 @@ public:
     void UpdateFireSound();
     bool CheckMapArea(Vorna2::CDX9KelSceneObject* object);
     bool CanSideStillMove(const std::vector<GameColumnRecord*>* columns) const;
+    // The first column of the list that can still move this turn; null when none can.
+    const GameColumnRecord* ColumnStillToMove(const std::vector<GameColumnRecord*>* columns) const;
+    // Why End turn is refused now, naming the column it waits for; empty
+    // when the turn can end.
+    std::string WhyTurnCannotEnd() const;
     bool DetachShipFromColumn(Vorna2::CDX9KelSceneObject* object, GameObjectRecord* record,
                               std::vector<GameColumnRecord*>* columns);
     bool SplitColumn(GameColumnRecord* column, std::vector<GameColumnRecord*>* columns);

@@ -327,9 +327,10 @@ bool CDX9KelGameMap::CheckMapArea(CDX9KelSceneObject* object) {
     return true;
 }
 
-bool CDX9KelGameMap::CanSideStillMove(const std::vector<GameColumnRecord*>* columns) const {
-    if (columns == nullptr) return false;
+const GameColumnRecord* CDX9KelGameMap::ColumnStillToMove(const std::vector<GameColumnRecord*>* columns) const {
+    if (columns == nullptr) return nullptr;
     std::vector<ColumnMoveState> states;
+    std::vector<const GameColumnRecord*> listed;
     for (const GameColumnRecord* c : *columns) {
         if (c == nullptr) continue;
         ColumnMoveState s;
@@ -339,8 +340,24 @@ bool CDX9KelGameMap::CanSideStillMove(const std::vector<GameColumnRecord*>* colu
         s.m_fMovementUsed = c->m_fTimeUsed;
         s.m_bHoveTo = c->m_bHoveTo;
         states.push_back(s);
+        listed.push_back(c);
     }
-    return VornaCampaign::CanSideStillMove(states, m_Turn.m_fTurnMoveLimit);
+    const int i = VornaCampaign::FirstColumnStillToMove(states, m_Turn.m_fTurnMoveLimit);
+    return i >= 0 ? listed[static_cast<std::size_t>(i)] : nullptr;
+}
+
+bool CDX9KelGameMap::CanSideStillMove(const std::vector<GameColumnRecord*>* columns) const {
+    return ColumnStillToMove(columns) != nullptr;
+}
+
+std::string CDX9KelGameMap::WhyTurnCannotEnd() const {
+    if (g_ColumnMovement.m_bMoving) return "A column is still sailing: let it finish its move";
+    const GameColumnRecord* column = ColumnStillToMove(m_pPlayerColumns);
+    if (column == nullptr) return "";
+    const std::string leader = !column->m_Ships.empty() && column->m_Ships[0].m_pObject
+                                   ? RecordText(column->m_Ships[0].m_pObject->m_Unit.m_szName)
+                                   : std::string("A column");
+    return leader + " can still sail this turn: choose it and press Go";
 }
 
 bool CDX9KelGameMap::DetachShipFromColumn(CDX9KelSceneObject* object, GameObjectRecord* record,

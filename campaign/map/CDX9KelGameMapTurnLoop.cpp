@@ -177,6 +177,12 @@ void CDX9KelGameMap::ProcessTurn() {
                 m_MapScreen.Show(m_MapScreen.m_AIActionTime);
             } else {
                 m_MapScreen.Show(m_MapScreen.m_FinishMov);
+                // The notice names the column the turn waits for.
+                const std::string why = WhyTurnCannotEnd();
+                if (!why.empty()) {
+                    g_Log.Write(Vorna2::LOG_CONTINUE, "End turn refused : %s\n", why.c_str());
+                    ShowMoveNotice(why);
+                }
             }
         }
         break;
@@ -318,6 +324,8 @@ void CDX9KelGameMap::ProcPlayerPhase() {
                 // for no time: the route has no length and nothing would
                 // sail. The go button's help tells the player why (a column
                 // at rest first gathers way on a straight course).
+                g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n",
+                            "a column at rest first gathers way on a straight course");
                 Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
                 s.m_pGo->ShowPopUpNow(gui ? gui->GetCursor() : POINT{0, 0});
             } else {

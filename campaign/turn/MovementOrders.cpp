@@ -60,13 +60,18 @@ void FollowOrderedSpeed(ColumnOrder& order, float dt, float deceleration) {
 }
 
 bool CanSideStillMove(const std::vector<ColumnMoveState>& columns, float turnMoveLimit) {
-    for (const ColumnMoveState& c : columns) {
+    return FirstColumnStillToMove(columns, turnMoveLimit) >= 0;
+}
+
+int FirstColumnStillToMove(const std::vector<ColumnMoveState>& columns, float turnMoveLimit) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ColumnMoveState& c = columns[i];
         if (c.m_uShips == 1 && c.m_bLeaderStranded) continue;
         if (c.m_fSpeed < 0.2f) continue;
         if (c.m_bHoveTo) continue;
-        if (c.m_fMovementUsed < turnMoveLimit - 8.0f) return true;
+        if (c.m_fMovementUsed < turnMoveLimit - 8.0f) return static_cast<int>(i);
     }
-    return false;
+    return -1;
 }
 
 } // namespace VornaCampaign

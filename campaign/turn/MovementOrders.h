@@ -54,5 +54,8 @@ struct ColumnMoveState {
 // orders cannot take it on) do not count, and a column needs more than 8.0
 // of movement time left.
 bool CanSideStillMove(const std::vector<ColumnMoveState>& columns, float turnMoveLimit);
+// The first column, by its place in the list, that can still move as
+// CanSideStillMove counts it; -1 when none can.
+int FirstColumnStillToMove(const std::vector<ColumnMoveState>& columns, float turnMoveLimit);
 
 } // namespace VornaCampaign

@@ -710,6 +710,28 @@ TEST_F(GameMapTurnsTest, AColumnThatSailedItsRouteToItsEndHasUsedItsTurn) {
     }
 }
 
+// End turn refused: the notice names the column the turn waits for, and
+// says nothing once every column has sailed its time.
+TEST_F(GameMapTurnsTest, EndTurnRefusedNamesTheColumnThatCanStillSail) {
+    ASSERT_GE(player().m_Columns.size(), 2u);
+    for (GameColumnRecord* c : player().m_Columns) {
+        c->m_fCurrentSpeed = c->m_fSpeedLimit * 0.5f;
+        c->m_fTimeUsed = map().m_Turn.m_fTurnMoveLimit;
+        c->m_bHoveTo = false;
+    }
+    EXPECT_EQ(map().WhyTurnCannotEnd(), "");
+    GameColumnRecord* waiting = player().m_Columns[1];
+    waiting->m_fTimeUsed = 0.0f;
+    const std::string leader = waiting->m_Ships[0].m_pObject->m_Unit.m_szName;
+    EXPECT_EQ(map().WhyTurnCannotEnd(), leader + " can still sail this turn: choose it and press Go");
+    g_ColumnMovement.m_bMoving = true;
+    EXPECT_EQ(map().WhyTurnCannotEnd(), "A column is still sailing: let it finish its move");
+    g_ColumnMovement.m_bMoving = false;
+    // Hove to short of an own ship, it no longer holds the turn open.
+    waiting->m_bHoveTo = true;
+    EXPECT_EQ(map().WhyTurnCannotEnd(), "");
+}
+
 } // namespace
 
 namespace {

@@ -87,4 +87,8 @@ TEST(MovementOrders, SideCanStillMove) {
     for (const Case& c : cases) EXPECT_EQ(CanSideStillMove({c.column}, limit), c.canMove) << c.what;
     EXPECT_FALSE(CanSideStillMove({}, limit));
     EXPECT_TRUE(CanSideStillMove({cases[1].column, cases[0].column}, limit));
+    // The first column that can still move, by its place in the list.
+    EXPECT_EQ(FirstColumnStillToMove({cases[1].column, cases[2].column, cases[0].column, cases[4].column}, limit), 2);
+    EXPECT_EQ(FirstColumnStillToMove({cases[1].column, cases[5].column}, limit), -1);
+    EXPECT_EQ(FirstColumnStillToMove({}, limit), -1);
 }

@@ -101,15 +101,19 @@ TEST(TurnsCommand, ThreeSeedsDoNotAllPlayTheSameGame) {
 
 // A column at rest turns only once it has way on: full ahead with the rudder
 // over plans a route of no length, and go shows the button's help at once
-// instead of sailing nothing in silence. Full ahead with the rudder
-// amidships sails, with no notice.
+// and logs the refusal instead of sailing nothing in silence. Full ahead
+// with the rudder amidships sails, with no notice.
 TEST(TurnsCommand, GoForAColumnAtRestWithTheRudderOverShowsWhyNothingSails) {
     const std::string notice =
         "turn 1 notice go \"A column at rest first gathers way on a straight course: rudder amidships\"";
     const Result over = Turns("demo_strait.map --rounds 1 --script " + Script("turns_rest_rudder.txt") +
-                              " --seed 1 --frame-ms 100");
+                              " --seed 1 --frame-ms 100 --log");
     ASSERT_EQ(over.exitCode, 0) << over.out;
     EXPECT_NE(over.out.find(notice), std::string::npos) << over.out;
+    // The log keeps the refusal too.
+    EXPECT_NE(over.out.find("Go refused : a column at rest first gathers way on a straight course"),
+              std::string::npos)
+        << over.out;
     for (const char* ship : {"Aurora", "Dauntless"}) {
         const std::string line = UnitLine(over.out, ship);
         EXPECT_DOUBLE_EQ(Field(line, "used"), 0.0) << line;
