@@ -79,10 +79,6 @@ int ItemCount(const CDX9KelSGUIControlRadioList* list) {
 
 float SpeedOfTimeItem(int item) { return item == 1 ? 2.0f : item == 2 ? 0.0f : 1.0f; }
 
-// The physics lives in the scene's physics slot, which holds the manager as
-// a member: the slot itself is no physical manager.
-CDX9KelPhysicalManager* PhysicalManager(CDX9KelScene* scene) { return GetPhysicalManager(scene); }
-
 } // namespace
 
 std::string CVR3GAMEBattleMapPlayerDirectorHuman::ApplyReportFormat(const std::string& format,
@@ -179,7 +175,7 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::UpdateTimer() {
 
 void CVR3GAMEBattleMapPlayerDirectorHuman::UpdateTimeSpeed() {
     if (!m_pTimeSpeedCheck || !m_pBattleMap || !m_pScene) return;
-    const CDX9KelPhysicalManager* physics = PhysicalManager(m_pScene);
+    const CDX9KelPhysicalManager* physics = GetPhysicalManager(m_pScene);
     if (physics && physics->IsContactFound()) {
         if (m_iLastTimeSpeedItem == kTimeDouble) {
             m_iLastTimeSpeedItem = kTimeNormal;
@@ -253,7 +249,7 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ProcMovementPanel() {
     const int count = ItemCount(m_pMovSpeedCheck);
     // Forward lock while the column's leader is pressed against another hull.
     if (m_pMovSpeedCheck && count >= 9) {
-        const CDX9KelPhysicalManager* physics = PhysicalManager(m_pScene);
+        const CDX9KelPhysicalManager* physics = GetPhysicalManager(m_pScene);
         const CVR3GAMEBattleMapShip* lead = column->m_stdvBattleShips.front();
         const bool leadContact = lead && lead->m_pMovementShip && lead->m_pMovementShip->m_bInContact;
         const bool leadBackingOff = lead && lead->m_pMovementShip && lead->m_pMovementShip->m_bBackingOff;

@@ -185,7 +185,7 @@ protected:
 
     // The active column full ahead with the rudder at `rudder` percent
     // (amidships by the Centre button), then Go; waits until it has sailed
-    // its turn (the flag over its leader's icon turns pink).
+    // its turn (the flag over its leader's icon turns pink) or hove to.
     void Sail(int unit, double rudder, const std::string& picture) {
         ASSERT_NO_FATAL_FAILURE(Choose(unit));
         ASSERT_TRUE(FlagGreen(Flag(unit))) << "the column has already sailed";
@@ -213,9 +213,14 @@ protected:
         const ScreenBox detach{button.left, go.Y() + 2, button.right, button.bottom};
         const long resting = Brightness(detach);
         auto sailing = [&] { return Brightness(detach) < resting * 9 / 10 || FlagPink(Flag(unit)); };
+        const std::size_t from = LogSize();
         ASSERT_TRUE(ClickUntil(go.X(), go.Y(), sailing, 4, FramesMs(20), [&] { return !sailing(); })) << Report();
         Step(picture);
-        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(unit)); }, FramesMs(600))) << Report();
+        // The move ends with the turn sailed, or with the column hove to
+        // short of an own ship in its way (charged only what it sailed: its
+        // flag stays green, and it no longer holds the turn open).
+        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(unit)) || LogHas("Heave to : ", from); }, FramesMs(600)))
+            << Report();
     }
 
     // An attack order: the gun group chosen, the marked target clicked; the
