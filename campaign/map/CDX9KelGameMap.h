@@ -299,8 +299,6 @@ public:
     // deletes it; the player's icons are rebuilt.
     void RemoveUnit(int side, int index);
     void RebuildIcons();
-    // The icon flags from the player's units.
-    std::vector<int> GetIconFlags() const;
 
     // ---- targets and attacks (CDX9KelGameMapTargets.cpp) ----
     bool SearchTargetsForActivePlayerObject();

@@ -82,6 +82,8 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
         // A ship alone in its column keeps it.
         if (shipColumn != nullptr && shipColumn->m_Ships.size() > 1)
             DetachShipFromColumn(ship, shipRecord, &side.m_Columns);
+        // Its flag turns grey now, not at the next turn.
+        if (shipSide == m_iPlayerSide) SetIconsFlagsDlg();
         if (playerPhase && shipSide == m_iPlayerSide) {
             SetActivePlayerObject(roles.m_Ship.m_iIndex);
             if (m_pPlayerGameObjects != nullptr && CalcShipsCount(*m_pPlayerGameObjects) <= 0) {
@@ -115,10 +117,13 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
         m_NoSideSceneObjects.erase(m_NoSideSceneObjects.begin() + static_cast<std::ptrdiff_t>(mine));
         if (mine < m_NoSideGameObjects.size())
             m_NoSideGameObjects.erase(m_NoSideGameObjects.begin() + static_cast<std::ptrdiff_t>(mine));
-        if (playerPhase && shipSide == m_iPlayerSide)
+        if (playerPhase && shipSide == m_iPlayerSide) {
+            // The column's turn is over: its flag shows it at once.
+            SetIconsFlagsDlg();
             SetActivePlayerObject(m_Turn.m_iActivePlayerObject);
-        else
-            if (m_pComputer) m_pComputer->NoteUnitLost();
+        } else if (m_pComputer) {
+            m_pComputer->NoteUnitLost();
+        }
         return what.m_bFinished;
     }
     case CONTACT_ACTION_OBSTACLE: {

@@ -432,23 +432,6 @@ bool CDX9KelGameMap::TurnCameraToObject(CDX9KelSceneObject* object) {
     return true;
 }
 
-std::vector<int> CDX9KelGameMap::GetIconFlags() const {
-    std::vector<int> flags;
-    if (m_pPlayerSceneObjects == nullptr || m_pPlayerGameObjects == nullptr) return flags;
-    for (std::size_t i = 0; i < m_pPlayerGameObjects->size() && i < CDX9KelMapScreen::kIconFlags; ++i) {
-        const GameColumnRecord* column = GetColumnOfSceneObject((*m_pPlayerSceneObjects)[i]);
-        const GameObjectRecord* r = (*m_pPlayerGameObjects)[i];
-        if (column == nullptr) {
-            flags.push_back(ICON_FLAG_HIDDEN);
-        } else if (r != nullptr && r->m_pMovementState != nullptr && r->m_pMovementState->m_bCanSink == 0) {
-            flags.push_back(ICON_FLAG_STRANDED);
-        } else {
-            flags.push_back(column->m_fTimeUsed < m_Turn.m_fTurnMoveLimit - 8.0f ? ICON_FLAG_CAN_MOVE : ICON_FLAG_MOVED);
-        }
-    }
-    return flags;
-}
-
 void CDX9KelGameMap::RebuildIcons() {
     if (ResetIconsDialog()) CreateIcons();
 }

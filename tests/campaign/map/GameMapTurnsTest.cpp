@@ -22,6 +22,7 @@
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/CDX9KelGUIDialog.h"
 #include "engine2/ui/gui/CDX9KelGUIEditBox.h"
+#include "engine2/ui/gui/CDX9KelGUIImage.h"
 #include "engine2/ui/gui/CDX9KelGUIListBox.h"
 #include "engine2/ui/gui/CDX9KelGUIManager.h"
 #include "engine2/ui/gui/CDX9KelGUIRadioList.h"
@@ -563,6 +564,10 @@ protected:
             ASSERT_EQ(leaderRecord->m_pMovementState->m_bCanSink, 0);
             EXPECT_TRUE(map().m_MapScreen.IsVisible(map().m_MapScreen.m_MoveNotice));
             EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(), name + " has run aground and cannot move again");
+            // Its flag is grey at once, the rest of the column's green.
+            ASSERT_NE(map().m_MapScreen.m_pIconFlags[1], nullptr);
+            EXPECT_EQ(map().m_MapScreen.m_pIconFlags[0]->m_dwSavedColour, MapColour::kGrey);
+            EXPECT_EQ(map().m_MapScreen.m_pIconFlags[1]->m_dwSavedColour, MapColour::kGreen);
         } else {
             ASSERT_TRUE(map().SplitColumn(column, &player().m_Columns));
             column->m_fTimeUsed = map().m_Turn.m_fTurnMoveLimit;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,6 +47,14 @@ bool GunFired(const Rgb& c) { return c.r > 35 && c.r > 2 * c.g && c.r > c.b; }
 // The first map's columns, by the icon of their leaders: the monitors
 // (Aurora, Boreas, Cygnet) and the corvettes (Dauntless to Gannet).
 constexpr int kLeaders[] = {0, 3};
+// The first map's ships in the order of their icons: the log and the map's
+// notices name a ship, the player finds its icon.
+constexpr const char* kShips[] = {"Aurora", "Boreas", "Cygnet", "Dauntless", "Eider", "Falcon", "Gannet"};
+int ShipIcon(const std::string& name) {
+    for (int i = 0; i < static_cast<int>(std::size(kShips)); ++i)
+        if (name == kShips[i]) return i;
+    return -1;
+}
 // The rudder of the later turns, in percent of its slider (50: amidships).
 constexpr double kRudder = 58.0;
 
@@ -218,9 +227,56 @@ protected:
         Step(picture);
         // The move ends with the turn sailed, or with the column hove to
         // short of an own ship in its way (charged only what it sailed: its
-        // flag stays green, and it no longer holds the turn open).
-        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(unit)) || LogHas("Heave to : ", from); }, FramesMs(600)))
+        // flag stays green, and it no longer holds the turn open), or with a
+        // ship aground (the later turns' rudder can take a column onto the
+        // strait's shore: the ship is stranded and leaves its column, whose
+        // other ships can sail on this turn).
+        const std::string aground = "Collision with ground : ";
+        ASSERT_TRUE(WaitFor(
+            [&] { return FlagPink(Flag(unit)) || LogHas("Heave to : ", from) || LogHas(aground, from); },
+            FramesMs(600)))
             << Report();
+        if (LogHas(aground, from)) {
+            // The map makes the stranded ship the active one.
+            m_iActive = -1;
+            const std::string log = Log();
+            const std::size_t at = log.find(aground, from) + aground.size();
+            std::printf("aground: %s\n", log.substr(at, log.find('\n', at) - at).c_str());
+            std::fflush(stdout);
+        }
+    }
+    // Whether the ship has run aground since the map began (stranded for
+    // good: its icon's flag is no longer green).
+    bool Aground(int unit) const { return LogHas("Collision with ground : " + std::string(kShips[unit]) + "\n"); }
+
+    // End turn, pressed until the computer's phase begins. While a column
+    // can still sail the map refuses, names its leader on its notice and in
+    // the log, and the player sails that column first. Whether the phase
+    // began.
+    bool EndTurn(const std::string& t) {
+        const ScreenBox endTurn = Control("MapControl", 1);
+        const std::string refused = "End turn refused : ";
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const std::size_t from = LogSize();
+            if (!ClickUntil(endTurn.X(), endTurn.Y(),
+                            [&] { return LogHas("AI start proc", from) || LogHas(refused, from); }))
+                return false;
+            if (LogHas("AI start proc", from)) return true;
+            const std::string log = Log();
+            const std::size_t at = log.find(refused, from) + refused.size();
+            const std::string why = log.substr(at, log.find('\n', at) - at);
+            std::printf("%s: end turn refused: %s\n", t.c_str(), why.c_str());
+            std::fflush(stdout);
+            const int unit = ShipIcon(why.substr(0, why.find(" can still sail")));
+            if (unit < 0) {
+                // A column still under way: its move ends by itself.
+                WaitFrames(20);
+                continue;
+            }
+            Sail(unit, kRudder, t + "_unit" + std::to_string(unit) + "_sailing");
+            if (HasFatalFailure()) return false;
+        }
+        return false;
     }
 
     // An attack order: the gun group chosen, the marked target clicked; the
@@ -303,6 +359,7 @@ TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases
     for (; turn <= 11 && (turn <= 3 || !attacked); ++turn) {
         const std::string t = "turn" + std::to_string(turn);
         for (int unit : kLeaders) {
+            if (Aground(unit)) continue;
             ASSERT_NO_FATAL_FAILURE(Sail(unit, turn == 1 ? 50.0 : kRudder, t + "_unit" + std::to_string(unit) + "_sailing"));
             if (attacked) continue;
             // A gun group that can bear on a marked target: it is chosen,
@@ -317,14 +374,16 @@ TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases
         Step(t + "_sailed");
         // End turn: the computer's phase, then the next turn.
         const std::size_t from = LogSize();
-        const ScreenBox endTurn = Control("MapControl", 1);
-        ASSERT_TRUE(ClickUntil(endTurn.X(), endTurn.Y(), [&] { return LogHas("AI start proc", from); })) << Report();
+        ASSERT_TRUE(EndTurn(t)) << Report();
         const bool notice = WaitFor([&] { return Shown("AIActionTime") || LogHas("Calculate Round result", from); });
         Step(t + "_computer");
         EXPECT_TRUE(notice);
         ASSERT_TRUE(WaitForLog("------------------- TURN : " + std::to_string(turn + 1), FramesMs(600), from))
             << Report();
-        ASSERT_TRUE(WaitFor([&] { return !Shown("AIActionTime") && FlagGreen(Flag(0)); })) << Report();
+        // The next turn's flags: green over the first ship still afloat.
+        int afloat = 0;
+        while (afloat + 1 < static_cast<int>(std::size(kShips)) && Aground(afloat)) ++afloat;
+        ASSERT_TRUE(WaitFor([&] { return !Shown("AIActionTime") && FlagGreen(Flag(afloat)); })) << Report();
         m_iActive = 0;
         std::printf("turn %d done at %.1f s\n", turn,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
