@@ -275,6 +275,12 @@ public:
     // What the column movement tells of a heave-to.
     void OnHeaveTo(const GameColumnRecord& column, const ColumnShip& ship, const ColumnShip& other);
     void ProcMovementSliders();
+    // Whether the cursor is over a control of the GUI: of the active dialog
+    // or of the dialog under the cursor (the map runs before the GUI in a
+    // frame, so a press on a dialog below the active one raises it only
+    // after the map has seen the press), or a dialog holds the mouse for a
+    // slider's thumb.
+    bool CursorOnGUIControl() const;
     void ProcPickPlayerUnit();
     bool FillMovementDialog();
     void UpdateFireSound();

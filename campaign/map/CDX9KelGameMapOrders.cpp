@@ -277,10 +277,26 @@ bool CDX9KelGameMap::FillMovementDialog() {
     return true;
 }
 
+bool CDX9KelGameMap::CursorOnGUIControl() const {
+    const Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
+    if (gui == nullptr || gui->m_Dialogs.empty()) return false;
+    for (const auto& dialog : gui->m_Dialogs) {
+        // A slider's thumb held by the mouse opens its dialog's pop-up
+        // state, in which no control counts as hovered: the dialog keeps the
+        // mouse wherever the cursor goes until the button is let go.
+        if (dialog->m_bVisible && dialog->m_bPopUpOpen) return true;
+        if (dialog->m_iHoveredControl >= 0 &&
+            (dialog == gui->m_Dialogs.back() || dialog->m_iID == gui->m_iHoverDialog))
+            return true;
+    }
+    return false;
+}
+
 void CDX9KelGameMap::ProcPickPlayerUnit() {
     if (m_pScene == nullptr || m_pPlayerSceneObjects == nullptr) return;
     Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
-    if (gui != nullptr && !gui->m_Dialogs.empty() && gui->m_Dialogs.back()->m_iHoveredControl >= 0) return;
+    // A click on a panel is the panel's, not the ship's behind it.
+    if (CursorOnGUIControl()) return;
     if (m_MapScreen.GetSelectedGunGroup() >= 0) return;
     const int picked = m_pScene->PickSceneObject(*m_pPlayerSceneObjects);
     if (picked >= 0 && picked != m_Turn.m_iActivePlayerObject) {

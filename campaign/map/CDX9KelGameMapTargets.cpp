@@ -210,7 +210,7 @@ void CDX9KelGameMap::ProcPickEnemyUnit() {
     if (m_pScene == nullptr || m_pEnemySceneObjects == nullptr || m_pPlayerSceneObjects == nullptr) return;
     Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
     if (gui == nullptr || !gui->m_bLeftButton) m_bRefusalLogged = false;
-    if (gui != nullptr && !gui->m_Dialogs.empty() && gui->m_Dialogs.back()->m_iHoveredControl >= 0) return;
+    if (CursorOnGUIControl()) return;
     if (g_BattleSystem.m_iState != BATTLE_SYSTEM_IDLE) return;
     const int picked = m_pScene->PickSceneObject(*m_pEnemySceneObjects);
     const bool selected = m_MapScreen.GetSelectedGunGroup() >= 0;

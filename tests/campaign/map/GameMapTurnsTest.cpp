@@ -1071,6 +1071,64 @@ namespace {
 // ends its markers where a ship would touch the island, says so in the log
 // and on the screen; the same route in open water shows all its markers
 // and says nothing.
+// A press on a panel is the panel's: a ship of the player's under the
+// cursor behind it is not chosen, neither while a slider's thumb is held
+// (its dialog keeps the mouse and counts no control as hovered) nor on a
+// panel below the active dialog (the map sees the press before the GUI
+// raises that panel). The same press over open sea chooses the ship.
+TEST_F(GameMapTurnsTest, APressOnAPanelNeverChoosesTheShipBehindIt) {
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
+    ASSERT_NE(gui, nullptr);
+    ASSERT_TRUE(map().SetActivePlayerObject(0));
+    // The map screen has been seen with the button up: a press now is the
+    // map's own, not one held over from another screen.
+    map().m_bPressFromOtherScreen = false;
+    scene.m_pCameraManager->Update();
+    // A point of the window over another ship of the player's.
+    const std::vector<Vorna2::CDX9KelSceneObject*>& ships = *map().m_pPlayerSceneObjects;
+    int x = -1, y = -1, ship = -1;
+    for (int py = 0; py < 240 && ship < 0; py += 2)
+        for (int px = 0; px < 320 && ship < 0; px += 2) {
+            const int picked = scene.PickSceneObjectAt(ships, px, py);
+            if (picked > 0) x = px, y = py, ship = picked;
+        }
+    ASSERT_GT(ship, 0) << "no ship of the player's but the active one in view";
+    Platform::InjectMouseMove(dev.m_hWnd, x, y);
+    VornaTest::TakePlatformEvents();
+    ASSERT_EQ(scene.PickSceneObject(ships), ship);
+
+    Vorna2::CDX9KelGUIDialog* movement = s.m_Movement.m_pDialog;
+    ASSERT_NE(movement, nullptr);
+    ASSERT_NE(gui->m_Dialogs.back().get(), movement) << "the movement panel is not the active dialog";
+    auto press = [&] {
+        VornaTest::PlatformButton(0, true);
+        gui->m_bLeftButton = true;
+        map().ProcPickPlayerUnit();
+        VornaTest::PlatformButton(0, false);
+        gui->m_bLeftButton = false;
+        map().ProcPickPlayerUnit();
+    };
+    struct Case {
+        const char* what;
+        bool thumbHeld;
+        int hoveredControl;
+    };
+    for (const Case& c : {Case{"a slider's thumb held", true, -1}, Case{"a control of a panel below the active one", false, 2}}) {
+        SCOPED_TRACE(c.what);
+        movement->m_bPopUpOpen = c.thumbHeld;
+        movement->m_iHoveredControl = c.hoveredControl;
+        gui->m_iHoverDialog = movement->m_iID;
+        press();
+        EXPECT_EQ(map().m_Turn.m_iActivePlayerObject, 0);
+    }
+    movement->m_bPopUpOpen = false;
+    movement->m_iHoveredControl = -1;
+    gui->m_iHoverDialog = -1;
+    press();
+    EXPECT_EQ(map().m_Turn.m_iActivePlayerObject, ship) << "the press over open sea";
+}
+
 TEST_F(GameMapTurnsTest, APlannedRouteShowsWhereItMeetsLand) {
     GameColumnRecord* column = player().m_GameObjects[0]->m_pColumn;
     ASSERT_NE(column, nullptr);
