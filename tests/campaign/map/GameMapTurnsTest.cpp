@@ -779,6 +779,28 @@ TEST_F(GameMapTurnsTest, RamsAndMinesMakeTheirSounds) {
     sound.ReleaseResources();
 }
 
+// A mine's hit in the player's phase ends the ship's turn: it leaves its
+// column, and its flag turns pink at once, not at the next turn; the rest
+// of its old column can still sail.
+TEST_F(GameMapTurnsTest, AMinesHitShowsTheShipsTurnOverAtOnce) {
+    ASSERT_EQ(map().m_Turn.m_iGlobalState, GAME_MAP_GLOBAL_STATE_PLAYER);
+    ASSERT_FALSE(map().m_NoSideSceneObjects.empty());
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    ASSERT_NE(s.m_pIconFlags[4], nullptr);
+    GameColumnRecord* column = player().m_GameObjects[3]->m_pColumn;
+    ASSERT_NE(column, nullptr);
+    ASSERT_GT(column->m_Ships.size(), 1u);
+    ASSERT_EQ(s.m_pIconFlags[3]->m_dwSavedColour, MapColour::kGreen);
+    Vorna2::CDX9KelContact mine;
+    mine.m_pObjectB = player().m_SceneObjects[3];
+    mine.m_pObjectA = map().m_NoSideSceneObjects[0];
+    mine.m_iKind = Vorna2::KEL_CONTACT_SMALL;
+    EXPECT_TRUE(map().ProcContact(mine));
+    EXPECT_NE(Log().find("Mine explosion : "), std::string::npos) << Log();
+    EXPECT_EQ(s.m_pIconFlags[3]->m_dwSavedColour, MapColour::kPink);
+    EXPECT_EQ(s.m_pIconFlags[4]->m_dwSavedColour, MapColour::kGreen);
+}
+
 // The player's attacks in one turn, on the demo map: the monitor Aurora
 // fires its fore turret and then its left broadside at Kestrel abeam to
 // port, and a third group after them; before the third the two ships have
