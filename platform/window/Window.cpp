@@ -195,13 +195,11 @@ void Translate(const SDL_Event& e) {
         BYTE dik = Platform::DikFromScancode(e.key.keysym.scancode);
         if (!dik) break;
         const bool down = e.type == SDL_KEYDOWN;
-        // The keyboard's own repeat sends more downs without ups: one press,
-        // even when the key's state was let go meanwhile (a focus loss, a
-        // reset) while the key itself stayed down.
-        if (down && e.key.repeat) {
-            in.keys[dik] = 0x80;
-            break;
-        }
+        // The keyboard's own repeat sends more downs without ups. It is no
+        // press: a key down stays down, and a key let go meanwhile (a focus
+        // loss, a reset) while the key itself stayed down stays up until it
+        // is pressed again.
+        if (down && e.key.repeat) break;
         if (down && !in.keys[dik]) {
             ++in.keyPresses[dik];
         } else if (!down && in.keys[dik]) {

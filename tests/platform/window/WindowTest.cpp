@@ -614,32 +614,43 @@ TEST_F(RepeatGateTest, APressGoesThroughOnceAndAHeldKeyRepeats) {
 
 // The keyboard's own repeat sends more downs while a key stays down. None of
 // them is a press, also when the key's state was let go meanwhile: the
-// window lost the focus and got it back while the key stayed down.
+// window lost the focus and got it back while the key stayed down. A focus
+// loss is a release, so the repeats after it leave the key up, however long
+// they go on (the gate frees meanwhile), until a real press.
 TEST_F(RepeatGateTest, TheKeyboardsOwnRepeatIsNoPress) {
     Platform::InjectKey(hwnd, DIK_UP, true);
     EXPECT_TRUE(Frame(8));
-    for (bool loseFocus : {false, true}) {
-        if (loseFocus) {
-            Platform::InjectFocus(hwnd, false);
-            Platform::InjectFocus(hwnd, true);
-            Pump();
-            EXPECT_EQ(d.keyboard->GetDeviceState(256, keys), DIERR_INPUTLOST);
-            ASSERT_EQ(d.keyboard->Acquire(), DI_OK);
-        }
-        // Repeats 16 ms apart at 8 ms a frame (all of it within the gate's
-        // interval), the gate asked whenever the key reads down: none is a
-        // new press.
-        int through = 0;
-        for (int frame = 0; frame < 5; ++frame) {
-            if (frame % 2 == 0) Platform::InjectKey(hwnd, DIK_UP, true, true);
-            through += Frame(8);
-        }
-        EXPECT_EQ(through, 0) << (loseFocus ? "after a focus loss" : "while held");
-        EXPECT_EQ(keys[DIK_UP], 0x80) << "the repeat shows the key down";
+    // Repeats 16 ms apart at 8 ms a frame (all of it within the gate's
+    // interval), the gate asked whenever the key reads down: none is a new
+    // press, and the key reads down.
+    int through = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        if (frame % 2 == 0) Platform::InjectKey(hwnd, DIK_UP, true, true);
+        through += Frame(8);
     }
+    EXPECT_EQ(through, 0) << "while held";
+    EXPECT_EQ(keys[DIK_UP], 0x80) << "the repeat shows the held key down";
+
+    Platform::InjectFocus(hwnd, false);
+    Platform::InjectFocus(hwnd, true);
+    Pump();
+    EXPECT_EQ(d.keyboard->GetDeviceState(256, keys), DIERR_INPUTLOST);
+    ASSERT_EQ(d.keyboard->Acquire(), DI_OK);
+    // Repeats 32 ms apart at 16 ms a frame for 640 ms, the gate asked every
+    // frame (as a consumer whose own state lags would): the key reads up and
+    // nothing goes through, also once the gate's interval is long past.
+    through = 0;
+    int down = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame % 2 == 0) Platform::InjectKey(hwnd, DIK_UP, true, true);
+        through += Frame(16, true);
+        down += (keys[DIK_UP] & 0x80) != 0;
+    }
+    EXPECT_EQ(through, 0) << "after a focus loss";
+    EXPECT_EQ(down, 0) << "the repeats after a focus loss leave the key up";
+
     Platform::InjectKey(hwnd, DIK_UP, false);
     Frame(8);
-    clock.Advance(100);
     Tap();
     EXPECT_TRUE(Frame(8)) << "a real press after them";
 }
