@@ -172,7 +172,11 @@ std::uint64_t CDXSceneTree::CountLeaves(const D3DXVECTOR3& edges, float fNodeSiz
         return 0;
     float e[3] = {edges.x, edges.y, edges.z};
     std::uint64_t leaves = 1;
-    for (int depth = 0; depth < kMaxDepth; ++depth) {
+    // Counted as far as the box needs to reach the node size, past the
+    // build's depth bound: a box the bound would leave with leaves larger
+    // than the node size (a border no map needs) counts above the cap and
+    // is refused. Every level with a split doubles the count, so this ends.
+    for (;;) {
         bool any = false;
         // Each level halves every edge still longer than the node size.
         for (float& a : e)

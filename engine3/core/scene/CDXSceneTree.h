@@ -42,15 +42,18 @@ public:
 
 class CDXSceneTree {
 public:
-    // The most leaves a tree may have. A box that would need more leaves of
-    // its node size (a damaged map's box, a node size near 0) or that is not
-    // finite is refused with a log line rather than subdivided for minutes
-    // or until memory runs out, and a tree is never built with parts of its
-    // box left without leaves: every object inside an accepted box is filed.
-    static constexpr std::uint64_t kMaxLeaves = 262144; // 2^18
+    // The most leaves a tree may have: 64 times what the demo maps need, and
+    // few enough that a map's tree is built in a fraction of a second. A box
+    // that would need more leaves of its node size (a damaged map's box, a
+    // node size near 0) or that is not finite is refused with a log line
+    // rather than subdivided for seconds or until memory runs out, and a
+    // tree is never built with parts of its box left without leaves: every
+    // object inside an accepted box is filed.
+    static constexpr std::uint64_t kMaxLeaves = 65536; // 2^16
 
     // The leaves a box of these edges needs at this node size, counted as
-    // the build splits; 0 for edges or a node size that are not numbers.
+    // the build splits, until the count passes kMaxLeaves; 0 for edges or a
+    // node size that are not numbers.
     static std::uint64_t CountLeaves(const D3DXVECTOR3& edges, float fNodeSize);
 
     CDXSceneTree();

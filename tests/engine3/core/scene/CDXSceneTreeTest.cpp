@@ -101,13 +101,18 @@ TEST_F(SceneTree, BoxRuleRefusesWhatCannotBeBuiltWholeAndPlacesEveryObjectOfWhat
         const char* message;
     } const cases[] = {
         {{-400, -60, -400}, {400, 60, 400}, 50.0f, true, nullptr},
-        // 128 x 16 x 128 leaves: just at the bound.
-        {{-400, -60, -400}, {400, 60, 400}, 10.0f, true, nullptr},
-        // The battle map with a node size of 5: two million leaves.
-        {{-400, -60, -400}, {400, 60, 400}, 5.0f, false, "box too large for the node size : leaves > 262144"},
-        {{0, 0, 0}, {10, 0, 10}, 0.0f, false, "box too large for the node size : leaves > 262144"},
+        // 64 x 16 x 64 leaves: just at the bound.
+        {{-400, -60, -400}, {400, 60, 400}, 12.5f, true, nullptr},
+        // The battle map with a node size of 10: a quarter of a million leaves.
+        {{-400, -60, -400}, {400, 60, 400}, 10.0f, false, "box too large for the node size : leaves > 65536"},
+        {{0, 0, 0}, {10, 0, 10}, 0.0f, false, "box too large for the node size : leaves > 65536"},
         {{-200000, -60, -200000}, {200000, 60, 200000}, 50.0f, false, "box too large for the node size"},
         {{-3e38f, 0, 0}, {3e38f, 0, 0}, 50.0f, false, "box too large for the node size"},
+        // A damaged map's border far out on one axis: the depth bound would
+        // stop the build at 2^16 columns of leaves 6e26 wide (times four
+        // across z); refused as a box no node size of the map can divide.
+        {{-4e31f, -10, -100}, {100, 10, 100}, 50.0f, false, "box too large for the node size : leaves > 65536"},
+        {{-4e31f, 0, 0}, {100, 10, 10}, 50.0f, false, "box too large for the node size : leaves > 65536"},
     };
     for (const Case& c : cases) {
         CDXSceneTree t;
