@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (!Platform::XmlDepthWithin(text, 64)) return 0;
     TiXmlDocument doc;
-    doc.Parse(text.c_str());
+    // Single-byte text, as the campaign's readers parse their files.
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     std::vector<const TiXmlElement*> stack;
     if (const TiXmlElement* root = doc.RootElement()) stack.push_back(root);
     size_t visited = 0;

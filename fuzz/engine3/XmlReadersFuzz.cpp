@@ -1,6 +1,7 @@
 // Parses an arbitrary XML document and runs every value reader over every
 // element (and over its first child node, whatever kind it is).
 #include "engine3/core/LocalizedText.h"
+#include "engine3/core/SafeXml.h"
 #include "engine3/core/XMLReaders.h"
 
 #include <cstdint>
@@ -50,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vorna3D::SetLocalizedNames(&names);
     const std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument doc;
-    doc.Parse(text.c_str());
+    // As the battle program's readers parse their files: single-byte text,
+    // nesting checked first. A document with an error still has the
+    // elements read before it, which the readers are run over too.
+    if (!Vorna3D::XmlDepthWithin(text, Vorna3D::kMaxXmlDepth)) return 0;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     // Depth-first without recursion, so a deep document cannot exhaust the stack here.
     std::vector<const TiXmlElement*> stack;
     if (const TiXmlElement* root = doc.RootElement()) stack.push_back(root);
