@@ -235,6 +235,33 @@ protected:
     CVR3CIIScreenManager* m_pScreens = nullptr;
 };
 
+// The battle screen the program brings up itself shuts the screens' switch
+// gate as a player's switch does: a click on the battle's Menu right after
+// it came up (the second click of a double click on the duel's Ok) is
+// refused; the same click once the gate's interval has passed opens the
+// pause menu.
+TEST_F(GameModes, TheBattleScreenComingUpRefusesASwitchWithinTheGatesInterval) {
+    ASSERT_NO_FATAL_FAILURE(IntoDuelBattle());
+    CDX9KelSGUIBaseControl* menu = m_session.FindShownButton("battle_game_menu", "MenuButton");
+    ASSERT_NE(menu, nullptr);
+    const DWORD shown = timeGetTime();
+    const RECT r = menu->GetRect();
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    Platform::InjectMouseMove(m_session.Window(), x, y);
+    m_session.Frame(false);
+    Platform::InjectMouseButton(m_session.Window(), 0, true, x, y);
+    m_session.Frames(2, false);
+    Platform::InjectMouseButton(m_session.Window(), 0, false, x, y);
+    m_session.Frames(2, false);
+    ASSERT_LT(timeGetTime() - shown, CVR3CIIScreenManager::kSwitchGate);
+    EXPECT_EQ(m_session.CurrentScreen(), "battle_game");
+    Platform::InjectMouseMove(m_session.Window(), 2, 2);
+    m_session.Frame(false);
+    m_session.Clock().Advance(CVR3CIIScreenManager::kSwitchGate + 100);
+    ASSERT_NO_FATAL_FAILURE(Click("battle_game_menu", "MenuButton"));
+    EXPECT_EQ(m_session.CurrentScreen(), "battle_menu");
+}
+
 TEST_F(GameModes, AScenarioThenADuelSavedAndLoadedThenAScenarioAgainEachRunAsItself) {
     CVR3GAMEManager& manager = Manager();
     ASSERT_NO_FATAL_FAILURE(IntoScenarioBattle("demo_scenario.scnrxml"));
