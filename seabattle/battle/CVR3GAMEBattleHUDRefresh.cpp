@@ -265,15 +265,19 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ProcMovementPanel() {
             for (int i = 5; i <= 8; ++i) m_pMovSpeedCheck->SetItemLocked(i, true);
         } else if (!leadContact && !leadBackingOff && anyLocked) {
             // Released when the leader's hull is free again and its back-off
-            // is over. The overlap flag is set while any two hulls of the
-            // battle lie within 0.7 of a hull length of each other, and a
-            // column's ships always do (a cruiser keeps its station 12 units
-            // behind the one ahead): held for that flag, the lock would stay
-            // for the rest of the battle. A touch is lost and found again
-            // from step to step while the hulls rebound, so the lock waits
-            // for the back-off: released at the first step without a
-            // contact, it came on again at the next touch and put the
-            // player's astern order back to the first astern item.
+            // is over. The overlap flag is set while the bounding spheres of
+            // any two hulls of the battle meet (each of radius 0.7 of its
+            // hull's length: for equal hulls, centres within 1.4 hull
+            // lengths), and a column's ships on station keep about that
+            // distance: in the demo battles consecutive ships lay 1.2 to 1.9
+            // hull lengths apart centre to centre (the median 1.4 to 1.7 by
+            // battle), and the spheres of some such pair met in two thirds
+            // to all of the frames. Held for that flag, the lock would stay
+            // for most of the battle. A touch is lost and found again from
+            // step to step while the hulls rebound, so the lock waits for
+            // the back-off: released at the first step without a contact, it
+            // came on again at the next touch and put the player's astern
+            // order back to the first astern item.
             for (int i = 5; i <= 8; ++i) m_pMovSpeedCheck->SetItemLocked(i, false);
         }
     }

@@ -92,10 +92,6 @@ public:
     std::size_t GetPoolSize() const { return m_stdvPool.size(); }
     std::size_t GetFreeForceCount() const { return m_stdvFreePool.size(); }
 
-    // How deep two hulls in contact may lie in each other: this part of the
-    // shorter hull's length.
-    static constexpr float kMaxContactDepth = 0.08f;
-
 private:
     void ContactPass();
     void TestNeighbours(CDX9KelBasePhysicalObject* pObject);
@@ -103,11 +99,6 @@ private:
     bool NarrowPhase(CDX9KelBasePhysicalObject* a, CDX9KelBasePhysicalObject* b, D3DXVECTOR3* pPointA,
                      D3DXVECTOR3* pPointB);
     void AnswerContact(CDX9KelBasePhysicalObject* pxObject, CDX9KelBasePhysicalObject* pyObject);
-    // Two hulls in contact lie no deeper in each other, seen from above (the
-    // outlines of their collision models), than kMaxContactDepth of the
-    // shorter hull: deeper, both are moved apart by the difference, the
-    // lighter the farther.
-    void SeparateHulls(CDX9KelBasePhysicalObject* a, CDX9KelBasePhysicalObject* b);
     void RemoveObject(std::size_t slot);
 
     DWORD m_dwStepInterval = kStepIntervalMs;
@@ -117,8 +108,6 @@ private:
     float m_fMaxTimeScale = kMaxTimeScale;
     bool m_bContactFound = false;
     bool m_bOverlapFound = false;
-    // Outlines of the two hulls SeparateHulls looks at (kept for their room).
-    std::vector<D3DXVECTOR2> m_stdvOutlineA, m_stdvOutlineB;
     CDX9KelOceanSurface* m_pOcean = nullptr;
     CDXSceneTree* m_pSceneTree = nullptr;
     std::vector<CDX9KelBasePhysicalObject*> m_stdvObjects;

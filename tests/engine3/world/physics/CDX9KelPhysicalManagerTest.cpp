@@ -219,54 +219,6 @@ TEST(PhysicalManager, ShipsDrivenTogetherTouchArePushedApartAndNeverInterpenetra
     }
 }
 
-TEST(PhysicalManager, HullsFoundInEachOtherAreMovedApartToABoundedDepth) {
-    // Hulls 2 wide and 8 long: they may lie 0.08 x 8 = 0.64 in each other.
-    // A bow in the other's side, two sides lying in each other, and the
-    // same with a ship three times as heavy, which moves a third as far.
-    const struct {
-        const char* what;
-        D3DXVECTOR3 other;
-        float otherHeading;
-        float otherMass;
-        D3DXVECTOR3 away;  // the way out for the second hull
-        float depth;       // how deep they lie in each other at the start
-        float share;       // the part of the way the first hull goes
-    } cases[] = {
-        {"bow in the side", {0.0f, 0.0f, 3.5f}, 1.5707964f, 100.0f, {0, 0, 1}, 1.5f, 0.5f},
-        {"side in side", {1.0f, 0.0f, 3.0f}, 0.0f, 100.0f, {1, 0, 0}, 1.0f, 0.5f},
-        {"side in a heavy side", {1.0f, 0.0f, 3.0f}, 0.0f, 300.0f, {1, 0, 0}, 1.0f, 0.75f},
-    };
-    for (const auto& c : cases) {
-        VornaTest::ShipWorld w;
-        auto* a = w.AddShip(D3DXVECTOR3(0, 0, 0), 100.0f, 2.0f, 1.0f, 8.0f);
-        auto* b = w.AddShip(c.other, c.otherMass, 2.0f, 1.0f, 8.0f);
-        ASSERT_TRUE(a && b);
-        D3DXMATRIX m;
-        D3DXMatrixRotationY(&m, c.otherHeading);
-        m._41 = c.other.x;
-        m._43 = c.other.z;
-        b->GetSceneObject()->SetWorldMatrix(&m);
-        b->GetSceneObject()->m_bMoved = true;
-        // The first step answers the contact with nothing moving yet.
-        w.Frame(60);
-        ASSERT_TRUE(w.m_manager.IsContactFound()) << c.what;
-        const D3DXVECTOR3 pa = *a->GetPosition(), pb = *b->GetPosition();
-        const float movedA = -D3DXVec3Dot(&pa, &c.away);
-        const D3DXVECTOR3 db = pb - c.other;
-        const float movedB = D3DXVec3Dot(&db, &c.away);
-        const float excess = c.depth - CDX9KelPhysicalManager::kMaxContactDepth * 8.0f;
-        EXPECT_NEAR(movedA + movedB, excess, 1e-3f) << c.what;
-        EXPECT_NEAR(movedA, excess * c.share, 1e-3f) << c.what;
-        // Nothing moves across the way out.
-        const D3DXVECTOR3 acrossB = db - c.away * movedB;
-        EXPECT_NEAR(std::hypot(acrossB.x, acrossB.z), 0.0f, 1e-4f) << c.what;
-        // Still touching at that depth, and at rest: left as they lie.
-        w.Frame(60);
-        const D3DXVECTOR3 later = *b->GetPosition() - pb;
-        EXPECT_NEAR(std::hypot(later.x, later.z), 0.0f, 1e-3f) << c.what;
-    }
-}
-
 TEST(PhysicalManager, ABrokenTransformStaysWithItsShip) {
     VornaTest::ShipWorld w;
     auto* a = w.AddShip(D3DXVECTOR3(0, 0, 0));
