@@ -351,16 +351,20 @@ std::vector<unsigned char> Paint(int S, const unsigned char side[3], bool damage
 
 // A shop icon: a dark frame around the ship's side colour and a silhouette
 // on a light sky, above a dark strip that the icon's caption is written on.
+// The strip holds two lines of the small font, so that a long ship name
+// ("Broadside cruiser 12") wraps inside the icon instead of running over it.
+constexpr float kIconStrip = 0.52f;  // where the caption strip begins, of the icon's height
+
 std::vector<unsigned char> Icon(int W, int H, const unsigned char side[3], float length) {
     std::vector<unsigned char> px(static_cast<size_t>(W) * H * 3);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             unsigned char* p = &px[(static_cast<size_t>(y) * W + x) * 3];
             const bool border = x < 2 || y < 2 || x >= W - 2 || y >= H - 2;
-            const bool strip = y >= H * 0.66f;
+            const bool strip = y >= H * kIconStrip;
             const float fx = (static_cast<float>(x) - W * 0.5f) / (W * 0.5f * length);
-            const bool hull = std::fabs(fx) < 1.0f && y > H * 0.36f && y < H * 0.50f + (1.0f - std::fabs(fx)) * 4;
-            const bool works = std::fabs(fx) < 0.4f && y > H * 0.2f && y <= H * 0.36f;
+            const bool hull = std::fabs(fx) < 1.0f && y > H * 0.27f && y < H * 0.40f + (1.0f - std::fabs(fx)) * 3;
+            const bool works = std::fabs(fx) < 0.4f && y > H * 0.12f && y <= H * 0.27f;
             p[0] = border ? 20 : strip ? 28 : (hull || works) ? side[0] : 190;
             p[1] = border ? 25 : strip ? 36 : (hull || works) ? side[1] : 210;
             p[2] = border ? 35 : strip ? 52 : (hull || works) ? side[2] : 230;
@@ -379,7 +383,7 @@ std::vector<unsigned char> IconLooks(int W, int H, const unsigned char side[3], 
             const unsigned char* p = &px[(static_cast<size_t>(y) * W + x) * 3];
             unsigned char* q = &px[(static_cast<size_t>(y + H) * W + x) * 3];
             const int grey = (p[0] * 30 + p[1] * 59 + p[2] * 11) / 100;
-            const bool hatch = y < H * 0.66f && (x + y) % 8 < 2;
+            const bool hatch = y < H * kIconStrip && (x + y) % 8 < 2;
             const int v = hatch ? grey / 3 : grey / 2 + 20;
             q[0] = q[1] = q[2] = static_cast<unsigned char>(v);
         }

@@ -18,6 +18,8 @@
 #include "engine3/ui/sgui/CDX9KelSGUIControlScrollCheckList.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
+#include "engine3/ui/sgui/CDX9KelSGUIBitmapFont.h"
+#include "engine3/ui/sgui/CDX9KelSGUIManager.h"
 #include "engine3/ui/gui3d/CVR3GUI3DDialog.h"
 #include "engine3/ui/gui3d/CVR3GUI3DManager.h"
 #include "platform/os/Paths.h"
@@ -850,3 +852,30 @@ TEST_F(BattleHUD, BindingIsByExactNameAndKindAndTheLaterControlWins) {
 }
 
 } // namespace
+
+// A ship's icon writes the ship's name inside it: the duel's bought ships are
+// called by their type and a number ("Broadside cruiser 2", "Broadside
+// cruiser 12"), the longest names the demo gives. Every line of the name lies
+// within the caption's box, and the box within the icon.
+TEST_F(BattleHUD, TheLongestShipNamesOfTheDemoStayInsideTheirIcons) {
+    Human& h = *m_pHud;
+    int icons = 0;
+    for (int p = 0; p < 3; ++p) {
+        if (!h.m_pIcons[p]) continue;
+        for (Vorna3D::CDX9KelSGUIControlButtonCheck* icon : h.m_pIcons[p]->m_vItems) {
+            ASSERT_NE(icon->m_pText, nullptr);
+            const Vorna3D::CDX9KelSGUIBitmapFont* font = icon->m_pText->GetManager()->GetFont(icon->m_pText->m_iFont);
+            ASSERT_NE(font, nullptr);
+            const RECT box = icon->m_pText->GetRect(), card = icon->GetRect();
+            EXPECT_TRUE(box.left >= card.left && box.top >= card.top && box.right <= card.right &&
+                        box.bottom <= card.bottom);
+            for (const char* name : {"Bulwark", "Broadside cruiser 2", "Broadside cruiser 12"}) {
+                ASSERT_TRUE(icon->m_pText->SetText(name));
+                EXPECT_LE(static_cast<long>(icon->m_pText->GetLineCount()) * font->m_iLineHeight, box.bottom - box.top)
+                    << name << " takes " << icon->m_pText->GetLineCount() << " lines";
+            }
+            ++icons;
+        }
+    }
+    EXPECT_GT(icons, 0);
+}

@@ -220,7 +220,7 @@ TEST(HarbourCommand, BuySellRepairAndColumnsAtHandWorkedPrices) {
     struct Spot {
         const fs::path* file;
         int x, y;
-    } spots[] = {{&harbourShot, 30, 110}, {&harbourShot, 30, 700}, {&columnsShot, 170, 230}, {&columnsShot, 170, 336}};
+    } spots[] = {{&harbourShot, 30, 110}, {&harbourShot, 30, 700}, {&columnsShot, 180, 238}, {&columnsShot, 180, 334}};
     for (const Spot& s : spots) {
         int w = 0, h = 0, c = 0;
         unsigned char* pixels = stbi_load(s.file->string().c_str(), &w, &h, &c, 3);

@@ -30,8 +30,8 @@ namespace {
 struct Place {
     int x, y;
 };
-constexpr Place kStart = {512, 384 - 190 + 96};            // main menu: Start
-constexpr Place kAboveLoading = {512, 384 - 150};          // main menu: its panel above the loading panel
+constexpr Place kStart = {16 + 128, 384 - 210 + 96};       // main menu (at the left edge): Start
+constexpr Place kMenuPanel = {16 + 14, 384 - 210 + 360};   // main menu: its panel, where no later screen has one
 constexpr Place kBuy = {1024 - 318 + 254, 8 + 356};          // harbour panel: Buy
 constexpr Place kAskOk = {512 - 180 + 100, 384 - 70 + 110};  // any question box: OK
 constexpr Place kAskStrip = {512 - 180 + 20, 384 - 70 + 7};  // any question box: its top strip
@@ -40,8 +40,10 @@ constexpr Place kSavesStrip = {512 - 300 + 20, 384 - 220 + 22}; // save / load s
 constexpr Place kCheckStrip = {512 - 150 + 20, 384 - 60 + 6};   // save / load screen's question: its top strip
 constexpr Place kNext = {8 + 323, 8 + 24};                   // both menus: Columns / To battle
 constexpr Place kShopCard = {8 + 14 + 40, 64 + 32 + 20};     // harbour: the shop's first card
-constexpr Place kFourthShip = {8 + 14 + 3 * 132 + 40, 768 - 120 + 32 + 20}; // harbour: fourth own ship card
-constexpr Place kAdd[2] = {{152 + 464, 184 + 52}, {152 + 464, 184 + 156}}; // columns: Add of 1 and 2
+// harbour: the fleet list's forward button, shown once a fourth own ship
+// leaves the list's three places
+constexpr Place kFleetForward = {8 + 437, 768 - 120 + 66};
+constexpr Place kAdd[2] = {{152 + 464, 176 + 42}, {152 + 464, 176 + 138}}; // columns: Add of 1 and 2
 constexpr Place kBattleMenu = {512 + 76 + 48, 8 + 20};      // battle: the Menu button
 constexpr Place kTimeDouble = {8 + 123, 8 + 21};            // battle: the time speed's x2
 constexpr Place kPauseSave = {512 - 140 + 140, 384 - 115 + 130}; // pause menu: Save
@@ -49,11 +51,11 @@ constexpr Place kPauseLeave = {512 - 140 + 140, 384 - 115 + 174}; // pause menu:
 constexpr Place kSaveName = {512 - 300 + 170, 384 - 220 + 354};  // save screen: the name box
 constexpr Place kSaveOrLoad = {512 - 300 + 190, 384 - 220 + 406}; // save / load screen: Save / Load
 constexpr Place kCheckOk = {512 - 150 + 80, 384 - 60 + 88};      // save / load screen's question: OK
-constexpr Place kMenuLoad = {512, 384 - 190 + 228};              // main menu: Load
-constexpr Place kMenuQuit = {512, 384 - 190 + 376};              // main menu: Quit
-constexpr Place kColumnCard[3] = {{152 + 16 + 40, 184 + 66 + 20},       // column 1, first card
-                                  {152 + 16 + 40, 184 + 170 + 20},      // column 2, first card
-                                  {152 + 16 + 132 + 40, 184 + 66 + 20}}; // column 1, second card
+constexpr Place kMenuLoad = {16 + 128, 384 - 210 + 228};         // main menu: Load
+constexpr Place kMenuQuit = {16 + 128, 384 - 210 + 376};         // main menu: Quit
+constexpr Place kColumnCard[3] = {{152 + 16 + 40, 176 + 54 + 20},       // column 1, first card
+                                  {152 + 16 + 40, 176 + 150 + 20},      // column 2, first card
+                                  {152 + 16 + 132 + 40, 176 + 54 + 20}}; // column 1, second card
 
 // The dark strip along the top of a dialog's panel (its texture's colour),
 // from 2 % to 10 % of the panel's height (probed at 5 %).
@@ -158,13 +160,13 @@ protected:
         ASSERT_TRUE(WaitForWindow([&] { return LogHas("Start Main Loop"); }, 1024, 768)) << Log();
         const bool still = WaitFor([&] {
             const Rgb before = m_menu;
-            m_menu = At(kAboveLoading);
+            m_menu = At(kMenuPanel);
             WaitFrames(1);
             return m_menu.Valid() && m_menu.Sum() > 0 && m_menu.Near(before, 0);
         });
         ASSERT_TRUE(still) << "nothing drawn, or the menu does not stand still";
     }
-    bool MenuShown() const { return At(kAboveLoading).Near(m_menu, 8); }
+    bool MenuShown() const { return At(kMenuPanel).Near(m_menu, 8); }
     // The program's exit code once it has ended (-2 for a signal), -1 while
     // it runs.
     int Ended() {
@@ -186,13 +188,14 @@ protected:
         auto menuShown = [&] { return MenuShown(); };
         ASSERT_TRUE(PressUntil(kStart, [&] { return !menuShown(); }, menuShown)) << Log();
         ASSERT_TRUE(WaitForLight(kShopCard, FramesMs(240))) << Log();
-        ASSERT_FALSE(LightAt(kFourthShip));
+        const Rgb fleetEnd = At(kFleetForward);
         // Buy: the box that asks opens over the harbour, its strip where the
-        // harbour shows none; OK in it: a fourth ship's card.
+        // harbour shows none; OK in it: a fourth ship, and the fleet list's
+        // forward button over the end of its panel.
         auto asked = [&] { return StripAt(kAskStrip); };
         ASSERT_FALSE(asked());
         EXPECT_TRUE(PressUntil(kBuy, asked, [&] { return !asked(); })) << Log();
-        EXPECT_TRUE(PressUntil(kAskOk, [&] { return LightAt(kFourthShip); }, asked)) << Log();
+        EXPECT_TRUE(PressUntil(kAskOk, [&] { return !At(kFleetForward).Near(fleetEnd); }, asked)) << Log();
         EXPECT_FALSE(Picture("harbour").empty());
         // On to the columns (the shop's cards go): a ship into column 1, one
         // into column 2, the third into column 1. A press on Add is let go as

@@ -36,8 +36,8 @@ struct Place {
     int x, y;
 };
 // Places in the 1024 x 768 window, from the screens' files.
-constexpr Place kAboveLoading = {512, 384 - 150};                // main menu: above the loading panel
-constexpr Place kMenuLoad = {512, 384 - 190 + 228};              // main menu: Load
+constexpr Place kMenuPanel = {16 + 14, 384 - 210 + 360};         // main menu (at the left edge): its panel
+constexpr Place kMenuLoad = {16 + 128, 384 - 210 + 228};         // main menu: Load
 constexpr Place kSavesStrip = {512 - 300 + 20, 384 - 220 + 22};  // load screen: its top strip
 constexpr Place kSaveOrLoad = {512 - 300 + 190, 384 - 220 + 406}; // load screen: Load
 constexpr Place kCheckStrip = {512 - 150 + 20, 384 - 60 + 6};    // its question: top strip
@@ -47,8 +47,8 @@ constexpr Place kAskOk = {512 - 180 + 100, 384 - 70 + 110};      // any question
 constexpr Place kShopCard = {8 + 14 + 40, 64 + 32 + 20};         // harbour: the shop's first card
 constexpr Place kNext = {8 + 323, 8 + 24};                       // harbour / columns: Columns / To battle
 constexpr Place kRepair[2] = {{1024 - 318 + 260, 8 + 428}, {1024 - 318 + 260, 8 + 464}}; // Repair 1 %, 5 %
-constexpr Place kAdd1 = {152 + 464, 184 + 52};                   // columns: Add of column 1
-constexpr Place kColumn1Card[2] = {{152 + 16 + 40, 184 + 66 + 20}, {152 + 16 + 132 + 40, 184 + 66 + 20}};
+constexpr Place kAdd1 = {152 + 464, 176 + 42};                   // columns: Add of column 1
+constexpr Place kColumn1Card[2] = {{152 + 16 + 40, 176 + 54 + 20}, {152 + 16 + 132 + 40, 176 + 54 + 20}};
 constexpr Place kTimePause = {8 + 203, 8 + 21};                  // battle: the time speed's pause
 // An own ship's card in the harbour's fleet list.
 Place OwnShipCard(int k) { return {8 + 14 + k * 132 + 40, 768 - 120 + 32 + 20}; }
@@ -253,11 +253,11 @@ TEST_F(StarvedFrames, EveryShortPressActsOnceInTheHarbourAndTheBattle) {
     Rgb menu;
     ASSERT_TRUE(WaitFor([&] {
         const Rgb seen = menu;
-        menu = At(kAboveLoading);
+        menu = At(kMenuPanel);
         WaitFrames(1);
         return menu.Valid() && menu.Sum() > 0 && menu.Near(seen, 0);
     }));
-    auto menuShown = [&] { return At(kAboveLoading).Near(menu, 8); };
+    auto menuShown = [&] { return At(kMenuPanel).Near(menu, 8); };
     auto loadScreen = [&] { return StripAt(kSavesStrip); };
     auto check = [&] { return StripAt(kCheckStrip); };
     ASSERT_TRUE(ClickUntil(kMenuLoad.x, kMenuLoad.y, loadScreen, 3, FramesMs(20), menuShown)) << Log();

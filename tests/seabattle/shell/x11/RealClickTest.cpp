@@ -23,16 +23,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // Places on the main menu as its screen file lays them out, from the middle
-// of the window: the Options button, and a point left of the menu's panel
-// (320 wide) that the options panel (512 wide) covers.
-constexpr int kOptionsDx = 0, kOptionsDy = -50;
+// of the window: the Options button (the menu's panel stands at the left
+// edge, 256 wide), and a point right of the menu's panel that the options
+// panel (520 x 300 in the middle) covers.
+constexpr int kOptionsDx = 16 + 128 - 512, kOptionsDy = -210 + 140;
 constexpr int kProbeDx = -220, kProbeDy = 50;
-// The Start button; a point of the menu's panel above the loading screen's
+// The Start button; a point of the menu's panel beside the loading screen's
 // panel (300 x 80 in the middle); a point of the loading panel's dark top
 // strip; a point of the same strip of the harbour's menu panel (at the
 // window's top left, 8 from each side).
-constexpr int kStartDx = 0, kStartDy = -94;
-constexpr int kAboveLoadingDx = 0, kAboveLoadingDy = -150;
+constexpr int kStartDx = 16 + 128 - 512, kStartDy = -210 + 96;
+constexpr int kMenuPanelDx = 16 + 14 - 512, kMenuPanelDy = -210 + 360;
 constexpr int kLoadingStripDy = -37;
 constexpr int kHarbourStripX = 200, kHarbourStripY = 11;
 
@@ -95,19 +96,19 @@ TEST_F(RealClickTest, AQuickClickOnOptionsSwitchesTheScreen) {
 
 TEST_F(RealClickTest, StartShowsTheLoadingScreenThenTheHarbour) {
     ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
-    // The menu's panel above the middle, the background at the top.
-    const Rgb panel = At(kAboveLoadingDx, kAboveLoadingDy);
+    // The menu's panel at the left, the background at the top.
+    const Rgb panel = At(kMenuPanelDx, kMenuPanelDy);
     const Rgb top = At(0, 30 - kHeight / 2);
     ASSERT_FALSE(panel.Near(top)) << Hex(panel);
     QuickClick(kStartDx, kStartDy);
-    // The loading screen: the menu's panel is gone above the loading panel,
-    // which shows the background there, and the loading panel's strip is up
+    // The loading screen: the menu's panel is gone, the background shows
+    // where it was, and the loading panel's strip is up
     // (a frame between the two screens may show neither panel).
     Rgb strip = top;
     const bool loading = WaitFor(
         [&] {
             strip = At(0, kLoadingStripDy);
-            return At(kAboveLoadingDx, kAboveLoadingDy).Near(top) && !strip.Near(top);
+            return At(kMenuPanelDx, kMenuPanelDy).Near(top) && !strip.Near(top);
         },
         FramesMs(40), 10);
     ASSERT_TRUE(loading) << Hex(strip) << "\n" << Log();

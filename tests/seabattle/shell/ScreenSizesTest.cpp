@@ -1,0 +1,218 @@
+// The demo screens in the window sizes the settings tool offers, from
+// 800 x 600 to a wide 1920 x 1080: every screen file loads without a refused
+// control or dialog (the log holds no error and no warning), every dialog lies
+// inside the window, and the panels a screen shows together - those shown as
+// it comes up and those its own buttons show (help, info) - do not cover one
+// another. Boxes that the game shows over a screen (a question, the battle
+// log, a ship's card by the cursor) are meant to lie on top and are left out.
+//
+// The game itself runs in the sizes the offscreen display holds (it is 1024 x
+// 768; a larger window falls back to it). Larger windows are checked on the
+// screen files, placed as the screen loader places them: a dialog at its
+// anchor plus its shift, a control in pixels from its dialog's corner.
+#include "engine3/core/CDX9KelLog.h"
+#include "engine3/ui/screens/CVR3CIIScreen.h"
+#include "engine3/ui/screens/CVR3CIIScreenManager.h"
+#include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
+#include "platform/os/Paths.h"
+#include "platform/window/Window.h"
+
+#include "common/DemoData.h"
+#include "common/GameSession.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Vorna3D;
+
+namespace {
+
+struct WindowSize {
+    int width, height;
+};
+
+std::string Describe(const RECT& r) {
+    std::ostringstream s;
+    s << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+    return s.str();
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The dialogs of a screen that can be on view together: shown when the
+// screen comes up, or shown by one of the screen's own buttons.
+std::vector<const CDX9KelSGUIDialog*> Panels(const CVR3CIIScreen& screen) {
+    std::set<std::string> shownByButtons;
+    for (const CVR3CIIScreenDialogEntry* entry : screen.GetDialogEntries())
+        for (const CVR3CIIScreenAction* action : entry->stdvActions)
+            if (action->iType == SCREEN_ACTION_TOGGLE_DIALOGS || action->iType == SCREEN_ACTION_SHOW_WHILE_CHECKED)
+                shownByButtons.insert(action->stdvObjects.begin(), action->stdvObjects.end());
+    std::vector<const CDX9KelSGUIDialog*> panels;
+    for (const CVR3CIIScreenDialogEntry* entry : screen.GetDialogEntries())
+        if (entry->pDialog && (entry->pDialog->m_bInitVisible || shownByButtons.count(entry->pDialog->GetName())))
+            panels.push_back(entry->pDialog);
+    return panels;
+}
+
+class ScreenSizesTest : public ::testing::TestWithParam<WindowSize> {
+protected:
+    static void SetUpTestSuite() { VornaTest::LinkDemoData(Platform::ProgramFolder()); }
+    void TearDown() override { m_session.Stop(); }
+
+    VornaTest::GameSession m_session;
+};
+
+TEST_P(ScreenSizesTest, EveryDemoScreenLoadsWholeInsideTheWindowWithItsPanelsApart) {
+    const WindowSize size = GetParam();
+    const auto dir = VornaTest::FreshFolder();
+    VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=" + std::to_string(size.width) +
+                                                 "\nHeight=" + std::to_string(size.height) + "\nRefreshRate=0\n");
+    VornaTest::GameSession::Options options;
+    options.dataFolder = dir.string() + "/";
+    ASSERT_TRUE(m_session.Start(options)) << VornaTest::ReadText(m_session.LogPath());
+    m_session.Frame();
+
+    RECT client = {};
+    ASSERT_TRUE(::GetClientRect(m_session.Window(), &client));
+    ASSERT_EQ(client.right, size.width);
+    ASSERT_EQ(client.bottom, size.height);
+    const std::string log = VornaTest::ReadText(m_session.LogPath());
+    EXPECT_TRUE(g_Log.GetErrorLines().empty()) << log;
+    EXPECT_TRUE(g_Log.GetWarningLines().empty()) << log;
+
+    const CVR3CIIScreenManager* screens = m_session.Screens();
+    ASSERT_NE(screens, nullptr);
+    ASSERT_GE(screens->GetScreenCount(), 19u);
+    for (size_t i = 0; i < screens->GetScreenCount(); ++i) {
+        const CVR3CIIScreen* screen = screens->GetScreen(i);
+        if (!screen) continue;
+        SCOPED_TRACE(screen->GetName());
+        for (const CVR3CIIScreenDialogEntry* entry : screen->GetDialogEntries()) {
+            const RECT& r = entry->pDialog->GetRect();
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                << entry->pDialog->GetName() << " " << Describe(r) << " leaves the window";
+        }
+        const std::vector<const CDX9KelSGUIDialog*> panels = Panels(*screen);
+        for (size_t a = 0; a < panels.size(); ++a)
+            for (size_t b = a + 1; b < panels.size(); ++b)
+                EXPECT_FALSE(Overlap(panels[a]->GetRect(), panels[b]->GetRect()))
+                    << panels[a]->GetName() << " " << Describe(panels[a]->GetRect()) << " covers "
+                    << panels[b]->GetName() << " " << Describe(panels[b]->GetRect());
+    }
+}
+
+// A dialog of a screen file in a window of the given size: its rectangle,
+// whether it can be on view with the screen's other panels, and the first of
+// its controls that would not fit in it (empty when all fit).
+struct FileDialog {
+    std::string name;
+    RECT rect = {};
+    bool panel = false;
+    std::string refused;
+};
+
+int Attribute(const TiXmlElement* e, const char* name) {
+    const char* v = e ? e->Attribute(name) : nullptr;
+    return v ? static_cast<int>(std::atof(v)) : 0;
+}
+
+std::vector<FileDialog> PlaceFileDialogs(const std::filesystem::path& file, const WindowSize& size) {
+    std::vector<FileDialog> placed;
+    TiXmlDocument doc;
+    if (!doc.LoadFile(file.c_str())) return placed;
+    const TiXmlElement* dialogs = doc.RootElement() ? doc.RootElement()->FirstChildElement("Dialogs") : nullptr;
+    std::set<std::string> shownByButtons;
+    for (const TiXmlElement* d = dialogs ? dialogs->FirstChildElement() : nullptr; d; d = d->NextSiblingElement()) {
+        const TiXmlElement* controls = d->FirstChildElement("Controls");
+        for (const TiXmlElement* c = controls ? controls->FirstChildElement() : nullptr; c; c = c->NextSiblingElement()) {
+            const TiXmlElement* action = c->FirstChildElement("Action");
+            const char* type = action && action->FirstChildElement("Type") ? action->FirstChildElement("Type")->GetText() : nullptr;
+            const TiXmlElement* objects = action ? action->FirstChildElement("Objects") : nullptr;
+            if (type && (std::atoi(type) == 1 || std::atoi(type) == 2) && objects)
+                for (const TiXmlElement* o = objects->FirstChildElement(); o; o = o->NextSiblingElement())
+                    shownByButtons.insert(o->Value());
+        }
+    }
+    for (const TiXmlElement* d = dialogs ? dialogs->FirstChildElement() : nullptr; d; d = d->NextSiblingElement()) {
+        FileDialog f;
+        f.name = d->Value();
+        const TiXmlElement* kind = d->FirstChildElement("PositionType");
+        const TiXmlElement* shift = d->FirstChildElement("PositionShift");
+        const TiXmlElement* borders = d->FirstChildElement("Borders");
+        const int kx = Attribute(kind, "x"), ky = Attribute(kind, "y");
+        const int width = Attribute(borders, "r") - Attribute(borders, "l");
+        const int height = Attribute(borders, "b") - Attribute(borders, "t");
+        if (kx == 3 && ky == 3) {
+            f.rect = {Attribute(borders, "l") * size.width / 100, Attribute(borders, "t") * size.height / 100,
+                      Attribute(borders, "r") * size.width / 100, Attribute(borders, "b") * size.height / 100};
+        } else {
+            const int ax = kx == 0 ? 0 : kx == 1 ? size.width / 2 : size.width;
+            const int ay = ky == 0 ? 0 : ky == 1 ? size.height / 2 : size.height;
+            f.rect.left = ax + Attribute(shift, "x");
+            f.rect.top = ay + Attribute(shift, "y");
+            f.rect.right = f.rect.left + width;
+            f.rect.bottom = f.rect.top + height;
+        }
+        const TiXmlElement* visible = d->FirstChildElement("Visible");
+        f.panel = !visible || !visible->GetText() || std::atoi(visible->GetText()) != 0 || shownByButtons.count(f.name);
+        const TiXmlElement* controls = d->FirstChildElement("Controls");
+        for (const TiXmlElement* c = controls ? controls->FirstChildElement() : nullptr; c && f.refused.empty();
+             c = c->NextSiblingElement()) {
+            const TiXmlElement* local = c->FirstChildElement("BordersLocal");
+            if (local && (Attribute(local, "l") < 0 || Attribute(local, "t") < 0 ||
+                          Attribute(local, "r") > f.rect.right - f.rect.left ||
+                          Attribute(local, "b") > f.rect.bottom - f.rect.top))
+                f.refused = c->FirstChildElement("Name") && c->FirstChildElement("Name")->GetText()
+                                ? c->FirstChildElement("Name")->GetText()
+                                : c->Value();
+        }
+        placed.push_back(f);
+    }
+    return placed;
+}
+
+TEST(ScreenFilesTest, EveryDemoScreenFitsTheLargerWindowsWithItsPanelsApart) {
+    const std::filesystem::path folder = std::filesystem::path(VORNA_BIN_DIR) / "Screens";
+    int files = 0;
+    for (const WindowSize size : {WindowSize{800, 600}, WindowSize{1280, 1024}, WindowSize{1920, 1080}}) {
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            if (e.path().extension() != ".scrxml") continue;
+            ++files;
+            SCOPED_TRACE(e.path().filename().string() + " in " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height));
+            const std::vector<FileDialog> dialogs = PlaceFileDialogs(e.path(), size);
+            EXPECT_FALSE(dialogs.empty());
+            for (const FileDialog& d : dialogs) {
+                EXPECT_TRUE(d.refused.empty()) << d.name << " refuses " << d.refused;
+                EXPECT_TRUE(d.rect.left >= 0 && d.rect.top >= 0 && d.rect.right <= size.width &&
+                            d.rect.bottom <= size.height)
+                    << d.name << " " << Describe(d.rect) << " leaves the window";
+            }
+            for (size_t a = 0; a < dialogs.size(); ++a)
+                for (size_t b = a + 1; b < dialogs.size(); ++b)
+                    EXPECT_FALSE(dialogs[a].panel && dialogs[b].panel && Overlap(dialogs[a].rect, dialogs[b].rect))
+                        << dialogs[a].name << " " << Describe(dialogs[a].rect) << " covers " << dialogs[b].name << " "
+                        << Describe(dialogs[b].rect);
+        }
+    }
+    EXPECT_GE(files, 3 * 19);
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsToolSizes, ScreenSizesTest,
+                         ::testing::Values(WindowSize{800, 600}, WindowSize{1024, 768}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+} // namespace
