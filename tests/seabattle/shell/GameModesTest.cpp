@@ -259,6 +259,22 @@ protected:
         EXPECT_EQ(shown, p->m_uLostShips) << side;
     }
 
+    // Every ship of both sides sunk, both demo types among them, then on to
+    // the mode's results screen: each side's shown counts add up to its losses.
+    template <class Results>
+    void ExpectEveryLossCounted(const std::function<bool()>& toResults, const char* screen) {
+        EXPECT_EQ(SinkEveryShip(), (std::set<std::string>{"Broadside cruiser", "Ram ship"}));
+        ASSERT_TRUE(toResults()) << Log();
+        ASSERT_TRUE(Wait());
+        ASSERT_EQ(m_session.CurrentScreen(), screen) << Log();
+        m_session.Frames(3, false);
+        auto* results = ModuleOn<Results>(screen);
+        ASSERT_NE(results, nullptr);
+        ExpectEveryLossShown("Blue Squadron", results->m_stdvPlayer1Types);
+        ExpectEveryLossShown("Red Squadron", results->m_stdvPlayer2Types);
+        EXPECT_EQ(Log().find("size != "), std::string::npos) << Log();
+    }
+
     VornaTest::GameSession m_session;
     fs::path m_dir;
     CVR3CIIScreenManager* m_pScreens = nullptr;
@@ -335,30 +351,11 @@ TEST_F(GameModes, AScenarioThenADuelSavedAndLoadedThenAScenarioAgainEachRunAsIts
 TEST_F(GameModes, TheResultsScreensCountEveryShipTheDemoFleetsLose) {
     CVR3GAMEManager& manager = Manager();
     ASSERT_NO_FATAL_FAILURE(IntoScenarioBattle("demo_scenario.scnrxml"));
-    std::set<std::string> types = SinkEveryShip();
-    EXPECT_EQ(types, (std::set<std::string>{"Broadside cruiser", "Ram ship"}));
-    ASSERT_TRUE(manager.ScenarioFromBattleToMissionResults()) << Log();
-    ASSERT_TRUE(Wait());
-    ASSERT_EQ(m_session.CurrentScreen(), "battle_results") << Log();
-    m_session.Frames(3, false);
-    auto* results = ModuleOn<CCIIModuleScenarioBattleResults>("battle_results");
-    ASSERT_NE(results, nullptr);
-    ExpectEveryLossShown("Blue Squadron", results->m_stdvPlayer1Types);
-    ExpectEveryLossShown("Red Squadron", results->m_stdvPlayer2Types);
-    EXPECT_EQ(Log().find("size != "), std::string::npos) << Log();
-
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryLossCounted<CCIIModuleScenarioBattleResults>(
+        [&] { return manager.ScenarioFromBattleToMissionResults(); }, "battle_results"));
     ASSERT_NO_FATAL_FAILURE(IntoDuelBattle());
-    types = SinkEveryShip();
-    EXPECT_EQ(types, (std::set<std::string>{"Broadside cruiser", "Ram ship"}));
-    ASSERT_TRUE(manager.DuelFromBattleToResults()) << Log();
-    ASSERT_TRUE(Wait());
-    ASSERT_EQ(m_session.CurrentScreen(), "duel_results") << Log();
-    m_session.Frames(3, false);
-    auto* duel = ModuleOn<CCIIModuleDuelBattleResults>("duel_results");
-    ASSERT_NE(duel, nullptr);
-    ExpectEveryLossShown("Blue Squadron", duel->m_stdvPlayer1Types);
-    ExpectEveryLossShown("Red Squadron", duel->m_stdvPlayer2Types);
-    EXPECT_EQ(Log().find("size != "), std::string::npos) << Log();
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryLossCounted<CCIIModuleDuelBattleResults>(
+        [&] { return manager.DuelFromBattleToResults(); }, "duel_results"));
 }
 
 TEST_F(GameModes, BattleAutosavesAreSavesOfTheRunningScenarioOrDuel) {
