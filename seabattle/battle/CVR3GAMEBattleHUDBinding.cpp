@@ -69,6 +69,7 @@ bool CVR3GAMEBattleMapPlayerDirectorHuman::InitGUI(CVR3GAMEBattleMap* pMap, cons
     LookUp("_LN_UNITS_Inch", m_strInch);
     for (int i = 0; i < kLogFormats; ++i) LookUp(kLogKeys[i], m_strLogFormats[i]);
     LookUp("_LN_GUI_Battle_Column_Returning", m_strLockReturning);
+    LookUp("_LN_GUI_Battle_No_Ship_Left", m_strLockNoShip);
     return true;
 }
 

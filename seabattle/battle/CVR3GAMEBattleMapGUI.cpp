@@ -22,6 +22,7 @@
 #include "engine3/ui/sgui/CDX9KelSGUIControlScrollCheckList.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "engine3/ui/sgui/CDX9KelSGUIManager.h"
+#include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "platform/os/Clock.h"
 #include "seabattle/battle/BattleProcessingState.h"
 #include "seabattle/battle/CVR3GAMEBattleLog.h"
@@ -296,7 +297,11 @@ void CVR3GAMEBattleMapPlayerDirectorHuman::ClearSelection() {
     m_pCentreObject = nullptr;
     m_bCentreCamera = false;
     if (m_pDialogMovement) SetScreenDialogVisible(m_pDialogMovement, false);
-    if (m_pDialogMovementLock) SetScreenDialogVisible(m_pDialogMovementLock, true);
+    if (m_pDialogMovementLock) {
+        // No ship is commanded: the panel must not speak of a column's leader.
+        if (m_pLockText && m_pLockText->GetText() != m_strLockNoShip) m_pLockText->SetText(m_strLockNoShip.c_str());
+        SetScreenDialogVisible(m_pDialogMovementLock, true);
+    }
     for (CVR3GUI3DDialog* m : m_stdvPlayerActiveMarkers) HideMarker(m);
     for (CVR3GUI3DDialog* m : m_stdvPlayerPassiveMarkers) HideMarker(m);
     ClearShipParams();

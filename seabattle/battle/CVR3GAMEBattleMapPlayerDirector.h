@@ -262,10 +262,12 @@ public:
     Vorna3D::CDX9KelSGUIDialog* m_pDialogMovementLock = nullptr;
     // The lock panel's text and why the panel shows: a follower takes its
     // orders from its leader (the text the screen gives), a returning column
-    // steers itself back into the battle area.
+    // steers itself back into the battle area, and with no selection no ship
+    // is left that could take an order.
     Vorna3D::CDX9KelSGUIText* m_pLockText = nullptr;
     std::string m_strLockFollower;
     std::string m_strLockReturning = "Returning to the battle area: the column steers itself.";
+    std::string m_strLockNoShip = "No ship left to command.";
     Vorna3D::CDX9KelSGUIDialog* m_pDialogCompase = nullptr;
     Vorna3D::CDX9KelSGUIControlImage* m_pCompase = nullptr;
     Vorna3D::CDX9KelSGUIDialog* m_pDialogTimer = nullptr;

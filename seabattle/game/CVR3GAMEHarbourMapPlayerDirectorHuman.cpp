@@ -15,6 +15,7 @@
 #include "seabattle/game/CVR3GAMEShipType.h"
 
 #include <string>
+#include <utility>
 
 using Vorna3D::g_Log;
 
@@ -44,7 +45,8 @@ void CVR3GAMEHarbourMapPlayerDirectorHuman::Release() {
 
 void CVR3GAMEHarbourMapPlayerDirectorHuman::GrantStepMoney() {
     const CVR3GAMEScenario* scenario = m_pHarbourMap ? m_pHarbourMap->m_pScenario : nullptr;
-    if (!scenario || !scenario->IsRunning() || m_iStep == 0) return;
+    const bool held = std::exchange(m_bStepMoneyHeld, false);
+    if (held || !scenario || !scenario->IsRunning() || m_iStep == 0) return;
     // The step money and the reward come from the scenario file: a value a
     // file gives out of range (an empty one reads -1) never takes money.
     m_iMoney = AddMoney(m_iMoney, std::max(m_iAddMoney, 0));

@@ -61,6 +61,7 @@ public:
     // At a later step of a running scenario: the added money and the bonus
     // for the enemy's losses of the last battle, shown in the gratuity box.
     // Money stays within its integer; a negative added money counts as none.
+    // A step whose money a load has given back grants nothing.
     void GrantStepMoney();
     // The bonus for the enemy's losses: the losses times the factor, cut
     // toward zero; 0 for a factor that is not above 0 (an empty one reads
@@ -164,6 +165,10 @@ public:
     std::vector<int32_t> m_stdviShipsToBuy;
     int32_t m_iStep = -1;
     int32_t m_iMoney = 0;
+    // Set by a load before it starts its harbour step: the money read from
+    // the save already holds that step's money, so the step grants none.
+    // The next grant clears it.
+    bool m_bStepMoneyHeld = false;
     int32_t m_iAddMoney = 0;
     int32_t m_iLastPrice = 0;
     std::vector<CVR3GAMEBattleMapShip*> m_stdvAvailable;

@@ -728,13 +728,15 @@ bool CVR3GAMEIO::ReadHarbour(const SVR3ScenarioSave& save) {
         return false;
     }
     if (harbour) {
-        if (!m_pHarbourMap->InitDirectorsHarbour(static_cast<int32_t>(save.Step))) {
+        // The saved money already holds the step's money: the step the load
+        // starts grants it no second time, and shows the money as saved.
+        human->m_bStepMoneyHeld = true;
+        const bool started = m_pHarbourMap->InitDirectorsHarbour(static_cast<int32_t>(save.Step));
+        human->m_bStepMoneyHeld = false;
+        if (!started) {
             g_Log.Write(3, "CVR3GAMEIO::ReadHarbour() : m_pHarbourMap->InitDirectorsHarbour() failed\n ");
             return false;
         }
-        // The saved money already holds the step's money: a load grants it
-        // no second time.
-        human->m_iMoney = static_cast<int32_t>(save.Money);
     }
     return true;
 }

@@ -22,6 +22,8 @@
 #include "seabattle/game/CVR3GAMEHarbourMap.h"
 #include "seabattle/game/CVR3GAMEHarbourMapPlayer.h"
 #include "seabattle/game/CVR3GAMEHarbourMapPlayerDirectorHuman.h"
+#include "seabattle/game/CVR3GAMEHarbourShop.h"
+#include "seabattle/game/CVR3GAMEInformationShip.h"
 #include "seabattle/game/CVR3GAMEManager.h"
 #include "seabattle/game/CVR3GAMEScenario.h"
 #include "seabattle/game/CVR3GAMEShipType.h"
@@ -266,6 +268,49 @@ TEST_F(HarbourScreens, ALaterStepPaysTheAddedMoneyAndTheRewardInItsBox) {
     EXPECT_NE(VornaTest::ReadText(m_session.LogPath())
                   .find("InitHarbourMap() : ships count to buy list small : 2"),
               std::string::npos);
+}
+
+// A harbour saved and loaded again holds and shows the money it was saved
+// with: the saved money already holds the step's money, which the loaded
+// step grants no second time; the first repair is charged against it.
+TEST_F(HarbourScreens, AHarbourSavedAndLoadedHoldsAndShowsTheMoneyItWasSavedWith) {
+    CVR3GAMEManager& manager = CVR3GAMEManager::Get();
+    ASSERT_NE(BeginHarbour(), nullptr);
+    const auto harbour = [&]() -> Human* {
+        for (int i = 0; i < 100 && manager.GetPendingState() != CVR3GAMEManager::STATE_NONE; ++i)
+            m_session.Frame(false);
+        if (m_session.CurrentScreen() != "harbour_game") return nullptr;
+        return dynamic_cast<Human*>(manager.GetHarbourMap()->GetDirector("Blue Squadron"));
+    };
+    // The second harbour, reached without a battle, pays its step money;
+    // the player then spends some of it.
+    ASSERT_TRUE(manager.ScenarioFromHarbourToNextHarbour());
+    Human* h = harbour();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->m_iStep, 1);
+    ASSERT_EQ(h->m_iMoney, 60000 + 20000);
+    h->m_iMoney = 60960;
+    h->SetMoneyTexts();
+    ASSERT_TRUE(manager.ScenarioSave("harbour money"));
+
+    ASSERT_TRUE(manager.ScenarioLoad("harbour money")) << VornaTest::ReadText(m_session.LogPath());
+    h = harbour();
+    ASSERT_NE(h, nullptr) << VornaTest::ReadText(m_session.LogPath());
+    EXPECT_EQ(h->m_iStep, 1);
+    EXPECT_EQ(h->m_iMoney, 60960);
+    EXPECT_EQ(h->m_pPanelTexts[0]->GetText(), "60960");
+    EXPECT_FALSE(h->m_pDialogGratuity->IsVisible());
+
+    // Repair 1 % of a damaged ship: its cost comes off the money shown.
+    ASSERT_FALSE(h->m_stdvOwnShips.empty());
+    CVR3GAMEBattleMapShip* ship = h->m_stdvOwnShips[0];
+    ship->m_pBattleShip->DamagePercent = 10.0f;
+    ASSERT_TRUE(h->SelectOwnShip(0));
+    const int64_t cost = HarbourRepairCost(*ship->m_pInfoShip, ship->m_pBattleShip->Displacement, 1);
+    ASSERT_GT(cost, 0);
+    Press(h, h->m_pRepair1);
+    EXPECT_EQ(h->m_iMoney, 60960 - cost);
+    EXPECT_EQ(h->m_pPanelTexts[0]->GetText(), std::to_string(60960 - cost));
 }
 
 // Money from the scenario file and the battle may be anything a file or a

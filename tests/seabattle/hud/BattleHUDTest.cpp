@@ -293,6 +293,12 @@ TEST_F(BattleHUD, HotKeysIconsAndLossesChooseTheCommandedShip) {
     EXPECT_EQ(h.m_iSelectedPage, -1);
     EXPECT_EQ(h.m_pShipName->GetText(), "-");
     EXPECT_EQ(Shown(h.m_stdvPlayerActiveMarkers), 0u);
+    // The panel in the movement panel's place says that no ship is left,
+    // not that a column follows its leader.
+    EXPECT_FALSE(h.m_pDialogMovement->IsVisible());
+    EXPECT_TRUE(h.m_pDialogMovementLock->IsVisible());
+    ASSERT_NE(h.m_pLockText, nullptr);
+    EXPECT_EQ(h.m_pLockText->GetText(), "No ship left to command.");
     // The entry is already on show in the log box.
     EXPECT_TRUE(h.m_bPlayerLost);
     EXPECT_EQ(h.m_pLogReport->GetText(), h.m_strLogFormats[BATTLE_LOG_SIDE_LOST]);

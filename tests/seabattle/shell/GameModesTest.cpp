@@ -23,6 +23,7 @@
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayerDirector.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
+#include "seabattle/game/CVR3GAMEInformationShip.h"
 #include "seabattle/game/CVR3GAMEDuel.h"
 #include "seabattle/game/CVR3GAMEHarbourMap.h"
 #include "seabattle/game/CVR3GAMEHarbourMapPlayer.h"
@@ -33,12 +34,14 @@
 #include "seabattle/game/CVR3GAMEScenario.h"
 #include "seabattle/shell/CCIIModuleManager.h"
 #include "seabattle/shell/CCIIModuleSaves.h"
+#include "seabattle/shell/CCIIModuleScenarioBattleResults.h"
 #include "seabattle/shell/CScene.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,48 @@ protected:
         ASSERT_EQ(m_session.CurrentScreen(), "main_menu");
     }
 
+    // Every ship of both sides of the running battle goes down; returns the
+    // ship type names the sides sailed.
+    std::set<std::string> SinkEveryShip() {
+        std::set<std::string> types;
+        for (CVR3GAMEBattleMapPlayer* p : Manager().GetBattleMap()->GetPlayers())
+            for (CVR3GAMEBattleMapShip* ship : p ? p->m_stdvBattleShips : std::vector<CVR3GAMEBattleMapShip*>()) {
+                ship->m_bSunk = true;
+                if (ship->m_pInfoShip) types.insert(ship->m_pInfoShip->ShipTypeName);
+            }
+        return types;
+    }
+    // The results screen's shown count texts of a side add up to all the
+    // ships it lost; the hidden ones (levels never counted) stay at 0.
+    void ExpectEveryLossShown(const std::string& side, const std::vector<CDX9KelSGUIText*>& texts) {
+        const CVR3GAMEBattleMapPlayer* p = Manager().GetBattleMap()->GetPlayer(&side);
+        ASSERT_NE(p, nullptr) << side;
+        EXPECT_EQ(p->m_uLostShips, p->m_stdvBattleShips.size()) << side;
+        uint32_t shown = 0;
+        for (const CDX9KelSGUIText* t : texts) {
+            const uint32_t n = static_cast<uint32_t>(std::stoul(t->GetText()));
+            if (t->IsVisible()) shown += n;
+            else EXPECT_EQ(n, 0u) << side << ": a hidden count holds " << n;
+        }
+        EXPECT_EQ(shown, p->m_uLostShips) << side;
+    }
+
+    // Every ship of both sides sunk, both demo types among them, then on to
+    // the mode's results screen: each side's shown counts add up to its losses.
+    template <class Results>
+    void ExpectEveryLossCounted(const std::function<bool()>& toResults, const char* screen) {
+        EXPECT_EQ(SinkEveryShip(), (std::set<std::string>{"Broadside cruiser", "Ram ship"}));
+        ASSERT_TRUE(toResults()) << Log();
+        ASSERT_TRUE(Wait());
+        ASSERT_EQ(m_session.CurrentScreen(), screen) << Log();
+        m_session.Frames(3, false);
+        auto* results = ModuleOn<Results>(screen);
+        ASSERT_NE(results, nullptr);
+        ExpectEveryLossShown("Blue Squadron", results->m_stdvPlayer1Types);
+        ExpectEveryLossShown("Red Squadron", results->m_stdvPlayer2Types);
+        EXPECT_EQ(Log().find("size != "), std::string::npos) << Log();
+    }
+
     VornaTest::GameSession m_session;
     fs::path m_dir;
     CVR3CIIScreenManager* m_pScreens = nullptr;
@@ -325,6 +370,19 @@ TEST_F(GameModes, AScenarioThenADuelSavedAndLoadedThenAScenarioAgainEachRunAsIts
     // The same battle as the first: the bodies of the ships of the games
     // before are gone with their ships.
     EXPECT_EQ(Bodies(), scenarioBodies);
+}
+
+// Every ship the demo fleets sail is counted on the results screens: the
+// counts a side's screen shows add up to the ships it lost, in the scenario
+// (whose shop's two types decide how many levels it counts) and in the duel.
+TEST_F(GameModes, TheResultsScreensCountEveryShipTheDemoFleetsLose) {
+    CVR3GAMEManager& manager = Manager();
+    ASSERT_NO_FATAL_FAILURE(IntoScenarioBattle("demo_scenario.scnrxml"));
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryLossCounted<CCIIModuleScenarioBattleResults>(
+        [&] { return manager.ScenarioFromBattleToMissionResults(); }, "battle_results"));
+    ASSERT_NO_FATAL_FAILURE(IntoDuelBattle());
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryLossCounted<CCIIModuleDuelBattleResults>(
+        [&] { return manager.DuelFromBattleToResults(); }, "duel_results"));
 }
 
 TEST_F(GameModes, BattleAutosavesAreSavesOfTheRunningScenarioOrDuel) {

@@ -197,20 +197,22 @@ TEST(HarbourCommand, BuySellRepairAndColumnsAtHandWorkedPrices) {
     EXPECT_NE(repaired->Get("panel").find("Repair_Price1 \" \""), std::string::npos);
     EXPECT_EQ(Field(repaired->Get("buttons"), "repair1"), 3);
 
-    // The columns screen: available highest level first; two columns formed.
+    // The columns screen: available highest level first, ships of one level
+    // in the harbour's order (the demo's types share a level); two columns
+    // formed.
     const Dump* columns = FirstWith(dumps, "screen", "harbour_columns");
     ASSERT_NE(columns, nullptr);
-    EXPECT_EQ(columns->Get("available"), " \"Blue Cruiser 1\" \"Swift\" \"Blue Ram\" selected 0");
+    EXPECT_EQ(columns->Get("available"), " \"Blue Cruiser 1\" \"Blue Ram\" \"Swift\" selected 0");
     EXPECT_EQ(columns->Get("column"), " 3 - add 0 erase 3");
     const Dump& last = dumps.back();
     EXPECT_NE(last.Get("screen").find("shown fight"), std::string::npos);
     EXPECT_EQ(last.Get("available"), " - selected -1");
-    EXPECT_NE(run.out.find("column 1 \"Blue Cruiser 1\" \"Blue Ram\""), std::string::npos);
-    EXPECT_NE(run.out.find("column 2 \"Swift\""), std::string::npos);
+    EXPECT_NE(run.out.find("column 1 \"Blue Cruiser 1\" \"Swift\""), std::string::npos);
+    EXPECT_NE(run.out.find("column 2 \"Blue Ram\""), std::string::npos);
 
     // The battle takes the columns as they were formed.
-    EXPECT_NE(run.out.find("battle column 1 ship \"Blue Cruiser 1\"\nbattle column 1 ship \"Blue Ram\"\n"
-                           "battle column 2 ship \"Swift\"\n"),
+    EXPECT_NE(run.out.find("battle column 1 ship \"Blue Cruiser 1\"\nbattle column 1 ship \"Swift\"\n"
+                           "battle column 2 ship \"Blue Ram\"\n"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("CVR3GAMEHarbourMapPlayerDirectorHuman"), std::string::npos) << run.out;
