@@ -1,7 +1,6 @@
 #include "tools/common/GfxSettings.h"
 #include "tools/common/EngineIni.h"
 
-#include <algorithm>
 #include <strings.h>
 
 namespace VornaTools {
@@ -15,8 +14,6 @@ int FindPresetEntry(const std::vector<std::string>& entries, const std::string& 
 
 namespace {
 std::string ResolutionText(uint32_t w, uint32_t h) { return std::to_string(w) + " x " + std::to_string(h); }
-// The largest edge of a stored size the list takes in.
-constexpr int kMaxStoredEdge = 16384;
 } // namespace
 
 void GfxVideoSettings::Read(const std::string& path) {
@@ -46,15 +43,6 @@ bool GfxVideoSettings::BuildLists(CDX9KelRender& render, std::vector<std::string
     render.GenerateMultisampleList();
 
     resolutionValues = render.GetResolutionsList();
-    // A stored size that is none of the display's modes (set for a window,
-    // or on another display) is listed after them, so the box shows what the
-    // game runs at and OK keeps it. A size narrower than the list takes, or
-    // larger than any screen, is not listed (the box then shows nothing).
-    const std::pair<uint32_t, uint32_t> stored(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    if (width >= static_cast<int>(CDX9KelRender::kMinWidth) && width <= kMaxStoredEdge && height > 0 &&
-        height <= kMaxStoredEdge &&
-        std::find(resolutionValues.begin(), resolutionValues.end(), stored) == resolutionValues.end())
-        resolutionValues.push_back(stored);
     for (const auto& r : resolutionValues) resolution.texts.push_back(ResolutionText(r.first, r.second));
     resolution.Preset(std::to_string(width) + " x " + std::to_string(height));
 

@@ -43,10 +43,9 @@ public:
 
     // Reads "Grafic Settings" of `path` (a missing file gives the defaults).
     void Read(const std::string& path);
-    // Asks the adapter and fills and presets every list; the stored size is
-    // listed after the display's modes when it is none of them. False when
-    // the display cannot be asked: every list then stays empty. Warnings for
-    // the user are appended to `warnings`.
+    // Asks the adapter and fills and presets every list. False when the
+    // display cannot be asked: every list then stays empty. Warnings for the
+    // user are appended to `warnings`.
     bool BuildLists(CDX9KelRender& render, std::vector<std::string>& warnings);
     // Writes the ten keys in their order. A display list (resolution, refresh
     // rate, multisample type) with nothing chosen writes the value read; the

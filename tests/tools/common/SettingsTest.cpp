@@ -136,37 +136,6 @@ TEST(GfxSettings, PresetsFromStoredValues) {
     EXPECT_EQ(s.fullScreen, 1);
 }
 
-// The stored size is listed after the display's modes when it is none of
-// them and could be a screen's; otherwise the list is the modes alone.
-TEST(GfxSettings, StoredSizeOutsideTheModesIsListedAfterThem) {
-    const struct {
-        const char* stored;
-        std::vector<std::string> texts;
-        int selection;
-    } cases[] = {
-        {"Width=1600\nHeight=900\n", {"800 x 600", "1024 x 768", "1280 x 1024", "1600 x 900"}, 3},
-        {"Width=1024\nHeight=768\n", {"800 x 600", "1024 x 768", "1280 x 1024"}, 1},
-        {"Width=640\nHeight=480\n", {"800 x 600", "1024 x 768", "1280 x 1024"}, -1},
-        {"Width=-1\nHeight=-1\n", {"800 x 600", "1024 x 768", "1280 x 1024"}, -1},
-        {"Width=1024\nHeight=0\n", {"800 x 600", "1024 x 768", "1280 x 1024"}, -1},
-        {"Width=99999\nHeight=768\n", {"800 x 600", "1024 x 768", "1280 x 1024"}, -1},
-    };
-    const fs::path dir = VornaTest::FreshFolder();
-    const std::string path = (dir / "engine.ini").string();
-    VornaTest::FakeDisplay d = ThreeModes();
-    for (const auto& c : cases) {
-        VornaTest::WriteText(path, std::string("[Grafic Settings]\n") + c.stored);
-        CDX9KelRender r(d.Backend());
-        GfxVideoSettings s;
-        s.Read(path);
-        std::vector<std::string> warnings;
-        ASSERT_TRUE(s.BuildLists(r, warnings)) << c.stored;
-        EXPECT_EQ(s.resolution.texts, c.texts) << c.stored;
-        EXPECT_EQ(s.resolution.selection, c.selection) << c.stored;
-        EXPECT_EQ(s.resolutionValues.size(), s.resolution.texts.size()) << c.stored;
-    }
-}
-
 TEST(GfxSettings, WarningsForWeakShadersAndOldSeries) {
     VornaTest::FakeDisplay d = ThreeModes();
     d.adapter.renderer = "GeForce 7600 GT";

@@ -114,31 +114,6 @@ TEST_F(Dialogs, GfxconfigWithTheRealDisplay) {
     }
 }
 
-// A size set for a window that is none of the display's modes shows in the
-// Resolution box, listed after the modes, and OK keeps it; a mode chosen
-// instead is written as any other.
-TEST_F(Dialogs, GfxconfigShowsAStoredSizeTheDisplayDoesNotOffer) {
-    for (bool chooseMode : {false, true}) {
-        VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nWidth=1600\nHeight=900\n");
-        std::string shown;
-        std::vector<std::string> entries;
-        VornaTest::WhenShown<CGfxconfigDlg>([&](CGfxconfigDlg* dlg) {
-            auto* res = dynamic_cast<wxChoice*>(dlg->VideoPage()->FindWindow(CPropPageVideo::IDC_RESOLUTION));
-            shown = res->GetStringSelection().utf8_string();
-            for (unsigned i = 0; i < res->GetCount(); ++i) entries.push_back(res->GetString(i).utf8_string());
-            if (chooseMode) VornaTest::Choose(dlg->VideoPage(), CPropPageVideo::IDC_RESOLUTION, 0);
-            else VornaTest::SaveScreenshot(dlg, "gfxconfig-stored-size");
-            VornaTest::ClickButton(dlg, wxID_OK);
-        });
-        EXPECT_EQ(RunGfxconfig(program, ThreeModes().Backend()), 0);
-        EXPECT_EQ(shown, "1600 x 900");
-        EXPECT_EQ(entries, (std::vector<std::string>{"800 x 600", "1024 x 768", "1280 x 1024", "1600 x 900"}));
-        const std::string ini = (dir / "engine.ini").string();
-        EXPECT_EQ(ReadIniInt(ini, kGraficSection, kKeyWidth, -1), chooseMode ? 800 : 1600);
-        EXPECT_EQ(ReadIniInt(ini, kGraficSection, kKeyHeight, -1), chooseMode ? 600 : 900);
-    }
-}
-
 TEST_F(Dialogs, GfxconfigWithoutSettingsFolderWritesNothing) {
     const fs::path docs = dir / "docs";
     fs::create_directories(docs);
