@@ -114,6 +114,30 @@ TEST_F(Dialogs, GfxconfigWithTheRealDisplay) {
     }
 }
 
+// A size set for a window that is none of the display's modes finds no entry:
+// the Resolution box lists the modes alone and shows no choice, and OK keeps
+// the stored size; a mode chosen instead is written as any other.
+TEST_F(Dialogs, GfxconfigKeepsAStoredSizeTheDisplayDoesNotOffer) {
+    for (bool chooseMode : {false, true}) {
+        VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nWidth=1600\nHeight=900\n");
+        int selection = 0;
+        std::vector<std::string> entries;
+        VornaTest::WhenShown<CGfxconfigDlg>([&](CGfxconfigDlg* dlg) {
+            auto* res = dynamic_cast<wxChoice*>(dlg->VideoPage()->FindWindow(CPropPageVideo::IDC_RESOLUTION));
+            selection = res->GetSelection();
+            for (unsigned i = 0; i < res->GetCount(); ++i) entries.push_back(res->GetString(i).utf8_string());
+            if (chooseMode) VornaTest::Choose(dlg->VideoPage(), CPropPageVideo::IDC_RESOLUTION, 0);
+            VornaTest::ClickButton(dlg, wxID_OK);
+        });
+        EXPECT_EQ(RunGfxconfig(program, ThreeModes().Backend()), 0);
+        EXPECT_EQ(selection, wxNOT_FOUND);
+        EXPECT_EQ(entries, (std::vector<std::string>{"800 x 600", "1024 x 768", "1280 x 1024"}));
+        const std::string ini = (dir / "engine.ini").string();
+        EXPECT_EQ(ReadIniInt(ini, kGraficSection, kKeyWidth, -1), chooseMode ? 800 : 1600);
+        EXPECT_EQ(ReadIniInt(ini, kGraficSection, kKeyHeight, -1), chooseMode ? 600 : 900);
+    }
+}
+
 TEST_F(Dialogs, GfxconfigWithoutSettingsFolderWritesNothing) {
     const fs::path docs = dir / "docs";
     fs::create_directories(docs);
