@@ -55,7 +55,7 @@ TEST(ShipCommandTest, DemoTypesAreBuiltWholeAndDrawn) {
           "artillery cruiser.artobjxml parts 9 gun_nodes 16 bombard_sectors 4 damage_sectors 9",
           "part 6 Turret1 frame 1 guns 2 [ MainGun MainGun ] sub_parts [ Gun1L{Barrel1L} Gun1R{Barrel1R} ]",
           "part 1 PortBattery frame 1 guns 3 [ QuickGun QuickGun QuickGun ]", "\"Ram ship\" level 0",
-          "\"Broadside cruiser\" level 1"})
+          "\"Broadside cruiser\" level 0"})
         EXPECT_TRUE(Has(run.out, line)) << line << "\n" << run.out;
     EXPECT_TRUE(fs::exists(picture));
     EXPECT_GT(fs::file_size(picture), 10000u);

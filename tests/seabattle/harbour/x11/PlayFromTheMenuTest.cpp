@@ -53,9 +53,11 @@ constexpr Place kSaveOrLoad = {512 - 300 + 190, 384 - 220 + 406}; // save / load
 constexpr Place kCheckOk = {512 - 150 + 80, 384 - 60 + 88};      // save / load screen's question: OK
 constexpr Place kMenuLoad = {16 + 128, 384 - 210 + 228};         // main menu: Load
 constexpr Place kMenuQuit = {16 + 128, 384 - 210 + 376};         // main menu: Quit
-constexpr Place kColumnCard[3] = {{152 + 16 + 40, 176 + 54 + 20},       // column 1, first card
-                                  {152 + 16 + 40, 176 + 150 + 20},      // column 2, first card
-                                  {152 + 16 + 132 + 40, 176 + 54 + 20}}; // column 1, second card
+// Column cards, probed in the sky of their picture, light above every demo
+// hull (a ram's low dark hull fills the middle of its picture).
+constexpr Place kColumnCard[3] = {{152 + 16 + 10, 176 + 54 + 5},       // column 1, first card
+                                  {152 + 16 + 10, 176 + 150 + 5},      // column 2, first card
+                                  {152 + 16 + 132 + 10, 176 + 54 + 5}}; // column 1, second card
 
 // The dark strip along the top of a dialog's panel (its texture's colour),
 // from 2 % to 10 % of the panel's height (probed at 5 %).
