@@ -247,6 +247,10 @@ public:
     // A held button repeats the attack order; its refusal goes to the log
     // once per press (cleared while the left button is up).
     bool m_bRefusalLogged = false;
+    // The name card of an own ship under the cursor was put up in this
+    // frame's hover on the player's units; the hover on the enemy's, which
+    // comes next, finds no enemy there and must leave that card up.
+    bool m_bOwnHintShown = false;
     // Set while another screen is active and kept until the left button is
     // up on the map screen: the press that started or loaded the map (still
     // held when the map's first frames run) picks no unit.
@@ -262,7 +266,7 @@ public:
     // sails a route only for the column it was planned for.
     GameColumnRecord* m_pPlannedColumn = nullptr;
     // The first way point of the planned route where a ship would touch
-    // land, -1 when the route stays clear of it; the markers end there.
+    // land, -1 when the route stays clear of it.
     int m_iPlannedGroundPoint = -1;
     // The index of the first way point of the path whose ship-wide sphere
     // touches the scenery's ground (not a unit, not a mine), -1 for none.

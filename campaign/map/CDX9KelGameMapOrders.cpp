@@ -219,16 +219,15 @@ bool CDX9KelGameMap::PlanColumnRoute(GameColumnRecord* column) {
     if (path) path->m_bDrawn = true;
     m_Turn.m_iPlannedRoute = route;
     m_pPlannedColumn = column;
-    // Where the route meets land its markers end, and the player is told:
-    // sailed on, the leader would run aground there.
+    // Every marker of the route stays on the map, also those past the
+    // shore; where the route meets land the player is told: sailed on, the
+    // leader would run aground there.
     m_iPlannedGroundPoint = FindRouteGroundPoint(route);
     if (path && m_iPlannedGroundPoint >= 0) {
-        for (std::size_t i = static_cast<std::size_t>(m_iPlannedGroundPoint) + 1; i < path->m_WayPoints.size(); ++i)
-            path->m_WayPoints[i].m_bVisible = false;
         const std::string leader =
             column->m_Ships[0].m_pObject ? RecordText(column->m_Ships[0].m_pObject->m_Unit.m_szName) : std::string("?");
         g_Log.Write(Vorna2::LOG_CONTINUE, "Route meets land : %s\n", leader.c_str());
-        ShowMoveNotice("This route runs " + leader + " aground where its markers end");
+        ShowMoveNotice("This route runs " + leader + " aground where its markers reach the shore");
     }
     return true;
 }
@@ -295,6 +294,7 @@ bool CDX9KelGameMap::CursorOnGUIControl() const {
 void CDX9KelGameMap::ProcPickPlayerUnit() {
     if (m_pScene == nullptr || m_pPlayerSceneObjects == nullptr) return;
     Vorna2::CDX9KelGUIManager* gui = m_MapScreen.GetGUI();
+    m_bOwnHintShown = false;
     // A click on a panel is the panel's, not the ship's behind it.
     if (CursorOnGUIControl()) return;
     if (m_MapScreen.GetSelectedGunGroup() >= 0) return;
@@ -302,8 +302,8 @@ void CDX9KelGameMap::ProcPickPlayerUnit() {
     if (picked >= 0 && picked != m_Turn.m_iActivePlayerObject) {
         const GameObjectRecord* record = (*m_pPlayerGameObjects)[static_cast<std::size_t>(picked)];
         const int condition = record->m_pBattleData ? CDX9KelBattleSystem::GetConditionPercent(record->m_pBattleData.get()) : 100;
-        m_MapScreen.ShowUnitHint(gui ? gui->GetCursor() : POINT{0, 0}, RecordText(record->m_Unit.m_szName),
-                                 MapColour::kGreen, condition);
+        m_bOwnHintShown = m_MapScreen.ShowUnitHint(gui ? gui->GetCursor() : POINT{0, 0}, RecordText(record->m_Unit.m_szName),
+                                                   MapColour::kGreen, condition);
         if (record->m_pMovement != nullptr) {
             m_pScene->SetCurrentCursor(m_iCursors[CURSOR_SELECT]);
             if (gui != nullptr && gui->m_bLeftButton && !m_bPressFromOtherScreen && Vorna2::g_Utils.IsTimePassed(100)) {

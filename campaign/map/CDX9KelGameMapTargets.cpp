@@ -216,7 +216,8 @@ void CDX9KelGameMap::ProcPickEnemyUnit() {
     const bool selected = m_MapScreen.GetSelectedGunGroup() >= 0;
     if (picked < 0) {
         if (selected) m_pScene->SetCurrentCursor(m_iCursors[CURSOR_ATTACK]);
-        m_MapScreen.Hide(m_MapScreen.m_UnitDescription);
+        // The card is the own ship's when one is under the cursor.
+        if (!m_bOwnHintShown) m_MapScreen.Hide(m_MapScreen.m_UnitDescription);
         return;
     }
     const GameObjectRecord* enemy = (*m_pEnemyGameObjects)[static_cast<std::size_t>(picked)];

@@ -517,16 +517,21 @@ int main(int argc, char** argv) {
                     LoadingWithOrders(lib, argv[2], Loading({230, 150, 90}, {60, 70, 50}, {20, 60, 100}, 0.0f),
                                       "First action: the Strait",
                                       {"Hold the strait for twelve turns. The Southern Fleet comes",
-                                       "down it for Dauntless and for our Point Battery: keep them",
-                                       "afloat, and damage its ships and its Cliff Battery as much",
-                                       "as you can."},
+                                       "down it for Dauntless and for our Point Battery: cover them.",
+                                       "These orders name nothing of theirs that must be sunk: the",
+                                       "action is won when it ends, after the twelfth turn or sooner",
+                                       "when one side can fight no more. The damage you do to its",
+                                       "ships and its Cliff Battery is your score; what you take is",
+                                       "theirs."},
                                       textures / "loading_strait.png") &&
                     LoadingWithOrders(lib, argv[2], Loading({150, 170, 220}, {90, 80, 60}, {30, 80, 90}, 2.0f),
                                       "Second action: the Cape",
                                       {"The strait is held: the first action is won. Now hold the",
                                        "cape for ten turns with the ships that came through. The",
                                        "Southern Fleet comes round it for our Harbour Battery: cover",
-                                       "the battery, and damage its ships and its Cape Battery."},
+                                       "the battery. Again nothing of theirs must be sunk: the action",
+                                       "is won when it ends. The damage you do to its ships and its",
+                                       "Cape Battery is your score; what you take is theirs."},
                                       textures / "loading_cape.png");
     FT_Done_FreeType(lib);
     return ok ? 0 : 1;

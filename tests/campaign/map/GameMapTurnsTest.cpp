@@ -1088,11 +1088,6 @@ TEST_F(GameMapTurnsTest, TheTargetsCardTheMarkAndTheClickAgreeAndARefusalSaysWhy
 
 namespace {
 
-// The route's planning looks for land along it with the route finder's
-// own sphere checks: a straight route from just south of the west island
-// ends its markers where a ship would touch the island, says so in the log
-// and on the screen; the same route in open water shows all its markers
-// and says nothing.
 // A press on a panel is the panel's: a ship of the player's under the
 // cursor behind it is not chosen, neither while a slider's thumb is held
 // (its dialog keeps the mouse and counts no control as hovered) nor on a
@@ -1151,6 +1146,71 @@ TEST_F(GameMapTurnsTest, APressOnAPanelNeverChoosesTheShipBehindIt) {
     EXPECT_EQ(map().m_Turn.m_iActivePlayerObject, ship) << "the press over open sea";
 }
 
+// A map that ends after its last round shows its end and says so in the
+// log, but the end of a map is no fault: the log's error count (here
+// already holding the sounds that the fixture cannot make) stays as it was.
+TEST_F(GameMapTurnsTest, TheEndOfAMapCountsNoError) {
+    const int errors = Vorna2::g_Log.GetErrorCount();
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    map().m_Turn.m_uRound = map().m_Turn.m_uRoundsCount;
+    map().m_Turn.m_iGlobalState = GAME_MAP_GLOBAL_STATE_ROUND_RESULT;
+    for (int frame = 0; frame < 20000 && !s.IsVisible(s.m_MissionEnd); ++frame) {
+        g_BattleSystem.ProcRoundResult();
+        map().Proc();
+    }
+    ASSERT_TRUE(s.IsVisible(s.m_MissionEnd)) << Log();
+    EXPECT_NE(Log().find("\nm_uRound >= m_uRoundsCount : End Map \n"), std::string::npos) << Log();
+    EXPECT_EQ(Vorna2::g_Log.GetErrorCount(), errors) << Log();
+}
+
+// The cursor on an own ship other than the active one, no gun group
+// chosen, puts up that ship's name card in green, and the card is still up
+// when the frame is over: the enemy's hover, which runs after the own one,
+// finds no enemy there and leaves it. Over open sea the card goes.
+TEST_F(GameMapTurnsTest, AnotherOwnShipUnderTheCursorKeepsItsNameCardUp) {
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    ASSERT_NE(s.GetGUI(), nullptr);
+    ASSERT_TRUE(map().SetActivePlayerObject(0));
+    map().m_bPressFromOtherScreen = false;
+    scene.m_pCameraManager->Update();
+    const std::vector<Vorna2::CDX9KelSceneObject*>& own = *map().m_pPlayerSceneObjects;
+    const std::vector<Vorna2::CDX9KelSceneObject*>& enemies = *map().m_pEnemySceneObjects;
+    struct Spot {
+        int x = -1, y = -1, ship = -1;
+    } onShip, onSea;
+    for (int py = 0; py < 240; py += 2)
+        for (int px = 0; px < 320; px += 2) {
+            if (scene.PickSceneObjectAt(enemies, px, py) >= 0) continue;
+            const int picked = scene.PickSceneObjectAt(own, px, py);
+            if (picked > 0 && onShip.ship < 0) onShip = {px, py, picked};
+            if (picked < 0 && onSea.x < 0) onSea = {px, py, -1};
+        }
+    ASSERT_GT(onShip.ship, 0) << "no ship of the player's but the active one in view";
+    ASSERT_GE(onSea.x, 0);
+    const std::string name = RecordText((*map().m_pPlayerGameObjects)[static_cast<std::size_t>(onShip.ship)]->m_Unit.m_szName);
+    for (const Spot& spot : {onShip, onSea, onShip}) {
+        SCOPED_TRACE(spot.ship > 0 ? "on " + name : std::string("on open sea"));
+        Platform::InjectMouseMove(dev.m_hWnd, spot.x, spot.y);
+        VornaTest::TakePlatformEvents();
+        ASSERT_EQ(map().m_MapScreen.GetSelectedGunGroup(), -1);
+        for (int frame = 0; frame < 2; ++frame) map().Proc();
+        if (spot.ship < 0) {
+            EXPECT_FALSE(s.IsVisible(s.m_UnitDescription));
+            continue;
+        }
+        EXPECT_TRUE(s.IsVisible(s.m_UnitDescription));
+        ASSERT_NE(s.m_pUnitName, nullptr);
+        EXPECT_EQ(s.m_pUnitName->m_strText, name);
+        EXPECT_EQ(s.m_pUnitName->m_dwColor, MapColour::kGreen);
+        EXPECT_EQ(map().m_Turn.m_iActivePlayerObject, 0) << "a hover chooses nothing";
+    }
+}
+
+// The route's planning looks for land along it with the route finder's
+// own sphere checks: a straight route from just south of the west island
+// shows all its markers, also those past the shore, and says in the log
+// and on the screen that it runs the leader aground; the same route in
+// open water says nothing.
 TEST_F(GameMapTurnsTest, APlannedRouteShowsWhereItMeetsLand) {
     GameColumnRecord* column = player().m_GameObjects[0]->m_pColumn;
     ASSERT_NE(column, nullptr);
@@ -1186,9 +1246,8 @@ TEST_F(GameMapTurnsTest, APlannedRouteShowsWhereItMeetsLand) {
         }
         ASSERT_GE(ground, 0);
         ASSERT_LT(static_cast<std::size_t>(ground), route->m_WayPoints.size() - 1) << "the route runs on past the shore";
-        // Markers up to the land, none beyond.
-        for (std::size_t i = 0; i < route->m_WayPoints.size(); ++i)
-            EXPECT_EQ(route->m_WayPoints[i].m_bVisible, i <= static_cast<std::size_t>(ground)) << i;
+        // The whole route stays drawn, past the land as well.
+        for (std::size_t i = 0; i < route->m_WayPoints.size(); ++i) EXPECT_TRUE(route->m_WayPoints[i].m_bVisible) << i;
         // The way points before it are clear of the island, the one there
         // is not: it names the island itself.
         Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(&scene);
@@ -1197,7 +1256,7 @@ TEST_F(GameMapTurnsTest, APlannedRouteShowsWhereItMeetsLand) {
         ASSERT_TRUE(physics->TestSphere(hit._41, 0.0f, hit._43, 4.0f));
         EXPECT_NE(log.find("Route meets land : " + name + "\n"), std::string::npos) << log;
         EXPECT_TRUE(map().m_MapScreen.IsVisible(map().m_MapScreen.m_MoveNotice));
-        EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(), "This route runs " + name + " aground where its markers end");
+        EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(), "This route runs " + name + " aground where its markers reach the shore");
     }
     leader->m_mWorld = start;
 }
