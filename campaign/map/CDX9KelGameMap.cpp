@@ -19,11 +19,6 @@ CDX9KelGameMap::CDX9KelGameMap() {
 
 CDX9KelGameMap::~CDX9KelGameMap() {
     if (g_SeaPathGenerator.m_pModel == m_pPathModel) g_SeaPathGenerator.m_pModel = nullptr;
-    bool ours = false;
-    for (const std::vector<GameColumnRecord*>*& list : g_ColumnMovement.m_SideColumns)
-        for (const GameMapSide& side : m_Sides)
-            if (list == &side.m_Columns) list = nullptr, ours = true;
-    if (ours) g_ColumnMovement.m_OnHeaveTo = nullptr;
     // The scene's objects and resources belong to the scene; what the map
     // owns goes with it.
     for (GameMapSide& side : m_Sides) {

@@ -235,8 +235,8 @@ public:
     std::function<void(int playerLoss, int aiLoss)> m_OnMapLosses;
     // Stamps of the end-of-move notice and the stop button (0: free).
     DWORD m_dwFinishMovStamp = 0;
-    // The notice of what became of a move order (run aground, hove to,
-    // refused, a route onto land): shown for 5 s from its first frame.
+    // The notice of what became of a move order (run aground, refused, a
+    // route onto land): shown for 5 s from its first frame.
     void ShowMoveNotice(const std::string& text);
     DWORD m_dwMoveNoticeStamp = 0;
     DWORD m_dwStopStamp = 0;
@@ -273,11 +273,6 @@ public:
     int FindRouteGroundPoint(int path);
     // Why the column cannot take a route now ("" when it can).
     std::string WhyColumnCannotMove(const GameColumnRecord* column) const;
-    // Set when the active column hove to: its route is planned again from
-    // where it stopped once the movement has ended.
-    bool m_bReplanAfterHeaveTo = false;
-    // What the column movement tells of a heave-to.
-    void OnHeaveTo(const GameColumnRecord& column, const ColumnShip& ship, const ColumnShip& other);
     void ProcMovementSliders();
     // Whether the cursor is over a control of the GUI: of the active dialog
     // or of the dialog under the cursor (the map runs before the GUI in a

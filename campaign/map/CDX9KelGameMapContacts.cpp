@@ -134,17 +134,6 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
     }
     case CONTACT_ACTION_RAM: {
         CDX9KelSceneObject* other = roles.m_Other.m_pObject;
-        if (shipColumn != nullptr && shipColumn == GetColumnOfSceneObject(other)) {
-            // Ships of one column keep station and never ram each other:
-            // two that touch are only pushed apart.
-            g_Log.Write(Vorna2::LOG_CONTINUE, "Column ships touch : %s %s\n", shipName.c_str(),
-                        RecordText(Side(roles.m_Other.m_iSide)
-                                       .m_GameObjects[static_cast<std::size_t>(roles.m_Other.m_iIndex)]
-                                       ->m_Unit.m_szName)
-                            .c_str());
-            contact.m_iKind = Vorna2::KEL_CONTACT_RAM;
-            return false;
-        }
         GameMapSide& otherSide = Side(roles.m_Other.m_iSide);
         GameObjectRecord* otherRecord = otherSide.m_GameObjects[static_cast<std::size_t>(roles.m_Other.m_iIndex)];
         const float speed = shipColumn != nullptr ? shipColumn->m_fCurrentSpeed : 0.0f;
@@ -161,6 +150,9 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
             c->m_fTimeUsed = m_Turn.m_fTurnMoveLimit;
         }
         if (GameColumnRecord* c = GetColumnOfSceneObject(other)) c->m_fCurrentSpeed = kContactColumnSpeed;
+        // The rammer's turn is over and the columns parted: the flags show
+        // it at once.
+        if (shipSide == m_iPlayerSide || roles.m_Other.m_iSide == m_iPlayerSide) SetIconsFlagsDlg();
         const D3DXVECTOR3 heading(-ship->m_mWorld._31, -ship->m_mWorld._32, -ship->m_mWorld._33);
         const D3DXVECTOR3 bow =
             D3DXVECTOR3(ship->m_mWorld._41, ship->m_mWorld._42, ship->m_mWorld._43) + heading * ship->m_fRadius;

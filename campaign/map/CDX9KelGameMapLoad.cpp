@@ -143,11 +143,6 @@ bool CDX9KelGameMap::LoadMap(const char* name) {
 }
 
 void CDX9KelGameMap::FinishLoading(int activeObject) {
-    // Leaders keep clear of the ships of their own side.
-    g_ColumnMovement.m_SideColumns.clear();
-    for (const GameMapSide& side : m_Sides) g_ColumnMovement.m_SideColumns.push_back(&side.m_Columns);
-    g_ColumnMovement.m_OnHeaveTo = [this](const GameColumnRecord& column, const ColumnShip& ship,
-                                          const ColumnShip& other) { OnHeaveTo(column, ship, other); };
     SetActivePlayerObject(activeObject);
     SetMapControlDlgData();
     SetIconsFlagsDlg();

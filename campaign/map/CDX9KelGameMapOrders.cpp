@@ -111,18 +111,6 @@ int CDX9KelGameMap::FindRouteGroundPoint(int path) {
     return -1;
 }
 
-void CDX9KelGameMap::OnHeaveTo(const GameColumnRecord& column, const ColumnShip& ship, const ColumnShip& other) {
-    if (m_pPlayerColumns == nullptr ||
-        std::find(m_pPlayerColumns->begin(), m_pPlayerColumns->end(), &column) == m_pPlayerColumns->end())
-        return;
-    const std::string name = ship.m_pObject ? RecordText(ship.m_pObject->m_Unit.m_szName) : std::string("A ship");
-    const std::string otherName = other.m_pObject ? RecordText(other.m_pObject->m_Unit.m_szName) : std::string("a ship");
-    ShowMoveNotice(name + " heaves to short of " + otherName + ": give the column new orders");
-    // The route it left is not sailed again: the next one starts where the
-    // column stopped.
-    if (GetActiveColumn() == &column) m_bReplanAfterHeaveTo = true;
-}
-
 CDX9KelSceneObject* CDX9KelGameMap::GetActiveSceneObject() const {
     const int i = m_Turn.m_iActivePlayerObject;
     if (m_pPlayerSceneObjects == nullptr || i < 0 || static_cast<std::size_t>(i) >= m_pPlayerSceneObjects->size())
@@ -354,7 +342,6 @@ const GameColumnRecord* CDX9KelGameMap::ColumnStillToMove(const std::vector<Game
         s.m_bLeaderStranded = LeaderStranded(*c);
         s.m_fSpeed = c->m_fCurrentSpeed;
         s.m_fMovementUsed = c->m_fTimeUsed;
-        s.m_bHoveTo = c->m_bHoveTo;
         states.push_back(s);
         listed.push_back(c);
     }

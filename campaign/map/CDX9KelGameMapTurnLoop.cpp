@@ -294,11 +294,6 @@ void CDX9KelGameMap::ProcPlayerPhase() {
             CDX9KelMapScreen::SetButtonState(s.m_pDetach, Vorna2::ButtonNormal);
         SetIconsFlagsDlg();
     }
-    if (!g_ColumnMovement.m_bMoving && m_bReplanAfterHeaveTo) {
-        // The column hove to: its next route starts where it stopped.
-        m_bReplanAfterHeaveTo = false;
-        PlanColumnRoute(column);
-    }
     Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(m_pScene);
     if (CDX9KelMapScreen::IsPressed(s.m_pGo) && g_Utils.IsTimePassed2(1000) && GetActiveRecord() != nullptr) {
         if (s.GetSelectedGunGroup() >= 0) {

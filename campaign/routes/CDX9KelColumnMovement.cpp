@@ -56,42 +56,17 @@ float CDX9KelColumnMovement::StationDistance(const ColumnShip& follower, const C
     return reach > 0.0f ? std::max(m_fSpacing, reach + kStationMargin) : m_fSpacing;
 }
 
-const ColumnShip* CDX9KelColumnMovement::ShipCloseAhead(const GameColumnRecord& column, float step,
-                                                        const SeaPathSegment* seg) const {
-    const ColumnShip& leader = column.m_Ships.front();
-    if (!leader.m_pWorld) return nullptr;
-    D3DXMATRIX& at = *leader.m_pWorld;
-    // Where the leader's bow would be a margin beyond this step, on the
-    // course it sails (a turn may take it clear of a ship fine on its bow).
-    const D3DXMATRIX next = LeaderStep(at, seg, step + kStationMargin);
-    const float nextX = next._41, nextZ = next._43;
-    for (const std::vector<GameColumnRecord*>* side : m_SideColumns) {
-        if (!side || std::find(side->begin(), side->end(), &column) == side->end()) continue;
-        for (const GameColumnRecord* other : *side) {
-            if (!other || other == &column) continue;
-            for (const ColumnShip& ship : other->m_Ships) {
-                if (!ship.m_pWorld) continue;
-                const D3DXMATRIX& o = *ship.m_pWorld;
-                const float now = PlaneDistance(at, o);
-                const float ahead = std::hypot(o._41 - nextX, o._43 - nextZ);
-                if (ahead >= now || ahead >= StationDistance(leader, ship)) continue;
-                if (leader.m_pSceneObject && ship.m_pSceneObject) {
-                    // Hulls: the leader stops only for a ship its hull
-                    // would touch, and passes one it clears.
-                    using Vorna2::CDX9KelPhysicalManager;
-                    if (CDX9KelPhysicalManager::HullsTouch(leader.m_pSceneObject, ship.m_pSceneObject)) continue;
-                    const D3DXMATRIX was = at;
-                    at = next;
-                    const bool touch = CDX9KelPhysicalManager::HullsTouch(leader.m_pSceneObject, ship.m_pSceneObject);
-                    at = was;
-                    if (touch) return &ship;
-                } else if (std::fabs(SeaAngleTo(at, o._41, o._43)) < m_fRelationHalfAngle) {
-                    return &ship;
-                }
-            }
-        }
-    }
-    return nullptr;
+float CDX9KelColumnMovement::TurnStationExtra(const GameColumnRecord& column, const SeaPathSegment* seg) const {
+    if (!seg || !(std::fabs(seg->m_fTurnRate) > 0.0001f) || column.m_Ships.size() < 2) return 0.0f;
+    const float radius = 0.054f * seg->m_fStartSpeed / std::fabs(seg->m_fTurnRate);
+    if (!(radius > 0.0f)) return 0.0f;
+    // The column's length in line ahead, bow to stern.
+    float length = Vorna2::CDX9KelPhysicalManager::HullReach(column.m_Ships.front().m_pSceneObject) +
+                   Vorna2::CDX9KelPhysicalManager::HullReach(column.m_Ships.back().m_pSceneObject);
+    for (size_t i = 1; i < column.m_Ships.size(); ++i) length += StationDistance(column.m_Ships[i], column.m_Ships[i - 1]);
+    // Followers cut inside the circle and lag as they close up: a circle up
+    // to twice the column's length brings its leader round onto them.
+    return 2.0f * 3.14159265f * radius < 2.0f * length ? 2.0f * radius : 0.0f;
 }
 
 int FindShipOutOfLine(const std::vector<D3DXMATRIX>& places, const std::vector<float>& stations, std::string& why,
@@ -168,7 +143,6 @@ bool CDX9KelColumnMovement::AddColumn(GameColumnRecord* column, const CDX9KelSea
     entry.m_Route = generator.Get(routeIndex);
     entry.m_Route->m_bOpen = false;
     entry.m_pColumn = column;
-    column->m_bHoveTo = false;
     m_Entries.push_back(entry);
     return true;
 }
@@ -211,18 +185,9 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
     // Followers sail behind their leader only.
     if (!column.m_Ships.front().m_pWorld) return -1;
 
-    // The step is taken back when it brings a ship of the column against an
-    // own ship: what it changes is kept until it is known to be clear.
-    std::vector<D3DXMATRIX> before;
-    before.reserve(column.m_Ships.size());
-    for (const ColumnShip& ship : column.m_Ships) before.push_back(ship.m_pWorld ? *ship.m_pWorld : D3DXMATRIX{});
-    const ColumnMoveEntry entryBefore = entry;
-    const float timeBefore = column.m_fTimeUsed, speedBefore = column.m_fCurrentSpeed;
-    const std::vector<SeaWayPoint> wayPointsBefore = route.m_WayPoints;
-    std::vector<float> spentBefore;
-    spentBefore.reserve(route.m_Segments.size());
-    for (const SeaPathSegment& seg : route.m_Segments) spentBefore.push_back(seg.m_fSpent);
-
+    // What the followers keep beyond their station while the leader turns
+    // on a circle shorter than the column.
+    float turnExtra = 0.0f;
     for (size_t i = 0; i < column.m_Ships.size(); ++i) {
         D3DXMATRIX* ship = column.m_Ships[i].m_pWorld;
         if (!ship) continue;
@@ -234,13 +199,7 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
             const bool validSegment = wp.m_iSegment >= 0 && wp.m_iSegment < static_cast<int>(route.m_Segments.size());
             SeaPathSegment* seg = validSegment ? &route.m_Segments[static_cast<size_t>(wp.m_iSegment)] : nullptr;
             const bool endsTurn = seg && std::fabs(seg->m_fTurnRate) > 0.0001f;
-            if (const ColumnShip* blocker = ShipCloseAhead(column, std::min(d, s), seg)) {
-                // A ship of its own side lies close ahead: the column heaves
-                // to where it is. Its route is over; the time it sailed is
-                // charged, the rest of the turn stays its own.
-                HeaveTo(column, column.m_Ships.front(), *blocker);
-                return -1;
-            }
+            turnExtra = TurnStationExtra(column, seg);
             if (d < s || (endsTurn && d < 1.6f * s)) {
                 entry.m_fTravelled += d;
                 s = d;
@@ -284,7 +243,7 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
         } else {
             const D3DXMATRIX* ahead = column.m_Ships[i - 1].m_pWorld;
             const float d = ahead ? PlaneDistance(*ship, *ahead) : -1.0f;
-            const float station = StationDistance(column.m_Ships[i], column.m_Ships[i - 1]);
+            const float station = StationDistance(column.m_Ships[i], column.m_Ships[i - 1]) + turnExtra;
             if (d < station) continue;
             const float v = d > 1.5f * station ? 1.5f * s : s;
             // Turn so as to meet the ship ahead in n steps; a follower that
@@ -298,78 +257,7 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
             MoveAlongHeading(*ship, v);
         }
     }
-    const ColumnShip* touching = nullptr;
-    const ColumnShip* touched = nullptr;
-    if (FindNewOwnTouch(column, before, &touching, &touched)) {
-        // Back to where the column stood before this step; it heaves to
-        // there, charged with the time it had sailed.
-        for (size_t i = 0; i < column.m_Ships.size(); ++i)
-            if (column.m_Ships[i].m_pWorld) *column.m_Ships[i].m_pWorld = before[i];
-        entry = entryBefore;
-        column.m_fTimeUsed = timeBefore;
-        column.m_fCurrentSpeed = speedBefore;
-        route.m_WayPoints = wayPointsBefore;
-        for (size_t i = 0; i < route.m_Segments.size() && i < spentBefore.size(); ++i)
-            route.m_Segments[i].m_fSpent = spentBefore[i];
-        HeaveTo(column, *touching, *touched);
-        return -1;
-    }
     return 1;
-}
-
-bool CDX9KelColumnMovement::FindNewOwnTouch(const GameColumnRecord& column, const std::vector<D3DXMATRIX>& before,
-                                            const ColumnShip** ship, const ColumnShip** other) const {
-    using Vorna2::CDX9KelPhysicalManager;
-    const std::vector<GameColumnRecord*>* side = nullptr;
-    for (const std::vector<GameColumnRecord*>* s : m_SideColumns)
-        if (s && std::find(s->begin(), s->end(), &column) != s->end()) side = s;
-    if (!side) return false;
-    // Where a ship of this column stood before the step.
-    auto indexIn = [&column](const ColumnShip& s) -> long {
-        for (size_t i = 0; i < column.m_Ships.size(); ++i)
-            if (column.m_Ships[i].m_pSceneObject == s.m_pSceneObject) return static_cast<long>(i);
-        return -1;
-    };
-    for (size_t i = 0; i < column.m_Ships.size(); ++i) {
-        const ColumnShip& a = column.m_Ships[i];
-        if (!a.m_pSceneObject || !a.m_pWorld) continue;
-        const float reachA = CDX9KelPhysicalManager::HullReach(a.m_pSceneObject);
-        for (const GameColumnRecord* c : *side) {
-            if (!c) continue;
-            for (const ColumnShip& b : c->m_Ships) {
-                if (!b.m_pSceneObject || !b.m_pWorld || b.m_pSceneObject == a.m_pSceneObject) continue;
-                // Each pair of the column once.
-                const long j = c == &column ? indexIn(b) : -1;
-                if (j >= 0 && static_cast<size_t>(j) < i) continue;
-                const float reach = reachA + CDX9KelPhysicalManager::HullReach(b.m_pSceneObject);
-                if (PlaneDistance(*a.m_pWorld, *b.m_pWorld) > reach) continue;
-                if (!CDX9KelPhysicalManager::HullsTouch(a.m_pSceneObject, b.m_pSceneObject)) continue;
-                // Touching now: did they touch before the step?
-                D3DXMATRIX& wa = *a.m_pWorld;
-                D3DXMATRIX& wb = *b.m_pWorld;
-                const D3DXMATRIX nowA = wa, nowB = wb;
-                wa = before[i];
-                if (j >= 0) wb = before[static_cast<size_t>(j)];
-                const bool touchedBefore = CDX9KelPhysicalManager::HullsTouch(a.m_pSceneObject, b.m_pSceneObject);
-                wa = nowA;
-                wb = nowB;
-                if (touchedBefore) continue;
-                *ship = &a;
-                *other = &b;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void CDX9KelColumnMovement::HeaveTo(GameColumnRecord& column, const ColumnShip& ship, const ColumnShip& other) {
-    column.m_bHoveTo = true;
-    ++m_iHoveTo;
-    const std::string name = ship.m_pObject ? RecordText(ship.m_pObject->m_Unit.m_szName) : std::string("?");
-    const std::string otherName = other.m_pObject ? RecordText(other.m_pObject->m_Unit.m_szName) : std::string("?");
-    Vorna2::g_Log.Write(5, "Heave to : %s short of %s\n", name.c_str(), otherName.c_str());
-    if (m_OnHeaveTo) m_OnHeaveTo(column, ship, other);
 }
 
 void CDX9KelColumnMovement::ResetColumnsForTurn(const std::vector<GameColumnRecord*>& columns) {

@@ -5,7 +5,6 @@
 #include "campaign/routes/CDX9KelSeaPath.h"
 #include "campaign/data/CampaignRecords.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,11 +41,6 @@ struct GameColumnRecord {
     // slowest ship, and three quarters of the speed limit.
     float m_fStoredSpeed = 0.0f;
     float m_fReducedSpeed = 0.0f;
-    // The column hove to short of an own ship since its last start: its
-    // orders lead it into that ship, so it waits for new ones and does not
-    // keep its side's turn from ending, this turn or the next (a column
-    // wedged behind a ship aground stays so). Cleared when it starts again.
-    bool m_bHoveTo = false;
 };
 
 void InitColumnRecord(GameColumnRecord* column);
@@ -98,38 +92,16 @@ public:
     // spacing, or more where the two hulls would touch at it.
     float StationDistance(const ColumnShip& follower, const ColumnShip& ahead) const;
     static constexpr float kStationMargin = 1.5f;
+    // A column whose leader turns on a circle not much longer than the
+    // column (a hard rudder at low or middle speed) would bring the leader
+    // round onto its own followers, waiting at station or closing up: while
+    // it turns so, every follower keeps the circle's diameter more than its
+    // station, which no ship on that circle can close. 0 on a straight
+    // segment, on a wider circle and for a ship alone.
+    float TurnStationExtra(const GameColumnRecord& column, const SeaPathSegment* seg) const;
 
     // Lines the movement writes to the log are counted here too.
     int m_iOverruns = 0;
-
-    // The column lists of the map's sides (null outside a map). A leader
-    // keeps clear of the ships of its own side as a follower keeps clear of
-    // the ship ahead: a ship that stopped ahead of it (run aground, rammed,
-    // on a mine, out of time) is not run into; the leader heaves to at the
-    // station distance astern of it, which ends its route for the turn.
-    std::vector<const std::vector<GameColumnRecord*>*> m_SideColumns;
-    // Routes ended so, counted. A column that heaves to is charged the
-    // time it sailed, no more: it can take new orders in the same turn.
-    int m_iHoveTo = 0;
-    // Told of every heave-to: the column, its ship that would have touched
-    // and the own ship it would have touched.
-    std::function<void(const GameColumnRecord&, const ColumnShip&, const ColumnShip&)> m_OnHeaveTo;
-
-private:
-    // The ship of the leader's own side (outside its column) that the
-    // leader's hull would touch were it to sail `step` and a margin more
-    // along its heading (without hulls: that the leader would close to
-    // within the station distance while it lies ahead); null for none.
-    // The leader's course is its segment's (straight without one).
-    const ColumnShip* ShipCloseAhead(const GameColumnRecord& column, float step, const SeaPathSegment* seg) const;
-    // After a step: a ship of the column whose hull now touches an own ship
-    // (of any column of its side, its own included) that it did not touch
-    // before the step, with that ship; `before` holds the column's world
-    // matrices as they were. False when none.
-    bool FindNewOwnTouch(const GameColumnRecord& column, const std::vector<D3DXMATRIX>& before,
-                         const ColumnShip** ship, const ColumnShip** other) const;
-    // Ends the column's route where it stands: logged, counted, told.
-    void HeaveTo(GameColumnRecord& column, const ColumnShip& ship, const ColumnShip& other);
 };
 
 // Whether a column's ships stand in line ahead, as a column starts: every

@@ -68,7 +68,6 @@ int FirstColumnStillToMove(const std::vector<ColumnMoveState>& columns, float tu
         const ColumnMoveState& c = columns[i];
         if (c.m_uShips == 1 && c.m_bLeaderStranded) continue;
         if (c.m_fSpeed < 0.2f) continue;
-        if (c.m_bHoveTo) continue;
         if (c.m_fMovementUsed < turnMoveLimit - 8.0f) return static_cast<int>(i);
     }
     return -1;

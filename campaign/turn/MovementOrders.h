@@ -45,14 +45,11 @@ struct ColumnMoveState {
     bool m_bLeaderStranded = false;
     float m_fSpeed = 0.0f;
     float m_fMovementUsed = 0.0f;
-    // The column hove to short of an own ship and waits for new orders.
-    bool m_bHoveTo = false;
 };
 
-// True when some column has time left: a lone stranded ship, a column
-// slower than 0.2 and a column that hove to short of an own ship (its
-// orders cannot take it on) do not count, and a column needs more than 8.0
-// of movement time left.
+// True when some column has time left: a lone stranded ship and a column
+// slower than 0.2 do not count, and a column needs more than 8.0 of
+// movement time left.
 bool CanSideStillMove(const std::vector<ColumnMoveState>& columns, float turnMoveLimit);
 // The first column, by its place in the list, that can still move as
 // CanSideStillMove counts it; -1 when none can.

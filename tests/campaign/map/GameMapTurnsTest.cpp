@@ -28,6 +28,8 @@
 #include "engine2/ui/gui/CDX9KelGUIRadioList.h"
 #include "engine2/ui/gui/CDX9KelGUIScrollBar.h"
 #include "engine2/ui/gui/CDX9KelGUIText.h"
+#include "engine2/core/scene/CDXSceneTree.h"
+#include "engine2/world/particles/CDXParticleSystemManager.h"
 #include "engine2/world/particles/ParticleSceneSlot.h"
 #include "engine2/world/physics/CDX9KelPhysicalManager.h"
 #include "engine2/world/physics/PhysicsSceneSlot.h"
@@ -428,49 +430,67 @@ std::string TouchingPair(const GameColumnRecord& column) {
     return "";
 }
 
-// Columns ordered full ahead with a little rudder, turn after turn: the
-// followers keep station behind the ship ahead, longer hulls than the
-// spacing included, and no two ships of a column ever touch.
-TEST_F(GameMapTurnsTest, AColumnFullAheadWithALittleRudderNeverTouchesItself) {
-    struct Case {
-        int unit;       // a ship of the column (monitors 0, corvettes 3)
-        float rudder;   // share of the turning limit
-    };
-    // Each case starts from the map's own places: a column that ended a
-    // case close astern of a ship of the other column would only heave to.
+// A column sails the routes its movement panel gives, with the demo's
+// hulls, turn after turn: at every rudder and speed the sliders allow,
+// gathering way from rest, under way, slowing and stopping at its route's
+// end, in short frames and in the longest a column moves through. No ship
+// of it ever touches another (a hard rudder at low speed turns the leader
+// on a circle shorter than its column, which brought it round onto its own
+// followers), and every route is sailed to its end (or given up by the
+// overrun rule), never cut short.
+TEST_F(GameMapTurnsTest, AColumnsFollowersNeverTouchTheShipAheadAtAnyRudderAndSpeed) {
     std::vector<D3DXMATRIX> places;
     for (const Vorna2::CDX9KelSceneObject* o : player().m_SceneObjects) places.push_back(o->m_mWorld);
-    for (const Case c : {Case{0, 0.16f}, Case{0, -0.16f}, Case{3, 0.16f}, Case{3, -0.16f}, Case{3, 0.0f}, Case{0, 1.0f}}) {
-        SCOPED_TRACE(std::to_string(c.unit) + " rudder " + std::to_string(c.rudder));
-        for (std::size_t i = 0; i < places.size(); ++i) player().m_SceneObjects[i]->m_mWorld = places[i];
-        GameColumnRecord* column = player().m_GameObjects[static_cast<std::size_t>(c.unit)]->m_pColumn;
-        ASSERT_NE(column, nullptr);
-        ASSERT_GE(column->m_Ships.size(), 3u);
-        ASSERT_EQ(TouchingPair(*column), "") << "the map places them apart";
-        const D3DXMATRIX start = *column->m_Ships[0].m_pWorld;
-        for (int turn = 0; turn < 5; ++turn) {
-            CDX9KelColumnMovement::ResetColumnsForTurn({column});
-            // From rest a column first gathers way on a straight course.
-            column->m_fRudder = turn == 0 ? 0.0f : c.rudder * column->m_fTurnLimit;
-            column->m_fOrderedSpeed = column->m_fSpeedLimit;
-            ASSERT_TRUE(map().PlanColumnRoute(column));
-            ASSERT_TRUE(g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
-            int frames = 0;
-            for (; !g_ColumnMovement.m_Entries.empty() && frames < 20000; ++frames) {
-                g_ColumnMovement.Update(1.0f);
-                const std::string pair = TouchingPair(*column);
-                ASSERT_EQ(pair, "") << "turn " << turn << " frame " << frames;
-            }
-            ASSERT_LT(frames, 20000);
-            g_ColumnMovement.Update(1.0f);
-        }
-        // The column sailed: its leader is well away from where it began
-        // (at full rudder it goes round in circles).
-        const D3DXMATRIX& now = *column->m_Ships[0].m_pWorld;
-        if (std::fabs(c.rudder) < 0.5f) {
-            EXPECT_GT(std::hypot(now._41 - start._41, now._43 - start._43), 40.0f);
-        }
-    }
+    const float rudders[] = {-1.0f, -0.8f, -0.6f, -0.3f, -0.1f, 0.0f, 0.1f, 0.3f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
+    const struct {
+        const char* what;
+        float start, ordered; // shares of the column's speed limit
+    } speeds[] = {
+        {"from rest to full ahead", 0.0f, 1.0f}, {"full ahead", 1.0f, 1.0f}, {"full to half", 1.0f, 0.5f},
+        {"full to stop", 1.0f, 0.0f},            {"half to full", 0.5f, 1.0f}, {"half ahead", 0.5f, 0.5f},
+        {"slow ahead", 0.25f, 0.25f},            {"dead slow", 0.1f, 0.1f},  {"a third", 0.35f, 0.35f},
+    };
+    for (const float f : {1.0f, CDX9KelColumnMovement::kLongestStep})
+        for (const int unit : {0, 3}) // the monitors, the corvettes
+            for (const float rudder : rudders)
+                for (const auto& speed : speeds) {
+                    SCOPED_TRACE("frame " + std::to_string(f) + " unit " + std::to_string(unit) + " rudder " +
+                                 std::to_string(rudder) + " " + speed.what);
+                    for (std::size_t i = 0; i < places.size(); ++i) player().m_SceneObjects[i]->m_mWorld = places[i];
+                    GameColumnRecord* column = player().m_GameObjects[static_cast<std::size_t>(unit)]->m_pColumn;
+                    ASSERT_NE(column, nullptr);
+                    ASSERT_GE(column->m_Ships.size(), 3u);
+                    ASSERT_EQ(TouchingPair(*column), "") << "the map places them apart";
+                    column->m_fCurrentSpeed = speed.start * column->m_fSpeedLimit;
+                    for (int turn = 0; turn < 6; ++turn) {
+                        CDX9KelColumnMovement::ResetColumnsForTurn({column});
+                        column->m_fRudder = rudder * column->m_fTurnLimit;
+                        column->m_fOrderedSpeed = speed.ordered * column->m_fSpeedLimit;
+                        ASSERT_TRUE(map().PlanColumnRoute(column));
+                        // A column at rest with the rudder over turns on the
+                        // spot and sails nothing: it gathers way straight on.
+                        if (!map().PlannedRouteHasWay()) {
+                            column->m_fRudder = 0.0f;
+                            ASSERT_TRUE(map().PlanColumnRoute(column));
+                            if (!map().PlannedRouteHasWay()) continue; // at rest and ordered to stay so
+                        }
+                        const SeaPathHandle route = g_SeaPathGenerator.Get(map().m_Turn.m_iPlannedRoute);
+                        ASSERT_TRUE(g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
+                        const int overruns = g_ColumnMovement.m_iOverruns;
+                        int frames = 0;
+                        for (; !g_ColumnMovement.m_Entries.empty() && frames < 20000; ++frames) {
+                            g_ColumnMovement.Update(f);
+                            const std::string pair = TouchingPair(*column);
+                            ASSERT_EQ(pair, "") << "turn " << turn << " frame " << frames;
+                        }
+                        ASSERT_LT(frames, 20000);
+                        // Sailed to its end, or given up by the overrun rule
+                        // (a route slowing to a stop may end so).
+                        EXPECT_TRUE(route->m_WayPoints.empty() || g_ColumnMovement.m_iOverruns > overruns)
+                            << "turn " << turn << ": the route ended short";
+                    }
+                }
+    map().StopAllMovement();
 }
 
 // The station a follower keeps behind the ship ahead, with the demo's hull
@@ -530,99 +550,62 @@ TEST_F(GameMapTurnsTest, AFollowersStationClearsBothHullsAndNeverFallsShortOfThe
     }
 }
 
-// A column whose leader stops for good ahead of it (run aground, or rammed
-// with its turn used and its column split) sails on under its next leader,
-// full ahead: that ship closes up, heaves to short of the stopped one's
-// stern and never runs into it, turn after turn. A heave-to is charged the
-// time the column sailed, no more, is logged and shown, and keeps the turn
-// from ending no longer: the column waits for new orders, which it can
-// still take this turn. The grounding is logged once, however often the
-// stranded ship touches the ground again, and shown.
-class LeaderStoppedTest : public GameMapTurnsTest {
-protected:
-    void SailBehind(bool grounding) {
-        GameColumnRecord* column = player().m_GameObjects[0]->m_pColumn;
-        ASSERT_NE(column, nullptr);
-        ASSERT_EQ(column->m_Ships.size(), 3u);
-        Vorna2::CDX9KelSceneObject* leader = column->m_Ships[0].m_pSceneObject;
-        GameObjectRecord* leaderRecord = column->m_Ships[0].m_pObject;
-        Vorna2::CDX9KelSceneObject* next = column->m_Ships[1].m_pSceneObject;
-        const ColumnShip leaderShip = column->m_Ships[0], nextShip = column->m_Ships[1];
-        const std::string name = leaderRecord->m_Unit.m_szName;
-        if (grounding) {
-            Vorna2::CDX9KelContact ground;
-            ground.m_pObjectB = leader;
-            ground.m_iKind = Vorna2::KEL_CONTACT_LARGE;
-            EXPECT_TRUE(map().ProcContact(ground));
-            Vorna2::CDX9KelContact again = ground;
-            EXPECT_TRUE(map().ProcContact(again)); // a push puts it on the ground again
-            const std::string log = Log();
-            const std::string line = "Collision with ground : " + name + "\n";
-            const std::size_t first = log.find(line);
-            ASSERT_NE(first, std::string::npos) << log;
-            EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "one grounding, one line";
-            ASSERT_EQ(leaderRecord->m_pMovementState->m_bCanSink, 0);
-            EXPECT_TRUE(map().m_MapScreen.IsVisible(map().m_MapScreen.m_MoveNotice));
-            EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(), name + " has run aground and cannot move again");
-            // Its flag is grey at once, the rest of the column's green.
-            ASSERT_NE(map().m_MapScreen.m_pIconFlags[1], nullptr);
-            EXPECT_EQ(map().m_MapScreen.m_pIconFlags[0]->m_dwSavedColour, MapColour::kGrey);
-            EXPECT_EQ(map().m_MapScreen.m_pIconFlags[1]->m_dwSavedColour, MapColour::kGreen);
-        } else {
-            ASSERT_TRUE(map().SplitColumn(column, &player().m_Columns));
-            column->m_fTimeUsed = map().m_Turn.m_fTurnMoveLimit;
-        }
-        GameColumnRecord* behind = map().GetColumnOfSceneObject(next);
-        ASSERT_NE(behind, nullptr);
-        ASSERT_NE(behind, map().GetColumnOfSceneObject(leader));
-        ASSERT_EQ(behind->m_Ships[0].m_pSceneObject, next);
-        const float station = g_ColumnMovement.StationDistance(nextShip, leaderShip);
-        const int hoveTo = g_ColumnMovement.m_iHoveTo;
-        for (int turn = 0; turn < 3; ++turn) {
-            CDX9KelColumnMovement::ResetColumnsForTurn({behind});
-            behind->m_fRudder = 0.0f;
-            behind->m_fOrderedSpeed = behind->m_fSpeedLimit;
-            ASSERT_TRUE(map().PlanColumnRoute(behind));
-            ASSERT_TRUE(g_ColumnMovement.AddColumn(behind, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
-            int frames = 0;
-            for (; !g_ColumnMovement.m_Entries.empty() && frames < 20000; ++frames) {
-                g_ColumnMovement.Update(1.0f);
-                ASSERT_FALSE(Vorna2::CDX9KelPhysicalManager::HullsTouch(next, leader)) << "turn " << turn << " frame " << frames;
-            }
-            ASSERT_LT(frames, 20000);
-            // Charged what it sailed: the rest of the turn is its own, and
-            // it no longer holds the turn open.
-            EXPECT_FALSE(map().m_Turn.IsColumnFinished(behind->m_fTimeUsed)) << behind->m_fTimeUsed;
-            EXPECT_TRUE(behind->m_bHoveTo);
-            std::vector<GameColumnRecord*> alone{behind};
-            EXPECT_FALSE(map().CanSideStillMove(&alone));
-            if (turn == 0) {
-                EXPECT_GT(behind->m_fTimeUsed, 0.0f) << "it closed up first";
-            }
-            // It closed up to within a station of the stopped ship.
-            const D3DXMATRIX& a = leader->m_mWorld;
-            const D3DXMATRIX& b = next->m_mWorld;
-            EXPECT_LT(std::hypot(a._41 - b._41, a._43 - b._43), station);
-            // New orders take it on the same turn.
-            behind->m_fRudder = behind->m_fTurnLimit;
-            EXPECT_TRUE(map().PlanColumnRoute(behind));
-            ASSERT_TRUE(g_ColumnMovement.AddColumn(behind, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
-            EXPECT_FALSE(behind->m_bHoveTo);
-            EXPECT_TRUE(map().CanSideStillMove(&alone));
-            map().StopAllMovement();
-        }
-        EXPECT_EQ(g_ColumnMovement.m_iHoveTo, hoveTo + 3);
-        const std::string log = Log();
-        const std::string nextName = nextShip.m_pObject->m_Unit.m_szName;
-        EXPECT_NE(log.find("Heave to : " + nextName + " short of " + name + "\n"), std::string::npos) << log;
-        EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(),
-                  nextName + " heaves to short of " + name + ": give the column new orders");
-        EXPECT_EQ(TouchingPair(*behind), "");
-    }
-};
+// A column's leader runs aground while the column sails: all movement
+// stops, so its followers stop where they are, clear of it. The grounding
+// is logged once, however often the stranded ship touches the ground again,
+// and shown; the leader's flag turns grey at once, its column's stays green.
+TEST_F(GameMapTurnsTest, ALeaderRunAgroundStopsItsColumnAndIsLoggedOnce) {
+    GameColumnRecord* column = player().m_GameObjects[0]->m_pColumn;
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(column->m_Ships.size(), 3u);
+    const std::vector<ColumnShip> ships = column->m_Ships;
+    Vorna2::CDX9KelSceneObject* leader = ships[0].m_pSceneObject;
+    GameObjectRecord* leaderRecord = ships[0].m_pObject;
+    const std::string name = leaderRecord->m_Unit.m_szName;
+    CDX9KelColumnMovement::ResetColumnsForTurn({column});
+    column->m_fCurrentSpeed = column->m_fOrderedSpeed = column->m_fSpeedLimit;
+    column->m_fRudder = 0.3f * column->m_fTurnLimit;
+    ASSERT_TRUE(map().PlanColumnRoute(column));
+    ASSERT_TRUE(g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
+    for (int frame = 0; frame < 300; ++frame) g_ColumnMovement.Update(1.0f);
+    ASSERT_FALSE(g_ColumnMovement.m_Entries.empty()) << "still under way";
 
-TEST_F(LeaderStoppedTest, ALeaderAgroundIsNeverRunInto) { SailBehind(true); }
-TEST_F(LeaderStoppedTest, ARammedLeaderWhoseTurnIsUsedIsNeverRunInto) { SailBehind(false); }
+    Vorna2::CDX9KelContact ground;
+    ground.m_pObjectB = leader;
+    ground.m_iKind = Vorna2::KEL_CONTACT_LARGE;
+    EXPECT_TRUE(map().ProcContact(ground));
+    Vorna2::CDX9KelContact again = ground;
+    EXPECT_TRUE(map().ProcContact(again)); // a push puts it on the ground again
+    const std::string log = Log();
+    const std::string line = "Collision with ground : " + name + "\n";
+    const std::size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "one grounding, one line";
+    ASSERT_EQ(leaderRecord->m_pMovementState->m_bCanSink, 0);
+    EXPECT_TRUE(map().m_MapScreen.IsVisible(map().m_MapScreen.m_MoveNotice));
+    EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(), name + " has run aground and cannot move again");
+    ASSERT_NE(map().m_MapScreen.m_pIconFlags[1], nullptr);
+    EXPECT_EQ(map().m_MapScreen.m_pIconFlags[0]->m_dwSavedColour, MapColour::kGrey);
+    EXPECT_EQ(map().m_MapScreen.m_pIconFlags[1]->m_dwSavedColour, MapColour::kGreen);
+    // Stopped: nothing sails on, and the column the leader left lies where
+    // it stopped, clear of it.
+    EXPECT_TRUE(g_ColumnMovement.m_Entries.empty());
+    EXPECT_FALSE(g_ColumnMovement.m_bMoving);
+    EXPECT_EQ(map().m_Turn.m_iPlannedRoute, -1);
+    GameColumnRecord* rest = map().GetColumnOfSceneObject(ships[1].m_pSceneObject);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_NE(rest, map().GetColumnOfSceneObject(leader));
+    std::vector<D3DXMATRIX> stopped;
+    for (const ColumnShip& s : ships) stopped.push_back(*s.m_pWorld);
+    for (int frame = 0; frame < 100; ++frame) g_ColumnMovement.Update(1.0f);
+    for (std::size_t i = 0; i < ships.size(); ++i) {
+        EXPECT_FLOAT_EQ(ships[i].m_pWorld->_41, stopped[i]._41) << i;
+        EXPECT_FLOAT_EQ(ships[i].m_pWorld->_43, stopped[i]._43) << i;
+    }
+    GameColumnRecord whole;
+    whole.m_Ships = ships;
+    EXPECT_EQ(TouchingPair(whole), "");
+}
 
 } // namespace
 
@@ -722,7 +705,6 @@ TEST_F(GameMapTurnsTest, EndTurnRefusedNamesTheColumnThatCanStillSail) {
     for (GameColumnRecord* c : player().m_Columns) {
         c->m_fCurrentSpeed = c->m_fSpeedLimit * 0.5f;
         c->m_fTimeUsed = map().m_Turn.m_fTurnMoveLimit;
-        c->m_bHoveTo = false;
     }
     EXPECT_EQ(map().WhyTurnCannotEnd(), "");
     GameColumnRecord* waiting = player().m_Columns[1];
@@ -732,9 +714,6 @@ TEST_F(GameMapTurnsTest, EndTurnRefusedNamesTheColumnThatCanStillSail) {
     g_ColumnMovement.m_bMoving = true;
     EXPECT_EQ(map().WhyTurnCannotEnd(), "A column is still sailing: let it finish its move");
     g_ColumnMovement.m_bMoving = false;
-    // Hove to short of an own ship, it no longer holds the turn open.
-    waiting->m_bHoveTo = true;
-    EXPECT_EQ(map().WhyTurnCannotEnd(), "");
 }
 
 } // namespace
@@ -1261,38 +1240,150 @@ TEST_F(GameMapTurnsTest, APlannedRouteShowsWhereItMeetsLand) {
     leader->m_mWorld = start;
 }
 
-// Two ships of one column that touch (pushed together) are not a ram: no
-// damage, no column split, no turn used; they are handed to the physical
-// manager to be pushed apart. Ships of different columns still ram.
-TEST_F(GameMapTurnsTest, ShipsOfOneColumnThatTouchDoNotRamEachOther) {
-    GameColumnRecord* column = player().m_GameObjects[3]->m_pColumn;
-    ASSERT_NE(column, nullptr);
-    ASSERT_GE(column->m_Ships.size(), 3u);
-    const std::size_t ships = column->m_Ships.size();
-    const std::size_t columns = player().m_Columns.size();
-    const float used = column->m_fTimeUsed, speed = column->m_fCurrentSpeed;
-    Vorna2::CDX9KelContact touch;
-    touch.m_pObjectB = column->m_Ships[1].m_pSceneObject;
-    touch.m_pObjectA = column->m_Ships[0].m_pSceneObject;
-    touch.m_fAngleBToA = 0.0f;
-    touch.m_fAngleAToB = 3.1f;
-    touch.m_iKind = Vorna2::KEL_CONTACT_HULLS;
-    EXPECT_FALSE(map().ProcContact(touch));
-    EXPECT_EQ(touch.m_iKind, Vorna2::KEL_CONTACT_RAM) << "handed back to be pushed apart";
-    EXPECT_EQ(column->m_Ships.size(), ships);
-    EXPECT_EQ(player().m_Columns.size(), columns);
-    EXPECT_FLOAT_EQ(column->m_fTimeUsed, used);
-    EXPECT_FLOAT_EQ(column->m_fCurrentSpeed, speed);
-    const std::string a = column->m_Ships[1].m_pObject->m_Unit.m_szName;
-    const std::string b = column->m_Ships[0].m_pObject->m_Unit.m_szName;
-    EXPECT_NE(Log().find("Column ships touch : " + a + " " + b + "\n"), std::string::npos);
+// Every touch of two hulls is a ram, two ships of one column as well: a
+// follower run up against the ship ahead rams it. The ram rule's line; the
+// rammer leaves its column with its turn used; the column it rammed falls
+// apart into single ships; both at speed 0.514; the contact stays, of kind
+// 0, for the physical manager to part the two. In the computer's phase the
+// computer learns of it.
+TEST_F(GameMapTurnsTest, TwoShipsOfOneColumnThatTouchRamEachOther) {
+    // The corvettes in the player's phase, the monitors in the computer's.
+    for (const bool computersPhase : {false, true}) {
+        SCOPED_TRACE(computersPhase ? "computer's phase" : "player's phase");
+        GameColumnRecord* column = player().m_GameObjects[computersPhase ? 0 : 3]->m_pColumn;
+        ASSERT_NE(column, nullptr);
+        ASSERT_GE(column->m_Ships.size(), 3u);
+        const std::vector<ColumnShip> ships = column->m_Ships;
+        const std::size_t columns = player().m_Columns.size();
+        column->m_fCurrentSpeed = column->m_fSpeedLimit;
+        column->m_fTimeUsed = 10.0f;
+        map().m_Turn.m_iGlobalState = computersPhase ? GAME_MAP_GLOBAL_STATE_AI : GAME_MAP_GLOBAL_STATE_PLAYER;
+        map().m_Turn.m_bContactReselect = false;
+        g_AISystem.m_bUnitLost = false;
+        Vorna2::CDX9KelContact touch;
+        touch.m_pObjectB = ships[1].m_pSceneObject; // the follower that moved
+        touch.m_pObjectA = ships[0].m_pSceneObject; // the ship ahead
+        touch.m_fAngleBToA = 0.0f;
+        touch.m_fAngleAToB = 3.1f;
+        touch.m_iKind = Vorna2::KEL_CONTACT_HULLS;
+        EXPECT_FALSE(map().ProcContact(touch)) << "the contact stays";
+        EXPECT_EQ(touch.m_iKind, Vorna2::KEL_CONTACT_RAM);
+        const std::string rammer = ships[1].m_pObject->m_Unit.m_szName;
+        const std::string rammed = ships[0].m_pObject->m_Unit.m_szName;
+        EXPECT_NE(Log().find("Ramm attack : " + rammer + " " + rammed + "\n"), std::string::npos) << Log();
+        // Every ship of the old column now sails alone.
+        EXPECT_EQ(player().m_Columns.size(), columns + ships.size() - 1);
+        for (const ColumnShip& s : ships) {
+            const GameColumnRecord* own = map().GetColumnOfSceneObject(s.m_pSceneObject);
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(own->m_Ships.size(), 1u);
+        }
+        const GameColumnRecord* a = map().GetColumnOfSceneObject(ships[1].m_pSceneObject);
+        const GameColumnRecord* b = map().GetColumnOfSceneObject(ships[0].m_pSceneObject);
+        EXPECT_FLOAT_EQ(a->m_fCurrentSpeed, 0.514f);
+        EXPECT_FLOAT_EQ(b->m_fCurrentSpeed, 0.514f);
+        EXPECT_FLOAT_EQ(a->m_fTimeUsed, map().m_Turn.m_fTurnMoveLimit);
+        EXPECT_LT(b->m_fTimeUsed, map().m_Turn.m_fTurnMoveLimit);
+        EXPECT_EQ(map().m_Turn.m_bContactReselect, !computersPhase);
+        EXPECT_EQ(g_AISystem.m_bUnitLost, computersPhase);
+        map().m_Turn.m_iGlobalState = GAME_MAP_GLOBAL_STATE_PLAYER;
+    }
+    g_AISystem.m_bUnitLost = false;
+}
 
-    // A ship of another column touching it is a ram: the columns part.
-    Vorna2::CDX9KelContact ram = touch;
-    ram.m_pObjectB = player().m_GameObjects[0]->m_pColumn->m_Ships[0].m_pSceneObject;
-    ram.m_iKind = Vorna2::KEL_CONTACT_HULLS;
-    EXPECT_FALSE(map().ProcContact(ram));
-    EXPECT_GT(player().m_Columns.size(), columns);
+// A column sailed into an own ship of another column rams it, as every ram
+// goes: found by the physical manager as the column moves, the ram rule's
+// line, all movement stopped (the moving column and the planned routes
+// gone), the rammer out of its column with its turn used and its flag
+// shown so at once, the rammed ship's column split into single ships, both
+// at speed 0.514, the Ram particles at the rammer's bow; the contact stays
+// for the physical manager to part the two, and once it is over the
+// player's unit is chosen again.
+TEST_F(GameMapTurnsTest, AColumnSailedIntoAnOwnShipOfAnotherColumnRamsIt) {
+    Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(&scene);
+    Vorna2::CDXParticleSystemManager* particles = Vorna2::GetParticleSystemManager(&scene);
+    ASSERT_NE(physics, nullptr);
+    ASSERT_NE(particles, nullptr);
+    ASSERT_TRUE(map().SetActivePlayerObject(3));
+    GameColumnRecord* corvettes = player().m_GameObjects[3]->m_pColumn;
+    GameColumnRecord* monitors = player().m_GameObjects[0]->m_pColumn;
+    ASSERT_TRUE(corvettes && monitors);
+    const std::vector<ColumnShip> corvetteShips = corvettes->m_Ships, monitorShips = monitors->m_Ships;
+    ASSERT_EQ(monitorShips.size(), 3u);
+    Vorna2::CDX9KelSceneObject* rammer = corvetteShips[0].m_pSceneObject;
+    Vorna2::CDX9KelSceneObject* target = monitorShips[1].m_pSceneObject;
+    // The second monitor lies across the corvettes' bows, 30 ahead.
+    const D3DXVECTOR3 heading = SeaHeading(rammer->m_mWorld);
+    const float height = target->m_mWorld._42;
+    target->m_mWorld = SeaRotateAbout(rammer->m_mWorld, rammer->m_mWorld._41, rammer->m_mWorld._43, 1.5707963f);
+    target->m_mWorld._41 += heading.x * 30.0f;
+    target->m_mWorld._43 += heading.z * 30.0f;
+    target->m_mWorld._42 = height;
+    ASSERT_TRUE(Vorna2::g_pSceneTree && Vorna2::g_pSceneTree->IsMade());
+    Vorna2::g_pSceneTree->MoveSceneObject(target);
+
+    CDX9KelColumnMovement::ResetColumnsForTurn({corvettes});
+    corvettes->m_fCurrentSpeed = corvettes->m_fOrderedSpeed = corvettes->m_fSpeedLimit;
+    corvettes->m_fRudder = 0.0f;
+    ASSERT_TRUE(map().PlanColumnRoute(corvettes));
+    ASSERT_TRUE(g_ColumnMovement.AddColumn(corvettes, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
+    g_ColumnMovement.m_bMoving = true;
+    const std::size_t systems = particles->m_Standalone.size();
+    const std::size_t logFrom = Log().size();
+    // The campaign scene's frame: the columns move while no contact is
+    // open, the physical manager tests what moved, the map answers.
+    auto frame = [&] {
+        if (!physics->HasContacts()) g_ColumnMovement.Update(1.0f);
+        physics->Process();
+    };
+    const Vorna2::CDX9KelContact* ram = nullptr;
+    for (int n = 0; n < 4000 && ram == nullptr && !g_ColumnMovement.m_Entries.empty(); ++n) {
+        frame();
+        for (const Vorna2::CDX9KelContact& c : physics->m_Contacts)
+            if (c.m_iKind == Vorna2::KEL_CONTACT_HULLS) ram = &c;
+    }
+    ASSERT_NE(ram, nullptr) << "the corvettes' leader never touched the monitor";
+    ASSERT_EQ(ram->m_pObjectB, rammer) << "the ship that moved rams";
+    ASSERT_EQ(ram->m_pObjectA, target);
+    map().ProcContacts();
+    ASSERT_EQ(physics->m_Contacts.size(), 1u);
+    EXPECT_EQ(physics->m_Contacts[0].m_iKind, Vorna2::KEL_CONTACT_RAM) << "kept for the physical manager";
+
+    const std::string rammerName = corvetteShips[0].m_pObject->m_Unit.m_szName;
+    const std::string targetName = monitorShips[1].m_pObject->m_Unit.m_szName;
+    EXPECT_NE(Log().find("Ramm attack : " + rammerName + " " + targetName + "\n", logFrom), std::string::npos) << Log();
+    EXPECT_TRUE(g_ColumnMovement.m_Entries.empty());
+    EXPECT_FALSE(g_ColumnMovement.m_bMoving);
+    EXPECT_TRUE(g_SeaPathGenerator.m_Paths.empty());
+    EXPECT_EQ(map().m_Turn.m_iPlannedRoute, -1);
+    // The rammer sails alone, its turn used; the corvettes it led stay one
+    // column under the next ship.
+    GameColumnRecord* a = map().GetColumnOfSceneObject(rammer);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_Ships.size(), 1u);
+    EXPECT_FLOAT_EQ(a->m_fCurrentSpeed, 0.514f);
+    EXPECT_FLOAT_EQ(a->m_fTimeUsed, map().m_Turn.m_fTurnMoveLimit);
+    EXPECT_EQ(map().GetColumnOfSceneObject(corvetteShips[1].m_pSceneObject)->m_Ships.size(), corvetteShips.size() - 1);
+    EXPECT_EQ(map().m_MapScreen.m_pIconFlags[3]->m_dwSavedColour, MapColour::kPink);
+    EXPECT_EQ(map().m_MapScreen.m_pIconFlags[4]->m_dwSavedColour, MapColour::kGreen);
+    // The monitors fell apart.
+    for (const ColumnShip& s : monitorShips) EXPECT_EQ(map().GetColumnOfSceneObject(s.m_pSceneObject)->m_Ships.size(), 1u);
+    EXPECT_FLOAT_EQ(map().GetColumnOfSceneObject(target)->m_fCurrentSpeed, 0.514f);
+    EXPECT_LT(map().GetColumnOfSceneObject(target)->m_fTimeUsed, map().m_Turn.m_fTurnMoveLimit);
+    if (!g_BattleSystem.m_szRamParticles.empty()) {
+        EXPECT_EQ(particles->m_Standalone.size(), systems + 1);
+    }
+    // The two are parted; then the player's unit is chosen again.
+    EXPECT_TRUE(map().m_Turn.m_bContactReselect);
+    const std::size_t reselectFrom = Log().size();
+    for (int n = 0; n < 2000 && physics->HasContacts(); ++n) {
+        frame();
+        map().ProcContacts();
+    }
+    EXPECT_FALSE(physics->HasContacts());
+    EXPECT_FALSE(map().m_Turn.m_bContactReselect);
+    EXPECT_NE(Log().find("CDX9KelGameMap::SetActivePlayerObject : 3\n", reselectFrom), std::string::npos);
+    EXPECT_FALSE(Vorna2::CDX9KelPhysicalManager::HullsTouch(rammer, target));
 }
 
 } // namespace

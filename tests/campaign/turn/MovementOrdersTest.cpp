@@ -82,13 +82,12 @@ TEST(MovementOrders, SideCanStillMove) {
         {"slower than 0.2", {2, false, 0.19f, 0.0f}, false},
         {"lone stranded ship", {1, true, 1.0f, 0.0f}, false},
         {"stranded leader of two", {2, true, 1.0f, 0.0f}, true},
-        {"hove to short of an own ship, time left", {2, false, 1.0f, 100.0f, true}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(CanSideStillMove({c.column}, limit), c.canMove) << c.what;
     EXPECT_FALSE(CanSideStillMove({}, limit));
     EXPECT_TRUE(CanSideStillMove({cases[1].column, cases[0].column}, limit));
     // The first column that can still move, by its place in the list.
     EXPECT_EQ(FirstColumnStillToMove({cases[1].column, cases[2].column, cases[0].column, cases[4].column}, limit), 2);
-    EXPECT_EQ(FirstColumnStillToMove({cases[1].column, cases[5].column}, limit), -1);
+    EXPECT_EQ(FirstColumnStillToMove({cases[1].column, cases[3].column}, limit), -1);
     EXPECT_EQ(FirstColumnStillToMove({}, limit), -1);
 }

@@ -194,7 +194,8 @@ protected:
 
     // The active column full ahead with the rudder at `rudder` percent
     // (amidships by the Centre button), then Go; waits until it has sailed
-    // its turn (the flag over its leader's icon turns pink) or hove to.
+    // its turn (the flag over its leader's icon turns pink), or a ship of it
+    // has run aground or rammed.
     void Sail(int unit, double rudder, const std::string& picture) {
         ASSERT_NO_FATAL_FAILURE(Choose(unit));
         ASSERT_TRUE(FlagGreen(Flag(unit))) << "the column has already sailed";
@@ -225,17 +226,27 @@ protected:
         const std::size_t from = LogSize();
         ASSERT_TRUE(ClickUntil(go.X(), go.Y(), sailing, 4, FramesMs(20), [&] { return !sailing(); })) << Report();
         Step(picture);
-        // The move ends with the turn sailed, or with the column hove to
-        // short of an own ship in its way (charged only what it sailed: its
-        // flag stays green, and it no longer holds the turn open), or with a
-        // ship aground (the later turns' rudder can take a column onto the
-        // strait's shore: the ship is stranded and leaves its column, whose
-        // other ships can sail on this turn).
+        // The move ends with the turn sailed, or with a ship aground (the
+        // later turns' rudder can take a column onto the strait's shore: the
+        // ship is stranded and leaves its column, whose other ships can sail
+        // on this turn), or with a ram: a ship of the column ran into
+        // another ship, of the enemy or its own side (on a loaded machine
+        // the monitors came up against Eider in turn 4). A ram stops all
+        // movement, takes the rammer out of its column with its turn used
+        // and splits the column it rammed; once the two are parted the map
+        // chooses the active unit again, which the log tells.
         const std::string aground = "Collision with ground : ";
-        ASSERT_TRUE(WaitFor(
-            [&] { return FlagPink(Flag(unit)) || LogHas("Heave to : ", from) || LogHas(aground, from); },
-            FramesMs(600)))
+        const std::string reselected = "CDX9KelGameMap::SetActivePlayerObject : ";
+        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(unit)) || LogHas(aground, from) || LogHas(reselected, from); },
+                            FramesMs(600)))
             << Report();
+        if (!FlagPink(Flag(unit)) && !LogHas(aground, from)) {
+            const std::string log = Log();
+            const std::size_t ram = log.find("Ramm attack : ", from);
+            std::printf("move ended by a contact%s%s\n", ram == std::string::npos ? "" : ": ",
+                        ram == std::string::npos ? "" : log.substr(ram, log.find('\n', ram) - ram).c_str());
+            std::fflush(stdout);
+        }
         if (LogHas(aground, from)) {
             // The map makes the stranded ship the active one.
             m_iActive = -1;
