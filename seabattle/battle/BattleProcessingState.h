@@ -104,6 +104,11 @@ public:
     bool AddShot(const D3DXMATRIX* firingMatrix, const D3DXMATRIX* targetMatrix, CVR3GAMEAnimatedPart* gunPart,
                  CBattleSystemShipGun* gun, const std::vector<CArtilleryPart*>* targetParts, float partArea,
                  float hitChance, float distance, DWORD flightTime);
+    // The last step of a damage pass: a living ship that is flooded (water
+    // at 95 % of its buoyancy), capsized (heel past 0.524 rad) or destroyed
+    // (damage at 95 % of its durability) dies: it is sunk, leaves its
+    // column and counts in LostShips.
+    void CheckShipDeath(CVR3GAMEBattleMapShip* ship);
     // The shots in flight in slot order; null entries are free slots.
     const std::vector<ShotRecord*>& GetActiveShots() const { return m_stdvActiveShots; }
     std::size_t GetPendingShotCount() const;
@@ -172,7 +177,6 @@ private:
     void SpreadExcessWater(CVR3GAMEBattleSystemShip* d, float excess);
     void ApplyFloodingToBody(CVR3GAMEBattleMapShip* ship);
     void UpdatePartGuns(CVR3GAMEBattleSystemShip* d, CBattleSystemShipPart* part, std::size_t index);
-    void CheckShipDeath(CVR3GAMEBattleMapShip* ship);
 
     Vorna3D::CDX9KelGameTimer* m_pGameTimer = nullptr;
     std::vector<std::string> m_stdvPlayerNames;

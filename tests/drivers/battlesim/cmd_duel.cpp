@@ -14,6 +14,7 @@
 // (duel_buy.png), the results screen (duel_results.png) and the end screen
 // (duel_end.png) are pictured into DIR.
 #include "DataFolder.h"
+#include "FateWatch.h"
 #include "HullWatch.h"
 #include "LogReport.h"
 #include "Options.h"
@@ -24,6 +25,7 @@
 #include "engine3/ui/sgui/CDX9KelSGUIBaseControl.h"
 #include "platform/os/Paths.h"
 #include "platform/window/Window.h"
+#include "seabattle/battle/CVR3GAMEBattleLog.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
@@ -174,6 +176,8 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
     const long long start = session.GameMilliseconds();
     ResetHullWatch();
     WatchHulls(map);
+    ResetFateWatch();
+    WatchFates(map, 0);
     if (saveAt >= 0) {
         while (session.GameMilliseconds() - start < saveAt * 1000LL) session.Frame(false);
         std::printf("%s", SaveState("save_state").c_str());
@@ -184,8 +188,13 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
     while (!map->IsBattleOver() && session.GameMilliseconds() - start < limitMs) {
         session.Frame(false);
         WatchHulls(map);
+        WatchFates(map, session.GameMilliseconds() - start);
     }
     std::printf("%s", HullWatchLines().c_str());
+    std::printf("%s", FateEndLines().c_str());
+    for (const CVR3GAMEBattleLogEntry& e : CVR3GAMEBattleLog::Get().GetEntries())
+        std::printf("log %s | %d | %s | %s\n", e.m_strCategory.c_str(), e.m_iKind, e.m_strSubject.c_str(),
+                    e.m_strMessage.c_str());
     std::printf("battle_over %d lost_side %s game_s %lld\n", map->IsBattleOver() ? 1 : 0, map->GetLostSide().c_str(),
                 (session.GameMilliseconds() - start) / 1000);
     // A battle that ended goes on to its results by itself; one cut off at
@@ -193,8 +202,11 @@ bool PlayDuel(VornaTest::GameSession& session, const std::string& file, const st
     if (!map->IsLeft() && !manager.DuelFromBattleToResults()) return false;
     std::printf("results screen %s\n", session.CurrentScreen().c_str());
     Picture(session, pictures, "duel_results");
-    for (const CVR3GAMEDuelPlayerDirector* d : duel->m_stdvDirectors)
-        std::printf("loss %s spent %u lost %u\n", d->m_pPlayer->m_strName.c_str(), d->GetSpent(), d->m_dwLostMoney);
+    for (const CVR3GAMEDuelPlayerDirector* d : duel->m_stdvDirectors) {
+        const CVR3GAMEBattleMapPlayer* p = map->GetPlayer(&d->m_pPlayer->m_strName);
+        std::printf("loss %s spent %u lost %u ships %u surviving %u\n", d->m_pPlayer->m_strName.c_str(), d->GetSpent(),
+                    d->m_dwLostMoney, p ? p->m_uLostShips : 0u, p ? p->m_uSurvivingShips : 0u);
+    }
     if (!manager.DuelEnd()) return false;
     std::printf("end screen %s score %d\n", session.CurrentScreen().c_str(), duel->GetScore());
     if (!pictures.empty()) {

@@ -10,6 +10,7 @@
 // of each battle (a ship keeps its number for its whole life), the score and
 // the saves asked for.
 #include "DataFolder.h"
+#include "FateWatch.h"
 #include "LogReport.h"
 #include "Options.h"
 #include "Registry.h"
@@ -143,7 +144,13 @@ private:
     bool FightToTheEnd() {
         CVR3GAMEBattleMap* map = m_manager.GetBattleMap();
         const long long start = m_session.GameMilliseconds();
-        while (!map->IsBattleOver() && m_session.GameMilliseconds() - start < kBattleLimitMs) m_session.Frame(false);
+        ResetFateWatch();
+        WatchFates(map, 0);
+        while (!map->IsBattleOver() && m_session.GameMilliseconds() - start < kBattleLimitMs) {
+            m_session.Frame(false);
+            WatchFates(map, m_session.GameMilliseconds() - start);
+        }
+        std::printf("%s", FateEndLines().c_str());
         for (const CVR3GAMEBattleMapPlayer* p : map->GetPlayers()) {
             if (!p) continue;
             for (const CVR3GAMEBattleMapShip* ship : p->m_stdvBattleShips)

@@ -15,14 +15,17 @@
 #include "engine3/ui/sgui/CDX9KelSGUIControlButton.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlEditBox.h"
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
+#include "engine3/core/scene/CDX9KelSceneObject.h"
 #include "engine3/world/physics/CDX9KelPhysicalManager.h"
 #include "engine3/world/physics/PhysicsSceneSlot.h"
 #include "platform/os/Paths.h"
+#include "seabattle/battle/BattleProcessingState.h"
 #include "seabattle/battle/CVR3GAMEBattleLog.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayerDirector.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
+#include "seabattle/battle/CVR3GAMEBattleSystemShip.h"
 #include "seabattle/game/CVR3GAMEInformationShip.h"
 #include "seabattle/game/CVR3GAMEDuel.h"
 #include "seabattle/game/CVR3GAMEHarbourMap.h"
@@ -39,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -223,7 +227,7 @@ protected:
         }
         m_session.Frames(20, false);
         EXPECT_EQ(m_session.CurrentScreen(), "battle_game");
-        EXPECT_EQ(Log().find("All ships are lost"), std::string::npos);
+        EXPECT_EQ(Log().find("sunk or withdrawn"), std::string::npos);
     }
     // The battle's Menu, then its Main menu.
     void LeaveBattleByPauseMenu() {
@@ -588,6 +592,176 @@ TEST_F(GameModes, AScenarioLeftByThePauseMenuIsFollowedByAWholeDuel) {
     ASSERT_NO_FATAL_FAILURE(LeaveBattleByPauseMenu());
     ASSERT_NO_FATAL_FAILURE(DuelByClicks());
     EXPECT_FALSE(Manager().IsScenarioRunning());
+}
+
+// What becomes of a ship at the end of a battle, in a scenario and in a
+// duel. One that the damage model takes at the edge of one of its three
+// tests (water at 95 of 100 buoyancy, a heel just past 0.524 rad, damage at
+// 95 of 100 durability) is lost: it counts in its side's lost ships, lost
+// value and lost durability, in the per-level list only below the top level
+// (n - 1), and in the score; in a scenario it does not come back to the
+// harbour. One just short of all three edges, and one its side withdraws
+// from the fight and that then leaves the battle's borders, survive: no
+// loss, the score as if nothing had happened, and in a scenario the ship is
+// back in the harbour.
+struct ShipFate {
+    const char* what;
+    enum Kind { KILLED, AFLOAT, WITHDRAWN } kind;
+    float water, heel, damage; // water and damage of 100 buoyancy and durability
+    bool topLevel;
+};
+
+const ShipFate kShipFates[] = {
+    {"flooded at 95 of 100", ShipFate::KILLED, 95.0f, 0.0f, 0.0f, false},
+    {"capsized to port just past 0.524 rad", ShipFate::KILLED, 0.0f, -std::nextafter(0.524f, 1.0f), 0.0f, false},
+    {"capsized to starboard just past 0.524 rad", ShipFate::KILLED, 0.0f, std::nextafter(0.524f, 1.0f), 0.0f, false},
+    {"destroyed at 95 of 100", ShipFate::KILLED, 0.0f, 0.0f, 95.0f, false},
+    {"destroyed, of the top level", ShipFate::KILLED, 0.0f, 0.0f, 95.0f, true},
+    {"just short of all three edges", ShipFate::AFLOAT, 94.99f, 0.524f, 94.99f, false},
+    {"withdrawn and gone out of the borders", ShipFate::WITHDRAWN, 0.0f, 0.0f, 0.0f, false},
+};
+
+class ShipFates : public GameModes {
+protected:
+    // Runs the battle until `done` holds or a game minute has passed.
+    bool RunUntil(const std::function<bool()>& done) {
+        const long long start = m_session.GameMilliseconds();
+        while (!done() && m_session.GameMilliseconds() - start < 60000) m_session.Frame(false);
+        return done();
+    }
+    // Gives the ship its fate in the running battle: the damage model's
+    // death test on the row's totals, or a withdrawal that its side's
+    // behaviour makes and the ship's way out of the borders.
+    void Befall(const ShipFate& f, CVR3GAMEBattleMapShip* ship, CVR3GAMEBattleMapPlayer* side, int levels) {
+        CVR3GAMEBattleSystemShip& d = *ship->m_pBattleShip;
+        if (f.topLevel) ship->m_pInfoShip->ShipTypeLevel = levels - 1;
+        if (f.kind == ShipFate::WITHDRAWN) {
+            // Damaged past the 60 % at which its side takes it out of the
+            // fight, far from sinking.
+            for (CBattleSystemShipPart* part : d.Parts) part->DamageTaken = part->Durability * 0.7f;
+            ASSERT_TRUE(RunUntil([&] { return ship->m_bWithdrawn; })) << d.DamagePercent;
+            ASSERT_FALSE(ship->m_bSunk);
+            // The borders drawn in behind it: it stands outside them now.
+            const D3DXMATRIX& w = ship->m_pSceneObject->m_mWorld;
+            side->m_vMinBattleBorders.x = w._41 + 1.0f;
+            ASSERT_TRUE(RunUntil([&] { return !ship->m_bWithdrawn && !ship->m_pColumn; }));
+            EXPECT_FALSE(ship->m_pSceneObject->m_bVisible);
+            return;
+        }
+        const float kept[] = {d.TotalBuoyancy, d.TotalDurability, d.TotalWater, d.Heel, d.TotalDamage};
+        d.TotalBuoyancy = 100.0f;
+        d.TotalDurability = 100.0f;
+        d.TotalWater = f.water;
+        d.Heel = f.heel;
+        d.TotalDamage = f.damage;
+        BattleProcessingState::Get().CheckShipDeath(ship);
+        ASSERT_EQ(ship->m_bSunk, f.kind == ShipFate::KILLED);
+        if (f.kind == ShipFate::AFLOAT) {
+            d.TotalBuoyancy = kept[0];
+            d.TotalDurability = kept[1];
+            d.TotalWater = kept[2];
+            d.Heel = kept[3];
+            d.TotalDamage = kept[4];
+        }
+    }
+    // The side's count at the battle's end: the ship in lost ships, lost
+    // value, lost durability and its level's entry when killed, else among
+    // the surviving ships.
+    void ExpectCounted(const ShipFate& f, const CVR3GAMEBattleMapPlayer& side, const CVR3GAMEBattleMapShip& ship,
+                       size_t ships, int levels) {
+        const bool killed = f.kind == ShipFate::KILLED;
+        const uint32_t price =
+            static_cast<uint32_t>(ship.m_pInfoShip->DisplUnitCost * ship.m_pBattleShip->Displacement);
+        std::vector<uint32_t> byLevel(static_cast<size_t>(levels), 0u);
+        const int level = ship.m_pInfoShip->ShipTypeLevel;
+        if (killed && level >= 0 && level < levels - 1) byLevel[static_cast<size_t>(level)] = 1;
+        EXPECT_EQ(side.m_uLostShips, killed ? 1u : 0u);
+        EXPECT_EQ(side.m_uLostValue, killed ? price : 0u);
+        EXPECT_FLOAT_EQ(side.m_fLostDurability, killed ? ship.m_pBattleShip->TotalDurability : 0.0f);
+        EXPECT_EQ(side.m_uSurvivingShips, killed ? ships - 1 : ships);
+        EXPECT_EQ(side.m_stdvLossesByLevel, byLevel);
+    }
+};
+
+TEST_F(ShipFates, InAScenarioBattleAShipTheDamageModelTakesIsLostAndOneThatLeftIsBackInHarbour) {
+    CVR3GAMEManager& manager = Manager();
+    for (const ShipFate& f : kShipFates) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(m_pScreens->SetScreen("main_menu"));
+        m_session.Frames(2, false);
+        ASSERT_NO_FATAL_FAILURE(IntoScenarioBattle("demo_scenario.scnrxml"));
+        CVR3GAMEScenario* s = manager.GetScenario();
+        CVR3GAMEBattleMapPlayer* blue = manager.GetBattleMap()->GetPlayer(&s->HumanPlayerName);
+        CVR3GAMEBattleMapPlayer* red = manager.GetBattleMap()->GetPlayer(&s->ComputerPlayerName);
+        ASSERT_TRUE(blue && red && !blue->m_stdvBattleShips.empty());
+        m_session.Frames(20, false);
+        CVR3GAMEBattleMapShip* ship = blue->m_stdvBattleShips.front();
+        const std::string name = ship->m_strName;
+        const size_t ships = blue->m_stdvBattleShips.size();
+        ASSERT_NO_FATAL_FAILURE(Befall(f, ship, blue, s->m_iShipLevelCount));
+        m_session.Frames(5, false);
+
+        ASSERT_TRUE(manager.ScenarioFromBattleToMissionResults()) << Log();
+        ASSERT_TRUE(Wait());
+        ASSERT_EQ(m_session.CurrentScreen(), s->BattleResultsScreen);
+        m_session.Frames(3, false);
+        ExpectCounted(f, *blue, *ship, ships, s->m_iShipLevelCount);
+        ASSERT_EQ(red->m_uLostShips, 0u) << "the fleets met";
+        const bool killed = f.kind == ShipFate::KILLED;
+        const uint32_t price = blue->m_uLostValue;
+        EXPECT_EQ(s->m_uHumanLosses, price);
+        EXPECT_EQ(s->m_uComputerLosses, 0u);
+        // Half the score is the share of its money the side kept.
+        const int kept = static_cast<int>((100.0 - 100.0 * price / s->HumanSumMoney) / 2.0);
+        EXPECT_EQ(s->GetScore(), killed ? kept : 50);
+
+        ASSERT_TRUE(manager.ScenarioFromBattleToHarbour()) << Log();
+        ASSERT_TRUE(Wait());
+        ASSERT_EQ(m_session.CurrentScreen(), s->HarbourScreen) << Log();
+        const CVR3GAMEHarbourMapPlayer* harbour = manager.GetHarbourMap()->GetPlayer(s->HumanPlayerName.c_str());
+        ASSERT_NE(harbour, nullptr);
+        const CVR3GAMEBattleMapShip* back = nullptr;
+        for (const CVR3GAMEBattleMapShip* h : harbour->m_stdvHarbourShips)
+            if (h && h->m_strName == name) back = h;
+        EXPECT_EQ(back != nullptr, !killed);
+        if (back) {
+            EXPECT_TRUE(back->m_pSceneObject->m_bVisible);
+        }
+    }
+}
+
+TEST_F(ShipFates, InADuelAShipTheDamageModelTakesIsLostAndOneThatLeftCountsAsKept) {
+    CVR3GAMEManager& manager = Manager();
+    for (const ShipFate& f : kShipFates) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(m_pScreens->SetScreen("main_menu"));
+        m_session.Frames(2, false);
+        ASSERT_NO_FATAL_FAILURE(IntoDuelBattle());
+        CVR3GAMEDuel* duel = manager.GetDuel();
+        CVR3GAMEDuelPlayerDirector* human = duel->m_stdvDirectors[0];
+        CVR3GAMEDuelPlayerDirector* computer = duel->m_stdvDirectors[1];
+        CVR3GAMEBattleMapPlayer* blue = manager.GetBattleMap()->GetPlayer(&human->m_pPlayer->m_strName);
+        CVR3GAMEBattleMapPlayer* red = manager.GetBattleMap()->GetPlayer(&computer->m_pPlayer->m_strName);
+        ASSERT_TRUE(blue && red && !blue->m_stdvBattleShips.empty());
+        m_session.Frames(20, false);
+        CVR3GAMEBattleMapShip* ship = blue->m_stdvBattleShips.front();
+        const size_t ships = blue->m_stdvBattleShips.size();
+        ASSERT_NO_FATAL_FAILURE(Befall(f, ship, blue, duel->m_iShipsTypesCount));
+        m_session.Frames(5, false);
+
+        ASSERT_TRUE(manager.DuelFromBattleToResults()) << Log();
+        ASSERT_TRUE(Wait());
+        ASSERT_EQ(m_session.CurrentScreen(), duel->m_strScreenBattleEnd);
+        m_session.Frames(3, false);
+        ExpectCounted(f, *blue, *ship, ships, duel->m_iShipsTypesCount);
+        ASSERT_EQ(red->m_uLostShips, 0u) << "the fleets met";
+        const bool killed = f.kind == ShipFate::KILLED;
+        EXPECT_EQ(human->m_dwLostMoney, blue->m_uLostValue);
+        EXPECT_EQ(computer->m_dwLostMoney, 0u);
+        const int kept = static_cast<int>((100.0 - 100.0 * blue->m_uLostValue / human->GetSpent()) / 2.0);
+        EXPECT_EQ(duel->GetScore(), killed ? kept : 50);
+        ASSERT_TRUE(manager.DuelEnd());
+    }
 }
 
 } // namespace

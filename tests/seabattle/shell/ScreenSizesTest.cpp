@@ -3,8 +3,10 @@
 // control or dialog (the log holds no error and no warning), every dialog lies
 // inside the window, and the panels a screen shows together - those shown as
 // it comes up and those its own buttons show (help, info) - do not cover one
-// another. Boxes that the game shows over a screen (a question, the battle
-// log, a ship's card by the cursor) are meant to lie on top and are left out.
+// another. Boxes that the game shows over a screen (a question, a ship's
+// card by the cursor) are meant to lie on top and are left out; the battle's
+// message box, though, opens while the battle goes on and its panels are
+// read: it lies clear of every one of them.
 //
 // The game itself runs in the sizes the offscreen display holds (it is 1024 x
 // 768; a larger window falls back to it). Larger windows are checked on the
@@ -49,6 +51,10 @@ std::string Describe(const RECT& r) {
 bool Overlap(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
+
+// Popups that open over a screen while it is played, at a place of their
+// own: none may cover a panel of the screen.
+bool IsPopup(const std::string& dialog) { return dialog == "battle_game_log"; }
 
 // The dialogs of a screen that can be on view together: shown when the
 // screen comes up, or shown by one of the screen's own buttons.
@@ -109,6 +115,13 @@ TEST_P(ScreenSizesTest, EveryDemoScreenLoadsWholeInsideTheWindowWithItsPanelsApa
                 EXPECT_FALSE(Overlap(panels[a]->GetRect(), panels[b]->GetRect()))
                     << panels[a]->GetName() << " " << Describe(panels[a]->GetRect()) << " covers "
                     << panels[b]->GetName() << " " << Describe(panels[b]->GetRect());
+        for (const CVR3CIIScreenDialogEntry* entry : screen->GetDialogEntries()) {
+            if (!IsPopup(entry->pDialog->GetName())) continue;
+            for (const CDX9KelSGUIDialog* panel : panels)
+                EXPECT_FALSE(panel != entry->pDialog && Overlap(entry->pDialog->GetRect(), panel->GetRect()))
+                    << "the popup " << entry->pDialog->GetName() << " " << Describe(entry->pDialog->GetRect())
+                    << " covers " << panel->GetName() << " " << Describe(panel->GetRect());
+        }
     }
 }
 
@@ -204,6 +217,11 @@ TEST(ScreenFilesTest, EveryDemoScreenFitsTheLargerWindowsWithItsPanelsApart) {
                     EXPECT_FALSE(dialogs[a].panel && dialogs[b].panel && Overlap(dialogs[a].rect, dialogs[b].rect))
                         << dialogs[a].name << " " << Describe(dialogs[a].rect) << " covers " << dialogs[b].name << " "
                         << Describe(dialogs[b].rect);
+            for (const FileDialog& popup : dialogs)
+                for (const FileDialog& d : dialogs)
+                    EXPECT_FALSE(IsPopup(popup.name) && d.panel && &d != &popup && Overlap(popup.rect, d.rect))
+                        << "the popup " << popup.name << " " << Describe(popup.rect) << " covers " << d.name << " "
+                        << Describe(d.rect);
         }
     }
     EXPECT_GE(files, 3 * 19);

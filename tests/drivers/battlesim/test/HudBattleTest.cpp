@@ -101,7 +101,7 @@ TEST(HudBattleTest, FullSpeedAndATurnUnderTheHudAreOrderedAndDrawn) {
         {"dialog battle_game_central_icons_3 142 688 740 72 visible 0"},
         {"dialog battle_game_ship_player "},
         {"dialog battle_game_ship_enemy "},
-        {"dialog battle_game_log 292 56 440 118 visible 0"},
+        {"dialog battle_game_log 370 56 284 164 visible 0"},
     };
     for (const Place& p : places) EXPECT_NE(run.out.find(p.line), std::string::npos) << p.line;
     // The commanded column runs at its full speed, its leader's rudder to
