@@ -4,9 +4,27 @@
 // depth at which the parser's recursion overflows the stack, each closed
 // well-formed at the end; and a plain file of 60,000 nested elements.
 #include <string>
+#include <tinyxml.h>
+#include <utility>
 #include <vector>
 
 namespace VornaTest {
+
+// The deepest element of a parsed document, an empty element one below its
+// parent (a document keeps every element the parser began, also where it
+// stopped with an error); without recursion.
+inline int XmlTreeDepth(const TiXmlNode& root) {
+    int deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, int>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (depth > deepest) deepest = depth;
+        for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling())
+            stack.push_back({c, depth + (c->ToElement() ? 1 : 0)});
+    }
+    return deepest;
+}
 
 struct HostileXml {
     std::string name;

@@ -10,27 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <utility>
-#include <vector>
 
 namespace {
 
 constexpr int kDepth = 64;
-
-// The deepest element of a parsed document (an empty element one below its
-// parent), without recursion.
-int TreeDepth(const TiXmlNode& root) {
-    int deepest = 0;
-    std::vector<std::pair<const TiXmlNode*, int>> stack{{&root, 0}};
-    while (!stack.empty()) {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        if (depth > deepest) deepest = depth;
-        for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling())
-            stack.push_back({c, depth + (c->ToElement() ? 1 : 0)});
-    }
-    return deepest;
-}
 
 std::string ReadAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -54,7 +37,7 @@ TEST(XmlText, EveryDemoXmlFilePassesAndCountsAsTheParserNests) {
             withComment += text.find("<!--") != std::string::npos;
             withCdata += text.find("<![CDATA[") != std::string::npos;
             EXPECT_TRUE(Platform::XmlDepthWithin(text, kDepth)) << entry.path();
-            EXPECT_EQ(Platform::XmlNestingDepth(text, 1000), TreeDepth(doc)) << entry.path();
+            EXPECT_EQ(Platform::XmlNestingDepth(text, 1000), VornaTest::XmlTreeDepth(doc)) << entry.path();
         }
     }
     EXPECT_GT(files, 100);
@@ -95,7 +78,7 @@ TEST(XmlText, NodesThatHideEndTagsNestAsTheParserReadsThem) {
     for (const Case& c : cases) {
         TiXmlDocument doc;
         doc.Parse(c.text, nullptr, TIXML_ENCODING_LEGACY);
-        EXPECT_EQ(TreeDepth(doc), c.depth) << c.text;
+        EXPECT_EQ(VornaTest::XmlTreeDepth(doc), c.depth) << c.text;
         EXPECT_EQ(Platform::XmlNestingDepth(c.text, 1000), c.depth) << c.text;
     }
 }
