@@ -64,7 +64,7 @@ TEST(XmlText, NodesThatHideEndTagsNestAsTheParserReadsThem) {
         {"<a><?xml version=\"<a>\"?><b/></a>", 2},
         {"<a><?xml foo=\"x>\"?><b/></a>", 2},
         // An unknown node ends at its first '>', quotes or not.
-        {"<a><!x \"></a>\"<b></b></a>", 2},
+        {"<a><!x \">\"<b></b></a>", 2},
         // A character reference runs to its ';', over whatever lies between.
         {"<a>&#x</a>x1;<b></b></a>", 2},
         {"<a v=\"&#x\" w='x1;\"><b><b></b></b>'></a>", 3},

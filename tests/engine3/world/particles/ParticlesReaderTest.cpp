@@ -167,7 +167,7 @@ TEST_F(Reader, DeflectionWithoutTextSwitchesDeflectionOnWithThatBound)
 }
 
 struct Refusal {
-    const char* what;
+    std::string what;
     std::string xml;
     const char* message;
 };
