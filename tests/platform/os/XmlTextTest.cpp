@@ -29,6 +29,9 @@ TEST(XmlText, EveryDemoXmlFilePassesAndCountsAsTheParserNests) {
             const std::string text = ReadAll(entry.path());
             const size_t first = text.find_first_not_of(" \t\r\n");
             if (first == std::string::npos || text[first] != '<' || text.find('\0') != std::string::npos) continue;
+            // Counted first: the parser is given nothing that could be deep.
+            const int counted = Platform::XmlNestingDepth(text, 1000);
+            ASSERT_LE(counted, 1000) << entry.path();
             TiXmlDocument doc;
             doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
             if (doc.Error()) continue; // not an XML file (a text that begins with '<')
@@ -37,7 +40,7 @@ TEST(XmlText, EveryDemoXmlFilePassesAndCountsAsTheParserNests) {
             withComment += text.find("<!--") != std::string::npos;
             withCdata += text.find("<![CDATA[") != std::string::npos;
             EXPECT_TRUE(Platform::XmlDepthWithin(text, kDepth)) << entry.path();
-            EXPECT_EQ(Platform::XmlNestingDepth(text, 1000), VornaTest::XmlTreeDepth(doc)) << entry.path();
+            EXPECT_EQ(counted, VornaTest::XmlTreeDepth(doc)) << entry.path();
         }
     }
     EXPECT_GT(files, 100);

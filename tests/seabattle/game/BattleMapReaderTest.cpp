@@ -253,6 +253,8 @@ TEST_F(BattleMapReaderTest, EveryReaderRefusesTheHostileTextsWithItsLine) {
         {CVR3GAMEIO::FOLDER_MAPS_ENVIRONMENTS, "hostile.mapenvxml",
          [&](const char* f) { return m_pIO->CreateMapEnvironmentFromFile(f) != nullptr; }},
     };
+    // The hostile files lie in the test's own folder, never among the demo data.
+    for (const Reader& r : readers) m_pIO->m_strFolders[r.folder] = m_dir.string() + "/Hostile/";
     for (const auto& h : VornaTest::HostileXmlTexts()) {
         for (const Reader& r : readers) {
             Put(r.folder, r.file, h.text);
