@@ -96,14 +96,19 @@ function(vorna_benchmark)
   target_compile_definitions(${A_NAME} PRIVATE VORNA_BIN_DIR="${VORNA_BIN_DIR}")
 endfunction()
 
-# vorna_fuzzer(NAME <target> SOURCES <files> DEPS <targets>)
-# A libFuzzer target; scripts/fuzz.sh runs every target listed in fuzz-targets.txt.
+# vorna_fuzzer(NAME <target> [XML] SOURCES <files> DEPS <targets>)
+# A libFuzzer target; scripts/fuzz.sh runs every target listed in fuzz-targets.txt,
+# those marked XML (listed in fuzz-xml-targets.txt) with the XML dictionary
+# fuzz/xml.dict.
 function(vorna_fuzzer)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "XML" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
   target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
   file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${A_NAME}\n")
+  if(A_XML)
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz-xml-targets.txt "${A_NAME}\n")
+  endif()
 endfunction()

@@ -44,9 +44,12 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   seeds=()
   [ -d "fuzz/seeds/$t" ] && seeds=("fuzz/seeds/$t")
+  # The XML readers' targets get the XML node kinds as a dictionary.
+  dict=()
+  grep -qx "$t" "$dir/fuzz-xml-targets.txt" 2>/dev/null && dict=(-dict=fuzz/xml.dict)
   echo "fuzz: $t for ${secs}s"
   "$dir/fuzz/$t" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" "${seed_args[@]}" "$corpus" "${seeds[@]}" >"$dir/run-$t.log" 2>&1
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "${seed_args[@]}" "${dict[@]}" "$corpus" "${seeds[@]}" >"$dir/run-$t.log" 2>&1
   rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/run-$t.log" | tail -n 1)
   if [ $rc -eq 0 ]; then

@@ -1,10 +1,7 @@
 #include "campaign/data/DataFiles.h"
 
 #include "platform/os/Paths.h"
-#include "platform/os/XmlText.h"
-
-#include <cstring>
-#include <tinyxml.h>
+#include "platform/os/XmlParse.h"
 
 namespace VornaCampaign {
 
@@ -27,14 +24,8 @@ bool IsSafeDataFileName(const char* name) {
 }
 
 bool ParseXmlText(const std::string& text, TiXmlDocument& doc) {
-    if (text.size() > kMaxXmlFileBytes || !Platform::XmlDepthWithin(text, kMaxXmlDepth)) return false;
-    // The parser stops at an embedded NUL; such a file is not text.
-    if (std::memchr(text.data(), '\0', text.size())) return false;
-    // Texts are single-byte (code page 1251): the parser must not take high
-    // bytes for the start of longer UTF-8 sequences, which could carry it past
-    // the end of the text.
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    return !doc.Error();
+    // Texts are single-byte (code page 1251).
+    return text.size() <= kMaxXmlFileBytes && Platform::ParseCheckedXml(text, doc, kMaxXmlDepth);
 }
 
 bool LoadXmlFile(const std::string& path, TiXmlDocument& doc) {

@@ -1,8 +1,13 @@
 #include "engine2/core/XMLValues.h"
 
 #include "platform/os/Numbers.h"
+#include "platform/os/XmlParse.h"
 
 namespace Vorna2 {
+
+bool ParseXmlFileText(const std::string& text, TiXmlDocument& doc) {
+    return Platform::ParseCheckedXml(text, doc, kMaxXmlDepth);
+}
 
 namespace {
 

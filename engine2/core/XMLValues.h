@@ -6,9 +6,18 @@
 #include "platform/math/d3dx9math.h"
 #include "platform/os/WinTypes.h"
 
+#include <string>
 #include <tinyxml.h>
 
 namespace Vorna2 {
+
+// Deepest element nesting a data file may hold; real files use a handful of
+// levels.
+constexpr int kMaxXmlDepth = 64;
+
+// Parses the text of a data file into `doc`: false when it holds a zero byte,
+// nests deeper than kMaxXmlDepth or is not well-formed XML.
+bool ParseXmlFileText(const std::string& text, TiXmlDocument& doc);
 
 // The value text of a node: its first child's value; null when it has none.
 const char* GetXMLValueText(const TiXmlNode* node);

@@ -2,24 +2,18 @@
 
 #include "platform/os/Numbers.h"
 #include "platform/os/Paths.h"
-#include "platform/os/XmlText.h"
-
-#include <cstring>
+#include "platform/os/XmlParse.h"
 
 namespace Vorna3D {
 
 
 bool ParseXmlText(const std::string& text, TiXmlDocument& doc) {
-    if (!Platform::XmlDepthWithin(text, kMaxXmlDepth)) return false;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    return !doc.Error();
+    return Platform::ParseCheckedXml(text, doc, kMaxXmlDepth);
 }
 
 bool LoadXmlFile(const std::string& path, TiXmlDocument& doc) {
     std::string text;
     if (!Platform::ReadTextFile(path, text, kMaxXmlFileBytes)) return false;
-    // The parser stops at an embedded NUL; such a file is not text.
-    if (std::memchr(text.data(), '\0', text.size())) return false;
     return ParseXmlText(text, doc);
 }
 

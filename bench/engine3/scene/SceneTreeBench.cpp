@@ -54,6 +54,21 @@ void BM_FrustumQuery(benchmark::State& state)
 }
 BENCHMARK(BM_FrustumQuery)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// A battle map's tree at the leaf cap: the demo maps' 800 x 800 box with a
+// node size of 3.125 splits into 256 x 256 leaves, the most a map may have.
+void BM_BuildTreeAtLeafCap(benchmark::State& state)
+{
+    const D3DXVECTOR3 lo(-400, 0, -400), hi(400, 0, 400);
+    DWORD leaves = 0;
+    for (auto _ : state) {
+        CDXSceneTree tree;
+        if (!tree.CreateEmptySceneTree("Cap", 3.125f, &lo, &hi, false, nullptr)) state.SkipWithError("refused");
+        leaves = tree.m_dwLeafCount;
+    }
+    state.counters["leaves"] = static_cast<double>(leaves);
+}
+BENCHMARK(BM_BuildTreeAtLeafCap)->Unit(benchmark::kMillisecond);
+
 // Every object moves a few metres and the tree re-files all of them.
 void BM_RefileAll(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 
 #include "engine2/core/CDX9KelLog.h"
 #include "engine2/core/CDX9KelUtils.h"
+#include "engine2/core/XMLValues.h"
 #include "engine2/core/render/CDX9KelRenderSystem.h"
 #include "engine2/core/render/CDX9KelScreenCover.h"
 #include "engine2/core/resources/CDX9KelGraphicsResManager.h"
@@ -381,7 +382,7 @@ int CDX9KelGUIManager::LoadBitmapFontFromFile(const char* fileName) {
     if (!CDX9KelUtils::SplitExeFolderPath(fileName, &full, &folder, nullptr)) return -1;
     std::string text;
     TiXmlDocument doc;
-    if (!Platform::ReadTextFile(full, text) || (doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY), doc.Error())) {
+    if (!Platform::ReadTextFile(full, text) || !ParseXmlFileText(text, doc)) {
         g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : xml file not read : %s\n", fileName);
         return -1;
     }

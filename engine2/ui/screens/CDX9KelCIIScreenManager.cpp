@@ -9,21 +9,17 @@
 #include "engine2/ui/gui/CDX9KelGUIManager.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Threads.h"
-#include "platform/os/XmlText.h"
 
 namespace Vorna2 {
 
 namespace {
-constexpr int kMaxXmlDepth = 64;
 constexpr std::size_t kFontFileKeep = 100;
 } // namespace
 
 bool ReadScreenXml(const std::string& relativePath, TiXmlDocument& doc) {
     std::string full, text;
     if (!CDX9KelUtils::GetExeFolderPath(full, relativePath.c_str())) return false;
-    if (!Platform::ReadTextFile(full, text) || !Platform::XmlDepthWithin(text, kMaxXmlDepth)) return false;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    return !doc.Error();
+    return Platform::ReadTextFile(full, text) && ParseXmlFileText(text, doc);
 }
 
 CDX9KelCIIScreenManager::CDX9KelCIIScreenManager() : m_StartWait([](DWORD ms) { Sleep(ms); }) {}
@@ -60,7 +56,11 @@ bool CDX9KelCIIScreenManager::LoadScreens() {
 bool CDX9KelCIIScreenManager::LoadDefaults() {
     if (!m_pGUIManager) return false;
     TiXmlDocument doc;
-    if (!ReadScreenXml(ScreenPath("defaults.xml"), doc)) return false;
+    if (!ReadScreenXml(ScreenPath("defaults.xml"), doc)) {
+        g_Log.Write(-1, "Error : CDX9KelCIIScreenManager::LoadDefaults : xml file not read : %s\n",
+                    ScreenPath("defaults.xml").c_str());
+        return false;
+    }
     const TiXmlElement* root = doc.FirstChildElement("Main");
     if (!root) return false;
     const TiXmlElement* fonts = root->FirstChildElement("Fonts");
@@ -137,6 +137,9 @@ bool CDX9KelCIIScreenManager::ProcStartDialog() {
     CDX9KelCIIScreen start(this, "start.xml", -1);
     TiXmlDocument doc;
     bool loaded = ReadScreenXml(ScreenPath("start.xml"), doc);
+    if (!loaded)
+        g_Log.Write(-1, "Error : CDXGUIScreenManager::ProcStartDialog() : xml file not read : %s\n",
+                    ScreenPath("start.xml").c_str());
     TiXmlElement* root = loaded ? doc.FirstChildElement("Screen") : nullptr;
     if (root && root->FirstChildElement("Modules")) {
         // The start screen goes as soon as the sequence ends, so no module

@@ -151,8 +151,8 @@ bool CDXSceneTree::CreateEmptySceneTree(const char* szName, float fNodeSize, con
     m_dwLeafCount = 0;
     m_dwNodeCount = 1;
     if (!BuildNode(m_pRoot, *pMin, *pMax, 0)) {
-        // Rounding split one level more than counted: refused all the same,
-        // never built with holes.
+        // Rounding split one level more than counted and the leaves passed
+        // the cap: refused all the same, never built with holes.
         g_Log.Write(3, "CDXSceneTree : CreateEmptySceneTree : box too large for the node size : leaves > %llu \n",
                     static_cast<unsigned long long>(kMaxLeaves));
         delete m_pRoot;
@@ -218,7 +218,12 @@ bool CDXSceneTree::BuildNode(CDXSceneTreeNode* pNode, const D3DXVECTOR3& min, co
         if (!exists || (cmin == min && cmax == max)) {
             ++m_dwEmptyPositions;
             if (pos == 0) {
-                ++m_dwLeafCount; // nothing splits: this node is a leaf
+                // Nothing splits: this node is a leaf. Leaves are counted as
+                // they are built, so a box whose halves round just above the
+                // node size, and split once more than the count before the
+                // build expects, stops at the cap all the same.
+                if (m_dwLeafCount >= kMaxLeaves) return false;
+                ++m_dwLeafCount;
                 return true;
             }
             if (pos == 4) return true; // the vertical axis is not split

@@ -9,6 +9,7 @@
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine3/world/particles/CDX9KelParticlesSystemsManager.h"
 #include "platform/os/Paths.h"
+#include "platform/os/XmlParse.h"
 
 namespace Vorna3D {
 
@@ -54,10 +55,7 @@ DWORD ReadCapped(const TiXmlElement* e, DWORD cap)
 
 bool ParseParticlesXml(const std::string& text, TiXmlDocument& doc)
 {
-    if (std::memchr(text.data(), '\0', text.size())) return false;
-    if (!XmlDepthWithin(text, KEL_PS_MAX_XML_DEPTH)) return false;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    return !doc.Error();
+    return Platform::ParseCheckedXml(text, doc, KEL_PS_MAX_XML_DEPTH);
 }
 
 CDX9KelParticlesSystem* CDX9KelParticlesSystemsManager::CreatePSFromFile(const char* szPath, const char* szName)

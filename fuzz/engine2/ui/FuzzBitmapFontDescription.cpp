@@ -7,15 +7,13 @@
 #include <tinyxml.h>
 
 #include "engine2/ui/gui/CDX9KelGUIFont.h"
-#include "platform/os/XmlText.h"
+#include "engine2/core/XMLValues.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!Platform::XmlDepthWithin(text, 64)) return 0;
     TiXmlDocument doc;
-    // Single-byte text, as the campaign's readers parse their files.
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    if (doc.Error()) return 0;
+    // The text goes through the program's own parse of the file.
+    if (!Vorna2::ParseXmlFileText(text, doc)) return 0;
     Vorna2::CDX9KelGUIFont font;
     if (!font.ReadDescription(doc.FirstChildElement("font"))) return 0;
     if (font.m_Chars.size() > static_cast<std::size_t>(Vorna2::CDX9KelGUIFont::kMaxChars)) std::abort();

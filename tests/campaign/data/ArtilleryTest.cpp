@@ -1,5 +1,6 @@
 // The artillery list: gun types in file order, and where a faulty entry ends
 // the reading.
+#include "common/HostileXml.h"
 #include "DataTestSupport.h"
 #include "campaign/battle/CDX9KelBattleSystem.h"
 #include "campaign/data/CDX9KelDataIO.h"
@@ -74,11 +75,12 @@ TEST_F(ArtilleryTest, AFaultyEntryEndsTheLoadAndKeepsTheEntriesBefore) {
 }
 
 TEST_F(ArtilleryTest, UnreadableFilesLeaveAnEmptyTableAndALine) {
-    const std::pair<std::string, std::string> cases[] = {
+    std::vector<std::pair<std::string, std::string>> cases = {
         {"no Artillery root", "<Guns>" + Gun("A") + "</Guns>"},
         {"not XML", "<Artillery><A>"},
         {"nested too deep", "<Artillery>" + Nested(100) + "</Artillery>"},
     };
+    for (const auto& h : VornaTest::HostileXmlTexts("Artillery")) cases.push_back({h.name, h.text});
     for (const auto& [what, body] : cases) {
         SCOPED_TRACE(what);
         SetUp();

@@ -1,9 +1,11 @@
 // Effects in our XML format on a real GL context: parameters, techniques,
 // passes with their render states, and the error text of a broken file.
+#include "common/HostileXml.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/OffscreenDevice.h"
 #include "platform/d3dx/d3dx9.h"
@@ -110,10 +112,11 @@ TEST(EffectTest, BrokenShaderAndBadXmlGiveAnErrorText) {
     if (!gfx.Create())
         GTEST_SKIP() << "no GL context";
     struct Case {
-        const char* what;
+        std::string what;
         std::string text;
         const char* expect;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"glsl", Effect("outColor = undefined_thing;"), "Low"},
         {"xml", "<Effect><Technique name=\"A\">", "XML"},
         {"no pass", "<Effect><Technique name=\"A\"/></Effect>", "no pass"},
@@ -126,6 +129,8 @@ TEST(EffectTest, BrokenShaderAndBadXmlGiveAnErrorText) {
              return deep;
          }() + "</Effect>", "nested too deeply"},
     };
+    // Nodes that hide end tags from a naive nesting count, and plain nesting.
+    for (const auto& h : VornaTest::HostileXmlTexts("Effect")) cases.push_back({h.name, h.text, "nested too deeply"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ID3DXEffect* e = nullptr;

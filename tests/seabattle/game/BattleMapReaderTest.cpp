@@ -3,9 +3,11 @@
 // the tests for the reader's refusals and choices.
 #include "GameIOTestSupport.h"
 #include "common/DemoData.h"
+#include "common/HostileXml.h"
 
 #include <tinyxml.h>
 
+#include "engine3/core/scene/CDX9KelSceneObject.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayerDirector.h"
@@ -13,6 +15,7 @@
 #include "seabattle/battle/CVR3GAMEBattleMapShipsColumn.h"
 #include "seabattle/battle/CVR3GAMEComputerPlayerBehaviourOne.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -224,6 +227,59 @@ TEST_F(BattleMapReaderTest, FileKindsAndAnUnreadableFile) {
     m_pIO->m_strFolders[CVR3GAMEIO::FOLDER_BATTLE_MAPS] = m_dir.string() + "/Maps/";
     Put(CVR3GAMEIO::FOLDER_BATTLE_MAPS, "broken.btlmapxml", "<BattleMap><BaseMap>");
     EXPECT_FALSE(m_pIO->LoadBattleMapFromFile("broken.btlmapxml", false, nullptr));
+}
+
+// Every battle-program reader of a data file against the same hostile XML
+// texts: nodes that hide end tags from a naive nesting count, repeated past
+// the depth that overflows the parser's stack. Each is refused at once with
+// its "xml file not read" line naming the file, and nothing crashes.
+TEST_F(BattleMapReaderTest, EveryReaderRefusesTheHostileTextsWithItsLine) {
+    Vorna3D::CDX9KelSceneObject hull;
+    struct Reader {
+        CVR3GAMEIO::EFolder folder;
+        const char* file;
+        std::function<bool(const char*)> read; // true when the file was taken
+    } const readers[] = {
+        {CVR3GAMEIO::FOLDER_BATTLE_MAPS, "hostile.btlmapxml",
+         [&](const char* f) { return m_pIO->LoadBattleMapFromFile(f, false, nullptr); }},
+        {CVR3GAMEIO::FOLDER_SCENE_OBJECTS, "hostile.scobjxml",
+         [&](const char* f) { return m_pIO->CreateSceneObjectFromFile(f) != nullptr; }},
+        {CVR3GAMEIO::FOLDER_MOVEMENT_OBJECTS, "hostile.movobjxml",
+         [&](const char* f) { return m_pIO->CreateMovementShipFromFile(f) != nullptr; }},
+        {CVR3GAMEIO::FOLDER_ANIMATED_OBJECTS, "hostile.anmobjxml",
+         [&](const char* f) { return m_pIO->CreateAnimatedShipFromFile(f, &hull, false) != nullptr; }},
+        {CVR3GAMEIO::FOLDER_ARTILLERY_LISTS, "hostile.artlstxml",
+         [&](const char* f) { return m_pIO->LoadBattleArtilleryList(f); }},
+        {CVR3GAMEIO::FOLDER_MAPS_ENVIRONMENTS, "hostile.mapenvxml",
+         [&](const char* f) { return m_pIO->CreateMapEnvironmentFromFile(f) != nullptr; }},
+    };
+    // The hostile files lie in the test's own folder, never among the demo data.
+    for (const Reader& r : readers) m_pIO->m_strFolders[r.folder] = m_dir.string() + "/Hostile/";
+    for (const auto& h : VornaTest::HostileXmlTexts()) {
+        for (const Reader& r : readers) {
+            Put(r.folder, r.file, h.text);
+            const size_t before = Log().size();
+            EXPECT_FALSE(r.read(r.file)) << h.name << " " << r.file;
+            const std::string log = Log().substr(before);
+            EXPECT_NE(log.find(std::string(" : xml file not read : ") + m_pIO->MakePath(r.folder, r.file)),
+                      std::string::npos)
+                << h.name << " " << r.file << "\n" << log;
+        }
+    }
+}
+
+// The build of a box whose corners are no binary fractions rounds children
+// just above the node size and splits them once more than a count of the
+// halved edges expects: this 154-byte map was counted at 32,768 leaves and
+// built with 74,802. It is refused.
+TEST_F(BattleMapReaderTest, MapWhoseTreeRoundsPastTheLeafCapIsRefused) {
+    const std::string map =
+        "<BattleMap><BaseMap><MinBorders x='0.1' y='0' z='0.1'/><MaxBorders x='12.9' y='0' z='25.7'/>"
+        "<NodeSize>0.1</NodeSize></BaseMap></BattleMap>";
+    m_pIO->m_strFolders[CVR3GAMEIO::FOLDER_BATTLE_MAPS] = m_dir.string() + "/Maps/";
+    Put(CVR3GAMEIO::FOLDER_BATTLE_MAPS, "rounding.btlmapxml", map);
+    EXPECT_FALSE(m_pIO->LoadBattleMapFromFile("rounding.btlmapxml", false, nullptr));
+    EXPECT_NE(Log().find("box too large for the node size : leaves > 65536"), std::string::npos) << Log();
 }
 
 } // namespace

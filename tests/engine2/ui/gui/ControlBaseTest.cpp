@@ -1,6 +1,7 @@
 // The control base (through the image), the dialog list of the manager and
 // the factory's refusals.
 #include "GuiTestSupport.h"
+#include "common/HostileXml.h"
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/CDX9KelGUIImage.h"
 #include "engine2/ui/gui/CDX9KelGUIText.h"
@@ -318,6 +319,25 @@ TEST_F(DialogList, FontLoaderMessages) {
     VornaTest::WriteText(m_Folder / "nofile.xml", "<font><pages><page/></pages></font>");
     EXPECT_EQ(Gui().LoadBitmapFontFromFile(FromExe(m_Folder / "nofile.xml").c_str()), -1);
     EXPECT_EQ(Gui().m_Fonts.size(), 1u);
+}
+
+// Hostile font files: nodes that hide end tags from a naive nesting count,
+// and a plain file of 60,000 nested elements, each deep enough to overflow
+// the parser's stack. The loader checks the nesting before it parses: each
+// is refused with its line naming the file.
+TEST_F(DialogList, FontLoaderRefusesHostileFilesBeforeParsing) {
+    LogCapture log(m_Folder);
+    const std::size_t fonts = Gui().m_Fonts.size();
+    for (const auto& h : VornaTest::HostileXmlTexts("font")) {
+        VornaTest::WriteText(m_Folder / "hostile.xml", h.text);
+        const std::string name = FromExe(m_Folder / "hostile.xml");
+        const std::size_t before = log.Text().size();
+        EXPECT_EQ(Gui().LoadBitmapFontFromFile(name.c_str()), -1) << h.name;
+        EXPECT_NE(log.Text().substr(before).find("LoadBitmapFontFromFile: Error : xml file not read : " + name),
+                  std::string::npos)
+            << h.name;
+    }
+    EXPECT_EQ(Gui().m_Fonts.size(), fonts);
 }
 
 TEST_F(DialogList, DrawnControlsReachThePixels) {

@@ -113,6 +113,13 @@ TEST_F(SceneTree, BoxRuleRefusesWhatCannotBeBuiltWholeAndPlacesEveryObjectOfWhat
         // across z); refused as a box no node size of the map can divide.
         {{-4e31f, -10, -100}, {100, 10, 100}, 50.0f, false, "box too large for the node size : leaves > 65536"},
         {{-4e31f, 0, 0}, {100, 10, 10}, 50.0f, false, "box too large for the node size : leaves > 65536"},
+        // 256 x 256 leaves: at the cap; 256 x 512: just past it.
+        {{0, 0, 0}, {256, 0, 256}, 1.0f, true, nullptr},
+        {{0, 0, 0}, {256, 0, 512}, 1.0f, false, "box too large for the node size : leaves > 65536"},
+        // Corners that are no binary fractions: halving the edges counts
+        // 128 x 256 leaves, but the build's halves round above the node size
+        // and split once more, to 74,802 leaves. Refused, as the cap says.
+        {{0.1f, 0, 0.1f}, {12.9f, 0, 25.7f}, 0.1f, false, "box too large for the node size : leaves > 65536"},
     };
     for (const Case& c : cases) {
         CDXSceneTree t;

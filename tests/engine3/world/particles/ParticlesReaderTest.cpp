@@ -1,5 +1,6 @@
 // The particle-system reader: the demo files, defaults and limits of every
 // element, and the files it refuses with their messages.
+#include "common/HostileXml.h"
 #include "ParticlesTestSupport.h"
 
 #include "engine3/core/resources/CDX9KelGraphicResources.h"
@@ -166,7 +167,7 @@ TEST_F(Reader, DeflectionWithoutTextSwitchesDeflectionOnWithThatBound)
 }
 
 struct Refusal {
-    const char* what;
+    std::string what;
     std::string xml;
     const char* message;
 };
@@ -203,6 +204,8 @@ TEST_F(Reader, BadFilesAreRefusedWithTheirMessages)
     cases.push_back({"not XML", "<ParticlesSystem><Emitters>",
                      "CDX9KelParticlesSystemsManager::CreatePSFromFile() : xml file not read : "});
     cases.push_back({"too deep", std::string(100, '<') + "a>", "xml file not read"});
+    for (const auto& h : VornaTest::HostileXmlTexts("ParticlesSystem"))
+        cases.push_back({h.name, h.text, "CDX9KelParticlesSystemsManager::CreatePSFromFile() : xml file not read : "});
 
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
