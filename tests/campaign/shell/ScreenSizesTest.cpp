@@ -104,6 +104,21 @@ void ExpectWhole(const CDX9KelGUIText& text, const std::string& where) {
                          << clip.right - clip.left << " x " << clip.bottom - clip.top << " px)";
 }
 
+// A button's caption keeps this far off the button's left and right edges,
+// off the frame of its face.
+constexpr int kCaptionMargin = 3;
+
+void ExpectCaptionOffTheFrame(const CDX9KelGUIButton& button, const std::string& where) {
+    if (!button.m_pTextPart) return;
+    const Drawn d = Measure(*button.m_pTextPart);
+    if (!d.any) return;
+    const RECT& r = button.m_Rect;
+    EXPECT_TRUE(d.box.left + LeftOverhang(*button.m_pTextPart) >= r.left + kCaptionMargin &&
+                d.box.right <= r.right - kCaptionMargin)
+        << where << ": the caption \"" << button.m_pTextPart->m_strText << "\" over " << Describe(d.box)
+        << " runs onto the frame of its button " << Describe(r);
+}
+
 // The popup parts of the buttons of a dialog: placed by the cursor when
 // shown, so only their size has to fit the window.
 std::set<const CDX9KelGUIControl*> PopUpParts(const CDX9KelGUIDialog& dialog) {
@@ -215,6 +230,8 @@ TEST_P(ScreenSizesTest, EveryCampaignScreenShowsItsTextsWholeInsideTheWindowWith
                 else
                     EXPECT_TRUE(Inside(r, dialog->m_Rect))
                         << where << " " << Describe(r) << " leaves its dialog " << Describe(dialog->m_Rect);
+                if (c->m_iType == GUI_CONTROL_TYPE_BUTTON || c->m_iType == GUI_CONTROL_TYPE_CHECKBUTTON)
+                    ExpectCaptionOffTheFrame(*static_cast<const CDX9KelGUIButton*>(c), where);
                 if (c->m_iType != GUI_CONTROL_TYPE_TEXT) continue;
                 ExpectWhole(*static_cast<const CDX9KelGUIText*>(c), where);
                 ++texts;
