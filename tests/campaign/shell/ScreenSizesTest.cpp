@@ -23,36 +23,24 @@
 #include "campaign/map/CDX9KelMapScreen.h"
 #include "campaign/shell/CEngine.h"
 #include "common/DemoData.h"
+#include "common/ScreenRects.h"
 
 #include <algorithm>
 #include <climits>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace Vorna2;
+using VornaTest::DescribeRect;
+using VornaTest::RectInside;
+using VornaTest::RectsOverlap;
 
 struct WindowSize {
     int width, height;
 };
-
-std::string Describe(const RECT& r) {
-    std::ostringstream s;
-    s << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-    return s.str();
-}
-
-bool Inside(const RECT& inner, const RECT& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-bool Overlap(const RECT& a, const RECT& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 // What a text draws: the box around its glyph quads (empty when it draws
 // nothing), and whether every quad lies inside the rectangle it is clipped to.
@@ -99,8 +87,8 @@ void ExpectWhole(const CDX9KelGUIText& text, const std::string& where) {
     const Drawn d = Measure(text);
     const RECT clip = text.m_bClipOn ? text.m_Clip : text.m_Rect;
     EXPECT_TRUE(d.whole) << where << ": \"" << text.m_strText << "\" is cut: it is laid out in " << text.m_iLineCount
-                         << " line(s) over " << Describe(d.box) << " (" << d.box.right - d.box.left << " x "
-                         << d.box.bottom - d.box.top << " px) but shows only in " << Describe(clip) << " ("
+                         << " line(s) over " << DescribeRect(d.box) << " (" << d.box.right - d.box.left << " x "
+                         << d.box.bottom - d.box.top << " px) but shows only in " << DescribeRect(clip) << " ("
                          << clip.right - clip.left << " x " << clip.bottom - clip.top << " px)";
 }
 
@@ -115,8 +103,8 @@ void ExpectCaptionOffTheFrame(const CDX9KelGUIButton& button, const std::string&
     const RECT& r = button.m_Rect;
     EXPECT_TRUE(d.box.left + LeftOverhang(*button.m_pTextPart) >= r.left + kCaptionMargin &&
                 d.box.right <= r.right - kCaptionMargin)
-        << where << ": the caption \"" << button.m_pTextPart->m_strText << "\" over " << Describe(d.box)
-        << " runs onto the frame of its button " << Describe(r);
+        << where << ": the caption \"" << button.m_pTextPart->m_strText << "\" over " << DescribeRect(d.box)
+        << " runs onto the frame of its button " << DescribeRect(r);
 }
 
 // The popup parts of the buttons of a dialog: placed by the cursor when
@@ -214,7 +202,7 @@ TEST_P(ScreenSizesTest, EveryCampaignScreenShowsItsTextsWholeInsideTheWindowWith
             const CDX9KelGUIDialog* dialog = screen->GetDialog(static_cast<int>(i));
             ASSERT_NE(dialog, nullptr);
             const std::string name = screen->GetEntries()[i]->name;
-            EXPECT_TRUE(Inside(dialog->m_Rect, window)) << name << " " << Describe(dialog->m_Rect) << " leaves the window";
+            EXPECT_TRUE(RectInside(dialog->m_Rect, window)) << name << " " << DescribeRect(dialog->m_Rect) << " leaves the window";
             if (dialog->m_bShown) panels.emplace_back(name, dialog->m_Rect);
             const std::set<const CDX9KelGUIControl*> popUps = PopUpParts(*dialog);
             for (std::size_t k = 0; k < dialog->m_Controls.size(); ++k) {
@@ -226,10 +214,10 @@ TEST_P(ScreenSizesTest, EveryCampaignScreenShowsItsTextsWholeInsideTheWindowWith
                 const RECT& r = c->m_Rect;
                 if (popUps.count(c))
                     EXPECT_TRUE(r.right - r.left <= size.width && r.bottom - r.top <= size.height)
-                        << where << " (a popup) " << Describe(r) << " is larger than the window";
+                        << where << " (a popup) " << DescribeRect(r) << " is larger than the window";
                 else
-                    EXPECT_TRUE(Inside(r, dialog->m_Rect))
-                        << where << " " << Describe(r) << " leaves its dialog " << Describe(dialog->m_Rect);
+                    EXPECT_TRUE(RectInside(r, dialog->m_Rect))
+                        << where << " " << DescribeRect(r) << " leaves its dialog " << DescribeRect(dialog->m_Rect);
                 if (c->m_iType == GUI_CONTROL_TYPE_BUTTON || c->m_iType == GUI_CONTROL_TYPE_CHECKBUTTON)
                     ExpectCaptionOffTheFrame(*static_cast<const CDX9KelGUIButton*>(c), where);
                 if (c->m_iType != GUI_CONTROL_TYPE_TEXT) continue;
@@ -240,10 +228,10 @@ TEST_P(ScreenSizesTest, EveryCampaignScreenShowsItsTextsWholeInsideTheWindowWith
         // Dialogs over the whole window are the screen's backdrop.
         for (std::size_t a = 0; a < panels.size(); ++a)
             for (std::size_t b = a + 1; b < panels.size(); ++b) {
-                if (Inside(window, panels[a].second) || Inside(window, panels[b].second)) continue;
-                EXPECT_FALSE(Overlap(panels[a].second, panels[b].second))
-                    << panels[a].first << " " << Describe(panels[a].second) << " covers " << panels[b].first << " "
-                    << Describe(panels[b].second);
+                if (RectInside(window, panels[a].second) || RectInside(window, panels[b].second)) continue;
+                EXPECT_FALSE(RectsOverlap(panels[a].second, panels[b].second))
+                    << panels[a].first << " " << DescribeRect(panels[a].second) << " covers " << panels[b].first << " "
+                    << DescribeRect(panels[b].second);
             }
         if (screen->m_strName != "map.xml") continue;
         for (const char* notice : {"MapEnd", "AIActionTime", "FinishMov", "MoveNotice"}) {
@@ -251,8 +239,8 @@ TEST_P(ScreenSizesTest, EveryCampaignScreenShowsItsTextsWholeInsideTheWindowWith
             ASSERT_GE(index, 0) << notice;
             const RECT& r = screen->GetDialog(index)->m_Rect;
             for (const auto& [name, panel] : panels)
-                EXPECT_FALSE(Overlap(r, panel)) << "the notice " << notice << " " << Describe(r) << " covers " << name
-                                                << " " << Describe(panel);
+                EXPECT_FALSE(RectsOverlap(r, panel)) << "the notice " << notice << " " << DescribeRect(r) << " covers " << name
+                                                << " " << DescribeRect(panel);
         }
     }
     EXPECT_GT(texts, 100);

@@ -18,6 +18,7 @@
 #include "platform/window/Window.h"
 
 #include "common/DemoData.h"
+#include "common/ScreenRects.h"
 #include "common/GameSession.h"
 #include "TestFolder.h"
 
@@ -28,27 +29,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace Vorna3D;
+using VornaTest::DescribeRect;
+using VornaTest::RectsOverlap;
 
 namespace {
 
 struct WindowSize {
     int width, height;
 };
-
-std::string Describe(const RECT& r) {
-    std::ostringstream s;
-    s << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-    return s.str();
-}
-
-bool Overlap(const RECT& a, const RECT& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 // The dialogs of a screen that can be on view together: shown when the
 // screen comes up, or shown by one of the screen's own buttons.
@@ -101,14 +93,14 @@ TEST_P(ScreenSizesTest, EveryDemoScreenLoadsWholeInsideTheWindowWithItsPanelsApa
         for (const CVR3CIIScreenDialogEntry* entry : screen->GetDialogEntries()) {
             const RECT& r = entry->pDialog->GetRect();
             EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
-                << entry->pDialog->GetName() << " " << Describe(r) << " leaves the window";
+                << entry->pDialog->GetName() << " " << DescribeRect(r) << " leaves the window";
         }
         const std::vector<const CDX9KelSGUIDialog*> panels = Panels(*screen);
         for (size_t a = 0; a < panels.size(); ++a)
             for (size_t b = a + 1; b < panels.size(); ++b)
-                EXPECT_FALSE(Overlap(panels[a]->GetRect(), panels[b]->GetRect()))
-                    << panels[a]->GetName() << " " << Describe(panels[a]->GetRect()) << " covers "
-                    << panels[b]->GetName() << " " << Describe(panels[b]->GetRect());
+                EXPECT_FALSE(RectsOverlap(panels[a]->GetRect(), panels[b]->GetRect()))
+                    << panels[a]->GetName() << " " << DescribeRect(panels[a]->GetRect()) << " covers "
+                    << panels[b]->GetName() << " " << DescribeRect(panels[b]->GetRect());
     }
 }
 
@@ -197,13 +189,13 @@ TEST(ScreenFilesTest, EveryDemoScreenFitsTheLargerWindowsWithItsPanelsApart) {
                 EXPECT_TRUE(d.refused.empty()) << d.name << " refuses " << d.refused;
                 EXPECT_TRUE(d.rect.left >= 0 && d.rect.top >= 0 && d.rect.right <= size.width &&
                             d.rect.bottom <= size.height)
-                    << d.name << " " << Describe(d.rect) << " leaves the window";
+                    << d.name << " " << DescribeRect(d.rect) << " leaves the window";
             }
             for (size_t a = 0; a < dialogs.size(); ++a)
                 for (size_t b = a + 1; b < dialogs.size(); ++b)
-                    EXPECT_FALSE(dialogs[a].panel && dialogs[b].panel && Overlap(dialogs[a].rect, dialogs[b].rect))
-                        << dialogs[a].name << " " << Describe(dialogs[a].rect) << " covers " << dialogs[b].name << " "
-                        << Describe(dialogs[b].rect);
+                    EXPECT_FALSE(dialogs[a].panel && dialogs[b].panel && RectsOverlap(dialogs[a].rect, dialogs[b].rect))
+                        << dialogs[a].name << " " << DescribeRect(dialogs[a].rect) << " covers " << dialogs[b].name << " "
+                        << DescribeRect(dialogs[b].rect);
         }
     }
     EXPECT_GE(files, 3 * 19);
