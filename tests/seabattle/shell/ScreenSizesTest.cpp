@@ -20,6 +20,7 @@
 #include "platform/window/Window.h"
 
 #include "common/DemoData.h"
+#include "common/ScreenRects.h"
 #include "common/GameSession.h"
 #include "TestFolder.h"
 
@@ -30,27 +31,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace Vorna3D;
+using VornaTest::DescribeRect;
+using VornaTest::RectsOverlap;
 
 namespace {
 
 struct WindowSize {
     int width, height;
 };
-
-std::string Describe(const RECT& r) {
-    std::ostringstream s;
-    s << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-    return s.str();
-}
-
-bool Overlap(const RECT& a, const RECT& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 // Popups that open over a screen while it is played, at a place of their
 // own: none may cover a panel of the screen.
@@ -107,20 +99,20 @@ TEST_P(ScreenSizesTest, EveryDemoScreenLoadsWholeInsideTheWindowWithItsPanelsApa
         for (const CVR3CIIScreenDialogEntry* entry : screen->GetDialogEntries()) {
             const RECT& r = entry->pDialog->GetRect();
             EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
-                << entry->pDialog->GetName() << " " << Describe(r) << " leaves the window";
+                << entry->pDialog->GetName() << " " << DescribeRect(r) << " leaves the window";
         }
         const std::vector<const CDX9KelSGUIDialog*> panels = Panels(*screen);
         for (size_t a = 0; a < panels.size(); ++a)
             for (size_t b = a + 1; b < panels.size(); ++b)
-                EXPECT_FALSE(Overlap(panels[a]->GetRect(), panels[b]->GetRect()))
-                    << panels[a]->GetName() << " " << Describe(panels[a]->GetRect()) << " covers "
-                    << panels[b]->GetName() << " " << Describe(panels[b]->GetRect());
+                EXPECT_FALSE(RectsOverlap(panels[a]->GetRect(), panels[b]->GetRect()))
+                    << panels[a]->GetName() << " " << DescribeRect(panels[a]->GetRect()) << " covers "
+                    << panels[b]->GetName() << " " << DescribeRect(panels[b]->GetRect());
         for (const CVR3CIIScreenDialogEntry* entry : screen->GetDialogEntries()) {
             if (!IsPopup(entry->pDialog->GetName())) continue;
             for (const CDX9KelSGUIDialog* panel : panels)
-                EXPECT_FALSE(panel != entry->pDialog && Overlap(entry->pDialog->GetRect(), panel->GetRect()))
-                    << "the popup " << entry->pDialog->GetName() << " " << Describe(entry->pDialog->GetRect())
-                    << " covers " << panel->GetName() << " " << Describe(panel->GetRect());
+                EXPECT_FALSE(panel != entry->pDialog && RectsOverlap(entry->pDialog->GetRect(), panel->GetRect()))
+                    << "the popup " << entry->pDialog->GetName() << " " << DescribeRect(entry->pDialog->GetRect())
+                    << " covers " << panel->GetName() << " " << DescribeRect(panel->GetRect());
         }
     }
 }
@@ -210,18 +202,18 @@ TEST(ScreenFilesTest, EveryDemoScreenFitsTheLargerWindowsWithItsPanelsApart) {
                 EXPECT_TRUE(d.refused.empty()) << d.name << " refuses " << d.refused;
                 EXPECT_TRUE(d.rect.left >= 0 && d.rect.top >= 0 && d.rect.right <= size.width &&
                             d.rect.bottom <= size.height)
-                    << d.name << " " << Describe(d.rect) << " leaves the window";
+                    << d.name << " " << DescribeRect(d.rect) << " leaves the window";
             }
             for (size_t a = 0; a < dialogs.size(); ++a)
                 for (size_t b = a + 1; b < dialogs.size(); ++b)
-                    EXPECT_FALSE(dialogs[a].panel && dialogs[b].panel && Overlap(dialogs[a].rect, dialogs[b].rect))
-                        << dialogs[a].name << " " << Describe(dialogs[a].rect) << " covers " << dialogs[b].name << " "
-                        << Describe(dialogs[b].rect);
+                    EXPECT_FALSE(dialogs[a].panel && dialogs[b].panel && RectsOverlap(dialogs[a].rect, dialogs[b].rect))
+                        << dialogs[a].name << " " << DescribeRect(dialogs[a].rect) << " covers " << dialogs[b].name << " "
+                        << DescribeRect(dialogs[b].rect);
             for (const FileDialog& popup : dialogs)
                 for (const FileDialog& d : dialogs)
-                    EXPECT_FALSE(IsPopup(popup.name) && d.panel && &d != &popup && Overlap(popup.rect, d.rect))
-                        << "the popup " << popup.name << " " << Describe(popup.rect) << " covers " << d.name << " "
-                        << Describe(d.rect);
+                    EXPECT_FALSE(IsPopup(popup.name) && d.panel && &d != &popup && RectsOverlap(popup.rect, d.rect))
+                        << "the popup " << popup.name << " " << DescribeRect(popup.rect) << " covers " << d.name << " "
+                        << DescribeRect(d.rect);
         }
     }
     EXPECT_GE(files, 3 * 19);
