@@ -194,9 +194,9 @@ protected:
                     g_ColumnMovement.Update(row.frame);
                 map().Proc();
                 if (turn == 0) {
-                    out.leaderWay += std::hypot(place(ships[0])._41 - leaderWas._41, place(ships[0])._43 - leaderWas._43);
-                    out.followerWay +=
-                        std::hypot(place(ships[1])._41 - followerWas._41, place(ships[1])._43 - followerWas._43);
+                    const D3DXMATRIX leader = place(ships[0]), follower = place(ships[1]);
+                    out.leaderWay += std::hypot(leader._41 - leaderWas._41, leader._43 - leaderWas._43);
+                    out.followerWay += std::hypot(follower._41 - followerWas._41, follower._43 - followerWas._43);
                 }
                 const Vorna2::CDX9KelContact* ram = nullptr;
                 for (const Vorna2::CDX9KelContact& c : physics->m_Contacts)
@@ -204,10 +204,13 @@ protected:
                 if (ram != nullptr) {
                     SCOPED_TRACE("rammed in frame " + std::to_string(frames));
                     const bool own = inColumn(ram->m_pObjectA) && inColumn(ram->m_pObjectB);
-                    const Vorna2::CDX9KelSceneObject* stranger = inColumn(ram->m_pObjectA) ? ram->m_pObjectB : ram->m_pObjectA;
+                    const Vorna2::CDX9KelSceneObject* stranger =
+                        inColumn(ram->m_pObjectA) ? ram->m_pObjectB : ram->m_pObjectA;
                     const GameMapPlace at = map().FindSideObject(stranger);
+                    const GameObjectRecord* other =
+                        at.side > 0 ? map().Side(at.side).m_GameObjects[static_cast<std::size_t>(at.index)] : nullptr;
                     out.ended = own ? "ram in the column"
-                                    : "ram with " + (at.side > 0 ? RecordText(map().Side(at.side).m_GameObjects[static_cast<std::size_t>(at.index)]->m_Unit.m_szName) : std::string("?"));
+                                    : "ram with " + (other ? RecordText(other->m_Unit.m_szName) : std::string("?"));
                     if (own)
                         out.ships = "ship " + std::to_string(shipIndex(ram->m_pObjectB)) + " on ship " +
                                     std::to_string(shipIndex(ram->m_pObjectA));
@@ -615,7 +618,9 @@ namespace {
 // longest a column moves through. Each follower follows the ship ahead by
 // the follower rule alone, so a leader held on a tight circle can come
 // round onto its own column: that touch is a ram, with all it brings, and
-// ends the row. Every other row ends its turns with no hulls touching.
+// ends the row, as a ram on another ship, the shore or an obstacle ends
+// it. No row has two hulls of the column touch without a ram. How the
+// rows ended is printed.
 TEST_F(GameMapTurnsTest, AColumnsHullsTouchOnlyAsARamAtEveryRudderAndSpeed) {
     const float rudders[] = {-1.0f, -0.8f, -0.6f, -0.3f, -0.1f, 0.0f, 0.1f, 0.3f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
     const struct {
