@@ -87,7 +87,7 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
         if (playerPhase && shipSide == m_iPlayerSide) {
             SetActivePlayerObject(roles.m_Ship.m_iIndex);
             if (m_pPlayerGameObjects != nullptr && CalcShipsCount(*m_pPlayerGameObjects) <= 0) {
-                g_Log.Write(Vorna2::LOG_CONTINUE, "All Player ships on ground : End Map \n");
+                g_Log.Write(Vorna2::LOG_ERROR, "All Player ships on ground : End Map \n");
                 m_MapScreen.ShowOnTop(m_MapScreen.m_MissionEnd);
                 SetProcPlayerGUI(false);
             }

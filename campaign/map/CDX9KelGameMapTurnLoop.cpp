@@ -223,10 +223,10 @@ void CDX9KelGameMap::ProcessTurn() {
             g_Log.Write(Vorna2::LOG_CONTINUE, "GAME_MAP_GLOBAL_STATE_PLAYER\n");
         } else {
             if (!m_MapScreen.IsVisible(m_MapScreen.m_MissionEnd)) {
-                // The end of a map is the game's outcome, not a fault: like
-                // every other "End Map" line it counts no error, so a run
-                // without faults ends its log without "All Errors".
-                g_Log.Write(Vorna2::LOG_CONTINUE, "m_uRound >= m_uRoundsCount : End Map \n");
+                // The map's end line counts in the log's error summary, as
+                // the other ends of the player's map do; the computer's
+                // leaving does not.
+                g_Log.Write(Vorna2::LOG_ERROR, "m_uRound >= m_uRoundsCount : End Map \n");
                 m_MapScreen.ShowOnTop(m_MapScreen.m_MissionEnd);
             }
             m_Turn.m_iActivePlayerObject = -1;
@@ -267,7 +267,7 @@ void CDX9KelGameMap::ProcPlayerPhase() {
                 if (count == -1) g_Log.Write(Vorna2::LOG_ERROR, "Error : CalcShipsCount ( Player ) == -1 \n");
                 if (count == 0 || count == 1) {
                     if (!s.IsVisible(s.m_MissionEnd)) {
-                        g_Log.Write(Vorna2::LOG_CONTINUE, "All player ships leafs fight : End Map \n");
+                        g_Log.Write(Vorna2::LOG_ERROR, "All player ships leafs fight : End Map \n");
                         StopAllMovement();
                         CDX9KelMapScreen::ShowButton(s.m_pGo, true);
                         CDX9KelMapScreen::ShowButton(s.m_pStop, false);

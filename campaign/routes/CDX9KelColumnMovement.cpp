@@ -56,19 +56,6 @@ float CDX9KelColumnMovement::StationDistance(const ColumnShip& follower, const C
     return reach > 0.0f ? std::max(m_fSpacing, reach + kStationMargin) : m_fSpacing;
 }
 
-float CDX9KelColumnMovement::TurnStationExtra(const GameColumnRecord& column, const SeaPathSegment* seg) const {
-    if (!seg || !(std::fabs(seg->m_fTurnRate) > 0.0001f) || column.m_Ships.size() < 2) return 0.0f;
-    const float radius = 0.054f * seg->m_fStartSpeed / std::fabs(seg->m_fTurnRate);
-    if (!(radius > 0.0f)) return 0.0f;
-    // The column's length in line ahead, bow to stern.
-    float length = Vorna2::CDX9KelPhysicalManager::HullReach(column.m_Ships.front().m_pSceneObject) +
-                   Vorna2::CDX9KelPhysicalManager::HullReach(column.m_Ships.back().m_pSceneObject);
-    for (size_t i = 1; i < column.m_Ships.size(); ++i) length += StationDistance(column.m_Ships[i], column.m_Ships[i - 1]);
-    // Followers cut inside the circle and lag as they close up: a circle up
-    // to twice the column's length brings its leader round onto them.
-    return 2.0f * 3.14159265f * radius < 2.0f * length ? 2.0f * radius : 0.0f;
-}
-
 int FindShipOutOfLine(const std::vector<D3DXMATRIX>& places, const std::vector<float>& stations, std::string& why,
                       bool farLimit) {
     if (places.empty()) return -1;
@@ -185,9 +172,6 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
     // Followers sail behind their leader only.
     if (!column.m_Ships.front().m_pWorld) return -1;
 
-    // What the followers keep beyond their station while the leader turns
-    // on a circle shorter than the column.
-    float turnExtra = 0.0f;
     for (size_t i = 0; i < column.m_Ships.size(); ++i) {
         D3DXMATRIX* ship = column.m_Ships[i].m_pWorld;
         if (!ship) continue;
@@ -199,7 +183,6 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
             const bool validSegment = wp.m_iSegment >= 0 && wp.m_iSegment < static_cast<int>(route.m_Segments.size());
             SeaPathSegment* seg = validSegment ? &route.m_Segments[static_cast<size_t>(wp.m_iSegment)] : nullptr;
             const bool endsTurn = seg && std::fabs(seg->m_fTurnRate) > 0.0001f;
-            turnExtra = TurnStationExtra(column, seg);
             if (d < s || (endsTurn && d < 1.6f * s)) {
                 entry.m_fTravelled += d;
                 s = d;
@@ -243,7 +226,7 @@ int CDX9KelColumnMovement::StepColumn(ColumnMoveEntry& entry, float f) {
         } else {
             const D3DXMATRIX* ahead = column.m_Ships[i - 1].m_pWorld;
             const float d = ahead ? PlaneDistance(*ship, *ahead) : -1.0f;
-            const float station = StationDistance(column.m_Ships[i], column.m_Ships[i - 1]) + turnExtra;
+            const float station = StationDistance(column.m_Ships[i], column.m_Ships[i - 1]);
             if (d < station) continue;
             const float v = d > 1.5f * station ? 1.5f * s : s;
             // Turn so as to meet the ship ahead in n steps; a follower that

@@ -92,13 +92,6 @@ public:
     // spacing, or more where the two hulls would touch at it.
     float StationDistance(const ColumnShip& follower, const ColumnShip& ahead) const;
     static constexpr float kStationMargin = 1.5f;
-    // A column whose leader turns on a circle not much longer than the
-    // column (a hard rudder at low or middle speed) would bring the leader
-    // round onto its own followers, waiting at station or closing up: while
-    // it turns so, every follower keeps the circle's diameter more than its
-    // station, which no ship on that circle can close. 0 on a straight
-    // segment, on a wider circle and for a ship alone.
-    float TurnStationExtra(const GameColumnRecord& column, const SeaPathSegment* seg) const;
 
     // Lines the movement writes to the log are counted here too.
     int m_iOverruns = 0;

@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -50,6 +51,38 @@
 using namespace VornaCampaign;
 
 namespace {
+
+// Whether two ships of the column touch hull to hull, and which.
+std::string TouchingPair(const GameColumnRecord& column) {
+    for (std::size_t i = 0; i < column.m_Ships.size(); ++i)
+        for (std::size_t j = i + 1; j < column.m_Ships.size(); ++j)
+            if (Vorna2::CDX9KelPhysicalManager::HullsTouch(column.m_Ships[i].m_pSceneObject,
+                                                         column.m_Ships[j].m_pSceneObject))
+                return std::to_string(i) + "-" + std::to_string(j);
+    return "";
+}
+
+// One order held by a column for some turns, from the map's start places:
+// the unit whose column sails, the rudder and the speeds as shares of the
+// column's limits (the speed it has at the start, the one ordered) and the
+// frame-time factor.
+struct ColumnOrderRow {
+    int unit;
+    float rudder, start, ordered, frame;
+    int turns;
+    std::string what;
+};
+
+// How the column came through: how its move ended (empty: every turn
+// sailed to its end; "ram in the column"; "ram with " another ship;
+// "aground"; "obstacle"; "left the fight") and in which turn, and how far
+// the leader and follower 1 sailed in the first turn.
+struct ColumnRowOutcome {
+    std::string ended;
+    std::string ships; // of a ram in the column: which ran onto which (0 the leader)
+    int turn = -1;
+    float leaderWay = 0.0f, followerWay = 0.0f;
+};
 
 class GameMapTurnsTest : public ::testing::Test {
 protected:
@@ -99,6 +132,164 @@ protected:
         for (std::size_t i = 0; i < enemies.m_GameObjects.size(); ++i)
             if (RecordText(enemies.m_GameObjects[i]->m_Unit.m_szName) == name) return static_cast<int>(i);
         return -1;
+    }
+
+    // The frames of the campaign scene for one row: the physical manager,
+    // the column movement while no contact is open, then the map's step.
+    // Where two hulls touch, the next frame's contact test finds it and the
+    // map rams: all movement stopped; the rammer alone in a column of its
+    // own with its turn used; every ship of the rammed ship's column alone;
+    // both at 0.514. The row ends there, as it ends where the column runs
+    // aground, meets an obstacle or leaves the fight. Elsewhere no two hulls
+    // of the column touch and every route is sailed to its end (or given up
+    // by the overrun rule).
+    void SailColumnRow(const ColumnOrderRow& row, ColumnRowOutcome& out) {
+        Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(&scene);
+        ASSERT_NE(physics, nullptr);
+        ASSERT_TRUE(map().SetActivePlayerObject(row.unit));
+        GameColumnRecord* column = player().m_GameObjects[static_cast<std::size_t>(row.unit)]->m_pColumn;
+        ASSERT_NE(column, nullptr);
+        const std::vector<ColumnShip> ships = column->m_Ships;
+        ASSERT_GE(ships.size(), 3u);
+        ASSERT_EQ(TouchingPair(*column), "") << "the map places them apart";
+        ASSERT_FALSE(physics->HasContacts());
+        const auto place = [](const ColumnShip& ship) { return ship.m_pSceneObject->m_mWorld; };
+        const auto shipIndex = [&](const Vorna2::CDX9KelSceneObject* o) {
+            for (std::size_t i = 0; i < ships.size(); ++i)
+                if (ships[i].m_pSceneObject == o) return static_cast<int>(i);
+            return -1;
+        };
+        const auto inColumn = [&](const Vorna2::CDX9KelSceneObject* o) { return shipIndex(o) >= 0; };
+        column->m_fCurrentSpeed = row.start * column->m_fSpeedLimit;
+        for (int turn = 0; turn < row.turns; ++turn) {
+            SCOPED_TRACE("turn " + std::to_string(turn));
+            out.turn = turn;
+            CDX9KelColumnMovement::ResetColumnsForTurn({column});
+            column->m_fRudder = row.rudder * column->m_fTurnLimit;
+            column->m_fOrderedSpeed = row.ordered * column->m_fSpeedLimit;
+            ASSERT_TRUE(map().PlanColumnRoute(column));
+            // A column at rest with the rudder over turns on the spot and
+            // sails nothing: it gathers way straight on.
+            if (!map().PlannedRouteHasWay()) {
+                column->m_fRudder = 0.0f;
+                ASSERT_TRUE(map().PlanColumnRoute(column));
+                if (!map().PlannedRouteHasWay()) continue; // at rest and ordered to stay so
+            }
+            const SeaPathHandle route = g_SeaPathGenerator.Get(map().m_Turn.m_iPlannedRoute);
+            ASSERT_TRUE(g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
+            const int overruns = g_ColumnMovement.m_iOverruns;
+            const std::size_t logFrom = Log().size();
+            bool touching = false;
+            int frames = 0;
+            for (; !g_ColumnMovement.m_Entries.empty() && frames < 40000; ++frames) {
+                const D3DXMATRIX leaderWas = place(ships[0]), followerWas = place(ships[1]);
+                physics->Process();
+                // The ships of the columns as they stand before the map
+                // answers a contact.
+                std::vector<std::vector<ColumnShip>> columnsBefore;
+                if (physics->HasContacts())
+                    for (const GameMapSide* side : {&player(), &enemySide()})
+                        for (const GameColumnRecord* c : side->m_Columns) columnsBefore.push_back(c->m_Ships);
+                else
+                    g_ColumnMovement.Update(row.frame);
+                map().Proc();
+                if (turn == 0) {
+                    const D3DXMATRIX leader = place(ships[0]), follower = place(ships[1]);
+                    out.leaderWay += std::hypot(leader._41 - leaderWas._41, leader._43 - leaderWas._43);
+                    out.followerWay += std::hypot(follower._41 - followerWas._41, follower._43 - followerWas._43);
+                }
+                const Vorna2::CDX9KelContact* ram = nullptr;
+                for (const Vorna2::CDX9KelContact& c : physics->m_Contacts)
+                    if (c.m_iKind == Vorna2::KEL_CONTACT_RAM) ram = &c;
+                if (ram != nullptr) {
+                    SCOPED_TRACE("rammed in frame " + std::to_string(frames));
+                    const bool own = inColumn(ram->m_pObjectA) && inColumn(ram->m_pObjectB);
+                    const Vorna2::CDX9KelSceneObject* stranger =
+                        inColumn(ram->m_pObjectA) ? ram->m_pObjectB : ram->m_pObjectA;
+                    const GameMapPlace at = map().FindSideObject(stranger);
+                    const GameObjectRecord* other =
+                        at.side > 0 ? map().Side(at.side).m_GameObjects[static_cast<std::size_t>(at.index)] : nullptr;
+                    out.ended = own ? "ram in the column"
+                                    : "ram with " + (other ? RecordText(other->m_Unit.m_szName) : std::string("?"));
+                    if (own)
+                        out.ships = "ship " + std::to_string(shipIndex(ram->m_pObjectB)) + " on ship " +
+                                    std::to_string(shipIndex(ram->m_pObjectA));
+                    EXPECT_TRUE(g_ColumnMovement.m_Entries.empty());
+                    EXPECT_FALSE(g_ColumnMovement.m_bMoving);
+                    EXPECT_TRUE(g_SeaPathGenerator.m_Paths.empty());
+                    const GameColumnRecord* rammer = map().GetColumnOfSceneObject(ram->m_pObjectB);
+                    const GameColumnRecord* rammed = map().GetColumnOfSceneObject(ram->m_pObjectA);
+                    ASSERT_TRUE(rammer && rammed);
+                    EXPECT_EQ(rammer->m_Ships.size(), 1u);
+                    EXPECT_FLOAT_EQ(rammer->m_fTimeUsed, map().m_Turn.m_fTurnMoveLimit);
+                    EXPECT_FLOAT_EQ(rammer->m_fCurrentSpeed, 0.514f);
+                    EXPECT_FLOAT_EQ(rammed->m_fCurrentSpeed, 0.514f);
+                    bool found = false;
+                    for (const std::vector<ColumnShip>& was : columnsBefore) {
+                        bool held = false;
+                        for (const ColumnShip& s : was) held = held || s.m_pSceneObject == ram->m_pObjectA;
+                        if (!held) continue;
+                        found = true;
+                        for (const ColumnShip& s : was)
+                            EXPECT_EQ(map().GetColumnOfSceneObject(s.m_pSceneObject)->m_Ships.size(), 1u);
+                    }
+                    EXPECT_TRUE(found);
+                    return;
+                }
+                // Hulls that touch are found by the next frame's contact
+                // test.
+                const bool touchNow = !TouchingPair(*column).empty();
+                ASSERT_FALSE(touching && touchNow) << "frame " << frames << ": hulls " << TouchingPair(*column)
+                                                   << " touch and no ram followed";
+                touching = touchNow;
+            }
+            ASSERT_LT(frames, 40000);
+            ASSERT_FALSE(touching) << "the last frame left hulls touching";
+            if (route->m_WayPoints.empty() || g_ColumnMovement.m_iOverruns > overruns) continue;
+            // Stopped short: by the ground, an obstacle or the map's edge.
+            const std::string log = Log().substr(logFrom);
+            out.ended = log.find("Collision with ground : ") != std::string::npos ? "aground"
+                        : log.find("Collision with unit : ") != std::string::npos ? "obstacle"
+                        : log.find("leafs fight") != std::string::npos            ? "left the fight"
+                                                                                   : "";
+            ASSERT_NE(out.ended, "") << "the route ended short in frame " << frames << "\n" << log;
+            return;
+        }
+    }
+
+    // The map as it starts, again: its columns whole, its ships at their
+    // start places, no contact open, nothing moving.
+    void RestartMap() {
+        map().StopAllMovement();
+        map().ClearMap(true);
+        ASSERT_TRUE(map().ResetIconsDialog());
+        ASSERT_TRUE(map().SetPlayerSide(1));
+        ASSERT_TRUE(map().LoadMap("demo_strait.map")) << Log();
+    }
+    // A place on the screen over an own ship (ship > 0: not the active
+    // one) or over open sea (ship -1), with no enemy there.
+    struct Spot {
+        int x = -1, y = -1, ship = -1;
+    };
+    void FindHoverSpots(Spot& onShip, Spot& onSea) {
+        map().m_bPressFromOtherScreen = false;
+        scene.m_pCameraManager->Update();
+        const std::vector<Vorna2::CDX9KelSceneObject*>& own = *map().m_pPlayerSceneObjects;
+        const std::vector<Vorna2::CDX9KelSceneObject*>& enemies = *map().m_pEnemySceneObjects;
+        for (int py = 0; py < 240; py += 2)
+            for (int px = 0; px < 320; px += 2) {
+                if (scene.PickSceneObjectAt(enemies, px, py) >= 0) continue;
+                const int picked = scene.PickSceneObjectAt(own, px, py);
+                if (picked > 0 && onShip.ship < 0) onShip = {px, py, picked};
+                if (picked < 0 && onSea.x < 0) onSea = {px, py, -1};
+            }
+        ASSERT_GT(onShip.ship, 0) << "no ship of the player's but the active one in view";
+        ASSERT_GE(onSea.x, 0);
+    }
+    void HoverFor2Frames(const Spot& spot) {
+        Platform::InjectMouseMove(dev.m_hWnd, spot.x, spot.y);
+        VornaTest::TakePlatformEvents();
+        for (int frame = 0; frame < 2; ++frame) map().Proc();
     }
 
     std::filesystem::path folder;
@@ -420,27 +611,17 @@ TEST_F(GameMapTurnsTest, TheSaveMenuListsTheSavesAndShowsThePickedSavesHeader) {
 
 namespace {
 
-// Whether two ships of the column touch hull to hull, and which.
-std::string TouchingPair(const GameColumnRecord& column) {
-    for (std::size_t i = 0; i < column.m_Ships.size(); ++i)
-        for (std::size_t j = i + 1; j < column.m_Ships.size(); ++j)
-            if (Vorna2::CDX9KelPhysicalManager::HullsTouch(column.m_Ships[i].m_pSceneObject,
-                                                         column.m_Ships[j].m_pSceneObject))
-                return std::to_string(i) + "-" + std::to_string(j);
-    return "";
-}
-
 // A column sails the routes its movement panel gives, with the demo's
-// hulls, turn after turn: at every rudder and speed the sliders allow,
-// gathering way from rest, under way, slowing and stopping at its route's
-// end, in short frames and in the longest a column moves through. No ship
-// of it ever touches another (a hard rudder at low speed turns the leader
-// on a circle shorter than its column, which brought it round onto its own
-// followers), and every route is sailed to its end (or given up by the
-// overrun rule), never cut short.
-TEST_F(GameMapTurnsTest, AColumnsFollowersNeverTouchTheShipAheadAtAnyRudderAndSpeed) {
-    std::vector<D3DXMATRIX> places;
-    for (const Vorna2::CDX9KelSceneObject* o : player().m_SceneObjects) places.push_back(o->m_mWorld);
+// hulls, turn after turn, in the campaign scene's frames: at rudders and
+// speeds across what the sliders allow, gathering way from rest, under
+// way, slowing and stopping at its route's end, in short frames and in the
+// longest a column moves through. Each follower follows the ship ahead by
+// the follower rule alone, so a leader held on a tight circle can come
+// round onto its own column: that touch is a ram, with all it brings, and
+// ends the row, as a ram on another ship, the shore or an obstacle ends
+// it. No row has two hulls of the column touch without a ram. How the
+// rows ended is printed.
+TEST_F(GameMapTurnsTest, AColumnsHullsTouchOnlyAsARamAtEveryRudderAndSpeed) {
     const float rudders[] = {-1.0f, -0.8f, -0.6f, -0.3f, -0.1f, 0.0f, 0.1f, 0.3f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
     const struct {
         const char* what;
@@ -450,47 +631,49 @@ TEST_F(GameMapTurnsTest, AColumnsFollowersNeverTouchTheShipAheadAtAnyRudderAndSp
         {"full to stop", 1.0f, 0.0f},            {"half to full", 0.5f, 1.0f}, {"half ahead", 0.5f, 0.5f},
         {"slow ahead", 0.25f, 0.25f},            {"dead slow", 0.1f, 0.1f},  {"a third", 0.35f, 0.35f},
     };
+    std::map<std::string, int> ends; // how the rows ended, by frame, column and end
     for (const float f : {1.0f, CDX9KelColumnMovement::kLongestStep})
         for (const int unit : {0, 3}) // the monitors, the corvettes
             for (const float rudder : rudders)
                 for (const auto& speed : speeds) {
-                    SCOPED_TRACE("frame " + std::to_string(f) + " unit " + std::to_string(unit) + " rudder " +
-                                 std::to_string(rudder) + " " + speed.what);
-                    for (std::size_t i = 0; i < places.size(); ++i) player().m_SceneObjects[i]->m_mWorld = places[i];
-                    GameColumnRecord* column = player().m_GameObjects[static_cast<std::size_t>(unit)]->m_pColumn;
-                    ASSERT_NE(column, nullptr);
-                    ASSERT_GE(column->m_Ships.size(), 3u);
-                    ASSERT_EQ(TouchingPair(*column), "") << "the map places them apart";
-                    column->m_fCurrentSpeed = speed.start * column->m_fSpeedLimit;
-                    for (int turn = 0; turn < 6; ++turn) {
-                        CDX9KelColumnMovement::ResetColumnsForTurn({column});
-                        column->m_fRudder = rudder * column->m_fTurnLimit;
-                        column->m_fOrderedSpeed = speed.ordered * column->m_fSpeedLimit;
-                        ASSERT_TRUE(map().PlanColumnRoute(column));
-                        // A column at rest with the rudder over turns on the
-                        // spot and sails nothing: it gathers way straight on.
-                        if (!map().PlannedRouteHasWay()) {
-                            column->m_fRudder = 0.0f;
-                            ASSERT_TRUE(map().PlanColumnRoute(column));
-                            if (!map().PlannedRouteHasWay()) continue; // at rest and ordered to stay so
-                        }
-                        const SeaPathHandle route = g_SeaPathGenerator.Get(map().m_Turn.m_iPlannedRoute);
-                        ASSERT_TRUE(g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
-                        const int overruns = g_ColumnMovement.m_iOverruns;
-                        int frames = 0;
-                        for (; !g_ColumnMovement.m_Entries.empty() && frames < 20000; ++frames) {
-                            g_ColumnMovement.Update(f);
-                            const std::string pair = TouchingPair(*column);
-                            ASSERT_EQ(pair, "") << "turn " << turn << " frame " << frames;
-                        }
-                        ASSERT_LT(frames, 20000);
-                        // Sailed to its end, or given up by the overrun rule
-                        // (a route slowing to a stop may end so).
-                        EXPECT_TRUE(route->m_WayPoints.empty() || g_ColumnMovement.m_iOverruns > overruns)
-                            << "turn " << turn << ": the route ended short";
-                    }
+                    const ColumnOrderRow row{unit, rudder, speed.start, speed.ordered, f, 6,
+                                             "frame " + std::to_string(f) + " unit " + std::to_string(unit) +
+                                                 " rudder " + std::to_string(rudder) + " " + speed.what};
+                    SCOPED_TRACE(row.what);
+                    ColumnRowOutcome out;
+                    ASSERT_NO_FATAL_FAILURE(SailColumnRow(row, out));
+                    const std::string key = (f > 1.0f ? "longest frames, " : "short frames, ") +
+                                            std::string(unit == 0 ? "monitors" : "corvettes") + ": " +
+                                            (out.ended.empty() ? "sailed every turn" : out.ended);
+                    ++ends[key];
+                    if (!out.ended.empty())
+                        std::printf("%s: %s %s in turn %d\n", row.what.c_str(), out.ended.c_str(), out.ships.c_str(),
+                                    out.turn + 1);
+                    ASSERT_NO_FATAL_FAILURE(RestartMap());
                 }
-    map().StopAllMovement();
+    for (const auto& [key, n] : ends) std::printf("%s: %d\n", key.c_str(), n);
+}
+
+// A hard or middling rudder held for one turn, the column at its ordered
+// speed: the leader sails its arc and follower 1 follows it round the
+// whole way, rather than waiting at its station while the leader turns.
+// Any touch on the way is a ram.
+TEST_F(GameMapTurnsTest, FollowersFollowTheirLeaderRoundItsArc) {
+    const ColumnOrderRow rows[] = {
+        {0, 0.5f, 0.5f, 0.5f, 1.0f, 1, "the monitors at half speed, half rudder"},
+        {0, 1.0f, 1.0f, 1.0f, 1.0f, 1, "the monitors at full speed, full rudder"},
+        {3, 0.75f, 0.5f, 0.5f, 1.0f, 1, "the corvettes at half speed, three quarters rudder"},
+    };
+    for (const ColumnOrderRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        ColumnRowOutcome out;
+        ASSERT_NO_FATAL_FAILURE(SailColumnRow(row, out));
+        std::printf("%s: leader %.2f, follower 1 %.2f%s%s\n", row.what.c_str(), out.leaderWay, out.followerWay,
+                    out.ended.empty() ? "" : ", ", out.ended.c_str());
+        EXPECT_GT(out.leaderWay, 5.0f);
+        EXPECT_GT(out.followerWay, 0.5f * out.leaderWay);
+        ASSERT_NO_FATAL_FAILURE(RestartMap());
+    }
 }
 
 // The station a follower keeps behind the ship ahead, with the demo's hull
@@ -714,6 +897,58 @@ TEST_F(GameMapTurnsTest, EndTurnRefusedNamesTheColumnThatCanStillSail) {
     g_ColumnMovement.m_bMoving = true;
     EXPECT_EQ(map().WhyTurnCannotEnd(), "A column is still sailing: let it finish its move");
     g_ColumnMovement.m_bMoving = false;
+}
+
+// A ram leaves the rammed ship's column at speed 0.514 with its time
+// still to sail: that column can still move, so End turn is refused and
+// the refusal names it, while columns slower than 0.2 (the rest of the
+// rammed column here) do not hold the turn.
+TEST_F(GameMapTurnsTest, AColumnARamSlowedStillHoldsEndTurnAndIsNamed) {
+    GameColumnRecord* monitors = player().m_GameObjects[0]->m_pColumn;
+    GameColumnRecord* corvettes = player().m_GameObjects[3]->m_pColumn;
+    ASSERT_TRUE(monitors && corvettes && monitors != corvettes);
+    ASSERT_EQ(monitors->m_Ships.size(), 3u);
+    ASSERT_TRUE(map().SetActivePlayerObject(3));
+    for (GameColumnRecord* c : player().m_Columns) {
+        c->m_fCurrentSpeed = c->m_fSpeedLimit * 0.5f;
+        c->m_fTimeUsed = map().m_Turn.m_fTurnMoveLimit;
+    }
+    monitors->m_fCurrentSpeed = 0.1f;
+    monitors->m_fTimeUsed = 40.0f;
+    ASSERT_EQ(map().WhyTurnCannotEnd(), "") << "a column slower than 0.2 holds nothing";
+
+    const ColumnShip rammed = monitors->m_Ships[1];
+    Vorna2::CDX9KelContact touch;
+    touch.m_pObjectB = corvettes->m_Ships[0].m_pSceneObject; // the ship that moved
+    touch.m_pObjectA = rammed.m_pSceneObject;
+    touch.m_fAngleBToA = 0.0f;
+    touch.m_fAngleAToB = 1.57f;
+    touch.m_iKind = Vorna2::KEL_CONTACT_HULLS;
+    map().ProcContact(touch);
+    const GameColumnRecord* slowed = map().GetColumnOfSceneObject(rammed.m_pSceneObject);
+    ASSERT_NE(slowed, nullptr);
+    ASSERT_EQ(slowed->m_Ships.size(), 1u);
+    ASSERT_FLOAT_EQ(slowed->m_fCurrentSpeed, 0.514f);
+    ASSERT_LT(slowed->m_fTimeUsed, map().m_Turn.m_fTurnMoveLimit - 8.0f);
+    const std::string name = RecordText(rammed.m_pObject->m_Unit.m_szName);
+    const std::string why = name + " can still sail this turn: choose it and press Go";
+    EXPECT_EQ(map().WhyTurnCannotEnd(), why);
+
+    // End turn pressed: refused, the notice and the log name the column.
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    ASSERT_NE(s.m_pEndTurn, nullptr);
+    const std::size_t logFrom = Log().size();
+    s.m_pEndTurn->SetVisible(true);
+    s.m_pEndTurn->m_iState = Vorna2::ButtonPressed;
+    VornaTest::PlatformButton(0, true);
+    map().ProcessTurn();
+    VornaTest::PlatformButton(0, false);
+    s.m_pEndTurn->m_iState = Vorna2::ButtonNormal;
+    EXPECT_EQ(map().m_Turn.m_iGlobalState, GAME_MAP_GLOBAL_STATE_PLAYER);
+    EXPECT_TRUE(s.IsVisible(s.m_FinishMov));
+    EXPECT_EQ(s.GetMoveNoticeText(), why);
+    EXPECT_NE(Log().find("End turn refused : " + why + "\n", logFrom), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("AI start proc", logFrom), std::string::npos);
 }
 
 } // namespace
@@ -1125,21 +1360,30 @@ TEST_F(GameMapTurnsTest, APressOnAPanelNeverChoosesTheShipBehindIt) {
     EXPECT_EQ(map().m_Turn.m_iActivePlayerObject, ship) << "the press over open sea";
 }
 
-// A map that ends after its last round shows its end and says so in the
-// log, but the end of a map is no fault: the log's error count (here
-// already holding the sounds that the fixture cannot make) stays as it was.
-TEST_F(GameMapTurnsTest, TheEndOfAMapCountsNoError) {
+// A map that ends after its last round shows its end and writes its end
+// line as the log's errors are written: that one line adds one to the
+// count (here already holding the sounds that the fixture cannot make),
+// and nothing else on the way to the end does.
+TEST_F(GameMapTurnsTest, TheEndOfAMapCountsItsEndLineAsAnError) {
     const int errors = Vorna2::g_Log.GetErrorCount();
     CDX9KelMapScreen& s = map().m_MapScreen;
     map().m_Turn.m_uRound = map().m_Turn.m_uRoundsCount;
     map().m_Turn.m_iGlobalState = GAME_MAP_GLOBAL_STATE_ROUND_RESULT;
+    const std::size_t logFrom = Log().size();
     for (int frame = 0; frame < 20000 && !s.IsVisible(s.m_MissionEnd); ++frame) {
         g_BattleSystem.ProcRoundResult();
         map().Proc();
     }
     ASSERT_TRUE(s.IsVisible(s.m_MissionEnd)) << Log();
-    EXPECT_NE(Log().find("\nm_uRound >= m_uRoundsCount : End Map \n"), std::string::npos) << Log();
-    EXPECT_EQ(Vorna2::g_Log.GetErrorCount(), errors) << Log();
+    const std::string log = Log().substr(logFrom);
+    const std::string line = "m_uRound >= m_uRoundsCount : End Map \n";
+    const std::size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "written once";
+    EXPECT_EQ(Vorna2::g_Log.GetErrorCount(), errors + 1) << log;
+    // Further frames with the end shown write it no more.
+    for (int frame = 0; frame < 5; ++frame) map().Proc();
+    EXPECT_EQ(Vorna2::g_Log.GetErrorCount(), errors + 1) << Log();
 }
 
 // The cursor on an own ship other than the active one, no gun group
@@ -1150,29 +1394,13 @@ TEST_F(GameMapTurnsTest, AnotherOwnShipUnderTheCursorKeepsItsNameCardUp) {
     CDX9KelMapScreen& s = map().m_MapScreen;
     ASSERT_NE(s.GetGUI(), nullptr);
     ASSERT_TRUE(map().SetActivePlayerObject(0));
-    map().m_bPressFromOtherScreen = false;
-    scene.m_pCameraManager->Update();
-    const std::vector<Vorna2::CDX9KelSceneObject*>& own = *map().m_pPlayerSceneObjects;
-    const std::vector<Vorna2::CDX9KelSceneObject*>& enemies = *map().m_pEnemySceneObjects;
-    struct Spot {
-        int x = -1, y = -1, ship = -1;
-    } onShip, onSea;
-    for (int py = 0; py < 240; py += 2)
-        for (int px = 0; px < 320; px += 2) {
-            if (scene.PickSceneObjectAt(enemies, px, py) >= 0) continue;
-            const int picked = scene.PickSceneObjectAt(own, px, py);
-            if (picked > 0 && onShip.ship < 0) onShip = {px, py, picked};
-            if (picked < 0 && onSea.x < 0) onSea = {px, py, -1};
-        }
-    ASSERT_GT(onShip.ship, 0) << "no ship of the player's but the active one in view";
-    ASSERT_GE(onSea.x, 0);
+    Spot onShip, onSea;
+    ASSERT_NO_FATAL_FAILURE(FindHoverSpots(onShip, onSea));
     const std::string name = RecordText((*map().m_pPlayerGameObjects)[static_cast<std::size_t>(onShip.ship)]->m_Unit.m_szName);
     for (const Spot& spot : {onShip, onSea, onShip}) {
         SCOPED_TRACE(spot.ship > 0 ? "on " + name : std::string("on open sea"));
-        Platform::InjectMouseMove(dev.m_hWnd, spot.x, spot.y);
-        VornaTest::TakePlatformEvents();
         ASSERT_EQ(map().m_MapScreen.GetSelectedGunGroup(), -1);
-        for (int frame = 0; frame < 2; ++frame) map().Proc();
+        HoverFor2Frames(spot);
         if (spot.ship < 0) {
             EXPECT_FALSE(s.IsVisible(s.m_UnitDescription));
             continue;
@@ -1183,6 +1411,28 @@ TEST_F(GameMapTurnsTest, AnotherOwnShipUnderTheCursorKeepsItsNameCardUp) {
         EXPECT_EQ(s.m_pUnitName->m_dwColor, MapColour::kGreen);
         EXPECT_EQ(map().m_Turn.m_iActivePlayerObject, 0) << "a hover chooses nothing";
     }
+}
+
+// A gun group chosen while an own ship's name card is up: the own ship's
+// hover then stands aside for the attack, and when the cursor leaves the
+// ship for open sea the card goes all the same.
+TEST_F(GameMapTurnsTest, WithAGunGroupChosenTheOwnShipsNameCardGoesOverOpenSea) {
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    ASSERT_NE(s.GetGUI(), nullptr);
+    ASSERT_NE(s.m_pGunGroups, nullptr);
+    ASSERT_TRUE(map().SetActivePlayerObject(0));
+    Spot onShip, onSea;
+    ASSERT_NO_FATAL_FAILURE(FindHoverSpots(onShip, onSea));
+    HoverFor2Frames(onShip);
+    ASSERT_TRUE(s.IsVisible(s.m_UnitDescription)) << "the card is up before the gun group is chosen";
+    s.m_pGunGroups->SetSelection(0);
+    HoverFor2Frames(onSea);
+    ASSERT_EQ(s.GetSelectedGunGroup(), 0) << "the group stays chosen";
+    EXPECT_FALSE(s.IsVisible(s.m_UnitDescription));
+    // Back over the own ship with the group chosen, no card comes up.
+    HoverFor2Frames(onShip);
+    EXPECT_FALSE(s.IsVisible(s.m_UnitDescription));
+    s.ClearGunSelection();
 }
 
 // The route's planning looks for land along it with the route finder's
