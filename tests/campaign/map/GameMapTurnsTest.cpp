@@ -620,8 +620,17 @@ namespace {
 // round onto its own column: that touch is a ram, with all it brings, and
 // ends the row, as a ram on another ship, the shore or an obstacle ends
 // it. No row has two hulls of the column touch without a ram. How the
-// rows ended is printed.
-TEST_F(GameMapTurnsTest, AColumnsHullsTouchOnlyAsARamAtEveryRudderAndSpeed) {
+// rows ended is printed. The table runs as four tests, one for each
+// column in each frame length, so they can run side by side.
+struct ColumnTableCase {
+    float frame;
+    int unit;
+};
+class GameMapColumnTableTest : public GameMapTurnsTest, public ::testing::WithParamInterface<ColumnTableCase> {};
+
+TEST_P(GameMapColumnTableTest, AColumnsHullsTouchOnlyAsARamAtEveryRudderAndSpeed) {
+    const float f = GetParam().frame;
+    const int unit = GetParam().unit;
     const float rudders[] = {-1.0f, -0.8f, -0.6f, -0.3f, -0.1f, 0.0f, 0.1f, 0.3f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
     const struct {
         const char* what;
@@ -631,28 +640,32 @@ TEST_F(GameMapTurnsTest, AColumnsHullsTouchOnlyAsARamAtEveryRudderAndSpeed) {
         {"full to stop", 1.0f, 0.0f},            {"half to full", 0.5f, 1.0f}, {"half ahead", 0.5f, 0.5f},
         {"slow ahead", 0.25f, 0.25f},            {"dead slow", 0.1f, 0.1f},  {"a third", 0.35f, 0.35f},
     };
-    std::map<std::string, int> ends; // how the rows ended, by frame, column and end
-    for (const float f : {1.0f, CDX9KelColumnMovement::kLongestStep})
-        for (const int unit : {0, 3}) // the monitors, the corvettes
-            for (const float rudder : rudders)
-                for (const auto& speed : speeds) {
-                    const ColumnOrderRow row{unit, rudder, speed.start, speed.ordered, f, 6,
-                                             "frame " + std::to_string(f) + " unit " + std::to_string(unit) +
-                                                 " rudder " + std::to_string(rudder) + " " + speed.what};
-                    SCOPED_TRACE(row.what);
-                    ColumnRowOutcome out;
-                    ASSERT_NO_FATAL_FAILURE(SailColumnRow(row, out));
-                    const std::string key = (f > 1.0f ? "longest frames, " : "short frames, ") +
-                                            std::string(unit == 0 ? "monitors" : "corvettes") + ": " +
-                                            (out.ended.empty() ? "sailed every turn" : out.ended);
-                    ++ends[key];
-                    if (!out.ended.empty())
-                        std::printf("%s: %s %s in turn %d\n", row.what.c_str(), out.ended.c_str(), out.ships.c_str(),
-                                    out.turn + 1);
-                    ASSERT_NO_FATAL_FAILURE(RestartMap());
-                }
+    std::map<std::string, int> ends; // how the rows ended
+    for (const float rudder : rudders)
+        for (const auto& speed : speeds) {
+            const ColumnOrderRow row{unit, rudder, speed.start, speed.ordered, f, 6,
+                                     "frame " + std::to_string(f) + " unit " + std::to_string(unit) + " rudder " +
+                                         std::to_string(rudder) + " " + speed.what};
+            SCOPED_TRACE(row.what);
+            ColumnRowOutcome out;
+            ASSERT_NO_FATAL_FAILURE(SailColumnRow(row, out));
+            ++ends[out.ended.empty() ? "sailed every turn" : out.ended];
+            if (!out.ended.empty())
+                std::printf("%s: %s %s in turn %d\n", row.what.c_str(), out.ended.c_str(), out.ships.c_str(),
+                            out.turn + 1);
+            ASSERT_NO_FATAL_FAILURE(RestartMap());
+        }
     for (const auto& [key, n] : ends) std::printf("%s: %d\n", key.c_str(), n);
 }
+
+INSTANTIATE_TEST_SUITE_P(FramesAndColumns, GameMapColumnTableTest,
+                         ::testing::Values(ColumnTableCase{1.0f, 0}, ColumnTableCase{1.0f, 3},
+                                           ColumnTableCase{CDX9KelColumnMovement::kLongestStep, 0},
+                                           ColumnTableCase{CDX9KelColumnMovement::kLongestStep, 3}),
+                         [](const ::testing::TestParamInfo<ColumnTableCase>& info) {
+                             return std::string(info.param.frame > 1.0f ? "LongestFrames" : "ShortFrames") +
+                                    (info.param.unit == 0 ? "Monitors" : "Corvettes");
+                         });
 
 // A hard or middling rudder held for one turn, the column at its ordered
 // speed: the leader sails its arc and follower 1 follows it round the
