@@ -453,6 +453,41 @@ TEST_F(GameMapTurnsTest, APlannedRouteShowsItsMarkers) {
     EXPECT_TRUE(markers.empty());
 }
 
+// A turn is sailed at the speed the column has (the ordered speed does not
+// enter it): the arc is that speed times the time left long, with a marker
+// every 8 units along it and the last at its end once fewer than 16 remain.
+// Every marker the arc holds is shown, on the turning circle.
+TEST_F(GameMapTurnsTest, AHardTurnShowsAMarkerEveryEightUnitsOfItsArc) {
+    GameColumnRecord* column = player().m_GameObjects[0]->m_pColumn;
+    ASSERT_NE(column, nullptr);
+    const D3DXMATRIX start = *column->m_Ships[0].m_pWorld;
+    struct Row {
+        float speed;
+        std::size_t markers;
+    } rows[] = {{0.514f, 1}, {0.913f, 1}, {1.1f, 2}, {1.6f, 3}};
+    for (const Row& row : rows) {
+        column->m_fTimeUsed = 0.0f;
+        column->m_fCurrentSpeed = row.speed;
+        column->m_fOrderedSpeed = column->m_fSpeedLimit;
+        column->m_fRudder = -column->m_fTurnLimit;
+        ASSERT_TRUE(map().PlanColumnRoute(column)) << row.speed;
+        std::vector<const D3DXMATRIX*> markers;
+        g_SeaPathGenerator.CollectMarkers(&markers);
+        ASSERT_EQ(markers.size(), row.markers) << "speed " << row.speed;
+        const float arc = row.speed * map().m_Turn.m_fTurnMoveLimit * kWorldUnitsPerRouteUnit;
+        const float radius = row.speed / column->m_fTurnLimit * kWorldUnitsPerRouteUnit;
+        // The centre lies on the leader's side, on the turning side.
+        const float cx = start._41 + radius * start._11, cz = start._43 + radius * start._13;
+        for (const D3DXMATRIX* m : markers)
+            EXPECT_NEAR(std::hypot(m->_41 - cx, m->_43 - cz), radius, 0.01f) << "speed " << row.speed;
+        // The last marker stands at the end of the arc: a chord of the angle
+        // arc / radius.
+        const float chord = 2.0f * radius * std::sin(arc / radius / 2.0f);
+        EXPECT_NEAR(std::hypot(markers.back()->_41 - start._41, markers.back()->_43 - start._43), chord, 0.01f)
+            << "speed " << row.speed;
+    }
+}
+
 } // namespace
 
 namespace {
