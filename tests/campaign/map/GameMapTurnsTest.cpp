@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -661,6 +662,7 @@ struct ColumnTableCase {
     float frame;
     int unit;
 };
+void PrintTo(const ColumnTableCase& c, std::ostream* os) { *os << "frame " << c.frame << ", unit " << c.unit; }
 class GameMapColumnTableTest : public GameMapTurnsTest, public ::testing::WithParamInterface<ColumnTableCase> {};
 
 TEST_P(GameMapColumnTableTest, AColumnsHullsTouchOnlyAsARamAtEveryRudderAndSpeed) {
