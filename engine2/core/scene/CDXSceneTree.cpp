@@ -29,6 +29,52 @@ struct LeafVertex {
 };
 static_assert(sizeof(LeafVertex) == 16);
 
+void LogBoxTooLarge() {
+    g_Log.Write(LOG_ERROR, "%s%.0f%s",
+                "Error : CDXSceneTree : CreateEmptySceneTree : box too large for the node size : leaves > ",
+                CDXSceneTree::kMaxSceneTreeLeaves, " \n");
+}
+
+// Subdivides the node while its edges are longer than the node size. Every
+// unmade child adds to allLeaves; every node that stays a leaf adds to leaves,
+// and the build stops (false) before leaves passes the cap: the split rounds
+// in float, so a box whose corners are no exact binary fractions can split
+// once more than LeavesForBox counted.
+bool Subdivide(CDXSceneTreeNode* node, float nodeSize, DWORD& allLeaves, DWORD& leaves) {
+    const D3DXVECTOR3 half = (node->m_vMax - node->m_vMin) * 0.5f;
+    for (int i = 0; i < 8; ++i) {
+        D3DXVECTOR3 lo = node->m_vMin, hi = node->m_vMax;
+        bool made = true;
+        for (int a = 0; a < 3; ++a) {
+            const bool longer = AxisOf(node->m_vMax, a) - AxisOf(node->m_vMin, a) > nodeSize;
+            if (kChildHalves[i][a]) {
+                if (longer) Axis(lo, a) += AxisOf(half, a);
+                else made = false;
+            } else if (longer) {
+                Axis(hi, a) -= AxisOf(half, a);
+            }
+        }
+        if (made && lo == node->m_vMin && hi == node->m_vMax) made = false;
+        if (!made) {
+            ++allLeaves;
+            if (i == 0) {
+                // Nothing splits: the node is a leaf.
+                if (leaves >= CDXSceneTree::kMaxSceneTreeLeaves) return false;
+                ++leaves;
+                return true;
+            }
+            if (i == 4) return true;
+            continue;
+        }
+        auto* child = new CDXSceneTreeNode();
+        child->m_vMin = lo;
+        child->m_vMax = hi;
+        node->m_pChildren[i] = child;
+        if (!Subdivide(child, nodeSize, allLeaves, leaves)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CDXSceneTreeNode::~CDXSceneTreeNode() {
@@ -94,11 +140,19 @@ bool CDXSceneTree::CreateEmptySceneTree(float nodeSize, const D3DXVECTOR3* pMin,
         g_Log.Write(LOG_ERROR, "%s", "Error : CDXSceneTree : CreateEmptySceneTree : pMin > pMax \n");
         return false;
     }
-    const double leaves = LeavesForBox(nodeSize, *pMin, *pMax);
-    if (leaves > kMaxSceneTreeLeaves) {
-        g_Log.Write(LOG_ERROR, "%s%.0f%s",
-                    "Error : CDXSceneTree : CreateEmptySceneTree : box too large for the node size : leaves > ",
-                    kMaxSceneTreeLeaves, " \n");
+    if (LeavesForBox(nodeSize, *pMin, *pMax) > kMaxSceneTreeLeaves) {
+        LogBoxTooLarge();
+        return false;
+    }
+    // The new tree is built beside the old one: a box refused while building
+    // leaves the tree as any other refusal does.
+    auto* root = new CDXSceneTreeNode();
+    root->m_vMin = *pMin;
+    root->m_vMax = *pMax;
+    DWORD allLeaves = 0, leaves = 0;
+    if (!Subdivide(root, nodeSize, allLeaves, leaves)) {
+        delete root;
+        LogBoxTooLarge();
         return false;
     }
     if (m_pRoot) {
@@ -106,42 +160,11 @@ bool CDXSceneTree::CreateEmptySceneTree(float nodeSize, const D3DXVECTOR3* pMin,
         delete m_pRoot;
     }
     m_fNodeSize = nodeSize;
-    m_dwAllLeaves = 0;
-    m_pRoot = new CDXSceneTreeNode();
-    m_pRoot->m_vMin = *pMin;
-    m_pRoot->m_vMax = *pMax;
-    Subdivide(m_pRoot);
+    m_dwAllLeaves = allLeaves;
+    m_pRoot = root;
     if (makeBuffers) m_bBuffersMade = CreateTreeBuffers(device);
     m_bTreeMade = true;
     return true;
-}
-
-void CDXSceneTree::Subdivide(CDXSceneTreeNode* node) {
-    const D3DXVECTOR3 half = (node->m_vMax - node->m_vMin) * 0.5f;
-    for (int i = 0; i < 8; ++i) {
-        D3DXVECTOR3 lo = node->m_vMin, hi = node->m_vMax;
-        bool made = true;
-        for (int a = 0; a < 3; ++a) {
-            const bool longer = AxisOf(node->m_vMax, a) - AxisOf(node->m_vMin, a) > m_fNodeSize;
-            if (kChildHalves[i][a]) {
-                if (longer) Axis(lo, a) += AxisOf(half, a);
-                else made = false;
-            } else if (longer) {
-                Axis(hi, a) -= AxisOf(half, a);
-            }
-        }
-        if (made && lo == node->m_vMin && hi == node->m_vMax) made = false;
-        if (!made) {
-            ++m_dwAllLeaves;
-            if (i == 0 || i == 4) return;
-            continue;
-        }
-        auto* child = new CDXSceneTreeNode();
-        child->m_vMin = lo;
-        child->m_vMax = hi;
-        node->m_pChildren[i] = child;
-        Subdivide(child);
-    }
 }
 
 void CDXSceneTree::CollectLeaves(CDXSceneTreeNode* node, std::vector<CDXSceneTreeNode*>& out) const {

@@ -49,8 +49,10 @@ public:
     // kMaxSceneTreeLeaves; a box that is not finite counts as endless.
     static double LeavesForBox(float nodeSize, const D3DXVECTOR3& lo, const D3DXVECTOR3& hi);
     // Builds the octree over (pMin, pMax): an edge is halved while it is
-    // longer than nodeSize. With makeBuffers the leaf boxes are made for
-    // drawing.
+    // longer than nodeSize. A box LeavesForBox counts past the cap is refused
+    // at once; the build itself also stops at the cap (its split rounds in
+    // float) and refuses the box, keeping the tree it had. With makeBuffers
+    // the leaf boxes are made for drawing.
     bool CreateEmptySceneTree(float nodeSize, const D3DXVECTOR3* pMin, const D3DXVECTOR3* pMax, bool makeBuffers,
                               IDirect3DDevice9* device);
     // False when the object is null or already held, or when no leaf
@@ -94,7 +96,6 @@ public:
     std::vector<CDX9KelSceneObject*> m_VisibleObjects;
 
 private:
-    void Subdivide(CDXSceneTreeNode* node);
     bool CreateTreeBuffers(IDirect3DDevice9* device);
     void CollectLeaves(CDXSceneTreeNode* node, std::vector<CDXSceneTreeNode*>& out) const;
     void FindLeaves(CDXSceneTreeNode* node, const D3DXVECTOR3& centre, float radius);

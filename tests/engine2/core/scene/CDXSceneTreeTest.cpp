@@ -19,6 +19,15 @@ namespace {
 
 std::string FixedTime() { return "T"; }
 
+// The leaves under a node, as the tree holds them.
+DWORD LeavesUnder(const CDXSceneTreeNode* node) {
+    if (!node) return 0;
+    if (node->IsLeaf()) return 1;
+    DWORD n = 0;
+    for (const CDXSceneTreeNode* c : node->m_pChildren) n += LeavesUnder(c);
+    return n;
+}
+
 class Engine2SceneTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,6 +56,20 @@ protected:
         D3DXMatrixTranslation(&m, x, y, z);
         o->SetWorldMatrix(m);
         return o;
+    }
+    // A tree of eight leaves holding one object, which a refused box keeps.
+    CDX9KelSceneObject* TreeHoldingOne() {
+        if (!Make({0, 0, 0}, {100, 100, 100})) return nullptr;
+        CDX9KelSceneObject* o = Object(50, 50, 50, 5);
+        if (tree.AddSceneObject(o)) return o;
+        delete o;
+        return nullptr;
+    }
+    void ExpectTreeKept(const CDX9KelSceneObject* held) {
+        EXPECT_TRUE(tree.IsMade());
+        EXPECT_EQ(tree.GetLeafCount(), 8u);
+        EXPECT_EQ(LeavesUnder(tree.m_pRoot), 8u);
+        EXPECT_EQ(tree.FindSceneObject(held), 0);
     }
 
     CDXSceneTree tree;
@@ -127,14 +150,49 @@ TEST_F(Engine2SceneTreeTest, ABoxOfTooManyLeavesIsRefusedAtOnce) {
               std::string::npos);
 }
 
+// The split rounds in float: with corners that are no exact binary fractions
+// a child can come out just longer than the node size and split once more
+// than LeavesForBox counts. The build counts its own leaves and refuses the
+// box before it passes the cap, keeping the tree made before.
+TEST_F(Engine2SceneTreeTest, TheBuildStopsAtTheLeafCapWhereTheSplitRounds) {
+    CDX9KelSceneObject* held = TreeHoldingOne();
+    ASSERT_NE(held, nullptr);
+    struct Case {
+        D3DXVECTOR3 lo, hi;
+        float size;
+        DWORD leaves; // 0: refused
+    } cases[] = {
+        // Counted at 2^18, built with 323 868 leaves.
+        {{0.1f, 0, 0.1f}, {25.7f, 0, 51.3f}, 0.1f, 0},
+        // Counted at 2^16, built with 74 802: under the cap, made as built
+        // (the all-leaves counter, 200 221, is not what the cap bounds).
+        {{0.1f, 0, 0.1f}, {12.9f, 0, 25.7f}, 0.1f, 74802},
+        // Exact halves: 512 x 512 leaves, the cap, and one halving more.
+        {{0, 0, 0}, {64, 0, 64}, 0.125f, 262144},
+        {{0, 0, 0}, {64, 0, 64.125f}, 0.125f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hi.x) + " x " + std::to_string(c.hi.z) + " at " + std::to_string(c.size));
+        CDXSceneTree fresh;
+        EXPECT_EQ(fresh.CreateEmptySceneTree(c.size, &c.lo, &c.hi, false, nullptr), c.leaves != 0);
+        EXPECT_EQ(fresh.IsMade(), c.leaves != 0);
+        EXPECT_EQ(LeavesUnder(fresh.m_pRoot), c.leaves);
+        if (c.leaves != 0) continue;
+        EXPECT_FALSE(tree.CreateEmptySceneTree(c.size, &c.lo, &c.hi, false, nullptr));
+        ExpectTreeKept(held);
+    }
+    EXPECT_NE(Log().find("Error : CDXSceneTree : CreateEmptySceneTree : box too large for the node size : leaves > "
+                         "262144 \n"),
+              std::string::npos);
+}
+
 // A box with a coordinate that is no number passes every comparison (NaN
 // is neither below nor above anything): it must still be refused, and a
 // tree made before stays as it was.
 TEST_F(Engine2SceneTreeTest, BoxesAndNodeSizesThatAreNoNumberAreRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = HUGE_VALF;
-    ASSERT_TRUE(Make({0, 0, 0}, {100, 100, 100}));
-    CDX9KelSceneObject* held = Object(50, 50, 50, 5);
-    ASSERT_TRUE(tree.AddSceneObject(held));
+    CDX9KelSceneObject* held = TreeHoldingOne();
+    ASSERT_NE(held, nullptr);
     struct Case {
         D3DXVECTOR3 lo, hi;
         float size;
@@ -154,8 +212,7 @@ TEST_F(Engine2SceneTreeTest, BoxesAndNodeSizesThatAreNoNumberAreRefused) {
         EXPECT_FALSE(fresh.IsMade());
         EXPECT_EQ(fresh.m_pRoot, nullptr);
         EXPECT_FALSE(tree.CreateEmptySceneTree(c.size, &c.lo, &c.hi, false, nullptr));
-        EXPECT_EQ(tree.GetLeafCount(), 8u);
-        EXPECT_EQ(tree.FindSceneObject(held), 0);
+        ExpectTreeKept(held);
     }
     EXPECT_NE(Log().find("Error : CDXSceneTree : CreateEmptySceneTree : fNodeSize is not a number \n"),
               std::string::npos);
