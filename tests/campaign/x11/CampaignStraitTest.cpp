@@ -142,6 +142,32 @@ protected:
         const ScreenBox v = View();
         return {v.left + 30, v.top + 30, v.right - 30, v.bottom - 30};
     }
+    // The red rings in the box, each as the box around its points (a ring's
+    // points lie within 150 pixels of each other), nearest the view's middle
+    // first.
+    std::vector<ScreenBox> Rings(const ScreenBox& in) const {
+        std::vector<std::pair<int, int>> red = Points(in, RingRed);
+        std::vector<ScreenBox> rings;
+        while (!red.empty()) {
+            const auto [x0, y0] = red.front();
+            ScreenBox ring{x0, y0, x0, y0};
+            std::vector<std::pair<int, int>> rest;
+            for (const auto& [x, y] : red)
+                if (std::abs(x - x0) < 150 && std::abs(y - y0) < 150) {
+                    ring.left = std::min(ring.left, x), ring.right = std::max(ring.right, x);
+                    ring.top = std::min(ring.top, y), ring.bottom = std::max(ring.bottom, y);
+                } else {
+                    rest.emplace_back(x, y);
+                }
+            rings.push_back(ring);
+            red = std::move(rest);
+        }
+        const ScreenBox v = View();
+        auto away = [&](const ScreenBox& r) { return std::abs(r.X() - v.X()) + std::abs(r.Y() - v.Y()); };
+        std::stable_sort(rings.begin(), rings.end(),
+                         [&](const ScreenBox& a, const ScreenBox& b) { return away(a) < away(b); });
+        return rings;
+    }
     // A marked target, found as a player finds it: the pointer rests on
     // points inside a red ring of the view until the hint under it names an
     // enemy. The point, or (-1, -1).
@@ -158,21 +184,38 @@ protected:
         for (KeySym pan : {XK_KP_6, XK_KP_8, XK_KP_4, XK_KP_4, XK_KP_2, XK_KP_2})
             if (!ringInView()) HoldKey(pan, ringInView, 2500);
         for (int notch = 0; notch < 18 && !ringInView(); ++notch) Wheel(4);
+        // A ring at the view's edge is partly under a panel, and the hint
+        // of a ship there has no room: the camera is panned until the ring
+        // nearest the middle lies in the view's middle half, across and then
+        // up and down.
+        const ScreenBox middle{view.XAt(25), view.YAt(25), view.XAt(75), view.YAt(75)};
+        for (int across = 1; across >= 0; --across) {
+            const std::vector<ScreenBox> rings = Rings(InnerView());
+            if (rings.empty()) break;
+            const ScreenBox& r = rings.front();
+            const int at = across ? r.X() : r.Y();
+            const int low = across ? middle.left : middle.top, high = across ? middle.right : middle.bottom;
+            if (at >= low && at <= high) continue;
+            const KeySym pan = across ? (at > high ? XK_KP_6 : XK_KP_4) : (at > high ? XK_KP_2 : XK_KP_8);
+            HoldKey(pan, [&] {
+                const std::vector<ScreenBox> now = Rings(view);
+                if (now.empty()) return true;
+                const int c = across ? now.front().X() : now.front().Y();
+                return c >= low && c <= high;
+            }, 2500);
+        }
         Step("target_in_view");
-        const std::vector<std::pair<int, int>> red = Points(InnerView(), RingRed);
-        if (red.empty()) return {-1, -1};
-        int left = red[0].first, right = left, top = red[0].second, bottom = top;
-        for (const auto& [x, y] : red)
-            if (std::abs(x - red[0].first) < 150 && std::abs(y - red[0].second) < 150) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
-        for (int dy : {0, -10, -20, 10, -30})
-            for (int dx : {0, -10, 10}) {
-                MovePointer(cx + dx, cy + dy);
-                if (EnemyHinted(cx + dx, cy + dy)) return {cx + dx, cy + dy};
-            }
+        // Each ring in turn, nearest the middle first: the pointer rests on
+        // its middle, then a little above it (where the ship stands) and to
+        // its sides.
+        for (const ScreenBox& r : Rings(InnerView())) {
+            const int cx = r.X(), cy = r.Y();
+            for (int dy : {0, -10, -20, 10, -30})
+                for (int dx : {0, -10, 10}) {
+                    MovePointer(cx + dx, cy + dy);
+                    if (EnemyHinted(cx + dx, cy + dy)) return {cx + dx, cy + dy};
+                }
+        }
         return {-1, -1};
     }
     // The colour of gun group g's button.
@@ -300,6 +343,8 @@ protected:
         const std::pair<int, int> target = FindTarget();
         if (target.first < 0) {
             Step(t + "_no_target_found");
+            std::printf("%s: a gun group could bear, but no marked target was found in the view\n", t.c_str());
+            std::fflush(stdout);
             return false;
         }
         const int undamaged = HintConditionLetters(target.first, target.second);
@@ -318,6 +363,8 @@ protected:
         }
         if (!ordered) {
             Step(t + "_attack_refused");
+            std::printf("%s: the attack order was not taken\n", t.c_str());
+            std::fflush(stdout);
             // The group is let go again, as a player does.
             if (selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
             return false;
