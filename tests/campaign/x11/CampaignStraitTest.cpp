@@ -3,8 +3,9 @@
 // campaign, the first map "The Strait"; every turn each column is chosen by
 // its icon and sent full ahead (the rudder amidships in the first turn, a
 // little to starboard after it, which brings the columns towards the
-// enemy), an attack order once a gun group can bear on a marked target (a
-// target behind the rock is refused, and the columns sail on), and
+// enemy), an attack order once a gun group can bear on a marked target
+// (each target is tried with each such group: one out of the group's arc or
+// behind the rock refuses the order; when all do, the columns sail on), and
 // End turn, after which the computer's phase plays and the next turn
 // begins. A numbered picture of the window is kept at every turn and at the
 // attack in the test's folder (printed as the test runs); each step waits
@@ -168,10 +169,15 @@ protected:
                          [&](const ScreenBox& a, const ScreenBox& b) { return away(a) < away(b); });
         return rings;
     }
-    // A marked target, found as a player finds it: the pointer rests on
-    // points inside a red ring of the view until the hint under it names an
-    // enemy. The point, or (-1, -1).
-    std::pair<int, int> FindTarget() {
+    // A marked target: where the pointer brings up its hint, and the
+    // letters of the condition the hint gives before any shot.
+    struct Target {
+        int x = 0, y = 0, letters = 0;
+    };
+    // The marked targets, found as a player finds them: the pointer rests on
+    // points inside each red ring of the view until the hint under it names
+    // an enemy.
+    std::vector<Target> FindTargets() {
         // The camera stands close to the active ship: the wheel over the
         // sea draws it back until a red ring is in the view; when none is
         // (the enemy lies beside the view, or under the panels), the numpad
@@ -208,15 +214,19 @@ protected:
         // Each ring in turn, nearest the middle first: the pointer rests on
         // its middle, then a little above it (where the ship stands) and to
         // its sides.
+        std::vector<Target> targets;
         for (const ScreenBox& r : Rings(InnerView())) {
             const int cx = r.X(), cy = r.Y();
+            bool hinted = false;
             for (int dy : {0, -10, -20, 10, -30})
                 for (int dx : {0, -10, 10}) {
+                    if (hinted) break;
                     MovePointer(cx + dx, cy + dy);
-                    if (EnemyHinted(cx + dx, cy + dy)) return {cx + dx, cy + dy};
+                    if ((hinted = EnemyHinted(cx + dx, cy + dy)))
+                        targets.push_back({cx + dx, cy + dy, HintConditionLetters(cx + dx, cy + dy)});
                 }
         }
-        return {-1, -1};
+        return targets;
     }
     // The colour of gun group g's button.
     Rgb Gun(int g) const {
@@ -333,42 +343,55 @@ protected:
         return false;
     }
 
-    // An attack order: the gun group chosen, the marked target clicked; the
-    // log names the order, the group's guns fire (its button turns pink
-    // once the bombardment is over) and the target's hint shows its damage.
-    // Whether the order was taken and the group fired: a target behind an
-    // island or a rock is refused ("Line of fire blocked"), and the player
-    // sails on.
-    bool Attack(int group, const std::string& t) {
-        const std::pair<int, int> target = FindTarget();
-        if (target.first < 0) {
+    // An attack order: a gun group whose button says it can fire at a
+    // marked target is chosen and the target clicked; the log names the
+    // order. A group may bear on one enemy and not on another (its hint then
+    // tells "Outside the arc", or "Line of fire blocked" behind a rock): the
+    // player tries each target, then the next group. The group's guns fire
+    // (its button turns pink once the bombardment is over) and the target's
+    // hint shows its damage. Whether an order was taken and the group fired;
+    // when none was, the player sails on.
+    bool Attack(const std::string& t) {
+        std::vector<int> groups;
+        for (int g = 0; g < 8; ++g)
+            if (GunReady(Gun(g))) groups.push_back(g);
+        if (groups.empty()) return false;
+        const std::vector<Target> targets = FindTargets();
+        if (targets.empty()) {
             Step(t + "_no_target_found");
             std::printf("%s: a gun group could bear, but no marked target was found in the view\n", t.c_str());
             std::fflush(stdout);
             return false;
         }
-        const int undamaged = HintConditionLetters(target.first, target.second);
         Step(t + "_target_marked");
-        const ScreenBox gun = Control("ShipGuns", 0, group);
-        const std::size_t from = LogSize();
-        const Rgb free = Pixel(gun.left + 6, gun.Y());
-        auto selected = [&] { return !Pixel(gun.left + 6, gun.Y()).Near(free, 12); };
         const std::string order = "CDX9KelBattleSystem::BeginBombardment : ";
-        bool ordered = false;
-        for (int attempt = 0; attempt < 2 && !ordered; ++attempt) {
-            if (!selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
-            MovePointer(target.first, target.second);
-            ordered = Press(target.first, target.second, [&] { return LogHas(order, from); }) ||
-                      WaitForLog(order, FramesMs(10), from);
-        }
-        if (!ordered) {
-            Step(t + "_attack_refused");
-            std::printf("%s: the attack order was not taken\n", t.c_str());
-            std::fflush(stdout);
-            // The group is let go again, as a player does.
-            if (selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
-            return false;
-        }
+        const std::size_t from = LogSize();
+        for (int group : groups)
+            for (const Target& target : targets) {
+                const ScreenBox gun = Control("ShipGuns", 0, group);
+                const Rgb free = Pixel(gun.left + 6, gun.Y());
+                auto selected = [&] { return !Pixel(gun.left + 6, gun.Y()).Near(free, 12); };
+                bool ordered = false;
+                for (int attempt = 0; attempt < 2 && !ordered; ++attempt) {
+                    if (!selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
+                    MovePointer(target.x, target.y);
+                    ordered = Press(target.x, target.y, [&] { return LogHas(order, from); }) ||
+                              WaitForLog(order, FramesMs(10), from);
+                }
+                if (ordered) return Fired(group, target, t, from);
+                Step(t + "_group" + std::to_string(group) + "_refused");
+                // The group is let go again, as a player does.
+                if (selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
+            }
+        std::printf("%s: %zu gun groups could bear, but none took an order at the %zu targets found\n", t.c_str(),
+                    groups.size(), targets.size());
+        std::fflush(stdout);
+        return false;
+    }
+    // After the order: whether the group fired, and what the target's hint
+    // shows then.
+    bool Fired(int group, const Target& target, const std::string& t, std::size_t from) {
+        const std::string order = "CDX9KelBattleSystem::BeginBombardment : ";
         Step(t + "_attack");
         // A bombardment whose target no gun of the group can hit from here
         // ends without a shot: the player tries again at a later bearing.
@@ -379,17 +402,16 @@ protected:
             return false;
         }
         Step(t + "_fired");
-        MovePointer(target.first, target.second);
+        MovePointer(target.x, target.y);
         int damaged = 0;
-        WaitFor([&] { return (damaged = HintConditionLetters(target.first, target.second)) > undamaged; },
-                FramesMs(8));
+        WaitFor([&] { return (damaged = HintConditionLetters(target.x, target.y)) > target.letters; }, FramesMs(8));
         Step(t + "_target_after_fire");
         std::printf("attack: %s", Log().substr(Log().find(order, from)).substr(0, 200).c_str());
         // Whether a shell hit is the dice's (the hint tells the chance, a
         // few percent at long range): a hit shows as a longer condition
         // text than "Not damaged"; the pictures show which it was.
-        std::printf("\ntarget condition letters before %d after %d (%s)\n", undamaged, damaged,
-                    damaged > undamaged ? "damage shown" : "no hit");
+        std::printf("\ntarget condition letters before %d after %d (%s)\n", target.letters, damaged,
+                    damaged > target.letters ? "damage shown" : "no hit");
         std::fflush(stdout);
         return true;
     }
@@ -420,13 +442,9 @@ TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases
             if (Aground(unit)) continue;
             ASSERT_NO_FATAL_FAILURE(Sail(unit, turn == 1 ? 50.0 : kRudder, t + "_unit" + std::to_string(unit) + "_sailing"));
             if (attacked) continue;
-            // A gun group that can bear on a marked target: it is chosen,
-            // and the target is clicked where its red ring lies.
-            int group = -1;
-            for (int g = 0; g < 8 && group < 0; ++g)
-                if (GunReady(Gun(g))) group = g;
-            if (group < 0) continue;
-            attacked = Attack(group, t);
+            // When a gun group can bear on a marked target, the player
+            // attacks.
+            attacked = Attack(t);
             ASSERT_FALSE(HasFatalFailure());
         }
         Step(t + "_sailed");
