@@ -343,6 +343,8 @@ protected:
         return false;
     }
 
+    // The log line of a taken attack order.
+    static constexpr const char* kOrder = "CDX9KelBattleSystem::BeginBombardment : ";
     // An attack order: a gun group whose button says it can fire at a
     // marked target is chosen and the target clicked; the log names the
     // order. A group may bear on one enemy and not on another (its hint then
@@ -364,7 +366,6 @@ protected:
             return false;
         }
         Step(t + "_target_marked");
-        const std::string order = "CDX9KelBattleSystem::BeginBombardment : ";
         const std::size_t from = LogSize();
         for (int group : groups)
             for (const Target& target : targets) {
@@ -375,8 +376,8 @@ protected:
                 for (int attempt = 0; attempt < 2 && !ordered; ++attempt) {
                     if (!selected()) PressUntilChanged(gun.X(), gun.Y(), gun.left + 6, gun.Y());
                     MovePointer(target.x, target.y);
-                    ordered = Press(target.x, target.y, [&] { return LogHas(order, from); }) ||
-                              WaitForLog(order, FramesMs(10), from);
+                    ordered = Press(target.x, target.y, [&] { return LogHas(kOrder, from); }) ||
+                              WaitForLog(kOrder, FramesMs(10), from);
                 }
                 if (ordered) return Fired(group, target, t, from);
                 Step(t + "_group" + std::to_string(group) + "_refused");
@@ -391,7 +392,6 @@ protected:
     // After the order: whether the group fired, and what the target's hint
     // shows then.
     bool Fired(int group, const Target& target, const std::string& t, std::size_t from) {
-        const std::string order = "CDX9KelBattleSystem::BeginBombardment : ";
         Step(t + "_attack");
         // A bombardment whose target no gun of the group can hit from here
         // ends without a shot: the player tries again at a later bearing.
@@ -406,7 +406,7 @@ protected:
         int damaged = 0;
         WaitFor([&] { return (damaged = HintConditionLetters(target.x, target.y)) > target.letters; }, FramesMs(8));
         Step(t + "_target_after_fire");
-        std::printf("attack: %s", Log().substr(Log().find(order, from)).substr(0, 200).c_str());
+        std::printf("attack: %s", Log().substr(Log().find(kOrder, from)).substr(0, 200).c_str());
         // Whether a shell hit is the dice's (the hint tells the chance, a
         // few percent at long range): a hit shows as a longer condition
         // text than "Not damaged"; the pictures show which it was.
