@@ -143,25 +143,42 @@ protected:
         const ScreenBox v = View();
         return {v.left + 30, v.top + 30, v.right - 30, v.bottom - 30};
     }
-    // The red rings in the box, each as the box around its points (a ring's
-    // points lie within 150 pixels of each other), nearest the view's middle
-    // first.
+    // The red rings in the box, each as the box around its points, nearest
+    // the view's middle first. A ring's points are those joined through
+    // red points at most 10 pixels apart (a hull or its smoke may hide part
+    // of it); two ships of a column, far from the camera, lie farther apart
+    // than that. Specks of a few points are no ring.
     std::vector<ScreenBox> Rings(const ScreenBox& in) const {
-        std::vector<std::pair<int, int>> red = Points(in, RingRed);
+        constexpr int kGap = 10;
+        const std::vector<std::pair<int, int>> red = Points(in, RingRed);
+        const int w = in.Width(), h = in.Height();
+        std::vector<int> at(static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)), -1);
+        for (std::size_t i = 0; i < red.size(); ++i)
+            at[static_cast<std::size_t>((red[i].second - in.top) * w + (red[i].first - in.left))] = static_cast<int>(i);
+        std::vector<bool> joined(red.size(), false);
         std::vector<ScreenBox> rings;
-        while (!red.empty()) {
-            const auto [x0, y0] = red.front();
-            ScreenBox ring{x0, y0, x0, y0};
-            std::vector<std::pair<int, int>> rest;
-            for (const auto& [x, y] : red)
-                if (std::abs(x - x0) < 150 && std::abs(y - y0) < 150) {
-                    ring.left = std::min(ring.left, x), ring.right = std::max(ring.right, x);
-                    ring.top = std::min(ring.top, y), ring.bottom = std::max(ring.bottom, y);
-                } else {
-                    rest.emplace_back(x, y);
-                }
-            rings.push_back(ring);
-            red = std::move(rest);
+        for (std::size_t first = 0; first < red.size(); ++first) {
+            if (joined[first]) continue;
+            joined[first] = true;
+            std::vector<std::size_t> open{first};
+            ScreenBox ring{red[first].first, red[first].second, red[first].first, red[first].second};
+            int points = 0;
+            while (!open.empty()) {
+                const auto [x, y] = red[open.back()];
+                open.pop_back();
+                ++points;
+                ring.left = std::min(ring.left, x), ring.right = std::max(ring.right, x);
+                ring.top = std::min(ring.top, y), ring.bottom = std::max(ring.bottom, y);
+                for (int ny = std::max(y - kGap, in.top); ny <= std::min(y + kGap, in.bottom - 1); ++ny)
+                    for (int nx = std::max(x - kGap, in.left); nx <= std::min(x + kGap, in.right - 1); ++nx) {
+                        const int j = at[static_cast<std::size_t>((ny - in.top) * w + (nx - in.left))];
+                        if (j >= 0 && !joined[static_cast<std::size_t>(j)]) {
+                            joined[static_cast<std::size_t>(j)] = true;
+                            open.push_back(static_cast<std::size_t>(j));
+                        }
+                    }
+            }
+            if (points >= 8) rings.push_back(ring);
         }
         const ScreenBox v = View();
         auto away = [&](const ScreenBox& r) { return std::abs(r.X() - v.X()) + std::abs(r.Y() - v.Y()); };
