@@ -356,6 +356,8 @@ protected:
             }
             Sail(unit, kRudder, t + "_unit" + std::to_string(unit) + "_sailing");
             if (HasFatalFailure()) return false;
+            TryAttack(t);
+            if (HasFatalFailure()) return false;
         }
         return false;
     }
@@ -406,6 +408,12 @@ protected:
         std::fflush(stdout);
         return false;
     }
+    // After a ship or column has sailed: until a group has fired, the player
+    // attacks when a gun group of the active ship can bear on a marked
+    // target.
+    void TryAttack(const std::string& t) {
+        if (!m_bAttacked) m_bAttacked = Attack(t);
+    }
     // After the order: whether the group fired, and what the target's hint
     // shows then.
     bool Fired(int group, const Target& target, const std::string& t, std::size_t from) {
@@ -436,6 +444,8 @@ protected:
     std::unique_ptr<VornaTest::ScreenPlaces> m_pMenu, m_pScenario;
     std::string m_strStartDialog;
     int m_iActive = 0;
+    // Whether a gun group has fired at the enemy.
+    bool m_bAttacked = false;
 };
 
 TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases) {
@@ -451,17 +461,13 @@ TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases
     ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
     Step("strait_turn1");
 
-    bool attacked = false;
     int turn = 1;
-    for (; turn <= 11 && (turn <= 3 || !attacked); ++turn) {
+    for (; turn <= 11 && (turn <= 3 || !m_bAttacked); ++turn) {
         const std::string t = "turn" + std::to_string(turn);
         for (int unit : kLeaders) {
             if (Aground(unit)) continue;
             ASSERT_NO_FATAL_FAILURE(Sail(unit, turn == 1 ? 50.0 : kRudder, t + "_unit" + std::to_string(unit) + "_sailing"));
-            if (attacked) continue;
-            // When a gun group can bear on a marked target, the player
-            // attacks.
-            attacked = Attack(t);
+            TryAttack(t);
             ASSERT_FALSE(HasFatalFailure());
         }
         Step(t + "_sailed");
@@ -482,7 +488,7 @@ TEST_F(CampaignStrait, ThreeTurnsWithOrdinaryOrdersAnAttackAndTheComputersPhases
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         std::fflush(stdout);
     }
-    EXPECT_TRUE(attacked);
+    EXPECT_TRUE(m_bAttacked);
     EXPECT_EQ(Terminate(), 0);
 }
 
