@@ -201,16 +201,16 @@ protected:
         // pans the camera right, ahead, left and back, each held until a
         // ring comes into the view; last the wheel brings the camera nearer.
         const ScreenBox view = View();
-        auto ringInView = [&] { return !Points(InnerView(), RingRed).empty(); };
+        auto ringInView = [&] { return !Rings(InnerView()).empty(); };
         MovePointer(view.X(), view.Y());
         for (int notch = 0; notch < 12 && !ringInView(); ++notch) Wheel(5);
         for (KeySym pan : {XK_KP_6, XK_KP_8, XK_KP_4, XK_KP_4, XK_KP_2, XK_KP_2})
             if (!ringInView()) HoldKey(pan, ringInView, 2500);
         for (int notch = 0; notch < 18 && !ringInView(); ++notch) Wheel(4);
-        // A ring at the view's edge is partly under a panel, and the hint
-        // of a ship there has no room: the camera is panned until the ring
-        // nearest the middle lies in the view's middle half, across and then
-        // up and down.
+        // A ring at the view's edge is partly under a panel, and the middle
+        // of what shows of it is not over its ship: the camera is panned
+        // until the ring nearest the middle lies in the view's middle half,
+        // across and then up and down.
         const ScreenBox middle{view.XAt(25), view.YAt(25), view.XAt(75), view.YAt(75)};
         for (int across = 1; across >= 0; --across) {
             const std::vector<ScreenBox> rings = Rings(InnerView());
@@ -221,7 +221,7 @@ protected:
             if (at >= low && at <= high) continue;
             const KeySym pan = across ? (at > high ? XK_KP_6 : XK_KP_4) : (at > high ? XK_KP_2 : XK_KP_8);
             HoldKey(pan, [&] {
-                const std::vector<ScreenBox> now = Rings(view);
+                const std::vector<ScreenBox> now = Rings(InnerView());
                 if (now.empty()) return true;
                 const int c = across ? now.front().X() : now.front().Y();
                 return c >= low && c <= high;
@@ -231,18 +231,21 @@ protected:
         // Each ring in turn, nearest the middle first: the pointer rests on
         // its middle, then a little above it (where the ship stands) and to
         // its sides.
-        std::vector<Target> targets;
-        for (const ScreenBox& r : Rings(InnerView())) {
-            const int cx = r.X(), cy = r.Y();
-            bool hinted = false;
+        auto hinted = [&](const ScreenBox& r, Target& target) {
             for (int dy : {0, -10, -20, 10, -30})
                 for (int dx : {0, -10, 10}) {
-                    if (hinted) break;
-                    MovePointer(cx + dx, cy + dy);
-                    if ((hinted = EnemyHinted(cx + dx, cy + dy)))
-                        targets.push_back({cx + dx, cy + dy, HintConditionLetters(cx + dx, cy + dy)});
+                    const int x = r.X() + dx, y = r.Y() + dy;
+                    MovePointer(x, y);
+                    if (EnemyHinted(x, y)) {
+                        target = {x, y, HintConditionLetters(x, y)};
+                        return true;
+                    }
                 }
-        }
+            return false;
+        };
+        std::vector<Target> targets;
+        for (const ScreenBox& r : Rings(InnerView()))
+            if (Target target; hinted(r, target)) targets.push_back(target);
         return targets;
     }
     // The colour of gun group g's button.
