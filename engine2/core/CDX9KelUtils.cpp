@@ -7,9 +7,11 @@
 #include "platform/window/RepeatGate.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 
 namespace Vorna2 {
 
@@ -72,6 +74,22 @@ bool CDX9KelUtils::SplitExeFolderPath(const char* name, std::string* fullPath, s
         CutToPath(*folder);
     }
     return true;
+}
+
+bool CDX9KelUtils::ReadScreenFile(const std::string& path, std::string& out) {
+    if (Platform::ReadTextFile(path, out, kMaxScreenFileBytes)) return true;
+    // Tell a file refused for its size from one that is missing: the callers'
+    // own lines do not say which.
+    if (FILE* f = Platform::OpenFile(path, "rb")) {
+        struct stat st {};
+        const bool large =
+            ::fstat(::fileno(f), &st) == 0 && static_cast<unsigned long long>(st.st_size) > kMaxScreenFileBytes;
+        std::fclose(f);
+        if (large)
+            g_Log.Write(LOG_ERROR, "Error : CDX9KelUtils::ReadScreenFile : file larger than %zu bytes not read : %s\n",
+                        kMaxScreenFileBytes, path.c_str());
+    }
+    return false;
 }
 
 bool CDX9KelUtils::GetIdenticalString(const char* a, const char* b) {
@@ -177,7 +195,7 @@ D3DXVECTOR3 CDX9KelUtils::GetRandomUnitVector() {
 FRECT CDX9KelUtils::GetRectFromPercents(const FRECT& parent, float left, float top, float right, float bottom) {
     FRECT out;
     const float spanX = right - left, spanY = bottom - top;
-    if (spanX < 0.0f || spanX > 100.0f || spanY < 0.0f || spanY > 100.0f) return out;
+    if (!(spanX >= 0.0f && spanX <= 100.0f && spanY >= 0.0f && spanY <= 100.0f)) return out;
     const float w = parent.right - parent.left, h = parent.bottom - parent.top;
     out.left = parent.left + std::trunc(left * w / 100.0f);
     out.right = parent.left + std::trunc(right * w / 100.0f);
@@ -189,7 +207,7 @@ FRECT CDX9KelUtils::GetRectFromPercents(const FRECT& parent, float left, float t
 RECT CDX9KelUtils::GetRectFromIntPercents(const RECT& parent, float left, float top, float right, float bottom) {
     RECT out{0, 0, 0, 0};
     const float spanX = right - left, spanY = bottom - top;
-    if (spanX < 0.0f || spanX > 100.0f || spanY < 0.0f || spanY > 100.0f) return out;
+    if (!(spanX >= 0.0f && spanX <= 100.0f && spanY >= 0.0f && spanY <= 100.0f)) return out;
     const float w = static_cast<float>(parent.right - parent.left);
     const float h = static_cast<float>(parent.bottom - parent.top);
     auto edge = [](LONG base, float pct, float span) {

@@ -46,6 +46,14 @@ public:
     // when the program's folder cannot be read.
     static bool SplitExeFolderPath(const char* name, std::string* fullPath, std::string* folder,
                                    std::string* fileName);
+    // Largest screen file, "screens.slt", "defaults.xml" or bitmap-font
+    // description read. The largest demo screen is 29 KB and the largest
+    // font description about 25 KB.
+    static constexpr std::size_t kMaxScreenFileBytes = 1u << 20;
+    // Reads such a file whole, with every '\r' dropped. False when it cannot
+    // be read; a file above kMaxScreenFileBytes is not read at all and gets
+    // an error line naming it.
+    static bool ReadScreenFile(const std::string& path, std::string& out);
 
     // ---- texts ----
     // Same length (each counted up to 260 characters) and same bytes;
@@ -94,7 +102,8 @@ public:
     static float GetEffectRandomFloat(float a, float b);
     static D3DXVECTOR3 GetEffectRandomUnitVector();
     // Edges = parent edge + trunc(percent x parent span / 100); all zero when
-    // right% - left% or bottom% - top% is negative or above 100.
+    // right% - left% or bottom% - top% is negative or above 100, or is not a
+    // number.
     static FRECT GetRectFromPercents(const FRECT& parent, float left, float top, float right, float bottom);
     static RECT GetRectFromIntPercents(const RECT& parent, float left, float top, float right, float bottom);
     // Roots of a x^2 + b x + c = 0. A negative discriminant gives the marker

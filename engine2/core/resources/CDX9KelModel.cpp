@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Vorna2 {
 
@@ -511,18 +512,33 @@ bool CDX9KelModel::GetModelBoundingBox(D3DXVECTOR3* outMin, D3DXVECTOR3* outMax,
 bool CDX9KelModel::FindFrameByName(const char* name, D3DXFRAME* rootFrame, CDX9KelBoundsRecord* rootRecord,
                                    D3DXFRAME** outFrame, CDX9KelBoundsRecord** outRecord) {
     if (!name || !rootFrame) return false;
-    if (CDX9KelUtils::GetIdenticalString(rootFrame->Name, name)) {
-        if (outFrame) *outFrame = rootFrame;
-        if (outRecord) *outRecord = rootRecord;
-        return true;
+    // The order is that of a search that looks at a frame, then searches
+    // from its next sibling, then from its first child: a whole sibling
+    // chain first, then the chains below it, the last sibling's first. Each
+    // chain is walked in a loop and the first children wait on a stack, so
+    // a model of many siblings does not deepen the call stack.
+    struct Pending {
+        D3DXFRAME* frame;
+        CDX9KelBoundsRecord* record;
+    };
+    std::vector<Pending> pending;
+    Pending chain{rootFrame, rootRecord};
+    for (;;) {
+        CDX9KelBoundsRecord* record = chain.record;
+        for (D3DXFRAME* frame = chain.frame; frame; frame = frame->pFrameSibling) {
+            if (CDX9KelUtils::GetIdenticalString(frame->Name, name)) {
+                if (outFrame) *outFrame = frame;
+                if (outRecord) *outRecord = record;
+                return true;
+            }
+            if (frame->pFrameFirstChild)
+                pending.push_back({frame->pFrameFirstChild, record ? record->m_pChild : nullptr});
+            record = record ? record->m_pSibling : nullptr;
+        }
+        if (pending.empty()) return false;
+        chain = pending.back();
+        pending.pop_back();
     }
-    if (rootFrame->pFrameSibling &&
-        FindFrameByName(name, rootFrame->pFrameSibling, rootRecord ? rootRecord->m_pSibling : nullptr, outFrame,
-                        outRecord))
-        return true;
-    return rootFrame->pFrameFirstChild &&
-           FindFrameByName(name, rootFrame->pFrameFirstChild, rootRecord ? rootRecord->m_pChild : nullptr, outFrame,
-                           outRecord);
 }
 
 } // namespace Vorna2

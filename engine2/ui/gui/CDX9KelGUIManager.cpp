@@ -382,7 +382,7 @@ int CDX9KelGUIManager::LoadBitmapFontFromFile(const char* fileName) {
     if (!CDX9KelUtils::SplitExeFolderPath(fileName, &full, &folder, nullptr)) return -1;
     std::string text;
     TiXmlDocument doc;
-    if (!Platform::ReadTextFile(full, text) || !ParseXmlFileText(text, doc)) {
+    if (!CDX9KelUtils::ReadScreenFile(full, text) || !ParseXmlFileText(text, doc)) {
         g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : xml file not read : %s\n", fileName);
         return -1;
     }

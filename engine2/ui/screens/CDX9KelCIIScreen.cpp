@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <tinyxml.h>
 
@@ -34,9 +35,17 @@ D3DCOLOR ChildColour(const TiXmlElement* e, const char* name, D3DCOLOR fallback)
     return c ? ReadXMLColor(c) : fallback;
 }
 
+// A pixel edge the int rectangle can hold.
+bool FitsInt(float edge) { return std::isfinite(edge) && edge >= -2147483648.0f && edge < 2147483648.0f; }
+
 // The Borders percentages of an element within the parent's pixels; false
 // without Borders or with a right or bottom percentage that is not above 0.
-bool ReadBorders(const TiXmlElement* e, const RECT& parent, RECT& out) {
+// Percentages whose span is not a number, or whose pixel edges the int
+// rectangle cannot hold, give the all-zero rectangle (nothing is made of
+// it) and a warning naming the screen file and the element: `dialog` is the
+// name of the dialog the element belongs to, null for the dialog itself.
+bool ReadBorders(const TiXmlElement* e, const RECT& parent, RECT& out, const std::string& screen,
+                 const char* dialog) {
     const TiXmlElement* b = e->FirstChildElement("Borders");
     if (!b) return false;
     const FRECT p = ReadXMLRect(b);
@@ -44,6 +53,21 @@ bool ReadBorders(const TiXmlElement* e, const RECT& parent, RECT& out) {
     const FRECT parentF{static_cast<float>(parent.left), static_cast<float>(parent.top),
                         static_cast<float>(parent.right), static_cast<float>(parent.bottom)};
     const FRECT px = CDX9KelUtils::GetRectFromPercents(parentF, p.left, p.top, p.right, p.bottom);
+    if (std::isnan(p.right - p.left) || std::isnan(p.bottom - p.top) || !FitsInt(px.left) || !FitsInt(px.top) ||
+        !FitsInt(px.right) || !FitsInt(px.bottom)) {
+        if (dialog)
+            g_Log.Write(LOG_INFO,
+                        "Warning : CDX9KelCIIScreen::LoadFromXML : Borders out of range : %s in dialog %s "
+                        "in file : %s\n",
+                        e->Value(), dialog, screen.c_str());
+        else
+            g_Log.Write(LOG_INFO,
+                        "Warning : CDX9KelCIIScreen::LoadFromXML : Borders out of range : dialog %s "
+                        "in file : %s\n",
+                        e->Value(), screen.c_str());
+        out = {0, 0, 0, 0};
+        return true;
+    }
     out = {static_cast<int>(px.left), static_cast<int>(px.top), static_cast<int>(px.right), static_cast<int>(px.bottom)};
     return true;
 }
@@ -97,7 +121,7 @@ bool CDX9KelCIIScreen::LoadFromElement(const TiXmlElement* root) {
 bool CDX9KelCIIScreen::LoadDialog(const TiXmlElement* e) {
     CDX9KelGUIManager& gui = *m_pManager->m_pGUIManager;
     RECT rect{};
-    if (!ReadBorders(e, {0, 0, gui.m_iClientWidth, gui.m_iClientHeight}, rect)) return false;
+    if (!ReadBorders(e, {0, 0, gui.m_iClientWidth, gui.m_iClientHeight}, rect, m_strName, nullptr)) return false;
     std::string background = Cut(ChildText(e, "Background"), kFileKeep);
     if (background == "Default") m_pManager->GetDefaultTexture("DialogBackground", background);
     const int drag = ChildInt(e, "Drag", 0);
@@ -180,7 +204,8 @@ bool CDX9KelCIIScreen::LoadButton(const TiXmlElement* e, int dialogId, const REC
     const TiXmlElement* p = e->FirstChildElement("PopUp");
     if (!p) return true;
     RECT popUpRect{};
-    if (!ReadBorders(p, {0, 0, gui.m_iClientWidth, gui.m_iClientHeight}, popUpRect)) return false;
+    if (!ReadBorders(p, {0, 0, gui.m_iClientWidth, gui.m_iClientHeight}, popUpRect, m_strName, entry.name.c_str()))
+        return false;
     ScreenDefault popUpFont = font;
     if (ChildText(p, "Font")) popUpFont = m_pManager->GetFont(Cut(ChildText(p, "Font"), kFileKeep));
     std::string popUpTexture = p->FirstChildElement("Texture") ? Cut(ChildText(p, "Texture"), kFileKeep) : texture;
@@ -199,7 +224,7 @@ bool CDX9KelCIIScreen::LoadButton(const TiXmlElement* e, int dialogId, const REC
 bool CDX9KelCIIScreen::LoadControl(const TiXmlElement* e, int dialogId, const RECT& parent, ScreenDialogEntry& entry) {
     CDX9KelGUIManager& gui = *m_pManager->m_pGUIManager;
     RECT r{};
-    if (!ReadBorders(e, parent, r)) return false;
+    if (!ReadBorders(e, parent, r, m_strName, entry.name.c_str())) return false;
     const std::string kind = e->Value();
     // The textures of a scroll bar; false when a required one is empty.
     auto scrollFiles = [&](bool vertical, CDX9KelGUIManager::ScrollFiles& f) {
@@ -258,7 +283,8 @@ bool CDX9KelCIIScreen::LoadControl(const TiXmlElement* e, int dialogId, const RE
         for (const TiXmlElement* c = e->FirstChildElement("CheckButton"); c; c = c->NextSiblingElement("CheckButton")) {
             RECT br{};
             CDX9KelGUIControl* made = nullptr;
-            if (!ReadBorders(c, parent, br) || !LoadButton(c, dialogId, br, entry, true, &made) ||
+            if (!ReadBorders(c, parent, br, m_strName, entry.name.c_str()) ||
+                !LoadButton(c, dialogId, br, entry, true, &made) ||
                 list->AddButton(static_cast<CDX9KelGUICheckButton*>(made)) < 0)
                 return false;
         }

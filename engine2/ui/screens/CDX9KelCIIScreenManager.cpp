@@ -19,7 +19,7 @@ constexpr std::size_t kFontFileKeep = 100;
 bool ReadScreenXml(const std::string& relativePath, TiXmlDocument& doc) {
     std::string full, text;
     if (!CDX9KelUtils::GetExeFolderPath(full, relativePath.c_str())) return false;
-    return Platform::ReadTextFile(full, text) && ParseXmlFileText(text, doc);
+    return CDX9KelUtils::ReadScreenFile(full, text) && ParseXmlFileText(text, doc);
 }
 
 CDX9KelCIIScreenManager::CDX9KelCIIScreenManager() : m_StartWait([](DWORD ms) { Sleep(ms); }) {}
@@ -179,7 +179,8 @@ bool CDX9KelCIIScreenManager::ProcStartDialog() {
 
 bool CDX9KelCIIScreenManager::LoadScreensList() {
     std::string full, text;
-    if (!CDX9KelUtils::GetExeFolderPath(full, ScreenPath("screens.slt").c_str()) || !Platform::ReadTextFile(full, text)) {
+    if (!CDX9KelUtils::GetExeFolderPath(full, ScreenPath("screens.slt").c_str()) ||
+        !CDX9KelUtils::ReadScreenFile(full, text)) {
         g_Log.Write(-1, "Error : CDXGUIScreenManager::LoadScreensList() : ScreensList == NULL \n");
         return false;
     }

@@ -5,6 +5,7 @@
 #include "engine2/core/resources/CDX9KelModel.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace VornaCampaign;
 using Vorna2::CDX9KelBoundsRecord;
@@ -140,6 +141,42 @@ TEST_F(AnimatedModelTest, FilesThatDoNotReadChangeNothing) {
     EXPECT_EQ(animated.m_stdvDesign.size(), 1u);
     EXPECT_EQ(CDX9KelAnimatedModel::FileNameFor("Gunboat.x"), "Gunboat.amd");
     EXPECT_EQ(CDX9KelAnimatedModel::FileNameFor("a.b.x"), "a.b.amd");
+}
+
+// A model of 200,000 sibling frames, as a downloaded file may hold: the
+// search reaches the last frame without a call per sibling, and a part whose
+// frame the model lacks is kept without one, as for any model.
+TEST_F(AnimatedModelTest, AModelOfTwoHundredThousandSiblingFramesBindsItsLastFrame) {
+    constexpr std::size_t kFrames = 200000;
+    std::vector<Vorna2::D3DXFRAME_DERIVED> frames(kFrames);
+    std::vector<CDX9KelBoundsRecord> records(kFrames);
+    char plate[] = "Plate", last[] = "Tower";
+    for (std::size_t i = 0; i < kFrames; ++i) {
+        frames[i].Name = i + 1 < kFrames ? plate : last;
+        if (i + 1 < kFrames) {
+            frames[i].pFrameSibling = &frames[i + 1];
+            records[i].m_pSibling = &records[i + 1];
+        }
+    }
+    D3DXMatrixTranslation(&records.back().m_mLocal, 7.0f, 0.0f, 0.0f);
+    Vorna2::CDX9KelModel model;
+    model.m_pFrameRoot = &frames[0];
+    model.m_pBounds = &records[0];
+    path = Put("plates.amd", "<?xml version=\"1.0\" ?>\n<Main><MGTowers><Tower>" + Vectors(kDir, kRight) +
+                                 "</Tower></MGTowers><Design><Hull/></Design></Main>");
+    const bool loaded = CDX9KelAnimatedModel::CreateAnimatedModel(&model, &animated, path.c_str());
+    // The records belong to the vector, not to the model.
+    model.m_pFrameRoot = nullptr;
+    model.m_pBounds = nullptr;
+    for (CDX9KelBoundsRecord& r : records) r.m_pSibling = nullptr;
+    ASSERT_TRUE(loaded) << Log();
+    ASSERT_EQ(animated.m_stdvTowers.size(), 1u);
+    EXPECT_EQ(animated.m_stdvTowers[0].m_pFrame, &records.back());
+    EXPECT_FLOAT_EQ(animated.m_stdvTowers[0].m_mInitial._41, 7.0f);
+    ASSERT_EQ(animated.m_stdvDesign.size(), 1u);
+    EXPECT_EQ(animated.m_stdvDesign[0].m_pFrame, nullptr);
+    EXPECT_FLOAT_EQ(animated.m_stdvDesign[0].m_mInitial._41, 0.0f);
+    EXPECT_EQ(Vorna2::g_Log.GetErrorCount(), 0) << Log();
 }
 
 TEST(AnimatedModelGroups, GroupsNeedMatchingCountsAndAnIndex) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include "common/PlatformPress.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Vorna2;
 
@@ -77,15 +78,21 @@ TEST(Engine2Utils, RectanglesFromPercents) {
     EXPECT_EQ(r.right, 480);
     EXPECT_EQ(r.bottom, 420);
     // Spans outside 0..100 give the zero rectangle; only spans are checked.
+    // A span that is not a number lies in no range either.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     struct Case {
         float l, t, r, b;
         bool zero;
-    } cases[] = {{60, 0, 10, 50, true}, {0, 0, 101, 50, true}, {0, 50, 10, 40, true},
-                 {-50, 0, 50, 100, false}, {0, 0, 100, 100, false}};
+    } cases[] = {{60, 0, 10, 50, true},   {0, 0, 101, 50, true},    {0, 50, 10, 40, true},
+                 {-50, 0, 50, 100, false}, {0, 0, 100, 100, false}, {nan, 0, 50, 50, true},
+                 {0, 0, 50, nan, true},    {inf, 0, inf, 50, true}, {0, -inf, 50, inf, true}};
     for (const Case& c : cases) {
         r = CDX9KelUtils::GetRectFromIntPercents(parent, c.l, c.t, c.r, c.b);
         const bool zero = r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
         EXPECT_EQ(zero, c.zero) << c.l << " " << c.t << " " << c.r << " " << c.b;
+        const FRECT f = CDX9KelUtils::GetRectFromPercents(FRECT{80, 120, 480, 420}, c.l, c.t, c.r, c.b);
+        EXPECT_EQ(f.left == 0 && f.top == 0 && f.right == 0 && f.bottom == 0, c.zero)
+            << c.l << " " << c.t << " " << c.r << " " << c.b;
     }
     // Truncation toward zero, offset by the parent's corner.
     const FRECT f = CDX9KelUtils::GetRectFromPercents(FRECT{10, 10, 113, 20}, 33.3f, 0, 66.6f, 100);

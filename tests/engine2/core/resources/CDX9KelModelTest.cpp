@@ -6,9 +6,11 @@
 #include "common/OffscreenDevice.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace Vorna2;
 
@@ -55,7 +57,126 @@ const D3DXMESHCONTAINER_DERIVED* FirstContainer(const D3DXFRAME* f) {
     return nullptr;
 }
 
+// Frames and their bounds records built in memory: each node is appended to
+// the child chain of its parent (-1: the root chain), in table order.
+struct FrameNode {
+    const char* name;
+    int parent;
+};
+
+class FrameTree {
+public:
+    explicit FrameTree(const std::vector<FrameNode>& nodes) : m_frames(nodes.size()), m_records(nodes.size()) {
+        std::vector<D3DXFRAME*> lastChild(nodes.size(), nullptr);
+        D3DXFRAME* lastRoot = nullptr;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            m_frames[i].Name = const_cast<char*>(nodes[i].name);
+            D3DXFRAME** link = nullptr;
+            CDX9KelBoundsRecord** recordLink = nullptr;
+            if (nodes[i].parent < 0) {
+                link = lastRoot ? &lastRoot->pFrameSibling : &m_pRoot;
+                recordLink = lastRoot ? &Record(lastRoot)->m_pSibling : &m_pRootRecord;
+                lastRoot = &m_frames[i];
+            } else {
+                const auto p = static_cast<std::size_t>(nodes[i].parent);
+                D3DXFRAME* before = lastChild[p];
+                link = before ? &before->pFrameSibling : &m_frames[p].pFrameFirstChild;
+                recordLink = before ? &Record(before)->m_pSibling : &m_records[p].m_pChild;
+                lastChild[p] = &m_frames[i];
+            }
+            *link = &m_frames[i];
+            *recordLink = &m_records[i];
+        }
+    }
+    ~FrameTree() {
+        // The records belong to the table, not to each other.
+        for (CDX9KelBoundsRecord& r : m_records) r.m_pChild = r.m_pSibling = nullptr;
+    }
+    // The index of what the search gives for `name` (-1: not found), with
+    // the record checked to be the frame's own.
+    int Find(const char* name) {
+        D3DXFRAME* frame = nullptr;
+        CDX9KelBoundsRecord* record = nullptr;
+        if (!CDX9KelModel::FindFrameByName(name, m_pRoot, m_pRootRecord, &frame, &record)) return -1;
+        const auto i = static_cast<int>(static_cast<D3DXFRAME_DERIVED*>(frame) - m_frames.data());
+        EXPECT_EQ(record, &m_records[static_cast<std::size_t>(i)]) << name;
+        return i;
+    }
+
+private:
+    CDX9KelBoundsRecord* Record(D3DXFRAME* f) {
+        return &m_records[static_cast<std::size_t>(static_cast<D3DXFRAME_DERIVED*>(f) - m_frames.data())];
+    }
+    std::vector<D3DXFRAME_DERIVED> m_frames;
+    std::vector<CDX9KelBoundsRecord> m_records;
+    D3DXFRAME* m_pRoot = nullptr;
+    CDX9KelBoundsRecord* m_pRootRecord = nullptr;
+};
+
+// A ".x" text file of `count` empty frames in one sibling chain, the last
+// named `lastName` and the first holding one child frame named `childName`.
+void WriteSiblingChain(const std::filesystem::path& path, int count, const std::string& lastName,
+                       const std::string& childName) {
+    std::ofstream out(path, std::ios::binary);
+    out << "xof 0303txt 0032\n";
+    out << "Frame F0 { Frame " << childName << " {} }\n";
+    for (int i = 1; i + 1 < count; ++i) out << "Frame F" << i << " {}\n";
+    out << "Frame " << lastName << " {}\n";
+}
+
 } // namespace
+
+// A frame, then its whole sibling chain, then the frames below that chain,
+// those of the last sibling first: where a name stands twice, the frame met
+// first in that order is the one found.
+TEST(Engine2FrameSearch, SiblingChainsComeBeforeTheirChildrenAndTheLastSiblingsChildrenFirst) {
+    // A  B  C        (the root chain)
+    // A: dup { deep }   B: F { deep }   C: dup, dup
+    FrameTree tree({{"A", -1},
+                    {"B", -1},
+                    {"C", -1},
+                    {"dup", 0},
+                    {"deep", 3},
+                    {"F", 1},
+                    {"deep", 5},
+                    {"dup", 2},
+                    {"dup", 2}});
+    const struct {
+        const char* name;
+        int found;
+    } cases[] = {
+        {"A", 0},       // the root itself
+        {"C", 2},       // a sibling before any child
+        {"dup", 7},     // under the last sibling first, its first child before its second
+        {"deep", 6},    // under B (searched before A's children), two levels down
+        {"F", 5},       //
+        {"a", -1},      // names compare exactly
+        {"none", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tree.Find(c.name), c.found) << c.name;
+    EXPECT_FALSE(CDX9KelModel::FindFrameByName("A", nullptr, nullptr, nullptr, nullptr));
+}
+
+// A model of 200,000 sibling frames (2.4 MB): read, given its bounds and
+// searched from end to end, with no frame held on the call stack per
+// sibling. A name it lacks is simply not found.
+TEST_F(Engine2ModelTest, AModelOfTwoHundredThousandSiblingFramesIsSearchedToItsEnd) {
+    const std::filesystem::path file = folder / "siblings.x";
+    WriteSiblingChain(file, 200000, "Last", "Below");
+    CDX9KelModel* m = res.CreateModel(dev.m_pDevice, (folder.string() + "/").c_str(), "siblings.x");
+    ASSERT_NE(m, nullptr) << Log();
+    D3DXFRAME* frame = nullptr;
+    CDX9KelBoundsRecord* record = nullptr;
+    EXPECT_FALSE(CDX9KelModel::FindFrameByName("hull", m->m_pFrameRoot, m->m_pBounds, &frame, &record));
+    ASSERT_TRUE(CDX9KelModel::FindFrameByName("Last", m->m_pFrameRoot, m->m_pBounds, &frame, &record));
+    EXPECT_EQ(frame->pFrameSibling, nullptr);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_pSibling, nullptr);
+    // The first frame's child comes after the whole chain.
+    ASSERT_TRUE(CDX9KelModel::FindFrameByName("Below", m->m_pFrameRoot, m->m_pBounds, &frame, &record));
+    EXPECT_EQ(frame, m->m_pFrameRoot->pFrameFirstChild);
+    EXPECT_EQ(record, m->m_pBounds->m_pChild);
+}
 
 TEST_F(Engine2ModelTest, ShipLoadsWithItsHullFrameTexturesAndBoundsFromAnyDirectory) {
     char before[4096];

@@ -2,6 +2,7 @@
 // the factory's refusals.
 #include "GuiTestSupport.h"
 #include "common/HostileXml.h"
+#include "engine2/core/CDX9KelUtils.h"
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/CDX9KelGUIImage.h"
 #include "engine2/ui/gui/CDX9KelGUIText.h"
@@ -323,12 +324,17 @@ TEST_F(DialogList, FontLoaderMessages) {
 
 // Hostile font files: nodes that hide end tags from a naive nesting count,
 // and a plain file of 60,000 nested elements, each deep enough to overflow
-// the parser's stack. The loader checks the nesting before it parses: each
-// is refused with its line naming the file.
+// the parser's stack; and a good font description padded past the 1 MiB
+// cap, which is not even read. The loader checks the nesting before it
+// parses: each is refused with its line naming the file.
 TEST_F(DialogList, FontLoaderRefusesHostileFilesBeforeParsing) {
     LogCapture log(m_Folder);
     const std::size_t fonts = Gui().m_Fonts.size();
-    for (const auto& h : VornaTest::HostileXmlTexts("font")) {
+    std::vector<VornaTest::HostileXml> files = VornaTest::HostileXmlTexts("font");
+    std::string oversize = TestFontXml("font_0.bmp");
+    oversize.resize(CDX9KelUtils::kMaxScreenFileBytes + 1, ' ');
+    files.push_back({"a good font padded past the cap", oversize});
+    for (const auto& h : files) {
         VornaTest::WriteText(m_Folder / "hostile.xml", h.text);
         const std::string name = FromExe(m_Folder / "hostile.xml");
         const std::size_t before = log.Text().size();
@@ -337,7 +343,13 @@ TEST_F(DialogList, FontLoaderRefusesHostileFilesBeforeParsing) {
                   std::string::npos)
             << h.name;
     }
+    EXPECT_NE(log.Text().find("Error : CDX9KelUtils::ReadScreenFile : file larger than 1048576 bytes not read : "),
+              std::string::npos);
     EXPECT_EQ(Gui().m_Fonts.size(), fonts);
+    // At the cap itself the same font loads.
+    oversize.resize(CDX9KelUtils::kMaxScreenFileBytes);
+    VornaTest::WriteText(m_Folder / "atcap.xml", oversize);
+    EXPECT_EQ(Gui().LoadBitmapFontFromFile(FromExe(m_Folder / "atcap.xml").c_str()), static_cast<int>(fonts));
 }
 
 TEST_F(DialogList, DrawnControlsReachThePixels) {

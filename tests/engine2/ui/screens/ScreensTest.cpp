@@ -1,7 +1,9 @@
 // Screen files, "defaults.xml", "screens.slt" and "start.xml" written into a
 // fresh folder and read by the screen manager.
+#include <initializer_list>
 #include <tinyxml.h>
 
+#include "engine2/core/CDX9KelUtils.h"
 #include "engine2/core/render/CDX9KelRender.h"
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/GuiTestSupport.h"
@@ -253,6 +255,120 @@ TEST_F(Screens, DefaultsRefusals) {
     std::filesystem::remove(m_Folder / "Screens" / "screens.slt");
     EXPECT_FALSE(m_Screens.LoadScreens());
     EXPECT_NE(log.Text().find("ScreensList == NULL"), std::string::npos);
+}
+
+// Borders with their four percentages as texts.
+std::string BordersText(const char* t, const char* l, const char* b, const char* r) {
+    return std::string("<Borders><t>") + t + "</t><l>" + l + "</l><b>" + b + "</b><r>" + r + "</r></Borders>";
+}
+
+// The line of the log that holds every one of `parts`, empty when none does.
+std::string LineWith(const std::string& log, std::initializer_list<std::string> parts) {
+    std::size_t from = 0;
+    while (from < log.size()) {
+        std::size_t end = log.find('\n', from);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(from, end - from);
+        bool all = true;
+        for (const std::string& p : parts) all = all && line.find(p) != std::string::npos;
+        if (all) return line;
+        from = end + 1;
+    }
+    return {};
+}
+
+// Screen files a player may drop into the folder: each hostile one is dropped
+// or loses the element it cannot use, with a line naming the file, and every
+// other listed screen still loads. Borders keep their rule that only the
+// spans are checked (a control may reach past 100 %); percentages whose span
+// is not a number, or whose pixel edges no int holds, make nothing.
+TEST_F(Screens, HostileScreenFilesLoseWhatTheyCannotUseAndTheOthersLoad) {
+    const std::size_t cap = CDX9KelUtils::kMaxScreenFileBytes;
+    const std::string far = "2147483647";
+    auto screen = [](const std::string& dialogs) { return "<Screen><Dialogs>" + dialogs + "</Dialogs></Screen>"; };
+    auto padded = [&](std::size_t size) {
+        std::string text = screen("<Big>" + Borders(10, 10, 90, 90) + "</Big>");
+        text.resize(size, ' ');
+        return text;
+    };
+    const struct {
+        const char* file;
+        std::string text;
+        bool kept;                       // the screen loads
+        std::size_t items;               // controls of its dialog (not their parts)
+        std::vector<std::string> lines;  // log lines, each with the file's name
+    } cases[] = {
+        {"far.xml", screen("<Far>" + BordersText(far.c_str(), far.c_str(), far.c_str(), far.c_str()) + "</Far>"), false,
+         0,
+         {"Warning : CDX9KelCIIScreen::LoadFromXML : Borders out of range : dialog Far in file : ",
+          "Error : CDX9KelCIIScreen::LoadFromXML : dialog not create from file : "}},
+        {"nan.xml", screen("<Odd>" + BordersText("0", "nan", "50", "50") + "</Odd>"), false, 0,
+         {"Borders out of range : dialog Odd in file : "}},
+        {"endless.xml", screen("<Wide>" + BordersText("0", "1e999", "50", "1e999") + "</Wide>"), false, 0,
+         {"Borders out of range : dialog Wide in file : "}},
+        {"control.xml",
+         screen("<Main>" + Borders(0, 0, 50, 50) + "<Controls><Button>" +
+                BordersText(far.c_str(), far.c_str(), far.c_str(), far.c_str()) +
+                "<Texture>Default</Texture></Button><Image>" + BordersText("0", "91.9", "10", "100.01") + "<Texture>" +
+                m_World.m_Red + "</Texture></Image></Controls></Main>"),
+         true, 1, {"Borders out of range : Button in dialog Main in file : "}},
+        {"popup.xml",
+         screen("<Main>" + Borders(0, 0, 50, 50) + "<Controls><Button>" + Borders(20, 0, 30, 20) +
+                "<Texture>Default</Texture><PopUp>" + BordersText("0", "nan", "10", "10") +
+                "</PopUp></Button></Controls></Main>"),
+         true, 1, {"Borders out of range : PopUp in dialog Main in file : "}},
+        {"atcap.xml", padded(cap), true, 0, {}},
+        {"oversize.xml", padded(cap + 1), false, 0,
+         {"Error : CDX9KelUtils::ReadScreenFile : file larger than 1048576 bytes not read : ",
+          "Error : CDX9KelCIIScreen::LoadFromXML : xml file not read : "}},
+    };
+    std::string list = "other.xml\n";
+    for (const auto& c : cases) {
+        Write(c.file, c.text);
+        list += std::string(c.file) + "\n";
+    }
+    Write("other.xml", screen("<Only>" + Borders(10, 10, 90, 90) + "</Only>"));
+    Write("screens.slt", list);
+    LogCapture log(m_Folder);
+    ASSERT_TRUE(m_Screens.LoadScreens());
+    const std::string text = log.Text();
+    ASSERT_NE(m_Screens.GetScreen("other.xml"), nullptr);
+    EXPECT_EQ(m_Screens.GetScreen("other.xml")->GetEntries().size(), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CDX9KelCIIScreen* s = m_Screens.GetScreen(c.file);
+        ASSERT_EQ(s != nullptr, c.kept);
+        if (s) {
+            ASSERT_EQ(s->GetEntries().size(), 1u);
+            std::size_t items = 0;
+            for (const auto& control : Gui().GetDialog(s->GetEntries()[0]->dialogId)->m_Controls)
+                if (!control->m_bIsPart) ++items;
+            EXPECT_EQ(items, c.items);
+        }
+        for (const std::string& line : c.lines) EXPECT_NE(LineWith(text, {line, c.file}), "") << line << "\n" << text;
+    }
+}
+
+// "screens.slt" and "defaults.xml" above the cap are not read either, and
+// each refusal names the file.
+TEST_F(Screens, ListAndDefaultsAboveTheCapAreNotRead) {
+    const std::size_t cap = CDX9KelUtils::kMaxScreenFileBytes;
+    LogCapture log(m_Folder);
+    Write("screens.slt", "other.xml\n" + std::string(cap, '%'));
+    EXPECT_FALSE(m_Screens.LoadScreensList());
+    EXPECT_TRUE(m_Screens.m_Screens.empty());
+    EXPECT_NE(LineWith(log.Text(), {"file larger than 1048576 bytes not read : ", "screens.slt"}), "") << log.Text();
+    EXPECT_NE(log.Text().find("Error : CDXGUIScreenManager::LoadScreensList() : ScreensList == NULL"),
+              std::string::npos);
+
+    std::string defaults = VornaTest::ReadText(m_Folder / "Screens" / "defaults.xml");
+    defaults.resize(cap + 1, ' ');
+    Write("defaults.xml", defaults);
+    EXPECT_FALSE(m_Screens.LoadDefaults());
+    EXPECT_NE(LineWith(log.Text(), {"file larger than 1048576 bytes not read : ", "defaults.xml"}), "") << log.Text();
+    defaults.resize(cap);
+    Write("defaults.xml", defaults);
+    EXPECT_TRUE(m_Screens.LoadDefaults());
 }
 
 TEST_F(Screens, StartSequenceShowsItsFirstDialogAndLeavesNothingBehind) {
