@@ -157,7 +157,7 @@ TEST(Engine2FrameSearch, SiblingChainsComeBeforeTheirChildrenAndTheLastSiblingsC
     EXPECT_FALSE(CDX9KelModel::FindFrameByName("A", nullptr, nullptr, nullptr, nullptr));
 }
 
-// A model of 200,000 sibling frames (2.4 MB): read, given its bounds and
+// A model of 200,000 sibling frames (3.3 MB): read, given its bounds and
 // searched from end to end, with no frame held on the call stack per
 // sibling. A name it lacks is simply not found.
 TEST_F(Engine2ModelTest, AModelOfTwoHundredThousandSiblingFramesIsSearchedToItsEnd) {
