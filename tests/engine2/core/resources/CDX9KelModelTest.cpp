@@ -149,7 +149,7 @@ TEST(Engine2FrameSearch, SiblingChainsComeBeforeTheirChildrenAndTheLastSiblingsC
         {"C", 2},       // a sibling before any child
         {"dup", 7},     // under the last sibling first, its first child before its second
         {"deep", 6},    // under B (searched before A's children), two levels down
-        {"F", 5},       //
+        {"F", 5},       // a first child of the root chain
         {"a", -1},      // names compare exactly
         {"none", -1},
     };
