@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sys/stat.h>
 
 namespace Vorna2 {
 
@@ -81,9 +80,7 @@ bool CDX9KelUtils::ReadScreenFile(const std::string& path, std::string& out) {
     // Tell a file refused for its size from one that is missing: the callers'
     // own lines do not say which.
     if (FILE* f = Platform::OpenFile(path, "rb")) {
-        struct stat st {};
-        const bool large =
-            ::fstat(::fileno(f), &st) == 0 && static_cast<unsigned long long>(st.st_size) > kMaxScreenFileBytes;
+        const bool large = std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) > long(kMaxScreenFileBytes);
         std::fclose(f);
         if (large)
             g_Log.Write(LOG_ERROR, "Error : CDX9KelUtils::ReadScreenFile : file larger than %zu bytes not read : %s\n",
