@@ -31,9 +31,8 @@ struct Image {
     bool oversized = false;
 };
 
-// The largest picture of the demo is 1024 x 768 (its volumes are a few
-// slices deep); no texture, map picture or screen image needs more than 4096
-// a side.
+// The largest picture of the demo is 1024 x 768; no texture, map picture,
+// screen image or volume needs more than 4096 a side.
 constexpr UINT kMaxImageSide = 4096;
 constexpr UINT kMaxImageDepth = kMaxImageSide;
 constexpr size_t kMaxImageBytes = size_t(512) << 20;
