@@ -102,7 +102,8 @@ TEST(Paths, OverlongPathsAreRefusedAndLongOnesStillMended) {
     }
     // Nothing was made beside the one file of the test.
     std::vector<std::string> entries;
-    for (const auto& e : fs::recursive_directory_iterator(root)) entries.push_back(e.path().lexically_relative(root).string());
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        entries.push_back(e.path().lexically_relative(root).string());
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"Sub", "Sub/real.txt"}));
 }
