@@ -116,6 +116,12 @@ bool CDX9KelUtils::CopyPath(char* buffer, const char* text, std::size_t size) {
     return AppendPath(buffer, text, size);
 }
 
+std::string CDX9KelUtils::CutPath(const std::string& path) {
+    char buffer[kPathSize];
+    CopyPath(buffer, path.c_str());
+    return buffer;
+}
+
 bool CDX9KelUtils::GetIdenticalString(const char* a, const char* b) {
     if (!a || !b) return false;
     const std::size_t na = BoundedLength(a, kPathSize), nb = BoundedLength(b, kPathSize);

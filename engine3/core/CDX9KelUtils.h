@@ -41,6 +41,9 @@ public:
     static bool AppendPath(char* buffer, const char* name, std::size_t size = kPathSize);
     // Copies `text` into `buffer`, cut to size - 1 characters. False when cut.
     static bool CopyPath(char* buffer, const char* text, std::size_t size = kPathSize);
+    // The path as a path text holds it (CopyPath into kPathSize characters):
+    // log lines show a path taken from a data file this way, however long.
+    static std::string CutPath(const std::string& path);
 
     // ---- texts ----
     // Exact, case-sensitive equality, each text measured up to 260

@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/os/Paths.h"
@@ -27,6 +28,19 @@ constexpr DWORD DDSCAPS2_VOLUME = 0x200000u;
 DWORD Read32(const BYTE* p) {
     return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
            (static_cast<DWORD>(p[3]) << 24);
+}
+
+// Refuses an image for the size its header claims, keeping that size.
+bool RefuseSize(Image& out, std::string& error, UINT width, UINT height, UINT depth) {
+    out = Image{};
+    out.oversized = true;
+    out.info.Width = width;
+    out.info.Height = height;
+    out.info.Depth = depth;
+    error = "image of " + std::to_string(width) + " x " + std::to_string(height) +
+            (depth > 1 ? " x " + std::to_string(depth) : std::string()) + " pixels, larger than " +
+            std::to_string(kMaxImageSide) + " a side";
+    return false;
 }
 
 } // namespace
@@ -99,10 +113,12 @@ bool ReadDds(const BYTE* data, size_t size, Image& out, std::string& error, bool
         mips = 1;
     if (depth == 0)
         depth = 1;
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide || depth > kMaxImageDepth) {
+    if (width == 0 || height == 0) {
         error = "DDS size out of range";
         return false;
     }
+    if (width > kMaxImageSide || height > kMaxImageSide || depth > kMaxImageDepth)
+        return RefuseSize(out, error, width, height, depth);
 
     D3DFORMAT format = D3DFMT_UNKNOWN;
     if ((pfFlags & DDPF_FOURCC) && fourCC == kDx10) {
@@ -242,13 +258,14 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     }
     // A BMP with a negative height stores its rows top down; the decoder
     // reads it, but its header query passes the sign on.
-    if (h < 0 && h > -static_cast<int>(kMaxImageSide) - 1 && size >= 2 && data[0] == 'B' && data[1] == 'M')
+    if (h < 0 && h != INT_MIN && size >= 2 && data[0] == 'B' && data[1] == 'M')
         h = -h;
-    if (w <= 0 || h <= 0 || static_cast<UINT>(w) > kMaxImageSide || static_cast<UINT>(h) > kMaxImageSide ||
-        size_t(w) * size_t(h) * 4 > kMaxImageBytes) {
+    if (w <= 0 || h <= 0) {
         error = "image size out of range";
         return false;
     }
+    if (static_cast<UINT>(w) > kMaxImageSide || static_cast<UINT>(h) > kMaxImageSide)
+        return RefuseSize(out, error, static_cast<UINT>(w), static_cast<UINT>(h), 1);
     D3DXIMAGE_FILEFORMAT ff = D3DXIFF_BMP;
     if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0)
         ff = D3DXIFF_PNG;

@@ -3,9 +3,10 @@
 // DDS files through our own reader (2D, cube and volume images in A8R8G8B8,
 // X8R8G8B8, L8, DXT1, DXT3 and DXT5).
 //
-// Every size, mip count and face in a DDS header is checked against the
-// file's length before anything is allocated; images are capped at 16384
-// pixels a side (2048 deep) and 512 MB of pixel data.
+// The size in a file's header is checked before any pixel is decoded or
+// allocated: images are capped at 4096 pixels a side (width, height and a
+// volume's depth) and 512 MB of pixel data, and every size, mip count and face in a DDS header is
+// checked against the file's length.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -25,10 +26,15 @@ struct Image {
     UINT faces = 1; // 6 for a cube
     // face-major: levels[face * info.MipLevels + level]
     std::vector<ImageLevel> levels;
+    // Set when the file was refused for the size its header claims; info then
+    // holds that size (Width, Height, Depth) and levels stay empty.
+    bool oversized = false;
 };
 
-constexpr UINT kMaxImageSide = 16384;
-constexpr UINT kMaxImageDepth = 2048;
+// The largest picture of the demo is 1024 x 768; no texture, map picture,
+// screen image or volume needs more than 4096 a side.
+constexpr UINT kMaxImageSide = 4096;
+constexpr UINT kMaxImageDepth = kMaxImageSide;
 constexpr size_t kMaxImageBytes = size_t(512) << 20;
 
 bool IsCompressedFormat(D3DFORMAT format);

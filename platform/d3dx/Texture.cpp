@@ -10,6 +10,7 @@
 namespace {
 
 thread_local std::string t_imageError;
+thread_local std::string t_sizeRefusal;
 
 HRESULT Fail(const std::string& why, HRESULT hr = D3DXERR_INVALIDDATA) {
     t_imageError = why;
@@ -17,13 +18,17 @@ HRESULT Fail(const std::string& why, HRESULT hr = D3DXERR_INVALIDDATA) {
 }
 
 HRESULT Load(LPCSTR srcFile, Platform::Image& image, bool infoOnly = false) {
+    t_sizeRefusal.clear();
     if (!srcFile)
         return Fail("no file name", D3DERR_INVALIDCALL);
     std::string error;
     if (!Platform::FileExists(srcFile))
         return Fail(std::string(srcFile) + ": file not found", D3DERR_NOTAVAILABLE);
-    if (!Platform::ReadImageFile(srcFile, image, error, infoOnly))
+    if (!Platform::ReadImageFile(srcFile, image, error, infoOnly)) {
+        if (image.oversized)
+            t_sizeRefusal = std::string(srcFile) + ": " + error;
         return Fail(std::string(srcFile) + ": " + error);
+    }
     t_imageError.clear();
     return D3D_OK;
 }
@@ -38,6 +43,8 @@ void CopyRows(const Platform::ImageLevel& src, D3DLOCKED_RECT& dst, D3DFORMAT fo
 } // namespace
 
 const char* D3DXGetLastImageError() { return t_imageError.c_str(); }
+
+const char* D3DXGetLastImageSizeRefusal() { return t_sizeRefusal.c_str(); }
 
 HRESULT D3DXGetImageInfoFromFileA(LPCSTR srcFile, D3DXIMAGE_INFO* info) {
     if (!info)

@@ -94,6 +94,11 @@ HRESULT D3DXSaveSurfaceToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT format, IDi
                                const PALETTEENTRY* palette, const RECT* srcRect);
 // Why the last image call of this thread failed ("" after a success).
 const char* D3DXGetLastImageError();
+// When the last image call of this thread refused the file for the size its
+// header claims (more than 4096 pixels a side), the file and that size
+// ("FILE: image of W x H pixels, larger than 4096 a side"); "" otherwise.
+// Nothing is decoded or allocated for such a file.
+const char* D3DXGetLastImageSizeRefusal();
 
 // ---------------------------------------------------------------------------
 // Effects: our own ".fx" format (see Effect.cpp). Parameters are the

@@ -101,6 +101,11 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     const std::string folderPart = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     const std::string namePattern = slash == std::string::npos ? p : p.substr(slash + 1);
     std::string folder = folderPart.empty() ? std::string() : Platform::WithTrailingSeparator(Platform::NativePath(folderPart));
+    // A folder too long to be looked up is no folder, never the current one.
+    if (!folderPart.empty() && folder.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
 
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) {

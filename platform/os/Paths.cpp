@@ -43,11 +43,16 @@ std::string ToSlashes(std::string_view path) {
 }
 
 std::string NativePath(std::string_view path) {
+    // Refused before any work: no file of either program needs a longer path,
+    // and the system refuses one anyway.
+    if (path.size() > kMaxPathBytes) return std::string();
     std::string s = ToSlashes(path);
     if (s.empty() || Exists(s)) return s;
 
-    // Walk the components, mending the case of each one that is missing.
+    // Walk the components, mending the case of each one that is missing. The
+    // result grows in place, so the walk costs the length of the path once.
     std::string result;
+    result.reserve(s.size());
     size_t pos = 0;
     if (s[0] == '/') {
         result = "/";
@@ -57,18 +62,20 @@ std::string NativePath(std::string_view path) {
     while (pos <= s.size()) {
         size_t next = s.find('/', pos);
         if (next == std::string::npos) next = s.size();
-        std::string part = s.substr(pos, next - pos);
+        const std::string_view part(s.data() + pos, next - pos);
         if (!part.empty()) {
-            std::string candidate = result + part;
-            if (!lost && part != "." && part != ".." && !Exists(candidate)) {
-                const std::string dir = result.empty() ? std::string(".") : result;
-                std::string match = FindCaseInsensitive(dir, part);
-                if (!match.empty())
-                    candidate = result + match;
-                else
+            const size_t base = result.size();
+            result.append(part);
+            if (!lost && part != "." && part != ".." && !Exists(result)) {
+                const std::string dir = base == 0 ? std::string(".") : result.substr(0, base);
+                const std::string match = FindCaseInsensitive(dir, std::string(part));
+                if (!match.empty()) {
+                    result.resize(base);
+                    result.append(match);
+                } else {
                     lost = true;
+                }
             }
-            result = candidate;
         }
         if (next < s.size()) result += '/';
         pos = next + 1;

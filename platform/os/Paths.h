@@ -15,8 +15,14 @@ std::string ToSlashes(std::string_view path);
 // The path to use with the file system: separators converted, and every
 // component that does not exist with its exact case replaced by the one entry
 // of its folder that matches case-insensitively. Components that match nothing
-// are kept as given (so a file about to be created keeps its name).
+// are kept as given (so a file about to be created keeps its name). A path
+// longer than kMaxPathBytes gives an empty result, which every open, test and
+// creation below fails on, so the caller logs its own failure line.
 std::string NativePath(std::string_view path);
+// The longest path NativePath takes (the system's own limit); the programs'
+// paths are folder names of a few dozen characters and file names from data
+// files.
+constexpr size_t kMaxPathBytes = 4096;
 
 // fopen on NativePath(path). Text modes are binary on Linux; use ReadTextFile
 // to get text with '\r' dropped.

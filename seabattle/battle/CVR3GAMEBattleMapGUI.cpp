@@ -88,7 +88,7 @@ bool CVR3GAMEBattleMapPlayerDirectorHuman::CreateMapGUI(const std::string& path)
     TiXmlDocument doc;
     if (!LoadXmlFile(path, doc)) {
         g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3GAMEBattleMapPlayerDirectorHuman::CreateMapGUI() : xml file not read : ",
-                    path.c_str(), "\n");
+                    Vorna3D::CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     const TiXmlElement* root = doc.FirstChildElement("BattleMap");

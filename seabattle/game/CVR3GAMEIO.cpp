@@ -136,7 +136,7 @@ CVR3GAMEIO::EReadResult CVR3GAMEIO::ReadKindFile(EVR3GAMEFileKind kind, EFolder 
         const std::string path = MakePath(folder, fileName);
         if (LoadXmlFile(path, doc))
             return READ_DOCUMENT;
-        g_Log.Write(3, "%s%s%s%s", op, " : xml file not read : ", path.c_str(), "\n");
+        g_Log.Write(3, "%s%s%s%s", op, " : xml file not read : ", CDX9KelUtils::CutPath(path).c_str(), "\n");
         return READ_FAILED;
     }
     case VR3_FORM_BINARY:

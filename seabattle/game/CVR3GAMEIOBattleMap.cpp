@@ -88,7 +88,8 @@ bool CVR3GAMEIO::LoadBattleMapFromFile(const char* fileName, bool playersExist, 
     const std::string path = MakePath(FOLDER_BATTLE_MAPS, fileName);
     TiXmlDocument doc;
     if (!LoadXmlFile(path, doc)) {
-        g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadBattleMapFromFile() : xml file not read : ", path.c_str(), "\n");
+        g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadBattleMapFromFile() : xml file not read : ",
+                    CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     return LoadBattleMapFromXML(doc, playersExist, imposedEnvironment);

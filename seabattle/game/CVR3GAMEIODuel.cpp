@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/CDX9KelScene.h"
 #include "engine3/core/XMLReaders.h"
 #include "engine3/ui/gui3d/CVR3GUI3DManager.h"
@@ -51,7 +52,7 @@ bool CVR3GAMEIO::LoadDuelFromFile(const char* fileName) {
     m_pDuel->Clear();
     if (!LoadDuelDataFromXML(doc)) {
         g_Log.Write(3, "CVR3GAMEIO::LoadDuelFromFile() : LoadDuelDataFromXML() failed for file : %s\n",
-                    MakePath(FOLDER_DUEL, fileName).c_str());
+                    CDX9KelUtils::CutPath(MakePath(FOLDER_DUEL, fileName)).c_str());
         // A duel that failed half way is not kept.
         m_pDuel->Clear();
         return false;

@@ -105,7 +105,8 @@ bool CVR3GAMEIO::LoadCommonScenarioFromFile(const char* fileName) {
         const std::string path = MakePath(FOLDER_SCENARIOS, fileName);
         TiXmlDocument doc;
         if (!LoadXmlFile(path, doc)) {
-            g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadCommonScenarioFromFile() : xml file not read : ", path.c_str(),
+            g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadCommonScenarioFromFile() : xml file not read : ",
+                        CDX9KelUtils::CutPath(path).c_str(),
                         "\n");
             return false;
         }
@@ -488,7 +489,8 @@ bool CVR3GAMEIO::BeginScenarioFromScenarioFile() {
     const std::string path = MakePath(FOLDER_SCENARIOS, name.c_str());
     TiXmlDocument doc;
     if (!LoadXmlFile(path, doc)) {
-        g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadCommonScenarioFromFile() : xml file not read : ", path.c_str(), "\n");
+        g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadCommonScenarioFromFile() : xml file not read : ",
+                        CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     if (!BeginScenarioFromXML(doc)) {
@@ -587,7 +589,8 @@ bool CVR3GAMEIO::LoadHarbourMapFromFile(const char* fileName, const char* impose
     const std::string path = MakePath(FOLDER_HARBOUR_MAPS, fileName);
     TiXmlDocument doc;
     if (!LoadXmlFile(path, doc)) {
-        g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadHarbourMapFromFile() : xml file not read : ", path.c_str(), "\n");
+        g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadHarbourMapFromFile() : xml file not read : ",
+                    CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     return LoadHarbourMapFromXML(doc, imposedEnvironment);

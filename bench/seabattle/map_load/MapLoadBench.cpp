@@ -8,6 +8,10 @@
 // The loads of the two maps take turns; the previous map is cleared between
 // loads, outside the time. Prints per map the median, fastest and slowest
 // load in milliseconds, with the leaves of the loaded map's tree.
+// Then the refusal of a harbour map whose file name is too long to be a
+// path: 400,000 parts of "a/" (800 KB, under the scenario reader's cap), as
+// a hostile scenario may name one; median, fastest and slowest of as many
+// refusals as loads.
 // usage: bench_seabattle_map_load [loads] (default 15 of each map)
 #include "bench/BenchReport.h"
 #include "common/DemoData.h"
@@ -15,6 +19,7 @@
 #include "engine3/core/scene/CDXSceneTree.h"
 #include "platform/os/Paths.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
+#include "seabattle/game/CVR3GAMEHarbourMap.h"
 #include "seabattle/game/CVR3GAMEIO.h"
 #include "seabattle/game/CVR3GAMEManager.h"
 #include "seabattle/shell/CScene.h"
@@ -128,6 +133,28 @@ int main(int argc, char** argv) {
             }
     io.m_pBattleMap->Clear();
     for (MapLoads& l : loads) Report(l);
+
+    std::string longName;
+    longName.reserve(800020);
+    for (int i = 0; i < 400000; ++i) longName += "a/";
+    longName += "harbour.hrbmapxml";
+    io.m_pHarbourMap = CVR3GAMEManager::Get().GetHarbourMap();
+    MapLoads refusals{"harbour_long_name", {}};
+    for (int i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool loaded = io.LoadHarbourMapFromFile(longName.c_str(), nullptr);
+        const auto end = std::chrono::steady_clock::now();
+        if (loaded) {
+            std::fprintf(stderr, "bench_seabattle_map_load: a harbour map of an 800 KB name loaded\n");
+            return 1;
+        }
+        refusals.ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(refusals.ms.begin(), refusals.ms.end());
+    const std::string bytes = "name_bytes=" + std::to_string(longName.size()) + " refusals=" + std::to_string(count);
+    VornaBench::Figure("map_load/harbour_long_name_refusal_median", refusals.ms[refusals.ms.size() / 2], "ms", bytes);
+    VornaBench::Figure("map_load/harbour_long_name_refusal_fastest", refusals.ms.front(), "ms");
+    VornaBench::Figure("map_load/harbour_long_name_refusal_slowest", refusals.ms.back(), "ms");
     session.Stop();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine3/ui/sound/CVR3SOUNDDataOgg.h"
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/ui/sound/OpenALCheck.h"
 #include "platform/os/Paths.h"
 
@@ -30,7 +31,8 @@ bool CVR3SOUNDDataOgg::Open(const std::string& path, const std::string& name) {
     if (m_bOpened || m_decoder.IsOpen()) Close();
     m_pFile = Platform::OpenFile(path, "rb");
     if (!m_pFile) {
-        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDDataOgg::Open() : fopen_s() failed on file: ", path.c_str(), "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDDataOgg::Open() : fopen_s() failed on file: ",
+                    CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     m_strName = name;

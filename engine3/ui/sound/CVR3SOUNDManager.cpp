@@ -1,6 +1,7 @@
 #include "engine3/ui/sound/CVR3SOUNDManager.h"
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/render/CDX9KelCameraManager.h"
 #include "engine3/ui/localization/SafeXml.h"
 #include "engine3/ui/sound/CVR3SOUNDDataOgg.h"
@@ -316,7 +317,8 @@ CVR3SOUNDData* CVR3SOUNDManager::CreateSoundData(const std::string& path) {
     }
     auto* data = new CVR3SOUNDDataOgg();
     if (!data->Open(path, name)) {
-        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDManager::CreateSoundData : OGG open failed: ", path.c_str(), "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDManager::CreateSoundData : OGG open failed: ",
+                    CDX9KelUtils::CutPath(path).c_str(), "\n");
         delete data;
         return nullptr;
     }
@@ -407,7 +409,8 @@ SoundHandle CVR3SOUNDManager::LoadSound(const std::string& xmlPath) {
     if (xmlPath.empty() || !m_bRunning.load()) return {};
     TiXmlDocument doc;
     if (!LoadXmlFile(xmlPath, doc)) {
-        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDManager::LoadSound() : xml file not read : ", xmlPath.c_str(), "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDManager::LoadSound() : xml file not read : ",
+                    CDX9KelUtils::CutPath(xmlPath).c_str(), "\n");
         return {};
     }
     const char* const kFailed = "CVR3SOUNDManager::LoadSound() : CreateSound() failed for sound source: ";

@@ -18,8 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!written) return 0;
     Vorna3D::CVR3SOUNDDataOgg sound;
     if (sound.Open(path, "fuzz.ogg")) {
-        volatile int64_t sink = sound.m_llTotalSamples + sound.m_iChannels;
-        (void)sink;
+        // Kept apart: a file may claim up to 2^63 - 1 samples, so their sum
+        // would overflow.
+        volatile int64_t samples = sound.m_llTotalSamples;
+        volatile int channels = sound.m_iChannels;
+        (void)samples;
+        (void)channels;
     }
     sound.Close();
     std::remove(path.c_str()); // no file left behind when the run ends

@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/OversizedImages.h"
 #include "platform/d3dx/ImageFile.h"
 #include "platform/d3dx/XFileReader.h"
 #include "platform/d3dx/d3dx9.h"
@@ -244,6 +246,44 @@ TEST(ImageTest, BmpAndTgaReadWholeAndShortFilesAreRefused) {
             EXPECT_FALSE(err.empty());
             EXPECT_TRUE(img.levels.empty());
         }
+    }
+}
+
+// Every kind of image file the reader takes is measured by its header before
+// anything is decoded: a header claiming more than 4096 pixels a side is
+// refused, also by the header-only query, and the refusal keeps the claimed
+// size for the caller's log line.
+TEST(ImageTest, HeadersClaimingMoreThan4096ASideAreRefusedBeforeDecoding) {
+    for (const VornaTest::OversizedImage& c : VornaTest::OversizedImages()) {
+        SCOPED_TRACE(c.name);
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                 (c.depth > 1 ? " x " + std::to_string(c.depth) : std::string()) + " pixels";
+        for (const bool infoOnly : {true, false}) {
+            Platform::Image img;
+            std::string err;
+            EXPECT_FALSE(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err, infoOnly));
+            EXPECT_NE(err.find(size), std::string::npos) << err;
+            EXPECT_TRUE(img.oversized);
+            EXPECT_EQ(img.info.Width, c.width);
+            EXPECT_EQ(img.info.Height, c.height);
+            EXPECT_EQ(img.info.Depth, c.depth);
+            EXPECT_TRUE(img.levels.empty());
+        }
+    }
+    // Up to 4096 a side the header is taken; a short or damaged file is then
+    // refused for what it is, not for its size.
+    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{4096, 4096}, {4096, 1}, {1, 4096}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const std::vector<uint8_t> png = VornaTest::PngHeader(w, h);
+        Platform::Image img;
+        std::string err;
+        EXPECT_TRUE(Platform::ReadImage(png.data(), png.size(), img, err, true)) << err;
+        EXPECT_EQ(img.info.Width, w);
+        EXPECT_EQ(img.info.Height, h);
+        EXPECT_FALSE(img.oversized);
+        const std::vector<uint8_t> tga = VornaTest::TgaHeader(uint16_t(w), uint16_t(h));
+        EXPECT_FALSE(Platform::ReadImage(tga.data(), tga.size(), img, err, true));
+        EXPECT_FALSE(img.oversized) << err;
     }
 }
 

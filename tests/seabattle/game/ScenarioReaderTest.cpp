@@ -158,3 +158,31 @@ TEST_F(ScenarioReader, FleetShipsAreBuiltWholeAndFormColumns) {
     EXPECT_FALSE(d->PrepareDataForBattleMap());
     EXPECT_NE(Log().find("FleetProgressShipsAttachToAll() failed"), std::string::npos);
 }
+
+// A harbour file name from a scenario is joined to the harbour folder as
+// given. Past the longest path the system takes, the name is refused at
+// once through the reader's own line, which shows the path cut as a path
+// text holds it.
+TEST_F(ScenarioReader, OverlongHarbourFileNamesAreRefusedWithTheCutPath) {
+    std::string manyParts;
+    for (int i = 0; i < 100000; ++i) manyParts += "a/";
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"100,000 parts of 'a/' (200 KB)", manyParts + "harbour.hrbmapxml"},
+        {"one name of 5,000 characters", std::string(5000, 'b') + ".hrbmapxml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vorna3D::g_Log.Open((m_dir / "Vorna3Log.log").c_str()); // a fresh log for each case
+        EXPECT_FALSE(m_pIO->LoadHarbourMapFromFile(c.file.c_str(), nullptr));
+        const std::string path = m_pIO->MakePath(CVR3GAMEIO::FOLDER_HARBOUR_MAPS, c.file.c_str());
+        const std::string line =
+            "CVR3GAMEIO::LoadHarbourMapFromFile() : xml file not read : " + path.substr(0, 259) + "\n";
+        const std::string log = Log();
+        EXPECT_NE(log.find(line), std::string::npos) << log.substr(0, 2000);
+        EXPECT_LT(log.size(), 2000u);
+    }
+}

@@ -27,11 +27,11 @@ struct ScenarioRunResult {
 
 // The game's log and its autosaves go to a folder of the test's own, never
 // beside the programs.
-ScenarioRunResult Scenario(const std::string& args) {
-    const fs::path out = VornaTest::FreshFolder();
-    const std::string command = "'" + (fs::path(VORNA_BIN_DIR) / "battlesim").string() +
-                                "' scenario demo_scenario_auto.scnrxml --step-ms 60 --out '" + out.string() + "/' " +
-                                args + " 2>&1";
+ScenarioRunResult Scenario(const std::string& args, const std::string& file = "demo_scenario_auto.scnrxml",
+                           fs::path out = {}) {
+    if (out.empty()) out = VornaTest::FreshFolder();
+    const std::string command = "'" + (fs::path(VORNA_BIN_DIR) / "battlesim").string() + "' scenario '" + file +
+                                "' --step-ms 60 --out '" + out.string() + "/' " + args + " 2>&1";
     ScenarioRunResult run;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return run;
@@ -121,4 +121,33 @@ TEST(ScenarioCommand, DemoScenarioPlaysThroughBothStepsWithTheSameShips) {
     for (int serial : shipsByBattle[2])
         if (shipsByBattle[1].count(serial)) ++survivorsBack;
     EXPECT_EQ(survivorsBack, shipsByBattle[1].size() - sunkInFirst.size()) << run.out;
+}
+
+// A scenario file of a player's own (the demo's watched scenario with its
+// first harbour file renamed to 100,000 parts of "a/", 200 KB) names the
+// harbour by a path longer than any the system takes: the harbour is refused
+// at once through the reader's own line, which shows the path cut as a path
+// text holds it, and the run ends without a signal.
+TEST(ScenarioCommand, OverlongHarbourFileNameIsRefusedWithTheCutPath) {
+    const fs::path scenarios = fs::path(VORNA_BIN_DIR) / "Data" / "Scenarios";
+    std::string text = VornaTest::ReadText(scenarios / "demo_scenario_auto.scnrxml");
+    const std::string harbour = "<File>demo_harbour.hrbmapxml</File>";
+    const size_t at = text.find(harbour);
+    ASSERT_NE(at, std::string::npos);
+    std::string name;
+    for (int i = 0; i < 100000; ++i) name += "a/";
+    name += "harbour.hrbmapxml";
+    text.replace(at, harbour.size(), "<File>" + name + "</File>");
+    const fs::path dir = VornaTest::FreshFolder();
+    const fs::path file = dir / "own.scnrxml";
+    VornaTest::WriteText(file, text);
+    fs::create_directories(dir / "out");
+    // The game takes the scenario's name relative to its scenario folder.
+    const std::string relative = fs::relative(file, scenarios).string();
+    const ScenarioRunResult run = Scenario("--auto --seed 1", relative, dir / "out");
+    ASSERT_GE(run.exitCode, 0) << run.out.substr(0, 4000);
+    const std::string path = (fs::path(VORNA_BIN_DIR) / "Data").string() + "\\Harbour_Maps\\" + name;
+    const std::string line = "CVR3GAMEIO::LoadHarbourMapFromFile() : xml file not read : " + path.substr(0, 259) + "\n";
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out.substr(0, 4000);
+    EXPECT_EQ(run.out.find(path.substr(0, 260)), std::string::npos);
 }

@@ -4,7 +4,9 @@
 
 #include "TestFolder.h"
 #include "common/OffscreenDevice.h"
+#include "common/OversizedImages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -266,3 +268,32 @@ TEST_F(Engine2ResManagerTest, PlaneIsRefusedWithoutSizeAndFollowsFromAQuarterUp)
     EXPECT_FLOAT_EQ(m._42, 1.3f);
 }
 
+
+// A picture whose header claims more than 4096 pixels a side (a hostile map
+// picture or ship texture) is refused before it is decoded: the texture
+// failure line, then one line with the file and the size it claims. Other
+// broken files keep their one line.
+TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) {
+    for (const VornaTest::OversizedImage& c : VornaTest::OversizedImages()) {
+        SCOPED_TRACE(c.name);
+        std::string file = c.name;
+        std::replace(file.begin(), file.end(), ' ', '_');
+        file += std::string(".") + c.extension;
+        std::ofstream(folder / "a" / file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), long(c.bytes.size()));
+        EXPECT_EQ(res.CreateTextureFromFile(dev.m_pDevice, file.c_str(), a.c_str(), false, 0, nullptr), nullptr);
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                 (c.depth > 1 ? " x " + std::to_string(c.depth) : std::string());
+        const std::string log = Log();
+        EXPECT_NE(log.find("Texture not found: " + a + file + ", DirectX Error String: "), std::string::npos) << log;
+        EXPECT_NE(log.find("Texture too large: " + a + file + ": image of " + size +
+                           " pixels, larger than 4096 a side\n"),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_TRUE(res.m_Textures.empty());
+    std::ofstream(folder / "a" / "broken.png", std::ios::binary) << "\x89PNG not really";
+    EXPECT_EQ(res.CreateTextureFromFile(dev.m_pDevice, "broken.png", a.c_str(), false, 0, nullptr), nullptr);
+    EXPECT_EQ(Log().find("Texture too large: " + a + "broken.png"), std::string::npos);
+    EXPECT_NE(res.CreateTextureFromFile(dev.m_pDevice, "shared.bmp", a.c_str(), false, 0, nullptr), nullptr);
+}

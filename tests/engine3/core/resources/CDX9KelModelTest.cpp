@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "TestFolder.h"
 #include "common/OffscreenDevice.h"
+#include "common/OversizedImages.h"
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine3/core/resources/CDX9KelModel.h"
@@ -236,6 +239,37 @@ TEST_F(ModelTest, MissingAndBrokenFilesLogAndGiveNull) {
     EXPECT_NE(text.find("Texture not found: " + kTextures + "missing.bmp, DirectX Error String: "),
               std::string::npos);
     EXPECT_NE(text.find("not create frame from file : " + kTextures + "hull_diffuse.bmp"), std::string::npos);
+}
+
+// A ship texture whose header claims more than 4096 pixels a side is refused
+// before it is decoded: the texture failure line, then one line with the
+// file and the size it claims.
+TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
+    const std::filesystem::path dir = VornaTest::FreshFolder();
+    const std::string folder = dir.string() + "/";
+    const std::string log = folder + "gfxres.log";
+    g_Log.Open(log.c_str());
+    for (const VornaTest::OversizedImage& c : VornaTest::OversizedImages()) {
+        SCOPED_TRACE(c.name);
+        std::string file = c.name;
+        std::replace(file.begin(), file.end(), ' ', '_');
+        file += std::string(".") + c.extension;
+        std::ofstream(dir / file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), long(c.bytes.size()));
+        EXPECT_EQ(m_res.CreateTextureFromFile(folder.c_str(), file.c_str(), false, 0), nullptr);
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                 (c.depth > 1 ? " x " + std::to_string(c.depth) : std::string());
+        const std::string text = VornaTest::ReadText(log);
+        EXPECT_NE(text.find("Texture not found: " + folder + file + ", DirectX Error String: "), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Texture too large: " + folder + file + ": image of " + size +
+                            " pixels, larger than 4096 a side\n"),
+                  std::string::npos)
+            << text;
+    }
+    // A demo texture still loads.
+    EXPECT_NE(m_res.CreateTextureFromFile(kTextures.c_str(), "keyed.bmp", false, 0), nullptr);
+    g_Log.Reset();
 }
 
 TEST_F(ModelTest, TexturesAreSharedAndDynamicOnesComeBackAfterLoss) {
