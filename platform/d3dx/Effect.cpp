@@ -126,6 +126,7 @@ public:
 
     bool Build(const char* text, size_t size, std::string& log) {
         std::string source(text, size);
+        source.erase(0, Platform::XmlDocumentStart(source));
         if (!Platform::XmlDepthWithin(source, kMaxEffectDepth)) {
             log = "effect XML: elements nested too deeply";
             return false;

@@ -194,6 +194,8 @@ private:
 
 } // namespace
 
+size_t XmlDocumentStart(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
 int XmlNestingDepth(const std::string& text, int cap) { return Scanner(text).Depth(cap, true); }
 
 bool XmlDepthWithin(const std::string& text, int maxDepth) {

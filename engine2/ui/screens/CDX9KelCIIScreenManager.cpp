@@ -57,7 +57,8 @@ bool CDX9KelCIIScreenManager::LoadDefaults() {
     if (!m_pGUIManager) return false;
     TiXmlDocument doc;
     if (!ReadScreenXml(ScreenPath("defaults.xml"), doc)) {
-        g_Log.Write(-1, "Error : CDX9KelCIIScreenManager::LoadDefaults : xml file not read : %s\n",
+        // Which file failed; the error itself is the caller's line.
+        g_Log.Write(LOG_INFO, "CDX9KelCIIScreenManager::LoadDefaults : xml file not read : %s\n",
                     ScreenPath("defaults.xml").c_str());
         return false;
     }
@@ -138,7 +139,7 @@ bool CDX9KelCIIScreenManager::ProcStartDialog() {
     TiXmlDocument doc;
     bool loaded = ReadScreenXml(ScreenPath("start.xml"), doc);
     if (!loaded)
-        g_Log.Write(-1, "Error : CDXGUIScreenManager::ProcStartDialog() : xml file not read : %s\n",
+        g_Log.Write(LOG_INFO, "CDXGUIScreenManager::ProcStartDialog() : xml file not read : %s\n",
                     ScreenPath("start.xml").c_str());
     TiXmlElement* root = loaded ? doc.FirstChildElement("Screen") : nullptr;
     if (root && root->FirstChildElement("Modules")) {

@@ -156,6 +156,51 @@ TEST(ColumnMovement, FollowersWaitOrCatchUpAndLongFramesMoveAsFarAsTheLongestSte
     }
 }
 
+TEST(ColumnMovement, AFollowerOffTheLineTurnsByTwiceTheBearingOverItsStepsToTheShipAhead) {
+    // The follower heads `bearing` off the line to its leader, dead ahead of
+    // it. When it moves the leader has already stepped on, so the gap is d =
+    // z + the step; n is the number of whole steps of length v in d.
+    const struct {
+        float frame, z, bearing;
+        int n;
+        float v;
+    } cases[] = {
+        {20.0f, 11.1f, 0.6f, 13, 0.9f},      // d 12: 13.3 steps
+        {1.0f, 11.955f, -0.6f, 266, 0.045f}, // d 12 in the shortest step: 266.7
+        {20.0f, 15.1f, 0.4f, 11, 1.35f},     // d 16, past 1.5 stations: 1.5 steps, 11.9 of them
+        {4.0f, 10.32f, -1.0f, 58, 0.18f},    // d 10.5: 58.3 steps
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.n);
+        D3DXMATRIX leader = At(0, 0), follower;
+        D3DXMatrixRotationY(&follower, k.bearing);
+        follower._43 = k.z;
+        const D3DXMATRIX before = follower;
+        GameColumnRecord column;
+        column.m_Ids = {1, 2};
+        column.m_Ships = {{&leader, nullptr}, {&follower, nullptr}};
+        CDX9KelSeaPathGenerator gen;
+        SeaMoveParams p;
+        p.m_fMaxSpeed = 10.0f;
+        p.m_fMaxTurnRate = 0.05f;
+        p.m_fStartSpeed = 10.0f;
+        const int path = gen.CreatePath(&p, &leader, 100.0f, true);
+        gen.AddSegment(path, 100.0f, 10.0f, 0.0f);
+        gen.ReleasePath(path);
+        CDX9KelColumnMovement movement;
+        movement.AddColumn(&column, gen, path);
+        movement.Update(k.frame);
+        ASSERT_NEAR(leader._43, -0.045f * k.frame, 1e-5);
+        // The heading's signed angle off the line from where the follower
+        // stood to the leader (straight down -z): -bearing before the step.
+        const auto off = [](const D3DXMATRIX& m) { return std::atan2(-m._31, m._33); };
+        ASSERT_NEAR(off(before), -k.bearing, 1e-6);
+        EXPECT_NEAR(off(follower), -k.bearing * (1.0f - 2.0f / static_cast<float>(k.n)), 2e-5)
+            << "turned by " << off(follower) - off(before) << ", not 2 x bearing / n";
+        EXPECT_NEAR(Dist(before, follower), k.v, 1e-4);
+    }
+}
+
 TEST(ColumnMovement, SettersRecordsAndRelations) {
     CDX9KelColumnMovement m;
     m.SetSpeedFactor(0.5f);

@@ -272,6 +272,64 @@ TEST_P(ScreenSizesTest, TheTextsTheGameWritesWhileItRunsFitTheirPlaces) {
     }
 }
 
+// Go's help comes up beside the pointer resting on the button (32 pixels to
+// its right; above it where it would pass the window's bottom). Wherever on
+// the button the pointer rests, the help shows whole and covers none of the
+// movement panel's other controls, so the orders stay in view beside it.
+TEST_P(ScreenSizesTest, TheGoButtonsHelpLeavesTheMovementPanelsOtherControlsInView) {
+    const WindowSize size = GetParam();
+    const RECT window{0, 0, size.width, size.height};
+    GuiTest::LogCapture log(m_Folder);
+    ASSERT_EQ(LoadAll().size(), 7u) << log.Text();
+    VornaCampaign::CDX9KelMapScreen mapScreen;
+    ASSERT_TRUE(mapScreen.Bind(m_Screens.GetScreen("map.xml"), &m_World.m_Gui));
+    CDX9KelGUIButton* go = mapScreen.m_pGo;
+    const CDX9KelGUIButton* stop = mapScreen.m_pStop;
+    const CDX9KelGUIDialog* panel = mapScreen.m_Movement.m_pDialog;
+    ASSERT_TRUE(go != nullptr && stop != nullptr && panel != nullptr);
+    ASSERT_NE(go->m_pPopUpText, nullptr);
+    // Go with its parts and its help; Stop, which stands in Go's place only
+    // while a column sails (Go is hidden then); the panel's background.
+    std::set<const CDX9KelGUIControl*> skip{go, go->m_pTextPart, go->m_pImagePart, go->m_pPopUpText, go->m_pPopUpImage,
+                                           stop, stop->m_pTextPart, stop->m_pImagePart};
+    std::vector<std::pair<std::string, const CDX9KelGUIControl*>> others;
+    for (std::size_t k = 0; k < panel->m_Controls.size(); ++k) {
+        const CDX9KelGUIControl* c = panel->m_Controls[k].get();
+        if (skip.count(c) || RectInside(panel->m_Rect, c->m_Rect)) continue;
+        others.emplace_back("control " + std::to_string(k), c);
+    }
+    // The rudder, the speed display and slider, Detach, Amidships and the
+    // two labels (with the parts of the buttons and sliders).
+    ASSERT_GE(others.size(), 7u);
+
+    const RECT button = go->m_Rect;
+    int points = 0, failures = 0;
+    const auto axis = [](LONG from, LONG to) {
+        std::vector<LONG> at;
+        for (LONG v = from; v < to; v += 3) at.push_back(v);
+        at.push_back(to - 1);
+        return at;
+    };
+    for (const LONG y : axis(button.top, button.bottom))
+        for (const LONG x : axis(button.left, button.right)) {
+            go->ShowPopUpNow(POINT{x, y});
+            ASSERT_TRUE(go->PopUpShown());
+            const RECT hint = go->m_pPopUpImage ? go->m_pPopUpImage->m_Rect : go->m_pPopUpText->m_Rect;
+            ++points;
+            std::string wrong;
+            if (!RectInside(hint, window)) wrong += " leaves the window;";
+            if (hint.left <= x) wrong += " lies under the pointer;";
+            for (const auto& [name, c] : others)
+                if (RectsOverlap(hint, c->m_Rect)) wrong += " covers " + name + " " + DescribeRect(c->m_Rect) + ";";
+            if (!wrong.empty() && failures++ < 3)
+                ADD_FAILURE() << "the pointer at (" << x << ", " << y << ") on Go " << DescribeRect(button)
+                              << ": the help " << DescribeRect(hint) << wrong;
+            go->HidePopUp();
+        }
+    EXPECT_EQ(failures, 0) << "of " << points << " points on the button";
+    EXPECT_GT(points, 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(SettingsProgramSizes, ScreenSizesTest,
                          ::testing::Values(WindowSize{800, 600}, WindowSize{1024, 768}, WindowSize{1280, 1024}),
                          [](const ::testing::TestParamInfo<WindowSize>& info) {

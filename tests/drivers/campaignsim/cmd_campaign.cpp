@@ -419,6 +419,17 @@ private:
             else shot("round_result");
             wait = m_iTourAt == 30 ? 0 : 2;
             break;
+        // The pointer resting on Go brings up the button's help after its
+        // delay (1.5 s).
+        case 31:
+            MovePointer(screen.m_pGo);
+            wait = 2000 / static_cast<int>(std::max<DWORD>(GetOptions().frameMs, 1)) + 10;
+            break;
+        case 32:
+            shot("go_hint");
+            Report(std::string("go help ") + (screen.m_pGo && screen.m_pGo->PopUpShown() ? "shown" : "not shown"));
+            wait = 2;
+            break;
         default: EndRun(); break;
         }
         m_iTourWait = wait;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,7 @@ TEST(XmlText, NodesThatHideEndTagsNestAsTheParserReadsThem) {
         // The declaration's own attributes keep a '>' in their quotes; others do not.
         {"<a><?xml version=\"<a>\"?><b/></a>", 2},
         {"<a><?xml foo=\"x>\"?><b/></a>", 2},
+        {"<?xml version=\">\"?><a><b/></a>", 2},
         // An unknown node ends at its first '>', quotes or not.
         {"<a><!x \">\"<b></b></a>", 2},
         // A character reference runs to its ';', over whatever lies between.
@@ -87,7 +89,12 @@ TEST(XmlText, NodesThatHideEndTagsNestAsTheParserReadsThem) {
 }
 
 TEST(XmlText, HostileTextsAreRefusedAndTheDepthLimitStays) {
-    for (const auto& h : VornaTest::HostileXmlTexts()) {
+    std::vector<VornaTest::HostileXml> hostile = VornaTest::HostileXmlTexts();
+    // A '>' in the declaration's quotes does not end it: what follows is the
+    // document, nested as deep as ever.
+    hostile.push_back({"declaration holding a '>'", "<?xml version=\">\"?>" +
+                                                        VornaTest::RepeatedUnit("<a>", VornaTest::kHostileUnits, "</a>")});
+    for (const auto& h : hostile) {
         EXPECT_FALSE(Platform::XmlDepthWithin(h.text, kDepth)) << h.name;
         EXPECT_EQ(Platform::XmlNestingDepth(h.text, kDepth), kDepth + 1) << h.name;
     }

@@ -292,6 +292,34 @@ TEST_F(BehaviourTest, WithdrawalSendsABeatenShipAloneToTheRunawayPointAndOffTheM
     EXPECT_EQ(b.m_stdvFreeColumns.size(), pooled + 1);
 }
 
+TEST_F(BehaviourTest, ABattleThatEndsWhileAShipWithdrawsCountsItAsSurviving) {
+    CVR3GAMEBattleMapShip* lead = Ship(own, "Lead", 0.0f, 0.0f);
+    CVR3GAMEBattleMapShip* hurt = Ship(own, "Hurt", 0.0f, -12.0f);
+    CVR3GAMEBattleMapShip* sunk = Ship(own, "Sunk", 30.0f, 0.0f);
+    Column(own, {lead, hurt});
+    Column(own, {sunk});
+    sunk->m_bSunk = true;
+    sunk->m_pBattleShip->TotalDurability = 300.0f;
+    CVR3GAMEComputerPlayerBaseBehaviour b;
+    b.m_pOwner = &director;
+    b.CreateIntellColumnsPool();
+    ASSERT_TRUE(b.Init(&own));
+    hurt->m_pBattleShip->DamagePercent = 75.0f;
+    b.WithdrawalTask();
+    // Under way to the runaway point, still inside the battle borders.
+    ASSERT_TRUE(hurt->m_bWithdrawn);
+    MoveTo(hurt, 0.0f, -90.0f);
+    b.WithdrawalTask();
+    ASSERT_TRUE(hurt->m_bWithdrawn);
+    ASSERT_TRUE(hurt->m_pSceneObject->m_bVisible);
+
+    // The time is up now.
+    ASSERT_TRUE(director.PrepareDataForHarbour(6));
+    EXPECT_EQ(own.m_uSurvivingShips, 2u);
+    EXPECT_EQ(own.m_uLostShips, 1u);
+    EXPECT_FLOAT_EQ(own.m_fLostDurability, 300.0f);
+}
+
 TEST_F(BehaviourTest, PoolGrowsWhenEmpty) {
     CVR3GAMEComputerPlayerBaseBehaviour b;
     b.CreateIntellColumnsPool();

@@ -254,8 +254,9 @@ TEST_F(CampaignCommand, OrdinaryOrdersPlayTheDemoCampaignToItsScores) {
 }
 
 // The pictured tour of the first map's screen is played by clicks: the
-// chart opens a unit's card, and the save dialog saves under the typed name,
-// closes, and lists the save when it opens again.
+// chart opens a unit's card, the save dialog saves under the typed name,
+// closes, and lists the save when it opens again, and the pointer resting
+// on Go brings up its help.
 TEST_F(CampaignCommand, TheMapScreenTourSavesByClicksAndPicturesEachStep) {
     fs::create_directories(dir / "tour");
     const Result r = Run("demo_campaign.xml --pictures tour --max-frames 3000");
@@ -263,11 +264,12 @@ TEST_F(CampaignCommand, TheMapScreenTourSavesByClicksAndPicturesEachStep) {
     EXPECT_NE(r.out.find("save dialog closed"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(Saves() / "Evening.wxsave"));
     for (const char* name : {"scenario_1", "map", "chart", "chart_hint", "unit_card", "map_menu", "save_dialog",
-                             "save_typed", "save_done", "save_list"}) {
+                             "save_typed", "save_done", "save_list", "go_hint"}) {
         EXPECT_NE(r.out.find(std::string("picture ") + name + " frame"), std::string::npos) << name;
         EXPECT_GT(fs::exists(dir / "tour" / (std::string(name) + ".png")) ? fs::file_size(dir / "tour" / (std::string(name) + ".png")) : 0u,
                   1000u)
             << name;
     }
     EXPECT_NE(r.out.find("unit card shown"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("go help shown"), std::string::npos) << r.out;
 }

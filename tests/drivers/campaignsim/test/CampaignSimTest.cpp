@@ -99,9 +99,12 @@ TEST_F(CampaignSimTest, FramesRunAndTheLogTellsTheStartInOrder) {
     }
     EXPECT_EQ(log.rfind(" End\n"), log.size() - 5);
     // This folder has no screens and no game data: the screens' defaults
-    // file is named as not read, the game scene says so and starts anyway. The null sound backend's device is the software
-    // device the campaign asks for. Nothing else goes wrong.
-    for (const char* line : {"Error : CDX9KelCIIScreenManager::LoadDefaults : xml file not read : ",
+    // file is named as not read (a note, not a second error for the same
+    // failure), the game scene says so and starts anyway. The null sound
+    // backend's device is the software device the campaign asks for.
+    // Nothing else goes wrong.
+    EXPECT_EQ(log.find("Error : CDX9KelCIIScreenManager::LoadDefaults"), std::string::npos) << log;
+    for (const char* line : {" CDX9KelCIIScreenManager::LoadDefaults : xml file not read : ",
                              "Error : CDX9KelCIIScreenManager::LoadScreens() : LoadDefaults() == false\n",
                              "Error : CDX9KelDataIO::LoadArtillery : xml file not read : ",
                              "Error : CDX9KelGameMap::LoadAllMapsGraphicData : xml file not read : ",
@@ -110,7 +113,7 @@ TEST_F(CampaignSimTest, FramesRunAndTheLogTellsTheStartInOrder) {
     size_t errors = 0;
     for (size_t at = log.find("Error : "); at != std::string::npos; at = log.find("Error : ", at + 1)) ++errors;
     EXPECT_EQ(log.find("OpenAL Device"), std::string::npos) << log;
-    EXPECT_EQ(errors, 5u) << log;
+    EXPECT_EQ(errors, 4u) << log;
 }
 
 TEST_F(CampaignSimTest, FramesShowTheStartScreensFromTheCampaignsScreenFolder) {

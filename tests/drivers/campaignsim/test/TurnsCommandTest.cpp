@@ -105,7 +105,8 @@ TEST(TurnsCommand, ThreeSeedsDoNotAllPlayTheSameGame) {
 // with the rudder amidships sails, with no notice.
 TEST(TurnsCommand, GoForAColumnAtRestWithTheRudderOverShowsWhyNothingSails) {
     const std::string notice =
-        "turn 1 notice go \"A column at rest first gathers way on a straight course: rudder amidships\"";
+        "turn 1 notice go \"Go: the column sails its planned route. A column at rest first gathers way on a straight "
+        "course: rudder amidships\"";
     const Result over = Turns("demo_strait.map --rounds 1 --script " + Script("turns_rest_rudder.txt") +
                               " --seed 1 --frame-ms 100 --log");
     ASSERT_EQ(over.exitCode, 0) << over.out;

@@ -3,6 +3,9 @@
 #include <initializer_list>
 #include <tinyxml.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "engine2/core/CDX9KelUtils.h"
 #include "engine2/core/render/CDX9KelRender.h"
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
@@ -369,6 +372,41 @@ TEST_F(Screens, ListAndDefaultsAboveTheCapAreNotRead) {
     defaults.resize(cap);
     Write("defaults.xml", defaults);
     EXPECT_TRUE(m_Screens.LoadDefaults());
+}
+
+TEST_F(Screens, AMissingDefaultsOrStartFileIsOneErrorAndTheFileIsNamedBesideIt) {
+    CDX9KelRender render;
+    render.m_pD3DDevice = m_World.m_Device.m_pDevice;
+    m_Screens.m_pRender = &render;
+    Write("screens.slt", "menu.xml\n");
+    const struct {
+        const char* file;
+        std::function<bool()> load;
+        const char* error; // the one counted line
+        const char* note;  // the line naming the file
+    } cases[] = {
+        {"defaults.xml", [this] { return m_Screens.LoadScreens(); },
+         "Error : CDX9KelCIIScreenManager::LoadScreens() : LoadDefaults() == false\n",
+         "CDX9KelCIIScreenManager::LoadDefaults : xml file not read : "},
+        {"start.xml", [this] { return m_Screens.ProcStartDialog(); },
+         "Error : CDXGUIScreenManager::ProcStartDialog() : LoadFromXML \n",
+         "CDXGUIScreenManager::ProcStartDialog() : xml file not read : "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteDefaults("");
+        std::filesystem::remove(m_Folder / "Screens" / c.file);
+        LogCapture log(m_Folder);
+        EXPECT_FALSE(c.load());
+        const std::string text = log.Text();
+        EXPECT_EQ(g_Log.GetErrorCount(), 1) << text;
+        EXPECT_NE(text.find(c.error), std::string::npos) << text;
+        const std::size_t note = text.find(c.note);
+        ASSERT_NE(note, std::string::npos) << text;
+        EXPECT_NE(text.find(c.file, note), std::string::npos) << text;
+        EXPECT_NE(text.compare(note - 8, 8, "Error : "), 0) << text;
+    }
+    render.m_pD3DDevice = nullptr;
 }
 
 TEST_F(Screens, StartSequenceShowsItsFirstDialogAndLeavesNothingBehind) {
