@@ -300,9 +300,6 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
          "LoadBaseMapFromXML() : 'ActiveCamera StartLookAt' is not a finite number in file : "},
         {"more start ships than berths", Replaced(sc, blueShips, StartShips(4) + blueShips), hb, BEGIN,
          "start ships more than berths (7 > 6) : Blue Squadron"},
-        {"1800 start ships", Replaced(sc, redPlayer, "<PlayerName>Red Squadron</PlayerName><StartShips>" +
-                                                         StartShips(1800) + "</StartShips></Player>"),
-         hb, BEGIN, "start ships more than 100 : Red Squadron"},
         {"NaN start ship position", Replaced(sc, blueShips, StartShips(1, "x=\"0\" y=\"nan\" z=\"0\"") + blueShips),
          hb, BEGIN,
          "BeginScenarioHarbourFromXML() : 'SceneObjectWorld of start ship 4 of Blue Squadron' is not a finite number "
@@ -337,6 +334,10 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
         {"text camera flag", sc, Replaced(hb, "<ProcMove>1</ProcMove>", "<ProcMove>yes</ProcMove>"), LOADS,
          "LoadBaseMapFromXML() : 'ActiveCamera ProcMove' is not a whole 32-bit number ('yes', read as 0) in file : ",
          [this] { EXPECT_FALSE(m_harbour.m_BaseMap.m_bProcMove); }},
+        // About 600 KB asking for some 5 GB of ships.
+        {"1800 start ships", Replaced(sc, redPlayer, "<PlayerName>Red Squadron</PlayerName><StartShips>" +
+                                                         StartShips(1800) + "</StartShips></Player>"),
+         hb, BEGIN, "start ships more than 100 : Red Squadron"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -369,11 +370,11 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
         }
         if (r.line) {
             const size_t at = log.find(r.line);
-            ASSERT_NE(at, std::string::npos) << log;
+            EXPECT_NE(at, std::string::npos) << log;
             // The line goes on with the path of the file that holds the value.
-            const std::string rest = log.substr(at + std::strlen(r.line));
-            const std::string& file = r.stage == HARBOUR || r.harbour != hb ? HarbourPath() : ScenarioPath();
-            if (std::string(r.line).find("in file : ") != std::string::npos) {
+            const std::string rest = at == std::string::npos ? "" : log.substr(at + std::strlen(r.line));
+            const std::string file = r.stage == HARBOUR || r.harbour != hb ? HarbourPath() : ScenarioPath();
+            if (at != std::string::npos && std::string(r.line).find("in file : ") != std::string::npos) {
                 EXPECT_EQ(rest.substr(0, rest.find('\n')), file) << log;
             }
         } else {
