@@ -403,8 +403,8 @@ bool CVR3GAMEIO::CreateHarbourPlayerDirectorComputerFromScenarioXML(const TiXmlE
         return false;
     }
     const std::vector<VR3ListEntry> schemeList = VR3ListEntries(schemes);
-    const int count = ReadCheckedAttributeInt(schemes, "count", "CVR3GAMEIO::CreateHarbourPlayerDirectorComputerFromScenarioXML()",
-                                              "FleetSchemes count");
+    const int count = ReadCheckedAttributeInt(
+        schemes, "count", "CVR3GAMEIO::CreateHarbourPlayerDirectorComputerFromScenarioXML()", "FleetSchemes count");
     int32_t& index = m_pScenario->m_iFleetScheme;
     if (index < -1) {
         g_Log.Write(3, "%s%s", kPrefix, "pSchemeNode == NULL\n");

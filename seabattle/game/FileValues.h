@@ -1,5 +1,5 @@
 #pragma once
-// Checks on the numbers of the scenario, harbour and duel files. The readers
+// Checks on the numbers of the scenario and map files. The readers
 // keep each value as the engine's XML readers give it; these only tell the
 // log about an integer whose text is not a whole 32-bit number (text reads
 // as 0, "1e999" as 1, a too long number at the limit), and tell a reader

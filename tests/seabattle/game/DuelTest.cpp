@@ -43,7 +43,8 @@ const char* kRoot[][2] = {
     {"Money", "$"},
 };
 
-std::string DuelXml(const std::string& drop = "", const std::string& players = "", const char* shipsTypesCount = nullptr) {
+std::string DuelXml(const std::string& drop = "", const std::string& players = "",
+                    const char* shipsTypesCount = nullptr) {
     std::string xml = "<Duel>";
     for (const auto& e : kRoot) {
         const char* text = shipsTypesCount && std::string(e[0]) == "ShipsTypesCount" ? shipsTypesCount : e[1];

@@ -292,8 +292,9 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
          "LoadCommonScenarioHarbourDataFromXML() : 'DestroyEnemyBonusFactor' is not a finite number in file : "},
         {"NaN berth", sc, Replaced(hb, berth, "<Position x=\"nan\" y=\"0\" z=\"0\"/>"), HARBOUR,
          "LoadHarbourMapFromXML() : 'ShipsPositions berth 2 of Blue Squadron' is not a finite number in file : "},
-        {"infinite berth", sc, Replaced(hb, "<Direction x=\"0\" y=\"0\" z=\"1\"/>", "<Direction x=\"0\" y=\"-inf\" z=\"1\"/>"),
-         HARBOUR, "LoadHarbourMapFromXML() : 'ShipsPositions berth 1 of Blue Squadron' is not a finite number in file : "},
+        {"infinite berth", sc,
+         Replaced(hb, "<Direction x=\"0\" y=\"0\" z=\"1\"/>", "<Direction x=\"0\" y=\"-inf\" z=\"1\"/>"), HARBOUR,
+         "LoadHarbourMapFromXML() : 'ShipsPositions berth 1 of Blue Squadron' is not a finite number in file : "},
         {"NaN camera distance", sc, Replaced(hb, "<Distance>110</Distance>", "<Distance>NAN</Distance>"), HARBOUR,
          "LoadBaseMapFromXML() : 'ActiveCamera Distance' is not a finite number in file : "},
         {"infinite camera look-at", sc, Replaced(hb, "<StartLookAt x=\"45\"", "<StartLookAt x=\"1e40\""), HARBOUR,
@@ -360,7 +361,8 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
             EXPECT_FALSE(begin) << log;
         }
         if (r.stage == COMMON) {
-            EXPECT_NE(log.find("LoadCommonScenarioDataFromXML() failed for file : " + ScenarioPath()), std::string::npos)
+            EXPECT_NE(log.find("LoadCommonScenarioDataFromXML() failed for file : " + ScenarioPath()),
+                      std::string::npos)
                 << log;
         }
         if (r.stage == BEGIN) {
