@@ -14,7 +14,9 @@ bool ParseXmlText(const std::string& text, TiXmlDocument& doc) {
 bool LoadXmlFile(const std::string& path, TiXmlDocument& doc) {
     std::string text;
     if (!Platform::ReadTextFile(path, text, kMaxXmlFileBytes)) return false;
-    return ParseXmlText(text, doc);
+    if (!ParseXmlText(text, doc)) return false;
+    doc.SetValue(path.c_str());
+    return true;
 }
 
 bool ParseFloatC(const char* text, float& out) {

@@ -19,7 +19,9 @@ constexpr int kMaxXmlDepth = 64;
 inline bool XmlDepthWithin(const std::string& text, int maxDepth) { return Platform::XmlDepthWithin(text, maxDepth); }
 
 // Reads and parses `path` into `doc`; false when the file is missing, too
-// large, nested too deeply or not well-formed XML.
+// large, nested too deeply or not well-formed XML. The document's value
+// becomes the path (as the parser's own file loading does), so a reader
+// holding any node of it can name the file in its log lines.
 bool LoadXmlFile(const std::string& path, TiXmlDocument& doc);
 // Parses XML held in memory, with the same checks.
 bool ParseXmlText(const std::string& text, TiXmlDocument& doc);

@@ -53,6 +53,25 @@ int ReadXMLInt(const TiXmlElement* element) {
     return text ? Platform::AtoiC(text) : -1;
 }
 
+const char* ReadXMLText(const TiXmlElement* element) { return ElementText(element); }
+
+bool IsXMLIntText(const char* text) {
+    if (!text) return false;
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const char* p = text;
+    while (blank(*p)) ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > 2147483648LL) return false;
+    }
+    while (blank(*p)) ++p;
+    return *p == '\0' && v <= (negative ? 2147483648LL : 2147483647LL);
+}
+
 float ReadXMLFloat(const TiXmlElement* element) {
     const char* text = ElementText(element);
     return text ? Platform::ToFloat(Platform::AtofC(text)) : -1.0f;

@@ -43,6 +43,11 @@ struct ShipSector {
 bool ReadXMLBool(const TiXmlElement* element);
 // The text as an integer; -1 when the element or its text is missing.
 int ReadXMLInt(const TiXmlElement* element);
+// The element's text as the readers above see it; null when missing.
+const char* ReadXMLText(const TiXmlElement* element);
+// True when `text` is a whole number that fits 32 bits as it stands: blanks,
+// an optional sign, decimal digits, blanks, nothing else. Null is not.
+bool IsXMLIntText(const char* text);
 // The text as a float; -1.0 when the element or its text is missing.
 float ReadXMLFloat(const TiXmlElement* element);
 // out := the text, or its localised text when `localise` is set and the text

@@ -13,6 +13,7 @@
 #include "seabattle/battle/CVR3GAMEBattleSystemShip.h"
 #include "seabattle/battle/CVR3GAMEComputerPlayerBehaviourOne.h"
 #include "seabattle/game/CVR3GAMEInformationShip.h"
+#include "seabattle/game/GameNumbers.h"
 
 #include <algorithm>
 #include <new>
@@ -132,14 +133,14 @@ bool CVR3GAMEBattleMapPlayerDirector::PrepareDataForHarbour(uint32_t n) {
         }
         ++p.m_uLostShips;
         if (s->m_pInfoShip && s->m_pBattleShip)
-            p.m_uLostValue += static_cast<uint32_t>(static_cast<int64_t>(s->m_pInfoShip->DisplUnitCost) *
-                                                    static_cast<int64_t>(s->m_pBattleShip->Displacement));
+            p.m_uLostValue = AddToSum(p.m_uLostValue, static_cast<int64_t>(s->m_pInfoShip->DisplUnitCost) *
+                                                          static_cast<int64_t>(s->m_pBattleShip->Displacement));
         if (s->m_pBattleShip) p.m_fLostDurability += s->m_pBattleShip->TotalDurability;
     }
     for (const CVR3GAMEBattleMapPlayer::EarlierLoss& e : p.m_stdvEarlierLosses) {
         if (static_cast<int64_t>(e.m_uLevel) < static_cast<int64_t>(n) - 1) ++p.m_stdvLossesByLevel[e.m_uLevel];
         ++p.m_uLostShips;
-        p.m_uLostValue += e.m_uPrice;
+        p.m_uLostValue = AddToSum(p.m_uLostValue, e.m_uPrice);
         p.m_fLostDurability += e.m_fDurability;
     }
     return true;

@@ -311,6 +311,11 @@ public:
     bool BeginScenarioFromScenarioFile();
     bool BeginScenarioFromXML(const TiXmlDocument& doc);
     bool BeginScenarioHarbourFromXML(const TiXmlElement* pHarbour);
+    // Counts each harbour player's start ships and reads their places before
+    // any is built: false (with its line) when a player has more than 100,
+    // the human side more than the berths of the harbour loaded, or a place
+    // holds a number that is not finite.
+    bool CheckStartShips(const TiXmlElement* pPlayers);
     void BeginScenarioLoadHarbourPlayerDataFromXML(const TiXmlElement* pPlayer);
     bool HarbourPlayerDirectorHumanBeginScenarioXML(const TiXmlElement* pDirector);
     // A harbour step's map: the harbour's scene part is emptied first; base

@@ -13,6 +13,7 @@
 #include "engine3/world/physics/PhysicsSceneSlot.h"
 #include "seabattle/battle/BattleProcessingState.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
+#include "seabattle/battle/CVR3GAMEBattleMapPlayerDirector.h"
 #include "seabattle/game/CVR3GAMEDuel.h"
 #include "seabattle/game/CVR3GAMEIO.h"
 #include "seabattle/game/CVR3GAMEInformationShip.h"
@@ -89,6 +90,15 @@ bool CVR3GAMEIO::LoadDuelDataFromXML(const TiXmlDocument& doc) {
         !ReadRequired(root, "ShipsTypesCount", shipsTypesCount) || !ReadRequired(root, "Money", duel.m_strMoney))
         return false;
     duel.m_iShipsTypesCount = ReadXMLInt(root->FirstChildElement("ShipsTypesCount"));
+    // The count of ship levels the end of the battle counts per side: out of
+    // the range that count is kept in, the battle would be fought and end
+    // without results, so the duel is refused now.
+    constexpr int kMaxLevels = static_cast<int>(CVR3GAMEBattleMapPlayerDirector::kMaxShipLevels);
+    if (duel.m_iShipsTypesCount < 1 || duel.m_iShipsTypesCount > kMaxLevels) {
+        g_Log.Write(3, "CVR3GAMEIO::LoadDuelDataFromXML() : ShipsTypesCount out of 1..%d : %d\n", kMaxLevels,
+                    duel.m_iShipsTypesCount);
+        return false;
+    }
 
     const TiXmlElement* lists = root->FirstChildElement("ArtilleryLists");
     if (!lists) {

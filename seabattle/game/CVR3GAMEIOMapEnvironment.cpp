@@ -20,6 +20,7 @@
 #include "engine3/world/ocean/CVR3SkyArch.h"
 #include "seabattle/game/CVR3GAMEBaseMap.h"
 #include "seabattle/game/CVR3GAMEIO.h"
+#include "seabattle/game/FileValues.h"
 
 using namespace Vorna3D;
 
@@ -99,22 +100,29 @@ bool CVR3GAMEIO::LoadBaseMapFromXML(CVR3GAMEBaseMap* pMap, const TiXmlElement* p
     pMap->m_iSceneTreeIndex = index;
 
     if (const TiXmlElement* camera = pBaseMap->FirstChildElement("ActiveCamera")) {
+        static const char* const kOp = "CVR3GAMEIO::LoadBaseMapFromXML()";
+        // A camera value that is no number would leave the view nowhere:
+        // the map is refused.
+        const auto finite = [](const TiXmlElement* e, bool ok) {
+            if (!ok) LogNotFinite(e, kOp, std::string("ActiveCamera ") + e->Value());
+            return ok;
+        };
         if (const TiXmlElement* e = camera->FirstChildElement("MinMaxHeight"))
-            pMap->m_vMinMaxHeight = ReadXMLAttributeVector2(e);
+            if (!finite(e, IsFinite(pMap->m_vMinMaxHeight = ReadXMLAttributeVector2(e)))) return false;
         if (const TiXmlElement* e = camera->FirstChildElement("MinMaxHeightAngle"))
-            pMap->m_vMinMaxHeightAngle = ReadXMLAttributeVector2(e);
+            if (!finite(e, IsFinite(pMap->m_vMinMaxHeightAngle = ReadXMLAttributeVector2(e)))) return false;
         if (const TiXmlElement* e = camera->FirstChildElement("StartLookAt"))
-            pMap->m_vStartLookAt = ReadXMLAttributeVector3(e);
+            if (!finite(e, IsFinite(pMap->m_vStartLookAt = ReadXMLAttributeVector3(e)))) return false;
         if (const TiXmlElement* e = camera->FirstChildElement("Distance"))
-            pMap->m_fDistance = ReadXMLFloat(e);
+            if (!finite(e, IsFinite(pMap->m_fDistance = ReadXMLFloat(e)))) return false;
         if (const TiXmlElement* e = camera->FirstChildElement("StartAngles"))
-            pMap->m_vStartAngles = ReadXMLAttributeVector2(e);
+            if (!finite(e, IsFinite(pMap->m_vStartAngles = ReadXMLAttributeVector2(e)))) return false;
         if (const TiXmlElement* e = camera->FirstChildElement("ProcMove"))
-            pMap->m_bProcMove = ReadXMLInt(e) != 0;
+            pMap->m_bProcMove = ReadCheckedInt(e, kOp, "ActiveCamera ProcMove") != 0;
         if (const TiXmlElement* e = camera->FirstChildElement("ProcRotate"))
-            pMap->m_bProcRotate = ReadXMLInt(e) != 0;
+            pMap->m_bProcRotate = ReadCheckedInt(e, kOp, "ActiveCamera ProcRotate") != 0;
         if (const TiXmlElement* e = camera->FirstChildElement("ProcScale"))
-            pMap->m_bProcScale = ReadXMLInt(e) != 0;
+            pMap->m_bProcScale = ReadCheckedInt(e, kOp, "ActiveCamera ProcScale") != 0;
     }
 
     if (imposedFile && *imposedFile) {

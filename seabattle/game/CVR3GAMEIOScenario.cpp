@@ -10,6 +10,7 @@
 #include "engine3/core/XMLReaders.h"
 #include "engine3/core/scene/CDX9KelSceneObject.h"
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "engine3/core/scene/CDXSceneTree.h"
@@ -23,6 +24,7 @@
 #include "seabattle/battle/CVR3GAMEAnimatedShip.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
+#include "seabattle/battle/CVR3GAMEBattleMapPlayerDirector.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShipsColumn.h"
 #include "seabattle/battle/CVR3GAMEBattleSystemShip.h"
@@ -35,6 +37,7 @@
 #include "seabattle/game/CVR3GAMEIO.h"
 #include "seabattle/game/CVR3GAMEScenario.h"
 #include "seabattle/game/CVR3GAMEShipType.h"
+#include "seabattle/game/FileValues.h"
 
 using namespace Vorna3D;
 
@@ -201,13 +204,14 @@ bool CVR3GAMEIO::LoadCommonScenarioDataFromXML(const TiXmlDocument& doc) {
         g_Log.Write(3, "CVR3GAMEIO::LoadCommonScenarioDataFromXML() : not found HumanSumMoney node\n");
         return false;
     }
-    s.HumanSumMoney = static_cast<uint32_t>(ReadXMLInt(humanSum));
+    static const char* const kOp = "CVR3GAMEIO::LoadCommonScenarioDataFromXML()";
+    s.HumanSumMoney = static_cast<uint32_t>(ReadCheckedInt(humanSum, kOp, "HumanSumMoney"));
     const TiXmlElement* computerSum = root->FirstChildElement("ComputerSumMoney");
     if (!computerSum) {
         g_Log.Write(3, "CVR3GAMEIO::LoadCommonScenarioDataFromXML() : not found ComputerSumMoney node\n");
         return false;
     }
-    s.ComputerSumMoney = static_cast<uint32_t>(ReadXMLInt(computerSum));
+    s.ComputerSumMoney = static_cast<uint32_t>(ReadCheckedInt(computerSum, kOp, "ComputerSumMoney"));
     return true;
 }
 
@@ -251,8 +255,15 @@ bool CVR3GAMEIO::LoadCommonScenarioHarbourDataFromXML(const TiXmlElement* pHarbo
         return false;
     }
     m_pHarbourMap->m_pColumnsScreen = screen;
-    if (const TiXmlElement* e = pHarbour->FirstChildElement("DestroyEnemyBonusFactor"))
+    if (const TiXmlElement* e = pHarbour->FirstChildElement("DestroyEnemyBonusFactor")) {
         s.DestroyEnemyBonusFactor = ReadXMLFloat(e);
+        // A factor that is no number would turn every reward into nothing
+        // or into the largest sum: the file is refused.
+        if (!IsFinite(s.DestroyEnemyBonusFactor)) {
+            LogNotFinite(e, "CVR3GAMEIO::LoadCommonScenarioHarbourDataFromXML()", "DestroyEnemyBonusFactor");
+            return false;
+        }
+    }
     if (const TiXmlElement* e = pHarbour->FirstChildElement("Money")) s.Money = ReadText(e);
 
     const TiXmlElement* players = pHarbour->FirstChildElement("Players");
@@ -316,15 +327,28 @@ bool CVR3GAMEIO::CreateHarbourPlayerDirectorHumanFromScenarioXML(const TiXmlElem
         g_Log.Write(3, "%s%s", kPrefix, "not found 'AddMoney' node\n");
         return false;
     }
-    human->m_iMoney = ReadXMLInt(start);
-    human->m_iAddMoney = ReadXMLInt(add);
+    static const char* const kOp = "CVR3GAMEIO::CreateHarbourPlayerDirectorHumanFromScenarioXML()";
+    // Money is signed: a negative sum is kept (it only locks the shop).
+    human->m_iMoney = ReadCheckedInt(start, kOp, "StartMoney");
+    human->m_iAddMoney = ReadCheckedInt(add, kOp, "AddMoney");
+    // The ship types are the levels the end of each battle counts; the
+    // count must lie where that count is kept, or the battle would be
+    // fought and end without results. Reading stops once past it.
+    constexpr size_t kMaxLevels = CVR3GAMEBattleMapPlayerDirector::kMaxShipLevels;
     for (const VR3ListEntry& e : VR3ListEntries(pDirector->FirstChildElement("ShipsTypes"))) {
         if (!e.element || !CreateHarbourHumanShipTypeFromScenarioXML(e.element, human))
             g_Log.Write(3, "%s%s", kPrefix, "CreateHarbourHumanShipTypeFromScenarioXML() failed\n");
+        else if (human->m_stdvShipsTypes.size() > kMaxLevels)
+            break;
     }
     m_pScenario->m_iShipLevelCount = static_cast<int32_t>(human->m_stdvShipsTypes.size());
+    if (human->m_stdvShipsTypes.empty() || human->m_stdvShipsTypes.size() > kMaxLevels) {
+        g_Log.Write(3, "%s%s%u%s%zu%s", kPrefix, "ship types count out of 1..", static_cast<unsigned>(kMaxLevels),
+                    " : ", human->m_stdvShipsTypes.size(), "\n");
+        return false;
+    }
     for (const VR3ListEntry& e : VR3ListEntries(pDirector->FirstChildElement("ShipsTypesToBuy")))
-        human->m_stdviShipsToBuy.push_back(e.element ? ReadXMLInt(e.element) : -1);
+        human->m_stdviShipsToBuy.push_back(e.element ? ReadCheckedInt(e.element, kOp, "ShipsTypesToBuy") : -1);
     if (!human->SetMapScreen(m_pHarbourMap->m_pHarbourScreen))
         g_Log.Write(3, "%s%s", kPrefix, "SetMapScreen() failed\n");
     if (!human->SetColumnsScreen(m_pHarbourMap->m_pColumnsScreen))
@@ -380,7 +404,8 @@ bool CVR3GAMEIO::CreateHarbourPlayerDirectorComputerFromScenarioXML(const TiXmlE
         return false;
     }
     const std::vector<VR3ListEntry> schemeList = VR3ListEntries(schemes);
-    const int count = ReadXMLAttributeInt(schemes, "count");
+    const int count = ReadCheckedAttributeInt(
+        schemes, "count", "CVR3GAMEIO::CreateHarbourPlayerDirectorComputerFromScenarioXML()", "FleetSchemes count");
     int32_t& index = m_pScenario->m_iFleetScheme;
     if (index < -1) {
         g_Log.Write(3, "%s%s", kPrefix, "pSchemeNode == NULL\n");
@@ -522,6 +547,7 @@ bool CVR3GAMEIO::BeginScenarioHarbourFromXML(const TiXmlElement* pHarbour) {
         g_Log.Write(3, "CVR3GAMEIO::BeginScenarioHarbourFromXML() : not found 'Players' node\n");
         return false;
     }
+    if (!CheckStartShips(players)) return false;
     for (const VR3ListEntry& e : VR3ListEntries(players))
         if (e.element) BeginScenarioLoadHarbourPlayerDataFromXML(e.element);
     const TiXmlElement* directors = pHarbour->FirstChildElement("Directors");
@@ -541,6 +567,51 @@ bool CVR3GAMEIO::BeginScenarioHarbourFromXML(const TiXmlElement* pHarbour) {
             g_Log.Write(3, kind == "Human"
                                ? "CVR3GAMEIO::BeginScenarioHarbourFromXML() : HarbourPlayerDirectorHumanBeginScenarioXML() failed\n"
                                : "CVR3GAMEIO::BeginScenarioHarbourFromXML() : HarbourPlayerDirectorComputerBeginScenarioXML() failed\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A side starts with at most this many ships (the demo starts three): each
+// costs megabytes, and a file of a few hundred kilobytes could ask for
+// thousands.
+constexpr size_t kMaxStartShips = 100;
+
+} // namespace
+
+bool CVR3GAMEIO::CheckStartShips(const TiXmlElement* pPlayers) {
+    static const char* const kPrefix = "CVR3GAMEIO::BeginScenarioHarbourFromXML() : ";
+    // Every start ship is counted, and its place read, before any is built.
+    std::map<const CVR3GAMEHarbourMapPlayer*, size_t> counts;
+    for (const VR3ListEntry& p : VR3ListEntries(pPlayers)) {
+        if (!p.element) continue;
+        const std::string name = ReadText(p.element->FirstChildElement("PlayerName"));
+        const CVR3GAMEHarbourMapPlayer* player = m_pHarbourMap->GetPlayer(name.c_str());
+        if (!player) continue; // its ships are never built
+        size_t& count = counts[player];
+        for (const VR3ListEntry& e : VR3ListEntries(p.element->FirstChildElement("StartShips"))) {
+            if (!e.element) continue;
+            if (++count > kMaxStartShips) {
+                g_Log.Write(3, "%sstart ships more than %zu : %s\n", kPrefix, kMaxStartShips, name.c_str());
+                return false;
+            }
+            if (!IsFinite(ReadXMLMatrix(e.element->FirstChildElement("SceneObjectWorld")))) {
+                LogNotFinite(e.element, "CVR3GAMEIO::BeginScenarioHarbourFromXML()",
+                             "SceneObjectWorld of start ship " + std::to_string(count) + " of " + name);
+                return false;
+            }
+        }
+    }
+    // The human side's ships are moored at the berths of the harbour loaded
+    // for the first step: no more ships than berths.
+    for (const auto& [player, count] : counts) {
+        const auto* human = dynamic_cast<const CVR3GAMEHarbourMapPlayerDirectorHuman*>(player->m_pDirector);
+        if (human && count > human->m_stdvShipsPositions.size()) {
+            g_Log.Write(3, "%sstart ships more than berths (%zu > %zu) : %s\n", kPrefix, count,
+                        human->m_stdvShipsPositions.size(), player->m_strName.c_str());
             return false;
         }
     }
@@ -600,6 +671,24 @@ bool CVR3GAMEIO::LoadHarbourMapFromXML(const TiXmlDocument& doc, const char* imp
     CVR3GAMEHarbourMap* map = m_pHarbourMap;
     const TiXmlElement* root = doc.FirstChildElement("HarbourMap");
     if (!map || !root) return false;
+    // A berth that is no place would put a moored ship nowhere: the file is
+    // refused before anything of it is built.
+    for (const VR3ListEntry& d : VR3ListEntries(root->FirstChildElement("Directors"))) {
+        if (!d.element) continue;
+        const std::string kind = d.element->Value();
+        if (kind != "Human" && kind != "human") continue;
+        int berth = 0;
+        for (const VR3ListEntry& e : VR3ListEntries(d.element->FirstChildElement("ShipsPositions"))) {
+            if (!e.element) continue;
+            ++berth;
+            if (!IsFinite(ReadXMLMatrix(e.element))) {
+                LogNotFinite(e.element, "CVR3GAMEIO::LoadHarbourMapFromXML()",
+                             "ShipsPositions berth " + std::to_string(berth) + " of " +
+                                 ReadText(d.element->FirstChildElement("PlayerName")));
+                return false;
+            }
+        }
+    }
     const TiXmlElement* base = root->FirstChildElement("BaseMap");
     if (!base) {
         g_Log.Write(3, "CVR3GAMEIO::LoadHarbourMapFromXML() : not found BaseMap node\n");

@@ -61,11 +61,11 @@ bool CVR3GAMEScenario::NextStep() {
 bool CVR3GAMEScenario::AddLoss(const char* playerName, uint32_t amount) {
     if (!playerName || !*playerName) return false;
     if (HumanPlayerName == playerName) {
-        m_uHumanLosses += amount;
+        m_uHumanLosses = AddToSum(m_uHumanLosses, amount);
         return true;
     }
     if (ComputerPlayerName == playerName) {
-        m_uComputerLosses += amount;
+        m_uComputerLosses = AddToSum(m_uComputerLosses, amount);
         return true;
     }
     return false;

@@ -26,4 +26,16 @@ inline int32_t AddMoney(int32_t money, int64_t amount) {
     return static_cast<int32_t>(sum);
 }
 
+// sum + amount for the unsigned money sums (losses, lost values): held
+// within 0 .. UINT32_MAX instead of wrapping.
+inline uint32_t AddToSum(uint32_t sum, int64_t amount) {
+    constexpr int64_t kMax = std::numeric_limits<uint32_t>::max();
+    if (amount >= kMax) return std::numeric_limits<uint32_t>::max();
+    if (amount <= -kMax) return 0;
+    const int64_t total = static_cast<int64_t>(sum) + amount;
+    if (total < 0) return 0;
+    if (total > kMax) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(total);
+}
+
 } // namespace SeaBattle

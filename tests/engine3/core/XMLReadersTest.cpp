@@ -82,6 +82,29 @@ TEST_F(XMLReadersTest, ElementTextDefaultsAndOddities) {
     EXPECT_FLOAT_EQ(ReadXMLFloat(El("NotNumber")), 0.0f);
 }
 
+// A whole 32-bit number is the only integer text that reads as it stands;
+// everything else reads as something (0, the limit, the leading digits).
+TEST_F(XMLReadersTest, WholeIntTextIsTellable) {
+    const struct {
+        const char* text;
+        bool whole;
+    } cases[] = {
+        {"80", true},           {" -42 ", true},        {"+7", true},
+        {"0009", true},         {"2147483647", true},   {"-2147483648", true},
+        {"2147483648", false},  {"-2147483649", false}, {"99999999999999999999", false},
+        {"1e999", false},       {"2.5", false},         {"lots", false},
+        {"", false},            {"-", false},           {"12 13", false},
+        {"0x10", false},        {" ", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsXMLIntText(c.text), c.whole) << "'" << c.text << "'";
+    EXPECT_FALSE(IsXMLIntText(nullptr));
+    // The text the readers see: the first child node's, whatever it is.
+    EXPECT_STREQ(ReadXMLText(El("Volume")), "80");
+    EXPECT_STREQ(ReadXMLText(El("Commented")), " 12 ");
+    EXPECT_EQ(ReadXMLText(El("Empty")), nullptr);
+    EXPECT_EQ(ReadXMLText(nullptr), nullptr);
+}
+
 TEST_F(XMLReadersTest, StringsAndLocalisation) {
     std::string out = "stale";
     EXPECT_TRUE(ReadXMLString(El("Name"), false, out));

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -366,6 +368,19 @@ TEST_F(BattleMapTest, DirectorsCountLossesOnlyForAValidLevelCount) {
     EXPECT_EQ(map.m_GameTimer.m_dwRunning, 0u);
     EXPECT_FLOAT_EQ(map.m_GameTimer.m_fSpeed, 1.0f);
     EXPECT_FLOAT_EQ(physics->m_Manager.GetTimeScale(), 0.0f);
+    // Values a file or a save makes huge hold the lost value at its largest
+    // instead of wrapping it round to a small one.
+    r->m_stdvBattleShips[0]->m_pInfoShip->DisplUnitCost = std::numeric_limits<int32_t>::max();
+    r->m_stdvBattleShips[0]->m_pBattleShip->Displacement = std::numeric_limits<int32_t>::max();
+    r->m_uLostValue = 0;
+    EXPECT_TRUE(map.PrepareDataForHarbour(6));
+    EXPECT_EQ(r->m_uLostValue, std::numeric_limits<uint32_t>::max());
+    r->m_stdvBattleShips[0]->m_pInfoShip->DisplUnitCost = 3;
+    r->m_stdvBattleShips[0]->m_pBattleShip->Displacement = 1000;
+    r->m_stdvEarlierLosses = {{1, std::numeric_limits<uint32_t>::max() - 10, 0.0f}};
+    r->m_uLostValue = 0;
+    EXPECT_TRUE(map.PrepareDataForHarbour(6));
+    EXPECT_EQ(r->m_uLostValue, std::numeric_limits<uint32_t>::max());
 }
 
 TEST(BattleLog, NewestFirstAndEmptyRemoval) {

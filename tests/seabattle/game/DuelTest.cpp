@@ -43,10 +43,13 @@ const char* kRoot[][2] = {
     {"Money", "$"},
 };
 
-std::string DuelXml(const std::string& drop = "", const std::string& players = "") {
+std::string DuelXml(const std::string& drop = "", const std::string& players = "",
+                    const char* shipsTypesCount = nullptr) {
     std::string xml = "<Duel>";
-    for (const auto& e : kRoot)
-        if (drop != e[0]) xml += std::string("<") + e[0] + ">" + e[1] + "</" + e[0] + ">";
+    for (const auto& e : kRoot) {
+        const char* text = shipsTypesCount && std::string(e[0]) == "ShipsTypesCount" ? shipsTypesCount : e[1];
+        if (drop != e[0]) xml += std::string("<") + e[0] + ">" + text + "</" + e[0] + ">";
+    }
     if (drop != "ArtilleryLists")
         xml += "<ArtilleryLists><a>easy.artlstxml</a><!-- none --><b>mid.artlstxml</b><c>hard.artlstxml</c>"
                "</ArtilleryLists>";
@@ -138,12 +141,13 @@ TEST_F(DuelReader, ReadsNamesScreensListsAndEachPlayersShop) {
     EXPECT_EQ(m_duel.GetPlayer("Green"), nullptr);
 }
 
-TEST_F(DuelReader, AnyMissingPartFailsAndLeavesNoHalfDuel) {
+TEST_F(DuelReader, AnyMissingOrUnusablePartFailsAndLeavesNoHalfDuel) {
     const char* player = "<P><PlayerName>Blue</PlayerName><Screen>duel_player_blue</Screen><Money>5</Money></P>";
     struct Case {
         std::string drop;
         std::string players;
         const char* message; // null: fails without a line of its own
+        const char* shipsTypesCount = nullptr; // null: the complete file's
     } cases[] = {
         {"DuelName", "", nullptr},
         {"ScreenDuel", "", nullptr},
@@ -158,18 +162,39 @@ TEST_F(DuelReader, AnyMissingPartFailsAndLeavesNoHalfDuel) {
         {"", std::string(player) + player, "player with name 'Blue' already exist"},
         {"", "<P><PlayerName>Blue</PlayerName><Screen>nowhere</Screen><Money>5</Money></P>",
          "not found duel screen with name: 'nowhere'"},
+        // The ship levels the end of the battle counts: 1 to 100 of them, or
+        // the battle would be fought and end without its results.
+        {"", "", "ShipsTypesCount out of 1..100 : 0", "0"},
+        {"", "", "ShipsTypesCount out of 1..100 : 101", "101"},
+        {"", "", "ShipsTypesCount out of 1..100 : -3", "-3"},
+        {"", "", "ShipsTypesCount out of 1..100 : 0", "lots"},
+        {"", "", "ShipsTypesCount out of 1..100 : 2147483647", "99999999999"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.drop + c.players);
+        SCOPED_TRACE(c.drop + c.players + (c.shipsTypesCount ? c.shipsTypesCount : ""));
         ASSERT_TRUE(Load(DuelXml()));
-        EXPECT_FALSE(Load(DuelXml(c.drop, c.players)));
-        EXPECT_NE(Log().find("LoadDuelDataFromXML() failed for file"), std::string::npos);
+        const size_t before = Log().size();
+        EXPECT_FALSE(Load(DuelXml(c.drop, c.players, c.shipsTypesCount)));
+        const std::string log = Log().substr(before);
+        EXPECT_NE(log.find("LoadDuelDataFromXML() failed for file : " +
+                           m_pIO->MakePath(SeaBattle::CVR3GAMEIO::FOLDER_DUEL, "test.duelxml")),
+                  std::string::npos)
+            << log;
         if (c.message) {
-            EXPECT_NE(Log().find(c.message), std::string::npos);
+            EXPECT_NE(log.find(c.message), std::string::npos) << log;
         }
         EXPECT_TRUE(m_duel.m_stdvDirectors.empty());
         EXPECT_TRUE(m_duel.m_stdvPlayers.empty());
         EXPECT_TRUE(m_duel.m_strFileName.empty());
+    }
+}
+
+// The count as the integer reader reads it: its ends and a text that reads
+// as a number within them still load.
+TEST_F(DuelReader, ShipsTypesCountWithinItsRangeLoads) {
+    for (const auto& [text, count] : {std::pair{"1", 1}, std::pair{"100", 100}, std::pair{"1e999", 1}}) {
+        ASSERT_TRUE(Load(DuelXml("", "", text))) << text << "\n" << Log();
+        EXPECT_EQ(m_duel.m_iShipsTypesCount, count) << text;
     }
 }
 

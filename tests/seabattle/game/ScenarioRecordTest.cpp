@@ -2,6 +2,8 @@
 // side, the score, and what Reset keeps for a save reader.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "seabattle/game/CVR3GAMEScenario.h"
 
 using SeaBattle::CVR3GAMEScenario;
@@ -56,6 +58,13 @@ TEST(ScenarioRecord, LossesGoToTheNamedSideOnly) {
     EXPECT_FALSE(s.AddLoss(nullptr, 5));
     EXPECT_EQ(s.m_uHumanLosses, 100u);
     EXPECT_EQ(s.m_uComputerLosses, 50u);
+    // The sums hold at their largest value instead of starting again from 0.
+    EXPECT_TRUE(s.AddLoss("Blue", std::numeric_limits<uint32_t>::max() - 50));
+    EXPECT_EQ(s.m_uHumanLosses, std::numeric_limits<uint32_t>::max());
+    EXPECT_TRUE(s.AddLoss("Blue", 1));
+    EXPECT_EQ(s.m_uHumanLosses, std::numeric_limits<uint32_t>::max());
+    EXPECT_TRUE(s.AddLoss("Red", std::numeric_limits<uint32_t>::max()));
+    EXPECT_EQ(s.m_uComputerLosses, std::numeric_limits<uint32_t>::max());
 }
 
 TEST(ScenarioRecord, ScoreTable) {
