@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 #include "platform/d3dx/d3dx9.h"
 
@@ -452,32 +454,82 @@ HRESULT ID3DXMesh::SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD size
 HRESULT ID3DXMesh::GenerateAdjacency(FLOAT, DWORD* adjacency) {
     if (!adjacency)
         return D3DERR_INVALIDCALL;
-    DWORD faces = GetNumFaces();
-    // Vertices at the same position share a representative, so split
-    // vertices (hard edges, seams) still connect their faces.
-    std::map<std::tuple<float, float, float>, DWORD> firstAt;
+    constexpr DWORD kNone = 0xFFFFFFFFu;
+    const DWORD faces = GetNumFaces();
+    const size_t edges = size_t(faces) * 3;
+    // Vertices at the same position share a representative (the first of
+    // them), so split vertices (hard edges, seams) still connect their
+    // faces. Found by sorting the vertices by position: a large mesh needs
+    // a few bytes per vertex and per edge, not a tree node.
     std::vector<DWORD> rep(m_vertexCount);
-    for (DWORD v = 0; v < m_vertexCount; ++v) {
-        D3DXVECTOR3 p = Pos(this, v);
-        rep[v] = firstAt.emplace(std::make_tuple(p.x, p.y, p.z), v).first->second;
-    }
-    std::map<std::pair<DWORD, DWORD>, DWORD> edgeFace;
-    std::fill(adjacency, adjacency + size_t(faces) * 3, 0xFFFFFFFFu);
-    for (DWORD f = 0; f < faces; ++f) {
-        for (int e = 0; e < 3; ++e) {
-            DWORD a = rep[Index(f * 3 + e)], b = rep[Index(f * 3 + (e + 1) % 3)];
-            auto it = edgeFace.find({b, a});
-            if (it != edgeFace.end()) {
-                DWORD g = it->second >> 2;
-                int ge = static_cast<int>(it->second & 3);
-                if (adjacency[g * 3 + ge] == 0xFFFFFFFFu) {
-                    adjacency[g * 3 + ge] = f;
-                    adjacency[f * 3 + e] = g;
-                    continue;
-                }
-            }
-            edgeFace.emplace(std::make_pair(a, b), (f << 2) | static_cast<DWORD>(e));
+    {
+        auto key = [this](DWORD v) {
+            const D3DXVECTOR3 p = Pos(this, v);
+            return std::make_tuple(p.x, p.y, p.z);
+        };
+        std::vector<DWORD> byPosition(m_vertexCount);
+        std::iota(byPosition.begin(), byPosition.end(), 0u);
+        std::sort(byPosition.begin(), byPosition.end(), [&](DWORD a, DWORD b) {
+            const auto ka = key(a), kb = key(b);
+            return ka < kb || (!(kb < ka) && a < b);
+        });
+        for (size_t i = 0; i < byPosition.size(); ++i) {
+            const DWORD v = byPosition[i];
+            rep[v] = i > 0 && !(key(byPosition[i - 1]) < key(v)) ? rep[byPosition[i - 1]] : v;
         }
+    }
+    // Edge e of face f (from corner e to the next) is edge f * 3 + e. Edges
+    // with the same pair of representatives form a group; each group knows
+    // the group of the reverse pair.
+    auto from = [&](size_t edge) { return rep[Index(edge)]; };
+    auto to = [&](size_t edge) { return rep[Index(edge - edge % 3 + (edge % 3 + 1) % 3)]; };
+    std::vector<DWORD> order(edges);
+    std::iota(order.begin(), order.end(), 0u);
+    auto pairLess = [&](DWORD x, DWORD y) {
+        return from(x) != from(y) ? from(x) < from(y) : to(x) < to(y);
+    };
+    std::sort(order.begin(), order.end(), [&](DWORD x, DWORD y) {
+        return pairLess(x, y) || (!pairLess(y, x) && x < y);
+    });
+    std::vector<DWORD> group(edges);
+    DWORD groups = 0;
+    for (size_t i = 0; i < edges; ++i) {
+        if (i > 0 && pairLess(order[i - 1], order[i]))
+            ++groups;
+        group[order[i]] = groups;
+    }
+    if (edges > 0)
+        ++groups;
+    std::vector<DWORD> reverse(groups, kNone);
+    for (size_t i = 0; i < edges; ++i) {
+        if (i > 0 && !pairLess(order[i - 1], order[i]))
+            continue; // not the first edge of its group
+        const DWORD edge = order[i];
+        const DWORD g = group[edge];
+        const DWORD a = from(edge), b = to(edge);
+        auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(b, a),
+                                   [&](DWORD x, const std::pair<DWORD, DWORD>& k) {
+                                       return from(x) != k.first ? from(x) < k.first : to(x) < k.second;
+                                   });
+        if (it != order.end() && from(*it) == b && to(*it) == a)
+            reverse[g] = group[*it];
+    }
+    order = std::vector<DWORD>();
+    // Faces in order: an edge joins the first edge of the reverse pair that
+    // is still waiting for a neighbour; an edge that joins none waits, if it
+    // is the first of its pair to.
+    std::vector<DWORD> waiting(reverse.size(), kNone);
+    std::fill(adjacency, adjacency + edges, kNone);
+    for (size_t edge = 0; edge < edges; ++edge) {
+        const DWORD g = group[edge];
+        const DWORD r = reverse[g];
+        if (r != kNone && waiting[r] != kNone && adjacency[waiting[r]] == kNone) {
+            adjacency[waiting[r]] = static_cast<DWORD>(edge / 3);
+            adjacency[edge] = waiting[r] / 3;
+            continue;
+        }
+        if (waiting[g] == kNone)
+            waiting[g] = static_cast<DWORD>(edge);
     }
     return D3D_OK;
 }

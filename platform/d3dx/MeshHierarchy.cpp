@@ -49,7 +49,7 @@ public:
     HierarchyBuilder(DWORD options, IDirect3DDevice9* device, ID3DXAllocateHierarchy* alloc)
         : m_options(options), m_device(device), m_alloc(alloc) {}
 
-    HRESULT Frame(const XFile::Frame& src, D3DXFRAME** out) {
+    HRESULT Frame(XFile::Frame& src, D3DXFRAME** out) {
         *out = nullptr;
         D3DXFRAME* f = nullptr;
         HRESULT hr = m_alloc->CreateFrame(src.name.empty() ? nullptr : src.name.c_str(), &f);
@@ -59,7 +59,7 @@ public:
         f->TransformationMatrix = src.transform;
         m_frames.push_back({src.name, &f->TransformationMatrix});
         D3DXMESHCONTAINER** tail = &f->pMeshContainer;
-        for (const auto& mesh : src.meshes) {
+        for (auto& mesh : src.meshes) {
             D3DXMESHCONTAINER* c = nullptr;
             hr = Container(mesh, &c);
             if (FAILED(hr))
@@ -70,7 +70,7 @@ public:
             }
         }
         D3DXFRAME** child = &f->pFrameFirstChild;
-        for (const auto& ch : src.children) {
+        for (auto& ch : src.children) {
             hr = Frame(ch, child);
             if (FAILED(hr))
                 return hr;
@@ -82,11 +82,18 @@ public:
     std::vector<std::pair<std::string, D3DXMATRIX*>> m_frames;
 
 private:
-    HRESULT Container(const XFile::Mesh& src, D3DXMESHCONTAINER** out) {
+    HRESULT Container(XFile::Mesh& src, D3DXMESHCONTAINER** out) {
         ID3DXMesh* mesh = nullptr;
         HRESULT hr = BuildMesh(src, m_options, m_device, &mesh);
         if (FAILED(hr))
             return Fail("cannot build mesh '" + src.name + "'", hr);
+        // The mesh holds the vertices and faces now: the file's copies go
+        // before the allocator makes its own.
+        src.positions = {};
+        src.normals = {};
+        src.texCoords = {};
+        src.triangles = {};
+        src.attributes = {};
         std::vector<DWORD> adjacency(size_t(mesh->GetNumFaces()) * 3);
         mesh->GenerateAdjacency(0, adjacency.data());
 
@@ -143,7 +150,7 @@ HRESULT LoadScene(XFile::Scene& scene, DWORD meshOptions, IDirect3DDevice9* devi
     D3DXFRAME* root = nullptr;
     D3DXFRAME** next = &root;
     HRESULT hr = D3D_OK;
-    for (const auto& f : scene.frames) {
+    for (auto& f : scene.frames) {
         hr = b.Frame(f, next);
         if (FAILED(hr))
             break;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -15,11 +16,65 @@
 namespace XFile {
 namespace {
 
-// One value of a data object's body: a number, or a string kept in the
-// node's string list (index >= 0).
-struct Value {
-    double number = 0;
-    int32_t string = -1;
+// How a value of a data object's body is kept: four bytes and a kind each.
+// A whole number from 0 to 2^32-1 is kept as itself and a number that a
+// float holds exactly as the float's bits; any other number is kept as its
+// place in the file body and read again when it is used (numbers of text
+// meshes rarely fit a float exactly), so the value read is always the
+// file's. A string is kept as its index in the node's string list.
+enum class ValueKind : uint8_t { Whole, Float, Text, Double, String };
+
+// The values of one data object in file order. A mesh holds millions, so
+// they are packed and kept in chunks that double in size up to a limit:
+// a long list never has two copies of itself while it grows.
+class PackedValues {
+public:
+    size_t Size() const { return m_size; }
+    void Push(ValueKind kind, uint32_t bits) {
+        if (m_chunks.empty() || m_usedInLast == m_chunks.back().capacity) {
+            const uint32_t capacity =
+                m_chunks.empty() ? kFirstChunk : std::min(m_chunks.back().capacity * 2, kMaxChunk);
+            m_chunks.push_back(Chunk{std::make_unique<uint32_t[]>(capacity), std::make_unique<ValueKind[]>(capacity),
+                                     capacity});
+            m_usedInLast = 0;
+        }
+        m_chunks.back().bits[m_usedInLast] = bits;
+        m_chunks.back().kinds[m_usedInLast] = kind;
+        ++m_usedInLast;
+        ++m_size;
+    }
+
+    // Sequential reading.
+    class Cursor {
+    public:
+        explicit Cursor(const PackedValues& v) : m_v(v) {}
+        size_t Index() const { return m_index; }
+        ValueKind Kind() const { return m_v.m_chunks[m_chunk].kinds[m_at]; }
+        uint32_t Bits() const { return m_v.m_chunks[m_chunk].bits[m_at]; }
+        void Next() {
+            ++m_index;
+            if (++m_at == m_v.m_chunks[m_chunk].capacity) {
+                ++m_chunk;
+                m_at = 0;
+            }
+        }
+
+    private:
+        const PackedValues& m_v;
+        size_t m_index = 0, m_chunk = 0;
+        uint32_t m_at = 0;
+    };
+
+private:
+    static constexpr uint32_t kFirstChunk = 16, kMaxChunk = 1u << 16;
+    struct Chunk {
+        std::unique_ptr<uint32_t[]> bits;
+        std::unique_ptr<ValueKind[]> kinds;
+        uint32_t capacity;
+    };
+    std::vector<Chunk> m_chunks;
+    uint32_t m_usedInLast = 0;
+    size_t m_size = 0;
 };
 
 // A data object: `Type [name] { values... nested objects... {references} }`.
@@ -27,7 +82,7 @@ struct Value {
 struct Node {
     std::string type;
     std::string name;
-    std::vector<Value> values;
+    PackedValues values;
     std::vector<std::string> strings;
     std::vector<std::unique_ptr<Node>> children;
     std::vector<std::string> references;
@@ -41,8 +96,49 @@ enum Kind { End, Ident, Number, String, Open, Close, Guid, OpenBracket, CloseBra
 struct Token {
     Kind kind = End;
     std::string text;
-    double number = 0;
+    // A number as it is kept among a node's values.
+    ValueKind valueKind = ValueKind::Whole;
+    uint32_t bits = 0;
 };
+
+// The file body the tokens come from; numbers kept by their place are read
+// again from it.
+struct Body {
+    const char* begin;
+    const char* end;
+};
+
+// Reads a number of the text form at `p`; null when there is none.
+const char* ReadTextNumber(const char* p, const char* end, double& v) {
+    if (*p == '+')
+        ++p;
+    auto r = std::from_chars(p, end, v);
+    if (r.ec != std::errc() || r.ptr == p)
+        return nullptr;
+    return r.ptr;
+}
+
+// Sets a number token: a whole number or one a float holds exactly by its
+// value, any other by its place in the body (`byPlace` says how to read it
+// again).
+void SetNumber(Token& t, double v, ValueKind byPlace, size_t place) {
+    t.kind = Number;
+    if (v >= 0 && !std::signbit(v) && v <= 4294967295.0 && v == std::floor(v)) {
+        t.valueKind = ValueKind::Whole;
+        t.bits = static_cast<uint32_t>(v);
+        return;
+    }
+    if (std::fabs(v) <= std::numeric_limits<float>::max()) {
+        const float f = static_cast<float>(v);
+        if (static_cast<double>(f) == v) {
+            t.valueKind = ValueKind::Float;
+            std::memcpy(&t.bits, &f, 4);
+            return;
+        }
+    }
+    t.valueKind = byPlace;
+    t.bits = static_cast<uint32_t>(place);
+}
 
 // The tokens of a file body, from the text or the binary encoding.
 class TokenSource {
@@ -53,7 +149,7 @@ public:
 
 class TextLexer : public TokenSource {
 public:
-    TextLexer(const char* p, const char* end) : m_p(p), m_end(end) {}
+    TextLexer(const char* p, const char* end) : m_begin(p), m_p(p), m_end(end) {}
 
     Token Next() override {
         SkipBlanks();
@@ -93,16 +189,12 @@ public:
             return t;
         }
         if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-            const char* start = m_p;
-            if (*start == '+')
-                ++start;
             double v = 0;
-            auto r = std::from_chars(start, m_end, v);
-            if (r.ec != std::errc() || r.ptr == start)
+            const char* after = ReadTextNumber(m_p, m_end, v);
+            if (!after)
                 throw ParseError{"bad number"};
-            m_p = r.ptr;
-            t.kind = Number;
-            t.number = v;
+            SetNumber(t, v, ValueKind::Text, static_cast<size_t>(m_p - m_begin));
+            m_p = after;
             return t;
         }
         if (IsIdentChar(c)) {
@@ -135,6 +227,7 @@ private:
         }
     }
 
+    const char* m_begin;
     const char* m_p;
     const char* m_end;
 };
@@ -144,7 +237,8 @@ private:
 // the header's float size). A list hands out its values one token each.
 class BinaryLexer : public TokenSource {
 public:
-    BinaryLexer(const char* p, const char* end, size_t floatBytes) : m_p(p), m_end(end), m_floatBytes(floatBytes) {}
+    BinaryLexer(const char* p, const char* end, size_t floatBytes)
+        : m_begin(p), m_p(p), m_end(end), m_floatBytes(floatBytes) {}
 
     Token Next() override {
         Token t;
@@ -153,15 +247,16 @@ public:
                 --m_listLeft;
                 t.kind = Number;
                 if (!m_listFloats) {
-                    t.number = U32();
+                    t.bits = U32();
                 } else if (m_floatBytes == 4) {
-                    float f;
-                    std::memcpy(&f, Take(4), 4);
-                    t.number = f;
+                    // A float keeps its bits as they are (a NaN too).
+                    std::memcpy(&t.bits, Take(4), 4);
+                    t.valueKind = ValueKind::Float;
                 } else {
+                    const char* at = Take(8);
                     double d;
-                    std::memcpy(&d, Take(8), 8);
-                    t.number = d;
+                    std::memcpy(&d, at, 8);
+                    SetNumber(t, d, ValueKind::Double, static_cast<size_t>(at - m_begin));
                 }
                 return t;
             }
@@ -183,7 +278,7 @@ public:
             }
             case 3: // integer
                 t.kind = Number;
-                t.number = U32();
+                t.bits = U32();
                 return t;
             case 5: // GUID
                 Take(16);
@@ -251,6 +346,7 @@ private:
         return std::string(p, n);
     }
 
+    const char* m_begin;
     const char* m_p;
     const char* m_end;
     size_t m_floatBytes;
@@ -269,19 +365,13 @@ void ParseBody(TokenSource& lex, Node& node, int depth) {
             throw ParseError{"unexpected end of file inside " + node.type};
         case Close:
             return;
-        case Number: {
-            Value v;
-            v.number = t.number;
-            node.values.push_back(v);
+        case Number:
+            node.values.Push(t.valueKind, t.bits);
             break;
-        }
-        case String: {
-            Value v;
-            v.string = static_cast<int32_t>(node.strings.size());
+        case String:
+            node.values.Push(ValueKind::String, static_cast<uint32_t>(node.strings.size()));
             node.strings.push_back(std::move(t.text));
-            node.values.push_back(v);
             break;
-        }
         case Guid:
             break;
         case Open: {
@@ -366,12 +456,34 @@ void SkipTemplate(TokenSource& lex) {
 // Sequential reader of a node's values with bounds checks.
 class Values {
 public:
-    explicit Values(const Node& n) : m_n(n) {}
-    size_t Left() const { return m_n.values.size() - m_i; }
+    Values(const Node& n, const Body& body) : m_n(n), m_body(body), m_at(n.values) {}
+    size_t Left() const { return m_n.values.Size() - m_at.Index(); }
     double Num() {
-        if (m_i >= m_n.values.size() || m_n.values[m_i].string >= 0)
+        if (Left() == 0 || m_at.Kind() == ValueKind::String)
             throw ParseError{"missing number in " + m_n.type};
-        return m_n.values[m_i++].number;
+        double d = 0;
+        const uint32_t bits = m_at.Bits();
+        switch (m_at.Kind()) {
+        case ValueKind::Whole:
+            d = bits;
+            break;
+        case ValueKind::Float: {
+            float f;
+            std::memcpy(&f, &bits, 4);
+            d = f;
+            break;
+        }
+        case ValueKind::Text:
+            ReadTextNumber(m_body.begin + bits, m_body.end, d);
+            break;
+        case ValueKind::Double:
+            std::memcpy(&d, m_body.begin + bits, 8);
+            break;
+        case ValueKind::String:
+            break;
+        }
+        m_at.Next();
+        return d;
     }
     // Out-of-range values are refused: they would not fit a float.
     float F() {
@@ -397,9 +509,11 @@ public:
         return static_cast<DWORD>(d);
     }
     std::string Str() {
-        if (m_i >= m_n.values.size() || m_n.values[m_i].string < 0)
+        if (Left() == 0 || m_at.Kind() != ValueKind::String)
             throw ParseError{"missing string in " + m_n.type};
-        return m_n.strings[static_cast<size_t>(m_n.values[m_i++].string)];
+        const uint32_t index = m_at.Bits();
+        m_at.Next();
+        return m_n.strings[index];
     }
     D3DXMATRIX Matrix() {
         if (Left() < 16)
@@ -412,7 +526,8 @@ public:
 
 private:
     const Node& m_n;
-    size_t m_i = 0;
+    const Body& m_body;
+    PackedValues::Cursor m_at;
 };
 
 D3DXMATRIX Identity() {
@@ -423,7 +538,7 @@ D3DXMATRIX Identity() {
 
 class Builder {
 public:
-    explicit Builder(Scene& s) : m_scene(s) {}
+    Builder(Scene& s, const Body& body) : m_scene(s), m_body(body) {}
 
     void Top(const Node& root) {
         for (const auto& c : root.children) {
@@ -440,7 +555,7 @@ public:
                 f.meshes.push_back(ReadMesh(*c));
                 m_scene.frames.push_back(std::move(f));
             } else if (c->type == "AnimTicksPerSecond") {
-                Values v(*c);
+                Values v(*c, m_body);
                 DWORD t = v.Count(0);
                 if (t == 0)
                     throw ParseError{"AnimTicksPerSecond is 0"};
@@ -453,7 +568,7 @@ public:
 
 private:
     Material ReadMaterial(const Node& n) {
-        Values v(n);
+        Values v(n, m_body);
         Material m;
         m.diffuse = {v.F(), v.F(), v.F(), v.F()};
         m.power = v.F();
@@ -461,7 +576,7 @@ private:
         m.emissive = {v.F(), v.F(), v.F(), 1};
         for (const auto& c : n.children) {
             if (c->type == "TextureFilename" || c->type == "TextureFileName") {
-                Values t(*c);
+                Values t(*c, m_body);
                 m.textureFile = t.Str();
             }
         }
@@ -474,7 +589,7 @@ private:
         f.transform = Identity();
         for (const auto& c : n.children) {
             if (c->type == "FrameTransformMatrix") {
-                Values v(*c);
+                Values v(*c, m_body);
                 f.transform = v.Matrix();
             } else if (c->type == "Mesh") {
                 f.meshes.push_back(ReadMesh(*c));
@@ -485,20 +600,33 @@ private:
         return f;
     }
 
-    // Reads `count` faces; each face becomes a fan of triangles. `corner`
-    // receives the face's corner list for callers that need it.
-    static std::vector<std::vector<DWORD>> ReadFaces(Values& v, DWORD vertexLimit) {
+    // Faces as the file lists them, in two flat arrays: the corners of face
+    // i are corners[start[i]] up to corners[start[i + 1]].
+    struct FaceList {
+        std::vector<DWORD> corners;
+        std::vector<DWORD> start{0};
+        size_t Count() const { return start.size() - 1; }
+        DWORD Corners(size_t i) const { return start[i + 1] - start[i]; }
+        const DWORD* Face(size_t i) const { return corners.data() + start[i]; }
+        size_t Triangles() const { return corners.size() - 2 * Count(); }
+    };
+
+    // Reads a face count and the faces, with their corners below `vertexLimit`.
+    static FaceList ReadFaces(Values& v, DWORD vertexLimit) {
         DWORD faces = v.Count(2);
-        std::vector<std::vector<DWORD>> out;
-        out.reserve(faces);
+        FaceList out;
+        out.start.reserve(size_t(faces) + 1);
+        // Each face takes its corner count and its corners: what is left of
+        // the values bounds the corners (and is their number in a well-made
+        // file).
+        out.corners.reserve(v.Left() - faces);
         for (DWORD i = 0; i < faces; ++i) {
             DWORD corners = v.Count(1);
             if (corners < 3 || corners > kMaxCornersPerFace)
                 throw ParseError{"bad face corner count"};
-            std::vector<DWORD> f(corners);
             for (DWORD k = 0; k < corners; ++k)
-                f[k] = v.Index(vertexLimit);
-            out.push_back(std::move(f));
+                out.corners.push_back(v.Index(vertexLimit));
+            out.start.push_back(static_cast<DWORD>(out.corners.size()));
         }
         return out;
     }
@@ -506,41 +634,44 @@ private:
     Mesh ReadMesh(const Node& n) {
         Mesh m;
         m.name = n.name;
-        Values v(n);
+        Values v(n, m_body);
         DWORD verts = v.Count(3);
         if (verts == 0)
             throw ParseError{"mesh without vertices"};
         m.positions.resize(verts);
         for (auto& p : m.positions)
             p = D3DXVECTOR3{v.F(), v.F(), v.F()};
-        auto faces = ReadFaces(v, verts);
-        if (faces.empty())
+        const FaceList faces = ReadFaces(v, verts);
+        if (faces.Count() == 0)
             throw ParseError{"mesh without faces"};
-        std::vector<DWORD> firstTriangle;
-        for (const auto& f : faces) {
-            firstTriangle.push_back(static_cast<DWORD>(m.triangles.size()));
-            for (size_t k = 1; k + 1 < f.size(); ++k)
+        // Each face becomes a fan of triangles; a face's first triangle is
+        // its first corner's place less twice the faces before it.
+        m.triangles.reserve(faces.Triangles());
+        for (size_t i = 0; i < faces.Count(); ++i) {
+            const DWORD* f = faces.Face(i);
+            for (DWORD k = 1; k + 1 < faces.Corners(i); ++k)
                 m.triangles.push_back({f[0], f[k], f[k + 1]});
         }
+        auto firstTriangle = [&](size_t i) { return static_cast<DWORD>(faces.start[i] - 2 * i); };
         m.attributes.assign(m.triangles.size(), 0);
         std::vector<D3DXVECTOR3> normals;
-        std::vector<std::vector<DWORD>> normalFaces;
+        FaceList normalFaces;
 
         for (const auto& c : n.children) {
             if (c->type == "MeshNormals") {
-                Values nv(*c);
+                Values nv(*c, m_body);
                 DWORD count = nv.Count(3);
                 normals.resize(count);
                 for (auto& nn : normals)
                     nn = D3DXVECTOR3{nv.F(), nv.F(), nv.F()};
                 normalFaces = ReadFaces(nv, count);
-                if (normalFaces.size() != faces.size())
+                if (normalFaces.Count() != faces.Count())
                     throw ParseError{"MeshNormals face count differs from the mesh"};
-                for (size_t i = 0; i < faces.size(); ++i)
-                    if (normalFaces[i].size() != faces[i].size())
+                for (size_t i = 0; i < faces.Count(); ++i)
+                    if (normalFaces.Corners(i) != faces.Corners(i))
                         throw ParseError{"MeshNormals face differs from the mesh face"};
             } else if (c->type == "MeshTextureCoords") {
-                Values tv(*c);
+                Values tv(*c, m_body);
                 DWORD count = tv.Count(2);
                 if (count != verts)
                     throw ParseError{"MeshTextureCoords count differs from the vertex count"};
@@ -548,18 +679,17 @@ private:
                 for (auto& t : m.texCoords)
                     t = D3DXVECTOR2{tv.F(), tv.F()};
             } else if (c->type == "MeshMaterialList") {
-                Values mv(*c);
+                Values mv(*c, m_body);
                 DWORD materials = mv.Count(0);
                 DWORD indexes = mv.Count(1);
-                if (indexes != faces.size() && indexes != 1)
+                if (indexes != faces.Count() && indexes != 1)
                     throw ParseError{"MeshMaterialList face count differs from the mesh"};
                 std::vector<DWORD> faceMaterial(indexes);
                 for (auto& fm : faceMaterial)
                     fm = mv.Index(materials ? materials : 1);
-                for (size_t i = 0; i < faces.size(); ++i) {
+                for (size_t i = 0; i < faces.Count(); ++i) {
                     DWORD mat = faceMaterial[indexes == 1 ? 0 : i];
-                    DWORD end = i + 1 < faces.size() ? firstTriangle[i + 1] : static_cast<DWORD>(m.triangles.size());
-                    for (DWORD t = firstTriangle[i]; t < end; ++t)
+                    for (DWORD t = firstTriangle(i); t < firstTriangle(i + 1); ++t)
                         m.attributes[t] = mat;
                 }
                 // Materials come as inline objects or references (children
@@ -577,7 +707,7 @@ private:
                 if (m.materials.size() != materials)
                     throw ParseError{"MeshMaterialList material count differs from its materials"};
             } else if (c->type == "XSkinMeshHeader") {
-                Values sv(*c);
+                Values sv(*c, m_body);
                 double a = sv.Num(), b = sv.Num(), bones = sv.Num();
                 if (!(a >= 0 && a <= 65535 && b >= 0 && b <= 65535 && bones >= 0 && bones <= 65535))
                     throw ParseError{"bad XSkinMeshHeader"};
@@ -586,7 +716,7 @@ private:
                 m.maxSkinWeightsPerFace = static_cast<WORD>(b);
                 m.bones = static_cast<WORD>(bones);
             } else if (c->type == "SkinWeights") {
-                Values sv(*c);
+                Values sv(*c, m_body);
                 SkinWeights s;
                 s.bone = sv.Str();
                 DWORD count = sv.Count(2);
@@ -602,7 +732,7 @@ private:
         }
         if (m.materials.empty())
             std::fill(m.attributes.begin(), m.attributes.end(), 0);
-        if (!normalFaces.empty())
+        if (normalFaces.Count() > 0)
             SplitByNormal(m, faces, normals, normalFaces);
         return m;
     }
@@ -610,59 +740,126 @@ private:
     // Normals belong to face corners. A position whose corners carry
     // different normals (a hard edge) becomes one vertex per distinct normal:
     // the first keeps the position's index, the others are appended with the
-    // position's texture coordinates and skin weights. Triangles are rebuilt
-    // on the new indices in the same order.
-    static void SplitByNormal(Mesh& m, const std::vector<std::vector<DWORD>>& faces,
-                              const std::vector<D3DXVECTOR3>& normals,
-                              const std::vector<std::vector<DWORD>>& normalFaces) {
+    // position's texture coordinates and skin weights, in the order of the
+    // corners that first need them. Triangles are rebuilt on the new indices
+    // in the same order.
+    //
+    // The corners whose normal differs from their position's first one are
+    // sorted by position and normal, so a position shared by any number of
+    // faces costs no more than its corners (an exporter's flat-shaded cone
+    // gives its tip one normal per face).
+    static void SplitByNormal(Mesh& m, const FaceList& faces, const std::vector<D3DXVECTOR3>& normals,
+                              const FaceList& normalFaces) {
         const size_t original = m.positions.size();
-        m.normals.assign(original, D3DXVECTOR3(0, 0, 0));
-        std::vector<bool> used(original, false);
-        // Further vertices made from each position.
-        std::vector<std::vector<DWORD>> copies(original);
-        std::vector<DWORD> source; // position of each appended vertex
         auto same = [](const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-        m.triangles.clear();
-        for (size_t i = 0; i < faces.size(); ++i) {
-            std::vector<DWORD> corners(faces[i].size());
-            for (size_t k = 0; k < faces[i].size(); ++k) {
-                const DWORD p = faces[i][k];
-                const D3DXVECTOR3& n = normals[normalFaces[i][k]];
-                DWORD v = p;
-                if (!used[p]) {
-                    used[p] = true;
-                    m.normals[p] = n;
-                } else if (!same(m.normals[p], n)) {
-                    auto it = std::find_if(copies[p].begin(), copies[p].end(),
-                                           [&](DWORD c) { return same(m.normals[c], n); });
-                    if (it != copies[p].end()) {
-                        v = *it;
-                    } else {
-                        v = static_cast<DWORD>(m.positions.size());
-                        m.positions.push_back(m.positions[p]);
-                        m.normals.push_back(n);
-                        if (!m.texCoords.empty())
-                            m.texCoords.push_back(m.texCoords[p]);
-                        copies[p].push_back(v);
-                        source.push_back(p);
-                    }
-                }
-                corners[k] = v;
+        auto normalAt = [&](DWORD corner) -> const D3DXVECTOR3& { return normals[normalFace(normalFaces, corner)]; };
+        m.normals.assign(original, D3DXVECTOR3(0, 0, 0));
+        // Each position's first corner gives its normal; the corners (in
+        // file order) that carry another one need a further vertex.
+        std::vector<bool> used(original, false);
+        std::vector<DWORD> others;
+        for (DWORD c = 0; c < faces.corners.size(); ++c) {
+            const DWORD p = faces.corners[c];
+            if (!used[p]) {
+                used[p] = true;
+                m.normals[p] = normalAt(c);
+            } else if (!same(m.normals[p], normalAt(c))) {
+                others.push_back(c);
             }
-            for (size_t k = 1; k + 1 < corners.size(); ++k)
+        }
+        used = std::vector<bool>();
+        if (others.empty())
+            return;
+        // Those corners grouped by position and normal (file order within a
+        // group): each group is one further vertex, made at its first corner.
+        std::vector<DWORD> order(others.size());
+        for (DWORD i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](DWORD a, DWORD b) {
+            const DWORD pa = faces.corners[others[a]], pb = faces.corners[others[b]];
+            if (pa != pb)
+                return pa < pb;
+            const D3DXVECTOR3 &na = normalAt(others[a]), &nb = normalAt(others[b]);
+            if (na.x != nb.x)
+                return na.x < nb.x;
+            if (na.y != nb.y)
+                return na.y < nb.y;
+            if (na.z != nb.z)
+                return na.z < nb.z;
+            return a < b;
+        });
+        // The vertex of each of those corners, at the place of the group's
+        // first corner first: the further vertices are numbered in the order
+        // of their first corners.
+        std::vector<DWORD> vertexOf(others.size());
+        std::vector<DWORD> firsts;
+        for (size_t g = 0; g < order.size();) {
+            firsts.push_back(order[g]);
+            size_t end = g + 1;
+            while (end < order.size() && faces.corners[others[order[end]]] == faces.corners[others[order[g]]] &&
+                   same(normalAt(others[order[end]]), normalAt(others[order[g]])))
+                ++end;
+            g = end;
+        }
+        std::sort(firsts.begin(), firsts.end());
+        m.positions.reserve(original + firsts.size());
+        m.normals.reserve(original + firsts.size());
+        if (!m.texCoords.empty())
+            m.texCoords.reserve(original + firsts.size());
+        // The further vertices of each position, as (position, vertex), for
+        // the skin weights.
+        std::vector<std::pair<DWORD, DWORD>> copies;
+        copies.reserve(firsts.size());
+        for (DWORD first : firsts) {
+            const DWORD p = faces.corners[others[first]];
+            const DWORD v = static_cast<DWORD>(m.positions.size());
+            vertexOf[first] = v;
+            m.positions.push_back(m.positions[p]);
+            m.normals.push_back(normalAt(others[first]));
+            if (!m.texCoords.empty())
+                m.texCoords.push_back(m.texCoords[p]);
+            copies.push_back({p, v});
+        }
+        firsts = std::vector<DWORD>();
+        for (size_t g = 0; g < order.size();) {
+            const DWORD v = vertexOf[order[g]];
+            size_t end = g + 1;
+            while (end < order.size() && faces.corners[others[order[end]]] == faces.corners[others[order[g]]] &&
+                   same(normalAt(others[order[end]]), normalAt(others[order[g]])))
+                vertexOf[order[end++]] = v;
+            g = end;
+        }
+        order = std::vector<DWORD>();
+
+        m.triangles.clear();
+        size_t next = 0; // the next of `others`, in file order
+        DWORD corners[kMaxCornersPerFace];
+        for (size_t i = 0; i < faces.Count(); ++i) {
+            const DWORD count = faces.Corners(i);
+            for (DWORD k = 0; k < count; ++k) {
+                const DWORD c = faces.start[i] + k;
+                corners[k] = next < others.size() && others[next] == c ? vertexOf[next++] : faces.corners[c];
+            }
+            for (DWORD k = 1; k + 1 < count; ++k)
                 m.triangles.push_back({corners[0], corners[k], corners[k + 1]});
         }
-        if (source.empty())
-            return;
+
+        std::sort(copies.begin(), copies.end());
         for (auto& s : m.skin) {
             const size_t influenced = s.vertices.size();
-            for (size_t j = 0; j < influenced; ++j)
-                for (DWORD c : copies[s.vertices[j]]) {
-                    s.vertices.push_back(c);
+            for (size_t j = 0; j < influenced; ++j) {
+                auto it = std::lower_bound(copies.begin(), copies.end(), std::make_pair(s.vertices[j], DWORD(0)));
+                for (; it != copies.end() && it->first == s.vertices[j]; ++it) {
+                    s.vertices.push_back(it->second);
                     s.weights.push_back(s.weights[j]);
                 }
+            }
         }
     }
+
+    // The normal index of a corner (the corners of the normals' faces match
+    // the mesh's faces one for one).
+    static DWORD normalFace(const FaceList& normalFaces, DWORD corner) { return normalFaces.corners[corner]; }
 
     AnimationSet ReadAnimationSet(const Node& n) {
         AnimationSet s;
@@ -684,8 +881,8 @@ private:
         return s;
     }
 
-    static void ReadKeys(const Node& n, Animation& a) {
-        Values v(n);
+    void ReadKeys(const Node& n, Animation& a) {
+        Values v(n, m_body);
         double type = v.Num();
         DWORD keys = v.Count(3);
         for (DWORD i = 0; i < keys; ++i) {
@@ -712,6 +909,7 @@ private:
     }
 
     Scene& m_scene;
+    const Body& m_body;
     std::map<std::string, Material> m_materials;
 };
 
@@ -838,6 +1036,7 @@ bool Parse(const char* data, size_t size, Scene& out, std::string& error) {
         }
         Node root;
         root.type = "file";
+        const Body source{body, end};
         if (text) {
             TextLexer lex(body, end);
             ParseObjects(lex, root);
@@ -845,7 +1044,7 @@ bool Parse(const char* data, size_t size, Scene& out, std::string& error) {
             BinaryLexer lex(body, end, floatBytes);
             ParseObjects(lex, root);
         }
-        Builder b(out);
+        Builder b(out, source);
         b.Top(root);
         if (out.frames.empty())
             throw ParseError{"no frame or mesh in the file"};
