@@ -1,6 +1,8 @@
 // Frame hierarchies from ".x" files, built through the caller's allocator.
 #include <cstring>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/d3dx/AnimationData.h"
 #include "platform/d3dx/XFileReader.h"
@@ -163,18 +165,20 @@ HRESULT LoadScene(XFile::Scene& scene, DWORD meshOptions, IDirect3DDevice9* devi
     if (animController && !scene.animationSets.empty()) {
         auto data = std::make_shared<ID3DXAnimationController::Data>();
         std::vector<D3DXMATRIX*> outputs;
-        for (const auto& [name, matrix] : b.m_frames)
+        // Each animation drives the first frame of its name; the names are
+        // looked up once, so a file of many frames and animations loads in
+        // time that grows with their sum, not their product.
+        std::unordered_map<std::string_view, int> firstOfName;
+        for (const auto& [name, matrix] : b.m_frames) {
+            if (!name.empty())
+                firstOfName.emplace(name, static_cast<int>(outputs.size()));
             outputs.push_back(matrix);
+        }
         for (const auto& set : scene.animationSets) {
             std::vector<int> map;
             for (const auto& an : set.animations) {
-                int o = -1;
-                for (size_t i = 0; i < b.m_frames.size(); ++i)
-                    if (!an.frame.empty() && b.m_frames[i].first == an.frame) {
-                        o = static_cast<int>(i);
-                        break;
-                    }
-                map.push_back(o);
+                const auto found = firstOfName.find(an.frame);
+                map.push_back(found == firstOfName.end() ? -1 : found->second);
             }
             data->outputOf.push_back(std::move(map));
         }

@@ -461,6 +461,51 @@ TEST(HierarchyTest, AllocatorIsCalledPerFrameAndContainer) {
     EXPECT_EQ(alloc.destroyedContainers, 1);
 }
 
+// An animation drives the first frame of its name in the file's order; one
+// naming no frame drives nothing. A file of many frames, each with its own
+// animation, binds every one (each animation names a frame once: the names
+// are looked up in one index, not frame by frame).
+TEST(HierarchyTest, AnimationsDriveTheFirstFrameOfTheirName) {
+    const std::string key = " AnimationKey { 2; 2; 0;3;0,0,0;;, 100;3;4,0,0;;; } } ";
+    struct Case {
+        const char* what;
+        int frames;          // frames F0 ... F(n-1), then a second "F0" under the last
+        int animated;        // animations for F0 ... F(animated-1), then one for "Nowhere"
+    };
+    const Case cases[] = {
+        {"a few frames", 3, 3},
+        {"20,000 frames and animations", 20000, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string t = std::string(kHeader) + "AnimTicksPerSecond { 100; }\n";
+        for (int i = 0; i < c.frames; ++i) t += "Frame F" + std::to_string(i) + " {}\n";
+        t += "Frame Last { Frame F0 {} }\nAnimationSet Move {\n";
+        for (int i = 0; i < c.animated; ++i) t += "Animation { {F" + std::to_string(i) + "}" + key + "\n";
+        t += "Animation { {Nowhere}" + key + "}\n";
+        CountingAllocator alloc;
+        D3DXFRAME* root = nullptr;
+        ID3DXAnimationController* ctrl = nullptr;
+        ASSERT_EQ(D3DXLoadMeshHierarchyFromXInMemory(t.data(), static_cast<DWORD>(t.size()), 0, nullptr, &alloc,
+                                                     nullptr, &root, &ctrl),
+                  D3D_OK)
+            << D3DXGetLastMeshError();
+        ASSERT_NE(ctrl, nullptr);
+        ctrl->AdvanceTime(0.5, nullptr);
+        std::vector<D3DXFRAME*> top;
+        for (D3DXFRAME* f = root; f; f = f->pFrameSibling) top.push_back(f);
+        ASSERT_EQ(top.size(), size_t(c.frames) + 1);
+        for (int i = 0; i < c.frames; ++i) ASSERT_FLOAT_EQ(top[size_t(i)]->TransformationMatrix._41, 2.0f) << i;
+        const D3DXFRAME* second = top.back()->pFrameFirstChild;
+        ASSERT_NE(second, nullptr);
+        EXPECT_STREQ(second->Name, "F0");
+        EXPECT_FLOAT_EQ(second->TransformationMatrix._41, 0.0f);
+        EXPECT_FLOAT_EQ(top.back()->TransformationMatrix._41, 0.0f);
+        ctrl->Release();
+        D3DXFrameDestroy(root, &alloc);
+    }
+}
+
 TEST(HierarchyTest, RefusedContainerDestroysWhatWasBuilt) {
     std::string t = SkinnedFile();
     CountingAllocator alloc;
