@@ -134,6 +134,22 @@ bool CDX9KelPhysicalManager::HullsTouch(const CDX9KelSceneObject* a, const CDX9K
     return false;
 }
 
+bool CDX9KelPhysicalManager::HullGap(const CDX9KelSceneObject* a, const CDX9KelSceneObject* b, float* gap) {
+    D3DXVECTOR3 ca[5], cb[5];
+    float ra[5], rb[5];
+    if (!gap || !GetHullSpheres(a, LastModel(a), false, ca, ra) || !GetHullSpheres(b, LastModel(b), false, cb, rb))
+        return false;
+    float least = 0.0f;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const D3DXVECTOR3 d = ca[i] - cb[j];
+            const float g = D3DXVec3Length(&d) - ra[i] - rb[j];
+            if ((i == 0 && j == 0) || g < least) least = g;
+        }
+    *gap = least;
+    return true;
+}
+
 float CDX9KelPhysicalManager::HullReach(const CDX9KelSceneObject* object) {
     D3DXVECTOR3 c[5];
     float r[5];
@@ -243,12 +259,17 @@ bool CDX9KelPhysicalManager::RespondToContact(size_t index, float f) {
         for (CDX9KelContact* c : m_ObjectContacts) c->m_bHandled = 1;
     if (contact.m_bHandled) return true;
     CDX9KelSceneObject* b = contact.m_pObjectB;
-    if (!a || !b) return true;
+    // Nothing can be pushed without a made scene tree: the two could never
+    // part.
+    if (!a || !b || !m_pSceneTree || !m_pSceneTree->IsMade()) return true;
     const D3DXVECTOR3 pa = Position(a->m_mWorld), pb = Position(b->m_mWorld);
-    // Over once the two are apart: hulls that still touch would be found
-    // again at the next move and the contact would never clear.
-    const bool touching = FindObject(a) >= 0 && FindObject(b) >= 0 && HullsTouch(a, b);
-    if (GetDistance(&pa, &pb) > kRamSeparation && !touching) return true;
+    // Over once there is water between the two. Hulls merely no longer
+    // touching would touch again at the first step either takes (every move
+    // begins ahead), and the game would answer with another ram, and again
+    // at every move after it.
+    float gap = 0.0f;
+    const bool hulls = FindObject(a) >= 0 && FindObject(b) >= 0 && HullGap(a, b, &gap);
+    if (hulls ? gap > kRamClearance : GetDistance(&pa, &pb) > kRamSeparation) return true;
     // A is pushed away from B on the sea's plane (along its own axis when
     // the two stand on one point).
     D3DXVECTOR3 away(pa.x - pb.x, 0.0f, pa.z - pb.z);

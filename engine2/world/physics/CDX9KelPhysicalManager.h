@@ -63,6 +63,12 @@ public:
     static constexpr float kLargeRadius = 10.0f;
     static constexpr float kMaxAngleStep = 0.62831855f;
     static constexpr float kRamPush = 0.008f;
+    // A ram's two objects are parted until their hulls (the shape of the
+    // two-hull test) are clear of each other by more than this, so that
+    // either can turn away under way without touching the other again;
+    // objects without a hull until their positions are farther apart than
+    // kRamSeparation.
+    static constexpr float kRamClearance = 1.75f;
     static constexpr float kRamSeparation = 6.0f;
 
     CDX9KelPhysicalManager() = default;
@@ -107,6 +113,10 @@ public:
     static bool GetHullSpheres(const CDX9KelSceneObject* object, const CDX9KelModel* model, bool full,
                                D3DXVECTOR3 centres[5], float radii[5]);
     static bool HullsTouch(const CDX9KelSceneObject* a, const CDX9KelSceneObject* b);
+    // The water between the hulls of the two-hull test: the least distance
+    // between the surfaces of one of A's five spheres and one of B's
+    // (negative where they overlap). False when either has no hull.
+    static bool HullGap(const CDX9KelSceneObject* a, const CDX9KelSceneObject* b, float* gap);
     // How far the hull of the two-hull test reaches from the object's
     // position in any direction (0 without a hull): two objects whose
     // positions lie farther apart than the sum of their reaches cannot touch.
@@ -137,7 +147,11 @@ public:
 
 private:
     void CollisionPass(float f);
-    // True when the ram contact is over.
+    // True when the ram contact is over. A pushed straight away from B
+    // gains kRamPush x f on it every frame, so the push ends within
+    // (reach A + reach B + kRamClearance - distance) / (kRamPush x f)
+    // frames whatever it meets on the way: the coast or a third ship it
+    // runs into is a contact of its own, which the game answers.
     bool RespondToContact(size_t index, float f);
     void TestMovedObject(CDX9KelSceneObject* moved);
     void RecordContact(CDX9KelSceneObject* other, CDX9KelSceneObject* moved, int kind);

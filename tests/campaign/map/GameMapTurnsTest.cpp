@@ -83,6 +83,8 @@ struct ColumnRowOutcome {
     std::string ships; // of a ram in the column: which ran onto which (0 the leader)
     int turn = -1;
     float leaderWay = 0.0f, followerWay = 0.0f;
+    // After a ram: how the push that parts the two ended.
+    std::string separation;
 };
 
 class GameMapTurnsTest : public ::testing::Test {
@@ -235,6 +237,31 @@ protected:
                             EXPECT_EQ(map().GetColumnOfSceneObject(s.m_pSceneObject)->m_Ships.size(), 1u);
                     }
                     EXPECT_TRUE(found);
+                    // Then the rammed ship is pushed away from the rammer,
+                    // all movement waiting, until there is water between
+                    // their hulls; unless the push runs it into a third
+                    // ship or the coast: a ship in two contacts at once has
+                    // them both handled, and the push ends there.
+                    Vorna2::CDX9KelSceneObject* const pushed = ram->m_pObjectA;
+                    Vorna2::CDX9KelSceneObject* const rammerShip = ram->m_pObjectB;
+                    int separation = 0;
+                    bool metAnother = false;
+                    for (; physics->HasContacts() && separation < 20000; ++separation) {
+                        physics->Process();
+                        for (const Vorna2::CDX9KelContact& c : physics->m_Contacts) {
+                            const bool pair = (c.m_pObjectA == pushed && c.m_pObjectB == rammerShip) ||
+                                              (c.m_pObjectA == rammerShip && c.m_pObjectB == pushed);
+                            if (!pair && (c.m_pObjectA == pushed || c.m_pObjectB == pushed)) metAnother = true;
+                        }
+                        map().Proc();
+                    }
+                    ASSERT_LT(separation, 20000);
+                    out.separation = metAnother ? "the push met another" : "water between";
+                    float gap = 0.0f;
+                    ASSERT_TRUE(Vorna2::CDX9KelPhysicalManager::HullGap(pushed, rammerShip, &gap));
+                    if (!metAnother)
+                        EXPECT_GT(gap, Vorna2::CDX9KelPhysicalManager::kRamClearance)
+                            << "after " << separation << " frames of separation";
                     return;
                 }
                 // Hulls that touch are found by the next frame's contact
@@ -656,7 +683,8 @@ namespace {
 // round onto its own column: that touch is a ram, with all it brings, and
 // ends the row, as a ram on another ship, the shore or an obstacle ends
 // it. No row has two hulls of the column touch without a ram. How the
-// rows ended is printed. The table runs as four tests, one for each
+// rows ended is printed; after a ram the two are pushed apart until there
+// is water between their hulls. The table runs as four tests, one for each
 // column in each frame length, so they can run side by side.
 struct ColumnTableCase {
     float frame;
@@ -687,6 +715,7 @@ TEST_P(GameMapColumnTableTest, AColumnsHullsTouchOnlyAsARamAtEveryRudderAndSpeed
             ColumnRowOutcome out;
             ASSERT_NO_FATAL_FAILURE(SailColumnRow(row, out));
             ++ends[out.ended.empty() ? "sailed every turn" : out.ended];
+            if (!out.separation.empty()) ++ends["separation ended: " + out.separation];
             if (!out.ended.empty())
                 std::printf("%s: %s %s in turn %d\n", row.what.c_str(), out.ended.c_str(), out.ships.c_str(),
                             out.turn + 1);

@@ -31,6 +31,8 @@
 #include "engine2/ui/gui/CDX9KelGUIDialog.h"
 #include "engine2/ui/gui/CDX9KelGUIRadioList.h"
 #include "engine2/ui/gui/CDX9KelGUIScrollBar.h"
+#include "engine2/world/physics/CDX9KelPhysicalManager.h"
+#include "engine2/world/physics/PhysicsSceneSlot.h"
 
 #include <cstdlib>
 #include <functional>
@@ -185,11 +187,14 @@ public:
     const std::string& Failure() const { return m_strFailure; }
 
 private:
-    // Nothing moves, no bombardment runs and the map waits for nothing.
+    // Nothing moves, no bombardment runs, no rammed pair is still being
+    // pushed apart (Go would be refused) and the map waits for nothing.
     static bool Calm(const VornaCampaign::CDX9KelGameMap& map) {
         using namespace VornaCampaign;
+        const Vorna2::CDX9KelPhysicalManager* physics =
+            map.GetScene() != nullptr ? Vorna2::GetPhysicalManager(map.GetScene()) : nullptr;
         return !g_ColumnMovement.m_bMoving && g_BattleSystem.m_iState == BATTLE_SYSTEM_IDLE &&
-               map.m_Turn.m_iBattleWait == GAME_MAP_BATTLE_WAIT_NONE;
+               map.m_Turn.m_iBattleWait == GAME_MAP_BATTLE_WAIT_NONE && (physics == nullptr || !physics->HasContacts());
     }
 
     void Hold(Vorna2::CDX9KelGUIButton* b, const Press& press) {

@@ -39,8 +39,10 @@
 //
 // Between clicks the pointer rests in the middle of the window.
 //
-// Prints a line for every map loaded and every turn begun, the scores of
-// the end screen, and "final save H": the hash of a save written at the
+// Prints a line for every map loaded and every turn begun, the way each of
+// the player's ships sailed in the turn that ended ("sailed in turn T
+// \"NAME\" D"), the frames of each ram's separation ("separation N
+// frames"), the scores of the end screen, and "final save H": the hash of a save written at the
 // end, its time field left out; same seed, same hash. Then the state dump.
 // Exit code: 0 the scenario reached its score screen, 1 the start failed or
 // the frames ran out first, 2 bad options.
@@ -60,6 +62,7 @@
 #include "campaign/save/CDX9KelGameSaver.h"
 #include "engine2/core/CDX9KelApp.h"
 #include "engine2/core/CDX9KelLog.h"
+#include "engine2/core/scene/CDX9KelSceneObject.h"
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/CDX9KelGUIDialog.h"
 #include "engine2/ui/gui/CDX9KelGUIEditBox.h"
@@ -71,6 +74,7 @@
 #include "platform/window/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -115,9 +119,12 @@ public:
         Drive();
         // The contacts the last frame's physical step recorded, before the
         // map acts on them in this frame's step.
-        if (CDX9KelGameMap* map = Map(); map && map->IsMapLoaded())
+        if (CDX9KelGameMap* map = Map(); map && map->IsMapLoaded()) {
             m_Rams.Look(*map, Vorna2::GetPhysicalManager(m_pScene));
+            TrackSeparation(Vorna2::GetPhysicalManager(m_pScene));
+        }
         SimEngine::Process();
+        if (CDX9KelGameMap* map = Map(); map && map->IsMapLoaded()) TrackWay(*map);
     }
 
     // Buttons take their state when they are drawn: without a picture the
@@ -149,6 +156,53 @@ private:
     void ReportRams() {
         if (!m_strMap.empty()) Report("map " + m_strMap + " " + m_Rams.Text());
         m_Rams = CampaignSim::RamTally();
+    }
+
+    // The frames through which a rammed pair is pushed apart (the physical
+    // manager holds a contact handed back after a ram), one line each time
+    // the push ends: "separation N frames".
+    void TrackSeparation(const Vorna2::CDX9KelPhysicalManager* physics) {
+        bool pushing = false;
+        if (physics != nullptr)
+            for (const Vorna2::CDX9KelContact& c : physics->m_Contacts)
+                pushing = pushing || c.m_iKind == Vorna2::KEL_CONTACT_RAM;
+        if (pushing) {
+            ++m_iSeparationFrames;
+        } else if (m_iSeparationFrames > 0) {
+            Report("separation " + std::to_string(m_iSeparationFrames) + " frames");
+            m_iSeparationFrames = 0;
+        }
+    }
+
+    // The way each of the player's ships sails on the sea's plane in the
+    // turn under way.
+    void TrackWay(const CDX9KelGameMap& map) {
+        const GameMapSide& side = map.Side(map.m_iPlayerSide);
+        for (std::size_t i = 0; i < side.m_SceneObjects.size() && i < side.m_GameObjects.size(); ++i) {
+            const D3DXMATRIX& w = side.m_SceneObjects[i]->m_mWorld;
+            const std::string name = RecordText(side.m_GameObjects[i]->m_Unit.m_szName);
+            auto it = std::find_if(m_Way.begin(), m_Way.end(), [&](const ShipWay& s) { return s.name == name; });
+            if (it == m_Way.end()) {
+                m_Way.push_back({name, w._41, w._43, 0.0f});
+                continue;
+            }
+            it->sailed += std::hypot(w._41 - it->x, w._43 - it->z);
+            it->x = w._41;
+            it->z = w._43;
+        }
+    }
+    // "sailed in turn T \"NAME\" D" for every ship of the player's, then
+    // the count starts again.
+    void ReportWay() {
+        char line[160];
+        for (ShipWay& s : m_Way) {
+            if (m_uTurn > 0) {
+                std::snprintf(line, sizeof line, "sailed in turn %u \"%s\" %.2f", m_uTurn, s.name.c_str(),
+                              double(s.sailed));
+                Report(line);
+            }
+            s.sailed = 0.0f;
+        }
     }
 
     // A click on a control as a player makes it: the pointer moves onto it,
@@ -236,6 +290,7 @@ private:
             const std::string name = map->m_szMapName;
             if (loaded || name != m_strMap) {
                 ReportRams();
+                m_Way.clear();
                 m_strMap = name;
                 m_uTurn = 0;
                 Report("map " + name + " \"" + map->m_szMapTitle + "\" frame " + std::to_string(m_iFrame));
@@ -244,6 +299,7 @@ private:
                 if (m_Campaign.script) m_Script = CampaignSim::TurnScriptPlayer(m_Campaign.orders);
             }
             if (map->m_Turn.m_uRound != m_uTurn) {
+                ReportWay();
                 m_uTurn = map->m_Turn.m_uRound;
                 Report("turn " + std::to_string(m_uTurn) + " frame " + std::to_string(m_iFrame));
                 Report("columns player " + std::to_string(map->Side(map->m_iPlayerSide).m_Columns.size()) +
@@ -561,6 +617,12 @@ private:
     bool m_bSaved = false;
     std::string m_strMap;
     CampaignSim::RamTally m_Rams;
+    int m_iSeparationFrames = 0;
+    struct ShipWay {
+        std::string name;
+        float x, z, sailed;
+    };
+    std::vector<ShipWay> m_Way;
     std::uint32_t m_uTurn = 0;
     int m_iClickFrame = -1;
     int m_ClickX = 0, m_ClickY = 0;

@@ -175,9 +175,11 @@ TEST_F(Engine2PhysicsTest, RammedShipsAreSeparatedUntilApartOrHandled) {
 }
 
 // Long hulls still touch with their centres more than 6 apart: the pair is
-// pushed apart until they no longer do, or the contact would be found again
-// at the next move, and again, and hold the movement for good.
-TEST_F(Engine2PhysicsTest, RammedLongHullsAreSeparatedUntilTheyNoLongerTouch) {
+// pushed apart, and on past where they no longer touch, until there is
+// water between them: hulls that merely no longer touch would touch again
+// at the first step ahead either of them takes, and the game would answer
+// with another ram, and again at every move after it.
+TEST_F(Engine2PhysicsTest, RammedLongHullsAreSeparatedUntilWaterLiesBetweenThem) {
     physics.m_bWavePass = 0;
     CDX9KelSceneObject* a = Add("Models/Units/", "c2monitor.x", 0.0f, 0.0f, 0.0f);
     CDX9KelSceneObject* b = Add("Models/Units/", "c2monitor.x", 0.0f, 0.0f, 10.0f);
@@ -192,14 +194,109 @@ TEST_F(Engine2PhysicsTest, RammedLongHullsAreSeparatedUntilTheyNoLongerTouch) {
     physics.m_Contacts.push_back(ram);
     physics.Process();
     ASSERT_EQ(physics.m_Contacts.size(), 1u) << "the hulls still touch";
-    int frames = 1;
-    for (; physics.HasContacts() && frames < 5000; ++frames) physics.Process();
+    int frames = 1, apartAt = -1;
+    // The gap before the last push (the frame that finds the water between
+    // them ends the contact and pushes no more).
+    float gap = 0.0f, gapBefore = 0.0f;
+    for (; physics.HasContacts() && frames < 5000; ++frames) {
+        if (apartAt < 0 && !CDX9KelPhysicalManager::HullsTouch(a, b)) apartAt = frames;
+        gapBefore = gap;
+        ASSERT_TRUE(CDX9KelPhysicalManager::HullGap(a, b, &gap));
+        physics.Process();
+    }
     EXPECT_LT(frames, 5000);
-    EXPECT_FALSE(CDX9KelPhysicalManager::HullsTouch(a, b));
+    ASSERT_GT(apartAt, 0);
+    EXPECT_GT(frames, apartAt + 10) << "the push went on after the hulls came apart";
+    ASSERT_TRUE(CDX9KelPhysicalManager::HullGap(a, b, &gap));
+    EXPECT_GT(gap, CDX9KelPhysicalManager::kRamClearance);
+    EXPECT_LE(gapBefore, CDX9KelPhysicalManager::kRamClearance) << "it ends at the first frame with water between";
     // Apart, they are found no more when they move.
     a->m_bMoved = b->m_bMoved = true;
     physics.Process();
     EXPECT_FALSE(physics.HasContacts());
+}
+
+// The water between two hulls is the least distance between the surfaces
+// of their five spheres each: side by side, level, the middle spheres face
+// each other across the distance less the hull's width; it is not above 0
+// exactly where the hulls touch, and there is none to measure without a
+// hull.
+TEST_F(Engine2PhysicsTest, TheGapBetweenHullsIsTheirNearestSpheresSurfacesDistance) {
+    physics.m_bWavePass = 0;
+    CDX9KelSceneObject* a = Add("Models/Units/", "c2monitor.x", 0.0f, 0.0f, 0.0f);
+    CDX9KelSceneObject* b = Add("Models/Units/", "c2monitor.x", 0.0f, 0.0f, 0.0f);
+    CDX9KelSceneObject* bare = Add("Models/Statics/", "c2buoy.x", 0.0f, 0.0f, 40.0f);
+    ASSERT_TRUE(a && b && bare);
+    D3DXVECTOR3 c[5];
+    float r[5];
+    ASSERT_TRUE(CDX9KelPhysicalManager::GetHullSpheres(a, a->m_Models.back(), false, c, r));
+    const float width = 2.0f * r[0];
+    float gap = 0.0f;
+    for (const float dx : {width + 3.0f, width + 0.5f, width, width - 1.0f}) {
+        D3DXMATRIX m;
+        D3DXMatrixTranslation(&m, dx, 0.0f, 0.0f);
+        ASSERT_TRUE(CDX9KelSceneObject::SetTransform(&m, b, &tree));
+        ASSERT_TRUE(CDX9KelPhysicalManager::HullGap(a, b, &gap));
+        EXPECT_NEAR(gap, dx - width, 1e-4) << dx;
+    }
+    // Bow to bow along the keel line and at an angle, near and far.
+    for (const float z : {5.0f, 12.0f, 14.0f, 15.0f, 16.0f, 20.0f, 30.0f})
+        for (const float yaw : {0.0f, 0.7f, 3.14159265f}) {
+            D3DXMATRIX m, t;
+            D3DXMatrixRotationY(&m, yaw);
+            D3DXMatrixTranslation(&t, 1.0f, 0.0f, z);
+            D3DXMatrixMultiply(&m, &m, &t);
+            ASSERT_TRUE(CDX9KelSceneObject::SetTransform(&m, b, &tree));
+            ASSERT_TRUE(CDX9KelPhysicalManager::HullGap(a, b, &gap));
+            EXPECT_EQ(gap <= 0.0f, CDX9KelPhysicalManager::HullsTouch(a, b)) << z << " " << yaw << " gap " << gap;
+            EXPECT_EQ(CDX9KelPhysicalManager::HullGap(b, a, &gap), true);
+        }
+    EXPECT_FALSE(CDX9KelPhysicalManager::HullGap(a, bare, &gap));
+    EXPECT_FALSE(CDX9KelPhysicalManager::HullGap(bare, a, &gap));
+    EXPECT_FALSE(CDX9KelPhysicalManager::HullGap(a, b, nullptr));
+}
+
+// A ship pushed out of a ram onto the coast touches it at every step of
+// the push; the game answers each touch (the first strands it) and takes
+// the contact away, and the push goes on regardless: it ends where the
+// water lies between the two rammed hulls, within the frames the push
+// needs to carry A past both hulls' reach.
+TEST_F(Engine2PhysicsTest, ARamsPushEndsWhenItDrivesTheShipOntoTheCoast) {
+    physics.m_bWavePass = 0;
+    CDX9KelSceneObject* island = Add("Models/Statics/", "c2island.x", 0.0f, 0.0f, 150.0f);
+    CDX9KelSceneObject* a = Ship(0.0f, 135.0f, &records[0]);
+    CDX9KelSceneObject* b = Ship(0.0f, 130.0f, &records[1]);
+    ASSERT_TRUE(island && a && b);
+    ASSERT_TRUE(CDX9KelPhysicalManager::HullsTouch(a, b));
+    CDX9KelContact ram;
+    ram.m_pObjectA = a;
+    ram.m_pObjectB = b;
+    ram.m_iKind = KEL_CONTACT_RAM;
+    physics.m_Contacts.push_back(ram);
+    const D3DXVECTOR3 pa(a->m_mWorld._41, 0.0f, a->m_mWorld._43), pb(b->m_mWorld._41, 0.0f, b->m_mWorld._43);
+    const D3DXVECTOR3 apart = pa - pb;
+    const float bound = (CDX9KelPhysicalManager::HullReach(a) + CDX9KelPhysicalManager::HullReach(b) +
+                         CDX9KelPhysicalManager::kRamClearance - D3DXVec3Length(&apart)) /
+                        CDX9KelPhysicalManager::kRamPush;
+    int frames = 0, coast = 0;
+    for (; physics.HasContacts() && frames < 100000; ++frames) {
+        physics.Process();
+        for (auto it = physics.m_Contacts.begin(); it != physics.m_Contacts.end();) {
+            if (it->m_iKind == KEL_CONTACT_LARGE) {
+                EXPECT_EQ(it->m_pObjectA, island);
+                EXPECT_EQ(it->m_pObjectB, a);
+                ++coast;
+                it = physics.m_Contacts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    EXPECT_GT(coast, 0) << "the push met the coast";
+    EXPECT_LE(frames, static_cast<int>(bound) + 1);
+    float gap = 0.0f;
+    ASSERT_TRUE(CDX9KelPhysicalManager::HullGap(a, b, &gap));
+    EXPECT_GT(gap, CDX9KelPhysicalManager::kRamClearance);
 }
 
 // A contact never outlives either of its objects: removing an object (a
