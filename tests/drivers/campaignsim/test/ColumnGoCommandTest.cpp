@@ -5,8 +5,7 @@
 // touch of two hulls on the way, own ships' included, is a ram; and Go on a
 // column that has used its turn is refused with the reason on the screen
 // and in the log. Played on with every column straight on, the turn ends.
-#include "TestFolder.h"
-#include "common/DemoData.h"
+#include "SavedGamePlay.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,40 +15,16 @@
 #include <string>
 #include <sys/wait.h>
 
-namespace fs = std::filesystem;
 
 namespace {
 
-class ColumnGoCommand : public ::testing::Test {
+class ColumnGoCommand : public VornaTest::SavedGamePlay {
 protected:
-    void SetUp() override {
-        dir = VornaTest::FreshFolder();
-        VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n");
-        VornaTest::LinkDemoData(dir);
-        std::error_code ec;
-        fs::create_hard_link(fs::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim", ec);
-        if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim");
-        const fs::path saves = dir / "documents" / "Wexmoor Tarnfield" / "Saves";
-        fs::create_directories(saves);
-        fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "tests/drivers/campaignsim/test/saves/cape-turn10.wxsave",
-                      saves / "cape-turn10.wxsave");
-    }
+    ColumnGoCommand() : SavedGamePlay("cape-turn10") {}
     // Plays the save with the player's orders; the driver's output with the
     // log.
     std::string Play(const std::string& orders, int frames = 3000) {
-        VornaTest::WriteText(dir / "orders.txt", orders);
-        const std::string command = "cd '" + dir.string() +
-                                    "' && ./campaignsim campaign --load cape-turn10 --script orders.txt "
-                                    "--max-frames " + std::to_string(frames) + " --frame-ms 50 --log --data-home '" +
-                                    (dir / "documents").string() + "' 2>/dev/null";
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return out;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-        return out;
+        return SavedGamePlay::Play(orders, frames, "--log");
     }
     // Where the state dump places a unit of side 1 (false when it is not
     // listed).
@@ -60,7 +35,6 @@ protected:
         std::istringstream in(out.substr(at + key.size()));
         return static_cast<bool>(in >> x >> z);
     }
-    fs::path dir;
 };
 
 TEST_F(ColumnGoCommand, GoMovesTheColumnWholeUntilATouchOfTwoHullsRams) {

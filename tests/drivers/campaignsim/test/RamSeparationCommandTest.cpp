@@ -8,8 +8,7 @@
 // its move), Aurora in turn 5. With the rudder amidships either runs into
 // the other again, and that is a ram. Every other column is ordered
 // amidships at speed 0.
-#include "TestFolder.h"
-#include "common/DemoData.h"
+#include "SavedGamePlay.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,41 +17,15 @@
 #include <sstream>
 #include <string>
 
-namespace fs = std::filesystem;
 
 namespace {
 
-class RamSeparationCommand : public ::testing::Test {
+class RamSeparationCommand : public VornaTest::SavedGamePlay {
 protected:
-    void SetUp() override {
-        dir = VornaTest::FreshFolder();
-        VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n");
-        VornaTest::LinkDemoData(dir);
-        std::error_code ec;
-        fs::create_hard_link(fs::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim", ec);
-        if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaignsim", dir / "campaignsim");
-        const fs::path saves = dir / "documents" / "Wexmoor Tarnfield" / "Saves";
-        fs::create_directories(saves);
-        fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "tests/drivers/campaignsim/test/saves/strait-turn4-bow-to-bow.wxsave",
-                      saves / "strait-turn4-bow-to-bow.wxsave");
-    }
+    RamSeparationCommand() : SavedGamePlay("strait-turn4-bow-to-bow") {}
     // Plays the save with the player's orders up to the beginning of
     // turn 6; the driver's output.
-    std::string Play(const std::string& orders) {
-        VornaTest::WriteText(dir / "orders.txt", orders);
-        const std::string command = "cd '" + dir.string() +
-                                    "' && ./campaignsim campaign --load strait-turn4-bow-to-bow --script orders.txt "
-                                    "--max-frames 8000 --frame-ms 50 --data-home '" +
-                                    (dir / "documents").string() + "' 2>/dev/null";
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return out;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-        return out;
-    }
+    std::string Play(const std::string& orders) { return SavedGamePlay::Play(orders, 8000); }
     // The rams of own ships counted when the turn began (-1: not reached).
     static int RamsAtTurn(const std::string& out, int turn) {
         const size_t at = out.find("\nturn " + std::to_string(turn) + " frame ");
@@ -68,7 +41,6 @@ protected:
         const size_t at = out.find(key);
         return at == std::string::npos ? -1.0f : std::strtof(out.c_str() + at + key.size(), nullptr);
     }
-    fs::path dir;
 };
 
 // Aurora's ram, then every other column amidships at speed 0, in turn 4.
