@@ -38,6 +38,25 @@ struct Column {
     }
 };
 
+// One frame of a column of two: the leader on a straight route at full
+// speed (10, its step 0.045 x the frame-time factor), the follower behind it.
+void StepLeaderAndFollower(D3DXMATRIX& leader, D3DXMATRIX& follower, float frame) {
+    GameColumnRecord column;
+    column.m_Ids = {1, 2};
+    column.m_Ships = {{&leader, nullptr}, {&follower, nullptr}};
+    CDX9KelSeaPathGenerator gen;
+    SeaMoveParams p;
+    p.m_fMaxSpeed = 10.0f;
+    p.m_fMaxTurnRate = 0.05f;
+    p.m_fStartSpeed = 10.0f;
+    const int path = gen.CreatePath(&p, &leader, 100.0f, true);
+    gen.AddSegment(path, 100.0f, 10.0f, 0.0f);
+    gen.ReleasePath(path);
+    CDX9KelColumnMovement movement;
+    movement.AddColumn(&column, gen, path);
+    movement.Update(frame);
+}
+
 } // namespace
 
 TEST(ColumnMovement, ColumnSailsAFoundRouteWithFollowersKeepingStation) {
@@ -138,20 +157,7 @@ TEST(ColumnMovement, FollowersWaitOrCatchUpAndLongFramesMoveAsFarAsTheLongestSte
     };
     for (const auto& k : cases) {
         D3DXMATRIX leader = At(0, 0), follower = At(0, k.gap);
-        GameColumnRecord column;
-        column.m_Ids = {1, 2};
-        column.m_Ships = {{&leader, nullptr}, {&follower, nullptr}};
-        CDX9KelSeaPathGenerator gen;
-        SeaMoveParams p;
-        p.m_fMaxSpeed = 10.0f;
-        p.m_fMaxTurnRate = 0.05f;
-        p.m_fStartSpeed = 10.0f;
-        const int path = gen.CreatePath(&p, &leader, 100.0f, true);
-        gen.AddSegment(path, 100.0f, 10.0f, 0.0f);
-        gen.ReleasePath(path);
-        CDX9KelColumnMovement movement;
-        movement.AddColumn(&column, gen, path);
-        movement.Update(k.frame);
+        StepLeaderAndFollower(leader, follower, k.frame);
         EXPECT_NEAR(k.gap - follower._43, k.expected, 1e-5) << k.gap << " " << k.frame;
     }
 }
@@ -176,20 +182,7 @@ TEST(ColumnMovement, AFollowerOffTheLineTurnsByTwiceTheBearingOverItsStepsToTheS
         D3DXMatrixRotationY(&follower, k.bearing);
         follower._43 = k.z;
         const D3DXMATRIX before = follower;
-        GameColumnRecord column;
-        column.m_Ids = {1, 2};
-        column.m_Ships = {{&leader, nullptr}, {&follower, nullptr}};
-        CDX9KelSeaPathGenerator gen;
-        SeaMoveParams p;
-        p.m_fMaxSpeed = 10.0f;
-        p.m_fMaxTurnRate = 0.05f;
-        p.m_fStartSpeed = 10.0f;
-        const int path = gen.CreatePath(&p, &leader, 100.0f, true);
-        gen.AddSegment(path, 100.0f, 10.0f, 0.0f);
-        gen.ReleasePath(path);
-        CDX9KelColumnMovement movement;
-        movement.AddColumn(&column, gen, path);
-        movement.Update(k.frame);
+        StepLeaderAndFollower(leader, follower, k.frame);
         ASSERT_NEAR(leader._43, -0.045f * k.frame, 1e-5);
         // The heading's signed angle off the line from where the follower
         // stood to the leader (straight down -z): -bearing before the step.
