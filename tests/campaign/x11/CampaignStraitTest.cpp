@@ -297,7 +297,14 @@ protected:
         const long resting = Brightness(detach);
         auto sailing = [&] { return Brightness(detach) < resting * 9 / 10 || FlagPink(Flag(unit)); };
         const std::size_t from = LogSize();
-        ASSERT_TRUE(ClickUntil(go.X(), go.Y(), sailing, 4, FramesMs(20), [&] { return !sailing(); })) << Report();
+        // After a ram the two ships are pushed apart before anything sails
+        // again: Go is refused meanwhile ("Ships are still in contact"), and
+        // the player presses it again until the column sails.
+        ASSERT_TRUE(ClickUntil(go.X(), go.Y(), sailing, 16, FramesMs(20), [&] { return !sailing(); })) << Report();
+        // The map chooses the active unit again when an earlier ram's push
+        // ends, before this Go was taken: only a choice after it tells of
+        // this move's end.
+        const std::size_t sailed = LogSize();
         Step(picture);
         // The move ends with the turn sailed, or with a ship aground (the
         // later turns' rudder can take a column onto the strait's shore: the
@@ -310,7 +317,7 @@ protected:
         // chooses the active unit again, which the log tells.
         const std::string aground = "Collision with ground : ";
         const std::string reselected = "CDX9KelGameMap::SetActivePlayerObject : ";
-        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(unit)) || LogHas(aground, from) || LogHas(reselected, from); },
+        ASSERT_TRUE(WaitFor([&] { return FlagPink(Flag(unit)) || LogHas(aground, from) || LogHas(reselected, sailed); },
                             FramesMs(600)))
             << Report();
         if (!FlagPink(Flag(unit)) && !LogHas(aground, from)) {
@@ -340,7 +347,9 @@ protected:
     bool EndTurn(const std::string& t) {
         const ScreenBox endTurn = Control("MapControl", 1);
         const std::string refused = "End turn refused : ";
-        for (int attempt = 0; attempt < 6; ++attempt) {
+        // Up to six columns sailed at the map's word, and up to 30 waits
+        // for a column still under way (its move ends by itself).
+        for (int sails = 0, waits = 0; sails < 6 && waits < 30;) {
             const std::size_t from = LogSize();
             if (!ClickUntil(endTurn.X(), endTurn.Y(),
                             [&] { return LogHas("AI start proc", from) || LogHas(refused, from); }))
@@ -353,10 +362,11 @@ protected:
             std::fflush(stdout);
             const int unit = ShipIcon(why.substr(0, why.find(" can still sail")));
             if (unit < 0) {
-                // A column still under way: its move ends by itself.
+                ++waits;
                 WaitFrames(20);
                 continue;
             }
+            ++sails;
             Sail(unit, kRudder, t + "_unit" + std::to_string(unit) + "_sailing");
             if (HasFatalFailure()) return false;
             TryAttack(t);
