@@ -20,6 +20,9 @@ fi
 if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets < <(grep -v '^$' "$dir/fuzz-targets.txt"); fi
 
 export ASAN_OPTIONS=detect_leaks=1 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+# Leaks inside system libraries that no caller can free are listed, with
+# why, in fuzz/lsan.supp; every other leak stops a target.
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 # Undefined behaviour stops the target like a crash does (the targets are
 # also built with -fno-sanitize-recover), so it is never a line in a log
 # that passes.
