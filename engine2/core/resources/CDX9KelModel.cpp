@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Vorna2 {
@@ -215,7 +217,18 @@ CDX9KelBoundsRecord::~CDX9KelBoundsRecord() {
     }
 }
 
-bool SetupBoneMatrixPointers(D3DXFRAME* frame, D3DXFRAME* root) {
+// Each frame name with the first frame of that name in D3DXFrameFind's
+// order: a frame, the frames below it, then its siblings.
+using FramesByName = std::unordered_map<std::string_view, D3DXFRAME*>;
+
+void IndexFrames(D3DXFRAME* frame, FramesByName& byName) {
+    for (; frame; frame = frame->pFrameSibling) {
+        if (frame->Name) byName.emplace(frame->Name, frame);
+        IndexFrames(frame->pFrameFirstChild, byName);
+    }
+}
+
+bool SetupBoneMatrixPointers(D3DXFRAME* frame, const FramesByName& byName) {
     for (; frame; frame = frame->pFrameSibling) {
         auto* c = static_cast<D3DXMESHCONTAINER_DERIVED*>(frame->pMeshContainer);
         for (; c; c = static_cast<D3DXMESHCONTAINER_DERIVED*>(c->pNextMeshContainer)) {
@@ -224,14 +237,24 @@ bool SetupBoneMatrixPointers(D3DXFRAME* frame, D3DXFRAME* root) {
             delete[] c->ppBoneMatrixPtrs;
             c->ppBoneMatrixPtrs = new D3DXMATRIX*[std::max<DWORD>(1, bones)]();
             for (DWORD b = 0; b < bones; ++b) {
-                auto* bone = static_cast<D3DXFRAME_DERIVED*>(D3DXFrameFind(root, c->pSkinInfo->GetBoneName(b)));
-                if (!bone) return false;
-                c->ppBoneMatrixPtrs[b] = &bone->CombinedTransformationMatrix;
+                const char* name = c->pSkinInfo->GetBoneName(b);
+                const auto it = name ? byName.find(name) : byName.end();
+                if (it == byName.end()) return false;
+                c->ppBoneMatrixPtrs[b] = &static_cast<D3DXFRAME_DERIVED*>(it->second)->CombinedTransformationMatrix;
             }
         }
-        if (frame->pFrameFirstChild && !SetupBoneMatrixPointers(frame->pFrameFirstChild, root)) return false;
+        if (frame->pFrameFirstChild && !SetupBoneMatrixPointers(frame->pFrameFirstChild, byName)) return false;
     }
     return true;
+}
+
+// Binds every skinned container's bones to their frames, looking each name
+// up in one index of the hierarchy, so a file of many bones and frames costs
+// their sum, not their product.
+bool SetupBoneMatrixPointers(D3DXFRAME* root) {
+    FramesByName byName;
+    IndexFrames(root, byName);
+    return SetupBoneMatrixPointers(root, byName);
 }
 
 CDX9KelModel::CDX9KelModel() { D3DXMatrixIdentity(&m_mWorld); }
@@ -280,7 +303,7 @@ HRESULT CDX9KelModel::LoadFromFile(CDX9KelGraphicsResManager* resources, IDirect
         const HRESULT hr =
             D3DXLoadMeshHierarchyFromXA(path.c_str(), D3DXMESH_MANAGED, device, &alloc, nullptr, &root, &controller);
         if (FAILED(hr) || !root) return E_FAIL;
-        if (!SetupBoneMatrixPointers(root, root)) {
+        if (!SetupBoneMatrixPointers(root)) {
             g_Log.Write(LOG_ERROR, "%s", "Error : CDX9KelModel : LoadFromFile : SetupBoneMatrixPointers \n");
             D3DXFrameDestroy(root, &alloc);
             SafeReleaseCom(controller);

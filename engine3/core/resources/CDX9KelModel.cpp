@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
@@ -303,6 +305,8 @@ bool CDX9KelModel::Init() {
         m_bPause = false;
     delete m_pRecords;
     m_pRecords = nullptr;
+    m_vBoneRecords.clear();
+    m_bBoneRecordsFound = false;
     if (!BuildRecords(m_pFrame->m_pFrameRoot, &m_pRecords))
         return false;
     m_dwFaces = m_pFrame->m_dwFaces;
@@ -355,23 +359,66 @@ void CDX9KelModel::UpdateFrameMatrices() {
         }
     };
     walk(m_pRecords, m_mWorld);
-    if (m_pFrame)
+    if (m_pFrame) {
+        if (!m_bBoneRecordsFound)
+            FindBoneRecords();
         BindBones(m_pFrame->m_pFrameRoot);
+    }
 }
 
-void CDX9KelModel::BindBones(const D3DXFRAME* pFrame) {
+namespace {
+
+// Every skinned container below `pFrame`, in hierarchy order.
+void ForEachSkinnedContainer(const D3DXFRAME* pFrame, const std::function<void(D3DXMESHCONTAINER_DERIVED*)>& fn) {
     for (; pFrame; pFrame = pFrame->pFrameSibling) {
         for (auto* base = pFrame->pMeshContainer; base; base = base->pNextMeshContainer) {
             auto* c = static_cast<D3DXMESHCONTAINER_DERIVED*>(base);
-            if (!c->pSkinInfo)
-                continue;
-            for (DWORD b = 0; b < c->pSkinInfo->GetNumBones(); ++b) {
-                CDX9KelFrameRecord* r = GetFrameMatrixByName(c->pSkinInfo->GetBoneName(b));
-                c->ppBoneMatrixPtrs[b] = r ? &r->m_mCombined : nullptr;
-            }
+            if (c->pSkinInfo)
+                fn(c);
         }
-        BindBones(pFrame->pFrameFirstChild);
+        ForEachSkinnedContainer(pFrame->pFrameFirstChild, fn);
     }
+}
+
+} // namespace
+
+void CDX9KelModel::FindBoneRecords() {
+    m_bBoneRecordsFound = true;
+    m_vBoneRecords.clear();
+    bool skinned = false;
+    ForEachSkinnedContainer(m_pFrame->m_pFrameRoot, [&](D3DXMESHCONTAINER_DERIVED*) { skinned = true; });
+    if (!skinned)
+        return;
+    // Each name's record is the first of that name in GetFrameMatrixByName's
+    // order (a record, the records below it, then its siblings), so a file
+    // of many bones and frames costs their sum, not their product.
+    std::unordered_map<std::string_view, CDX9KelFrameRecord*> byName;
+    std::function<void(CDX9KelFrameRecord*)> index = [&](CDX9KelFrameRecord* r) {
+        for (; r; r = r->m_pSibling) {
+            if (r->m_pFrame->Name)
+                byName.emplace(r->m_pFrame->Name, r);
+            index(r->m_pChild);
+        }
+    };
+    index(m_pRecords);
+    ForEachSkinnedContainer(m_pFrame->m_pFrameRoot, [&](D3DXMESHCONTAINER_DERIVED* c) {
+        for (DWORD b = 0; b < c->pSkinInfo->GetNumBones(); ++b) {
+            const char* name = c->pSkinInfo->GetBoneName(b);
+            const auto it = name ? byName.find(name) : byName.end();
+            m_vBoneRecords.push_back(it == byName.end() ? nullptr : it->second);
+        }
+    });
+}
+
+void CDX9KelModel::BindBones(const D3DXFRAME* pFrame) {
+    size_t next = 0;
+    ForEachSkinnedContainer(pFrame, [&](D3DXMESHCONTAINER_DERIVED* c) {
+        for (DWORD b = 0; b < c->pSkinInfo->GetNumBones(); ++b) {
+            CDX9KelFrameRecord* r = next < m_vBoneRecords.size() ? m_vBoneRecords[next] : nullptr;
+            ++next;
+            c->ppBoneMatrixPtrs[b] = r ? &r->m_mCombined : nullptr;
+        }
+    });
 }
 
 void CDX9KelModel::Draw(IDirect3DDevice9* pDevice, float fTimeStep, bool bSetTextures, const D3DXMATRIX* pA,

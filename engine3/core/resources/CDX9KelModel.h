@@ -143,6 +143,13 @@ private:
     void DrawFrame(IDirect3DDevice9* pDevice, const D3DXFRAME* pFrame, CDX9KelFrameRecord* pRecord,
                    const D3DXMATRIX* pA, UINT uB);
     void BindBones(const D3DXFRAME* pFrame);
+    void FindBoneRecords();
+
+    // Each skinned container's bones in hierarchy order, as the records that
+    // give their matrices: found once (the records do not change after Init)
+    // and handed to the shared containers before every draw.
+    std::vector<CDX9KelFrameRecord*> m_vBoneRecords;
+    bool m_bBoneRecordsFound = false;
 };
 
 } // namespace Vorna3D

@@ -3,6 +3,7 @@
 #include "engine2/core/resources/CDX9KelModel.h"
 
 #include "TestFolder.h"
+#include "common/ManyBonesModel.h"
 #include "common/OffscreenDevice.h"
 
 #include <filesystem>
@@ -176,6 +177,33 @@ TEST_F(Engine2ModelTest, AModelOfTwoHundredThousandSiblingFramesIsSearchedToItsE
     ASSERT_TRUE(CDX9KelModel::FindFrameByName("Below", m->m_pFrameRoot, m->m_pBounds, &frame, &record));
     EXPECT_EQ(frame, m->m_pFrameRoot->pFrameFirstChild);
     EXPECT_EQ(record, m->m_pBounds->m_pChild);
+}
+
+// Each bone is bound to the first frame of its name in the search by name;
+// a skin that names a bone no frame has refuses the model.
+TEST_F(Engine2ModelTest, EachBoneIsBoundToTheFirstFrameOfItsNameAndAStrayBoneRefusesTheModel) {
+    const int bones = 3000;
+    ASSERT_TRUE(VornaTest::WriteManyBonesModel(folder / "bones.x", bones));
+    ASSERT_TRUE(VornaTest::WriteManyBonesModel(folder / "stray.x", 3, true));
+    const std::string dir = folder.string() + "/";
+    CDX9KelModel* m = res.CreateModel(dev.m_pDevice, dir.c_str(), "bones.x");
+    ASSERT_NE(m, nullptr) << Log();
+    const D3DXMESHCONTAINER_DERIVED* c = FirstContainer(m->m_pFrameRoot);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->pSkinInfo, nullptr);
+    ASSERT_EQ(c->pSkinInfo->GetNumBones(), static_cast<DWORD>(bones));
+    int wrong = 0;
+    for (int i = 0; i < bones; ++i) {
+        auto* frame = static_cast<D3DXFRAME_DERIVED*>(D3DXFrameFind(m->m_pFrameRoot, c->pSkinInfo->GetBoneName(i)));
+        wrong += !frame || c->ppBoneMatrixPtrs[i] != &frame->CombinedTransformationMatrix;
+    }
+    EXPECT_EQ(wrong, 0);
+    // B1 is the frame below B0, not the root chain's B1.
+    EXPECT_EQ(c->ppBoneMatrixPtrs[1],
+              &static_cast<D3DXFRAME_DERIVED*>(m->m_pFrameRoot->pFrameFirstChild)->CombinedTransformationMatrix);
+
+    EXPECT_EQ(res.CreateModel(dev.m_pDevice, dir.c_str(), "stray.x"), nullptr);
+    EXPECT_NE(Log().find("SetupBoneMatrixPointers"), std::string::npos) << Log();
 }
 
 TEST_F(Engine2ModelTest, ShipLoadsWithItsHullFrameTexturesAndBoundsFromAnyDirectory) {

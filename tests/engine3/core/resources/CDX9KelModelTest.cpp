@@ -10,6 +10,7 @@
 #include <string>
 
 #include "TestFolder.h"
+#include "common/ManyBonesModel.h"
 #include "common/OffscreenDevice.h"
 #include "common/OversizedImages.h"
 #include "engine3/core/CDX9KelLog.h"
@@ -142,6 +143,52 @@ TEST_F(ModelTest, SkinnedFlagAnimatesThroughTheFixedFunctionPath) {
     EXPECT_GT(Red(m_gfx.At(before, 64, 85)), 128);
     EXPECT_GT(Red(m_gfx.At(after, 64, 85)), 128);
     EXPECT_TRUE(m_res.m_pModelManager->ReleaseResource(flag));
+}
+
+namespace {
+
+const D3DXMESHCONTAINER_DERIVED* FirstSkinnedContainer(const D3DXFRAME* f) {
+    for (; f; f = f->pFrameSibling) {
+        for (const D3DXMESHCONTAINER* c = f->pMeshContainer; c; c = c->pNextMeshContainer)
+            if (c->pSkinInfo)
+                return static_cast<const D3DXMESHCONTAINER_DERIVED*>(c);
+        if (const D3DXMESHCONTAINER_DERIVED* c = FirstSkinnedContainer(f->pFrameFirstChild))
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Models of one file share the skinned container: before each draw the
+// model hands it its own records, each bone the first record of its name in
+// the search by name, and none for a bone that no frame has.
+TEST_F(ModelTest, EachBoneTakesTheFirstRecordOfItsNameFromTheModelThatDraws) {
+    const std::string dir = std::string(VORNA_TEST_TMP) + "/";
+    const int bones = 3000;
+    ASSERT_TRUE(VornaTest::WriteManyBonesModel(dir + "bones.x", bones, true));
+    CDX9KelModel* a = m_res.CreateModelFromFile(dir.c_str(), "bones.x", "", "");
+    CDX9KelModel* b = m_res.CreateModelFromFile(dir.c_str(), "bones.x", "", "");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->m_pFrame, b->m_pFrame);
+    const D3DXMESHCONTAINER_DERIVED* c = FirstSkinnedContainer(a->m_pFrame->m_pFrameRoot);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->pSkinInfo->GetNumBones(), static_cast<DWORD>(bones + 1));
+    for (CDX9KelModel* m : {a, b, a}) {
+        m->UpdateFrameMatrices();
+        int wrong = 0;
+        for (int i = 0; i < bones; ++i) {
+            CDX9KelFrameRecord* r = m->GetFrameMatrixByName(c->pSkinInfo->GetBoneName(i));
+            wrong += !r || c->ppBoneMatrixPtrs[i] != &r->m_mCombined;
+        }
+        EXPECT_EQ(wrong, 0);
+        // B1 is the frame below B0, not the root chain's B1.
+        EXPECT_EQ(c->ppBoneMatrixPtrs[1], &m->m_pRecords->m_pChild->m_mCombined);
+        EXPECT_EQ(c->ppBoneMatrixPtrs[bones], nullptr);
+    }
+    EXPECT_TRUE(m_res.m_pModelManager->ReleaseResource(b));
+    EXPECT_TRUE(m_res.m_pModelManager->ReleaseResource(a));
 }
 
 // Models of one file share the frame hierarchy; a frame that one model
