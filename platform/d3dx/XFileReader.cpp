@@ -791,13 +791,17 @@ private:
         // The vertex of each of those corners, at the place of the group's
         // first corner first: the further vertices are numbered in the order
         // of their first corners.
+        // Whether the i-th and j-th of the sorted corners share a vertex.
+        auto oneVertex = [&](size_t i, size_t j) {
+            const DWORD a = others[order[i]], b = others[order[j]];
+            return faces.corners[a] == faces.corners[b] && same(normalAt(a), normalAt(b));
+        };
         std::vector<DWORD> vertexOf(others.size());
         std::vector<DWORD> firsts;
         for (size_t g = 0; g < order.size();) {
             firsts.push_back(order[g]);
             size_t end = g + 1;
-            while (end < order.size() && faces.corners[others[order[end]]] == faces.corners[others[order[g]]] &&
-                   same(normalAt(others[order[end]]), normalAt(others[order[g]])))
+            while (end < order.size() && oneVertex(end, g))
                 ++end;
             g = end;
         }
@@ -824,8 +828,7 @@ private:
         for (size_t g = 0; g < order.size();) {
             const DWORD v = vertexOf[order[g]];
             size_t end = g + 1;
-            while (end < order.size() && faces.corners[others[order[end]]] == faces.corners[others[order[g]]] &&
-                   same(normalAt(others[order[end]]), normalAt(others[order[g]])))
+            while (end < order.size() && oneVertex(end, g))
                 vertexOf[order[end++]] = v;
             g = end;
         }

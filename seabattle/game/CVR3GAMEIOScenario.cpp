@@ -109,8 +109,7 @@ bool CVR3GAMEIO::LoadCommonScenarioFromFile(const char* fileName) {
         TiXmlDocument doc;
         if (!LoadXmlFile(path, doc)) {
             g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadCommonScenarioFromFile() : xml file not read : ",
-                        CDX9KelUtils::CutPath(path).c_str(),
-                        "\n");
+                        CDX9KelUtils::CutPath(path).c_str(), "\n");
             return false;
         }
         m_pScenario->Reset();
@@ -515,7 +514,7 @@ bool CVR3GAMEIO::BeginScenarioFromScenarioFile() {
     TiXmlDocument doc;
     if (!LoadXmlFile(path, doc)) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadCommonScenarioFromFile() : xml file not read : ",
-                        CDX9KelUtils::CutPath(path).c_str(), "\n");
+                    CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     if (!BeginScenarioFromXML(doc)) {

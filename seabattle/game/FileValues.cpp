@@ -6,6 +6,7 @@
 
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/XMLReaders.h"
+#include "engine3/world/physics/CDX9KelPhysicalBody.h"
 
 namespace SeaBattle {
 
@@ -50,12 +51,7 @@ int ReadCheckedAttributeInt(const TiXmlElement* element, const char* name, const
 bool IsFinite(float value) { return std::isfinite(value); }
 bool IsFinite(const D3DXVECTOR2& v) { return IsFinite(v.x) && IsFinite(v.y); }
 bool IsFinite(const D3DXVECTOR3& v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
-bool IsFinite(const D3DXMATRIX& m) {
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            if (!IsFinite(m.m[row][col])) return false;
-    return true;
-}
+bool IsFinite(const D3DXMATRIX& m) { return Vorna3D::IsFiniteMatrix(m); }
 
 void LogNotFinite(const TiXmlNode* node, const char* op, const std::string& field) {
     Vorna3D::g_Log.Write(3, "%s : '%s' is not a finite number in file : %s\n", op, field.c_str(), DocumentPath(node));

@@ -22,6 +22,15 @@ namespace {
 
 const std::string kDemo = std::string(VORNA_BIN_DIR) + "/";
 
+// A contact of `kind` between A and B, as the collision pass records one.
+CDX9KelContact Contact(CDX9KelSceneObject* a, CDX9KelSceneObject* b, int kind) {
+    CDX9KelContact c;
+    c.m_pObjectA = a;
+    c.m_pObjectB = b;
+    c.m_iKind = kind;
+    return c;
+}
+
 // A sea of one height everywhere.
 class FlatWater : public CDX9KelActiveWater {
 public:
@@ -149,10 +158,7 @@ TEST_F(Engine2PhysicsTest, RammedShipsAreSeparatedUntilApartOrHandled) {
     CDX9KelSceneObject* a = Ship(0.0f, 0.0f, &records[0]);
     CDX9KelSceneObject* b = Ship(0.0f, 5.0f, &records[1]);
     CDX9KelSceneObject* far = Ship(100.0f, 0.0f, &records[2]);
-    CDX9KelContact ram;
-    ram.m_pObjectA = a;
-    ram.m_pObjectB = b;
-    ram.m_iKind = KEL_CONTACT_RAM;
+    CDX9KelContact ram = Contact(a, b, KEL_CONTACT_RAM);
     physics.m_Contacts.push_back(ram);
     physics.Process();
     ASSERT_EQ(physics.m_Contacts.size(), 1u);
@@ -187,11 +193,7 @@ TEST_F(Engine2PhysicsTest, RammedLongHullsAreSeparatedUntilWaterLiesBetweenThem)
     physics.AddObject(a, &records[0]);
     physics.AddObject(b, &records[1]);
     ASSERT_TRUE(CDX9KelPhysicalManager::HullsTouch(a, b));
-    CDX9KelContact ram;
-    ram.m_pObjectA = a;
-    ram.m_pObjectB = b;
-    ram.m_iKind = KEL_CONTACT_RAM;
-    physics.m_Contacts.push_back(ram);
+    physics.m_Contacts.push_back(Contact(a, b, KEL_CONTACT_RAM));
     physics.Process();
     ASSERT_EQ(physics.m_Contacts.size(), 1u) << "the hulls still touch";
     int frames = 1, apartAt = -1;
@@ -268,11 +270,7 @@ TEST_F(Engine2PhysicsTest, ARamsPushEndsWhenItDrivesTheShipOntoTheCoast) {
     CDX9KelSceneObject* b = Ship(0.0f, 130.0f, &records[1]);
     ASSERT_TRUE(island && a && b);
     ASSERT_TRUE(CDX9KelPhysicalManager::HullsTouch(a, b));
-    CDX9KelContact ram;
-    ram.m_pObjectA = a;
-    ram.m_pObjectB = b;
-    ram.m_iKind = KEL_CONTACT_RAM;
-    physics.m_Contacts.push_back(ram);
+    physics.m_Contacts.push_back(Contact(a, b, KEL_CONTACT_RAM));
     const D3DXVECTOR3 pa(a->m_mWorld._41, 0.0f, a->m_mWorld._43), pb(b->m_mWorld._41, 0.0f, b->m_mWorld._43);
     const D3DXVECTOR3 apart = pa - pb;
     const float bound = (CDX9KelPhysicalManager::HullReach(a) + CDX9KelPhysicalManager::HullReach(b) +
@@ -308,14 +306,7 @@ TEST_F(Engine2PhysicsTest, ContactsGoWithTheirObjects) {
     CDX9KelSceneObject* c = Ship(50.0f, 0.0f, &records[2]);
     CDX9KelSceneObject* rock = Add("Models/Units/", "c2ship_lod0.x", 80.0f, 0.0f, 0.0f);
     ASSERT_TRUE(a && b && c && rock);
-    CDX9KelContact ab, rockC;
-    ab.m_pObjectA = a;
-    ab.m_pObjectB = b;
-    ab.m_iKind = KEL_CONTACT_HULLS;
-    rockC.m_pObjectA = rock;
-    rockC.m_pObjectB = c;
-    rockC.m_iKind = KEL_CONTACT_LARGE;
-    physics.m_Contacts = {ab, rockC};
+    physics.m_Contacts = {Contact(a, b, KEL_CONTACT_HULLS), Contact(rock, c, KEL_CONTACT_LARGE)};
     physics.m_Hits = {b, c};
     EXPECT_TRUE(physics.RemoveObject(b));
     ASSERT_EQ(physics.m_Contacts.size(), 1u);
