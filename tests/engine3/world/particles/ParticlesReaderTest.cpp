@@ -242,7 +242,8 @@ TEST_F(Reader, TheEmittersOfOneSystemShareTheCapOfOnePool)
         std::string emitters, what;
         for (std::size_t i = 0; i < c.pools.size(); ++i) {
             const std::string count = std::to_string(c.pools[i]);
-            emitters += EmitterXml("EmitterPoint", "E" + std::to_string(i), "<MaxParticles>" + count + "</MaxParticles>");
+            emitters +=
+                EmitterXml("EmitterPoint", "E" + std::to_string(i), "<MaxParticles>" + count + "</MaxParticles>");
             what += count + " ";
         }
         SCOPED_TRACE(what);
