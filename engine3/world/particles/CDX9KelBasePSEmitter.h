@@ -18,8 +18,9 @@ class CDX9KelGraphicResourceTexture;
 class CDX9KelGraphicResourceEffect;
 class CDX9KelGraphicsResManager;
 
-// Largest particle pool one emitter may have; a file asking for more is
-// refused, so no file can size the pool, the vertex array or the device
+// Largest particle pool one emitter may have, and the most the pools of all
+// emitters of one system may hold together; a file asking for more is
+// refused, so no file can size the pools, the vertex arrays or the device
 // buffers beyond it.
 constexpr DWORD KEL_PS_MAX_PARTICLES = 65536;
 // The largest turn accepted for a start deflection bound.

@@ -66,8 +66,11 @@ public:
                                                 const D3DXMATRIX* pMatrix);
     // Reads one file into a new registered system; null on failure.
     CDX9KelParticlesSystem* CreatePSFromFile(const char* szPath, const char* szName);
-    // As CreatePSFromFile, from a parsed document.
-    CDX9KelParticlesSystem* CreatePSFromDocument(const TiXmlDocument& doc, const char* szName);
+    // As CreatePSFromFile, from a parsed document; `szPath` names the file
+    // in the log (the system's name when there is none). A system whose
+    // emitters together ask for more than KEL_PS_MAX_PARTICLES is refused.
+    CDX9KelParticlesSystem* CreatePSFromDocument(const TiXmlDocument& doc, const char* szName,
+                                                 const char* szPath = nullptr);
     CDX9KelParticlesSystem* CreateParticleSystem(const char* szName, float fRadius, const D3DXMATRIX* pMatrix);
     CDX9KelParticlesSystem* CloneParticleSystem(const CDX9KelParticlesSystem* pPrototype, const char* szName,
                                                 float fRadius, const D3DXMATRIX* pMatrix);

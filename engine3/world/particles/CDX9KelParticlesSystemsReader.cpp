@@ -1,5 +1,6 @@
 // The particle-system file reader of the particle systems manager.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine3/core/CDX9KelLog.h"
@@ -68,11 +69,11 @@ CDX9KelParticlesSystem* CDX9KelParticlesSystemsManager::CreatePSFromFile(const c
                     "\n");
         return nullptr;
     }
-    return CreatePSFromDocument(doc, szName);
+    return CreatePSFromDocument(doc, szName, szPath);
 }
 
 CDX9KelParticlesSystem* CDX9KelParticlesSystemsManager::CreatePSFromDocument(const TiXmlDocument& doc,
-                                                                            const char* szName)
+                                                                            const char* szName, const char* szPath)
 {
     if (!szName || !*szName) return nullptr;
     const TiXmlElement* root = doc.FirstChildElement("ParticlesSystem");
@@ -81,10 +82,23 @@ CDX9KelParticlesSystem* CDX9KelParticlesSystemsManager::CreatePSFromDocument(con
     D3DXMatrixIdentity(&identity);
     CDX9KelParticlesSystem* system = CreateParticleSystem(szName, 1.0f, &identity);
     if (!system) return nullptr;
+    // Every copy of the system builds every emitter's pool and buffers at
+    // full size, so the pools of all emitters together keep to the cap of
+    // one: a file cannot multiply what each placed effect holds.
+    std::uint64_t particles = 0;
     if (const TiXmlElement* emitters = root->FirstChildElement("Emitters")) {
         for (const TiXmlNode* n = emitters->FirstChild(); n; n = n->NextSibling()) {
             if (IsComment(n)) continue;
             if (!CreateEmitterFromFile(n, system)) {
+                ReleaseResource(system);
+                return nullptr;
+            }
+            particles += system->m_vEmitters.back()->m_dwMaxParticles;
+            if (particles > KEL_PS_MAX_PARTICLES) {
+                g_Log.Write(3, "%s%u%s%s%s",
+                            "CDX9KelParticlesSystemsManager::CreatePSFromFile() : the emitters ask for more than ",
+                            static_cast<unsigned>(KEL_PS_MAX_PARTICLES), " particles : ",
+                            CDX9KelUtils::CutPath(szPath && *szPath ? szPath : szName).c_str(), "\n");
                 ReleaseResource(system);
                 return nullptr;
             }

@@ -3,6 +3,7 @@
 #include "common/HostileXml.h"
 #include "ParticlesTestSupport.h"
 
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/resources/CDX9KelGraphicResources.h"
 
 namespace ParticlesTest {
@@ -201,6 +202,11 @@ TEST_F(Reader, BadFilesAreRefusedWithTheirMessages)
     cases.push_back({"duplicate emitter name",
                      SystemXml(EmitterXml("EmitterPoint", "A", "") + EmitterXml("EmitterBox", "A", "")),
                      "CDX9KelParticlesSystem::AddEmitter() : not unique name"});
+    cases.push_back({"emitters together above the cap of one",
+                     SystemXml(EmitterXml("EmitterPoint", "A", "<MaxParticles>65536</MaxParticles>") +
+                               EmitterXml("EmitterBox", "B", "<MaxParticles>1</MaxParticles>")),
+                     "CDX9KelParticlesSystemsManager::CreatePSFromFile() : the emitters ask for more than 65536 "
+                     "particles : "});
     cases.push_back({"not XML", "<ParticlesSystem><Emitters>",
                      "CDX9KelParticlesSystemsManager::CreatePSFromFile() : xml file not read : "});
     cases.push_back({"too deep", std::string(100, '<') + "a>", "xml file not read"});
@@ -217,6 +223,53 @@ TEST_F(Reader, BadFilesAreRefusedWithTheirMessages)
     }
     // A document without the root element yields nothing, silently.
     EXPECT_EQ(Read("<Other/>"), nullptr);
+}
+
+TEST_F(Reader, TheEmittersOfOneSystemShareTheCapOfOnePool)
+{
+    struct Case {
+        std::vector<int> pools;
+        bool read;
+    };
+    const Case cases[] = {
+        {{65536}, true},
+        {{32768, 32768}, true},
+        {{32768, 32769}, false},
+        {{1, 65536}, false},
+        {std::vector<int>(10, 65536), false},
+    };
+    for (const Case& c : cases) {
+        std::string emitters, what;
+        for (std::size_t i = 0; i < c.pools.size(); ++i) {
+            const std::string count = std::to_string(c.pools[i]);
+            emitters +=
+                EmitterXml("EmitterPoint", "E" + std::to_string(i), "<MaxParticles>" + count + "</MaxParticles>");
+            what += count + " ";
+        }
+        SCOPED_TRACE(what);
+        g_Log.Reset();
+        g_Log.Open((m_folder / "Vorna3Log.log").c_str());
+        CDX9KelParticlesSystem* s = Read(SystemXml(emitters), "pools");
+        EXPECT_EQ(s != nullptr, c.read) << Log();
+        if (s) {
+            EXPECT_EQ(s->m_vEmitters.size(), c.pools.size());
+            m_manager.ReleaseResource(s);
+        } else {
+            // The line names the file.
+            EXPECT_NE(Log().find("more than 65536 particles : " + (m_folder / "pools.xml").string() + "\n"),
+                      std::string::npos)
+                << Log();
+        }
+    }
+    // A name too long to be a path is cut as paths are.
+    TiXmlDocument doc;
+    ASSERT_TRUE(ParseParticlesXml(SystemXml(EmitterXml("EmitterPoint", "A", "<MaxParticles>65536</MaxParticles>") +
+                                            EmitterXml("EmitterPoint", "B", "")),
+                                  doc));
+    const std::string path(100000, 'p');
+    EXPECT_EQ(m_manager.CreatePSFromDocument(doc, "long", path.c_str()), nullptr);
+    EXPECT_NE(Log().find("particles : " + path.substr(0, CDX9KelUtils::kPathSize - 1) + "\n"), std::string::npos);
+    EXPECT_EQ(Log().find(path.substr(0, CDX9KelUtils::kPathSize)), std::string::npos);
 }
 
 TEST_F(Reader, CommentsAreSkippedWhereverChildrenAreWalked)
