@@ -18,6 +18,7 @@
 
 #include "TestFolder.h"
 #include "common/LargePictures.h"
+#include "common/OversizedImages.h"
 #include "common/OffscreenDevice.h"
 #include "platform/d3dx/ImageFile.h"
 #include "platform/d3dx/d3dx9.h"
@@ -129,24 +130,11 @@ std::vector<uint8_t> GlLevel(IDirect3DTexture9* t, UINT l, const D3DSURFACE_DESC
 // w x w cube faces; byte i of the pixels is i * 7 + i / 251, so no two
 // faces, levels or slices hold the same bytes.
 std::vector<uint8_t> DdsChain(UINT w, UINT h, UINT depth, UINT mips, bool cube) {
-    std::vector<uint8_t> b(128, 0);
+    std::vector<uint8_t> b = VornaTest::DdsHeader(w, h, depth);
     auto put = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
-    std::memcpy(&b[0], "DDS ", 4);
-    put(4, 124);
     put(8, 0x1007u | 0x20000u | (depth > 1 ? 0x800000u : 0u));
-    put(12, h);
-    put(16, w);
-    put(24, depth);
     put(28, mips);
-    put(76, 32);
-    put(80, 0x41u);
-    put(88, 32);
-    put(92, 0xFF0000u);
-    put(96, 0xFF00u);
-    put(100, 0xFFu);
-    put(104, 0xFF000000u);
-    put(108, cube ? 0x201008u : 0x401008u);
-    put(112, cube ? 0xFE00u : 0x200000u);
+    if (cube) put(112, 0xFE00u);
     size_t bytes = 0;
     for (UINT f = 0; f < (cube ? 6u : 1u); ++f)
         for (UINT l = 0; l < mips; ++l)
