@@ -1,8 +1,9 @@
 // Textures made from picture files on a real device: every level of every
 // kind of file keeps the pixels it had when the loaders were first checked
-// (each level's bytes as the texture holds them, hashed), and pictures of
-// the largest size a texture may have, held in files of a few kilobytes,
-// load whole with every level.
+// (each level's bytes as the texture holds them, hashed; the JPEG row pins
+// the system's decoder too), in memory and in GL alike; cube and volume
+// files keep every face and level; and pictures of the largest size a
+// texture may have, held in files of a few kilobytes, load whole.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image_write.h>
@@ -20,7 +21,6 @@
 #include "common/LargePictures.h"
 #include "common/OversizedImages.h"
 #include "common/OffscreenDevice.h"
-#include "platform/d3dx/ImageFile.h"
 #include "platform/d3dx/d3dx9.h"
 #include "platform/gfx/GLResources.h"
 
