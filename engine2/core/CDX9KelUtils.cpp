@@ -78,12 +78,12 @@ bool CDX9KelUtils::SplitExeFolderPath(const char* name, std::string* fullPath, s
 bool CDX9KelUtils::ReadScreenFile(const std::string& path, std::string& out) {
     if (Platform::ReadTextFile(path, out, kMaxScreenFileBytes)) return true;
     // Tell a file refused for its size from one that is missing: the callers'
-    // own lines do not say which.
+    // own lines do not say which. A note, as the caller's line is the error.
     if (FILE* f = Platform::OpenFile(path, "rb")) {
         const bool large = std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) > long(kMaxScreenFileBytes);
         std::fclose(f);
         if (large)
-            g_Log.Write(LOG_ERROR, "Error : CDX9KelUtils::ReadScreenFile : file larger than %zu bytes not read : %s\n",
+            g_Log.Write(LOG_INFO, "CDX9KelUtils::ReadScreenFile : file larger than %zu bytes not read : %s\n",
                         kMaxScreenFileBytes, path.c_str());
     }
     return false;

@@ -239,6 +239,23 @@ size_t LeastImageFileBytes(const BYTE* data, size_t size, int w, int h, D3DXIMAG
     return 0;
 }
 
+// Whether every chunk of a PNG, up to its end chunk, claims no more bytes
+// than the file has left. The decoder grows its buffer for the picture's
+// data to the length a chunk claims before it reads the chunk, so a chunk
+// claiming 2 GB in a file of 60 bytes would reserve that much.
+bool PngChunksWithinFile(const BYTE* data, size_t size) {
+    for (size_t at = 8; at + 8 <= size;) {
+        const size_t length = size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 |
+                              data[at + 3];
+        if (length > size - at - 8)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            break;
+        at += 8 + length + 4; // the chunk's check sum
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bool infoOnly) {
@@ -288,6 +305,11 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     out.info.ImageFileFormat = ff;
     if (infoOnly)
         return true;
+    if (ff == D3DXIFF_PNG && !PngChunksWithinFile(data, size)) {
+        error = "PNG chunk longer than the file";
+        out = Image{};
+        return false;
+    }
     stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
     if (!px) {
         error = std::string("unreadable image: ") + stbi_failure_reason();

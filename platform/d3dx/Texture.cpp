@@ -91,7 +91,11 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
     hr = device->CreateTexture(image.info.Width, image.info.Height, levels, usage, fmt, pool, &t, nullptr);
     if (FAILED(hr))
         return Fail(std::string(srcFile) + ": the device refused the texture", hr);
+    // Each decoded level becomes the texture's own memory copy as it is:
+    // a picture is held once beside what GL holds, never twice.
     for (UINT l = 0; l < levels && l < t->GetLevelCount(); ++l) {
+        if (Platform::TakeTextureLevel(t, 0, l, image.levels[l].bytes))
+            continue;
         D3DLOCKED_RECT r;
         if (FAILED(t->LockRect(l, &r, nullptr, 0)))
             continue;
@@ -125,11 +129,14 @@ HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile,
         return Fail(std::string(srcFile) + ": the device refused the texture", hr);
     for (UINT f = 0; f < 6; ++f)
         for (UINT l = 0; l < image.info.MipLevels && l < t->GetLevelCount(); ++l) {
+            Platform::ImageLevel& level = image.levels[size_t(f) * image.info.MipLevels + l];
+            if (Platform::TakeTextureLevel(t, f, l, level.bytes))
+                continue;
             D3DLOCKED_RECT r;
             auto face = static_cast<D3DCUBEMAP_FACES>(f);
             if (FAILED(t->LockRect(face, l, &r, nullptr, 0)))
                 continue;
-            CopyRows(image.levels[size_t(f) * image.info.MipLevels + l], r, image.info.Format);
+            CopyRows(level, r, image.info.Format);
             t->UnlockRect(face, l);
         }
     *texture = t;
@@ -153,6 +160,8 @@ HRESULT D3DXCreateVolumeTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFil
     if (FAILED(hr))
         return Fail(std::string(srcFile) + ": the device refused the texture", hr);
     for (UINT l = 0; l < image.info.MipLevels && l < t->GetLevelCount(); ++l) {
+        if (Platform::TakeTextureLevel(t, 0, l, image.levels[l].bytes))
+            continue;
         D3DLOCKED_BOX b;
         if (FAILED(t->LockBox(l, &b, nullptr, 0)))
             continue;

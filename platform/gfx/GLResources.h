@@ -98,6 +98,11 @@ public:
     void Renew();
     // Reads level 0 of a render target back into memory.
     void ReadBack();
+    // Takes `bytes` as level l's memory copy, without copying them, and
+    // sends them to GL, as a lock and unlock of the level that wrote them
+    // would. False, with `bytes` untouched, when they are not exactly the
+    // level's size or the level is locked.
+    bool TakeLevel(UINT l, std::vector<BYTE>& bytes);
 
     struct Level {
         UINT width, height;
@@ -130,6 +135,8 @@ public:
     HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
                      DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
+    // As GLTexture2D::TakeLevel, for one face's level.
+    bool TakeLevel(D3DCUBEMAP_FACES face, UINT level, std::vector<BYTE>& bytes);
 
     IDirect3DDevice9* device;
     D3DFORMAT format;
@@ -152,6 +159,8 @@ public:
     HRESULT GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) override;
     HRESULT LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags) override;
     HRESULT UnlockBox(UINT level) override;
+    // As GLTexture2D::TakeLevel, for a level of every slice.
+    bool TakeLevel(UINT level, std::vector<BYTE>& bytes);
 
     IDirect3DDevice9* device;
     D3DFORMAT format;
@@ -207,6 +216,13 @@ public:
 
 // The GL texture name and target of a device texture; 0 for null.
 GLuint TextureName(IDirect3DBaseTexture9* texture, GLenum* target = nullptr);
+
+// Hands the pixels of one level (of one face of a cube; face 0 otherwise),
+// laid out as a lock of that level gives them, to a device texture, which
+// keeps them as its memory copy instead of a copy of its own and sends them
+// to GL. False, with `bytes` untouched, when the texture cannot take them
+// so; the caller then writes the level through a lock.
+bool TakeTextureLevel(IDirect3DBaseTexture9* texture, UINT face, UINT level, std::vector<BYTE>& bytes);
 
 // The effect framework's hooks into the draw calls: while a pass is active,
 // draws use its program instead of the fixed-function one. The program must

@@ -205,6 +205,16 @@ void GLTexture2D::ReadBack() {
     glGetTexImage(GL_TEXTURE_2D, 0, f.format, f.type, l.bytes.data());
 }
 
+bool GLTexture2D::TakeLevel(UINT l, std::vector<BYTE>& bytes) {
+    if (l >= levels.size() || lockedLevel != -1 || (usage & D3DUSAGE_RENDERTARGET) ||
+        bytes.size() != SurfaceBytes(format, levels[l].width, levels[l].height))
+        return false;
+    levels[l].bytes.swap(bytes);
+    std::vector<BYTE>().swap(bytes); // what the level held before is let go now
+    Upload(l);
+    return true;
+}
+
 void GLTexture2D::GenerateMipSubLevels() {
     if (name && levels.size() > 1 && device->State().MakeCurrent()) {
         glBindTexture(GL_TEXTURE_2D, name);
@@ -327,6 +337,16 @@ HRESULT GLCubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT l) {
     return D3D_OK;
 }
 
+bool GLCubeTexture::TakeLevel(D3DCUBEMAP_FACES face, UINT l, std::vector<BYTE>& bytes) {
+    const UINT s = std::max(1u, edge >> l);
+    if (face > D3DCUBEMAP_FACE_NEGATIVE_Z || l >= levelCount || bytes.size() != SurfaceBytes(format, s, s))
+        return false;
+    faces[size_t(face) * levelCount + l].swap(bytes);
+    std::vector<BYTE>().swap(bytes);
+    UnlockRect(face, l);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 GLVolumeTexture::GLVolumeTexture(IDirect3DDevice9* dev, UINT w, UINT h, UINT d, UINT levels, DWORD, D3DFORMAT fmt,
                                  D3DPOOL pool)
@@ -386,6 +406,18 @@ HRESULT GLVolumeTexture::UnlockBox(UINT l) {
                      static_cast<GLsizei>(std::max(1u, depth >> l)), 0, f.format, f.type, levels[l].data());
     }
     return D3D_OK;
+}
+
+bool GLVolumeTexture::TakeLevel(UINT l, std::vector<BYTE>& bytes) {
+    if (l >= levelCount)
+        return false;
+    const UINT w = std::max(1u, width >> l), h = std::max(1u, height >> l), d = std::max(1u, depth >> l);
+    if (bytes.size() != SurfaceBytes(format, w, h) * d)
+        return false;
+    levels[l].swap(bytes);
+    std::vector<BYTE>().swap(bytes);
+    UnlockBox(l);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -482,6 +514,21 @@ GLuint TextureName(IDirect3DBaseTexture9* texture, GLenum* target) {
         return static_cast<GLVolumeTexture*>(texture)->name;
     default:
         return 0;
+    }
+}
+
+bool TakeTextureLevel(IDirect3DBaseTexture9* texture, UINT face, UINT level, std::vector<BYTE>& bytes) {
+    if (!texture)
+        return false;
+    switch (texture->GetType()) {
+    case D3DRTYPE_TEXTURE:
+        return face == 0 && static_cast<GLTexture2D*>(texture)->TakeLevel(level, bytes);
+    case D3DRTYPE_CUBETEXTURE:
+        return static_cast<GLCubeTexture*>(texture)->TakeLevel(static_cast<D3DCUBEMAP_FACES>(face), level, bytes);
+    case D3DRTYPE_VOLUMETEXTURE:
+        return face == 0 && static_cast<GLVolumeTexture*>(texture)->TakeLevel(level, bytes);
+    default:
+        return false;
     }
 }
 

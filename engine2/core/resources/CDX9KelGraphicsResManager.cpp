@@ -88,9 +88,10 @@ IDirect3DBaseTexture9* CDX9KelGraphicsResManager::CreateTextureFromFile(IDirect3
     if (FAILED(hr)) {
         g_Log.Write(LOG_ERROR, "Texture not found: %s, DirectX Error String: %s\n", path.c_str(), DXGetErrorStringA(hr));
         // A picture claiming more pixels than any texture has is refused
-        // before it is decoded; the log says which file and what size.
+        // before it is decoded; a note beside the error says which file and
+        // what size.
         if (*D3DXGetLastImageSizeRefusal())
-            g_Log.Write(LOG_ERROR, "Texture too large: %s\n", D3DXGetLastImageSizeRefusal());
+            g_Log.Write(LOG_INFO, "Texture too large: %s\n", D3DXGetLastImageSizeRefusal());
         return nullptr;
     }
     IDirect3DBaseTexture9* base = nullptr;

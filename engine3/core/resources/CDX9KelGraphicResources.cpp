@@ -93,9 +93,10 @@ CDX9KelGraphicResourceTexture* CDX9KelTextureManager::CreateTextureFromFile(cons
         g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", path.c_str(), ", DirectX Error String: ",
                     DXGetErrorStringA(hr));
         // A picture claiming more pixels than any texture has is refused
-        // before it is decoded; the log says which file and what size.
+        // before it is decoded; a note beside the error says which file and
+        // what size.
         if (*D3DXGetLastImageSizeRefusal())
-            g_Log.Write(3, "%s%s\n", "Texture too large: ", D3DXGetLastImageSizeRefusal());
+            g_Log.Write(LOG_INFO, "%s%s\n", "Texture too large: ", D3DXGetLastImageSizeRefusal());
         return nullptr;
     }
     IDirect3DBaseTexture9* base = nullptr;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/LargePictures.h"
 #include "common/OversizedImages.h"
 #include "platform/d3dx/ImageFile.h"
 #include "platform/d3dx/XFileReader.h"
@@ -284,6 +285,37 @@ TEST(ImageTest, HeadersClaimingMoreThan4096ASideAreRefusedBeforeDecoding) {
         const std::vector<uint8_t> tga = VornaTest::TgaHeader(uint16_t(w), uint16_t(h));
         EXPECT_FALSE(Platform::ReadImage(tga.data(), tga.size(), img, err, true));
         EXPECT_FALSE(img.oversized) << err;
+    }
+}
+
+// A PNG whose data chunk claims more bytes than the file holds (2 GB in a
+// file of a few dozen, as a fuzzer found, or one byte more) is refused
+// before the decoder reserves the claimed length; whole, it reads.
+TEST(ImageTest, PngChunksLongerThanTheFileAreRefusedBeforeDecoding) {
+    const std::vector<uint8_t> whole = VornaTest::RepeatedRowPng(8, 8, false);
+    ASSERT_FALSE(whole.empty());
+    const size_t idat = 8 + 25; // after the signature and the header chunk
+    ASSERT_EQ(std::string(whole.begin() + long(idat) + 4, whole.begin() + long(idat) + 8), "IDAT");
+    const uint32_t length = uint32_t(whole[idat]) << 24 | uint32_t(whole[idat + 1]) << 16 |
+                            uint32_t(whole[idat + 2]) << 8 | whole[idat + 3];
+    const struct {
+        const char* name;
+        uint32_t claimed;
+        bool read;
+    } cases[] = {
+        {"whole", length, true},
+        {"one byte more than the file holds", uint32_t(whole.size() - idat - 8 + 1), false},
+        {"2 GB", 0x7B1A0013u, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> png = whole;
+        for (int i = 0; i < 4; ++i) png[idat + size_t(i)] = uint8_t(c.claimed >> (24 - 8 * i));
+        Platform::Image img;
+        std::string err;
+        EXPECT_EQ(Platform::ReadImage(png.data(), png.size(), img, err), c.read) << err;
+        if (!c.read) EXPECT_EQ(err, "PNG chunk longer than the file");
+        EXPECT_EQ(img.levels.size(), c.read ? 1u : 0u);
     }
 }
 

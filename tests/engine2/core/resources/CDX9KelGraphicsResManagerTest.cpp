@@ -270,8 +270,9 @@ TEST_F(Engine2ResManagerTest, PlaneIsRefusedWithoutSizeAndFollowsFromAQuarterUp)
 
 
 // A picture whose header claims more than 4096 pixels a side (a hostile map
-// picture or ship texture) is refused before it is decoded: the texture
-// failure line, then one line with the file and the size it claims. Other
+// picture or ship texture) is refused before it is decoded with one error,
+// the texture failure line; a note beside it, not counted, gives the file
+// and the size it claims (the size line was once a second error). Other
 // broken files keep their one line.
 TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) {
     for (const VornaTest::OversizedImage& c : VornaTest::OversizedImages()) {
@@ -281,7 +282,9 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
         file += std::string(".") + c.extension;
         std::ofstream(folder / "a" / file, std::ios::binary)
             .write(reinterpret_cast<const char*>(c.bytes.data()), long(c.bytes.size()));
+        const int errors = g_Log.GetErrorCount();
         EXPECT_EQ(res.CreateTextureFromFile(dev.m_pDevice, file.c_str(), a.c_str(), false, 0, nullptr), nullptr);
+        EXPECT_EQ(g_Log.GetErrorCount(), errors + 1);
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) +
                                  (c.depth > 1 ? " x " + std::to_string(c.depth) : std::string());
         const std::string log = Log();

@@ -343,7 +343,7 @@ TEST_F(DialogList, FontLoaderRefusesHostileFilesBeforeParsing) {
                   std::string::npos)
             << h.name;
     }
-    EXPECT_NE(log.Text().find("Error : CDX9KelUtils::ReadScreenFile : file larger than 1048576 bytes not read : "),
+    EXPECT_NE(log.Text().find("CDX9KelUtils::ReadScreenFile : file larger than 1048576 bytes not read : "),
               std::string::npos);
     EXPECT_EQ(Gui().m_Fonts.size(), fonts);
     // At the cap itself the same font loads.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/OversizedImages.h"
 #include "engine2/core/CDX9KelUtils.h"
 #include "engine2/core/render/CDX9KelRender.h"
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
@@ -322,7 +323,7 @@ TEST_F(Screens, HostileScreenFilesLoseWhatTheyCannotUseAndTheOthersLoad) {
          true, 1, {"Borders out of range : PopUp in dialog Main in file : "}},
         {"atcap.xml", padded(cap), true, 0, {}},
         {"oversize.xml", padded(cap + 1), false, 0,
-         {"Error : CDX9KelUtils::ReadScreenFile : file larger than 1048576 bytes not read : ",
+         {"CDX9KelUtils::ReadScreenFile : file larger than 1048576 bytes not read : ",
           "Error : CDX9KelCIIScreen::LoadFromXML : xml file not read : "}},
     };
     std::string list = "other.xml\n";
@@ -405,6 +406,76 @@ TEST_F(Screens, AMissingDefaultsOrStartFileIsOneErrorAndTheFileIsNamedBesideIt) 
         ASSERT_NE(note, std::string::npos) << text;
         EXPECT_NE(text.find(c.file, note), std::string::npos) << text;
         EXPECT_NE(text.compare(note - 8, 8, "Error : "), 0) << text;
+    }
+    render.m_pD3DDevice = nullptr;
+}
+
+// A file refused for its size is one error, its reader's or caller's own
+// line; the line that names the file and says why is a note the log does
+// not count. (The size lines were once counted as a second error.)
+TEST_F(Screens, AFileRefusedForItsSizeIsOneErrorWithANoteNamingIt) {
+    CDX9KelRender render;
+    render.m_pD3DDevice = m_World.m_Device.m_pDevice;
+    const std::size_t cap = CDX9KelUtils::kMaxScreenFileBytes;
+    auto padded = [cap](std::string text) {
+        text.resize(cap + 1, ' ');
+        return text;
+    };
+    const std::string screen = "<Screen><Dialogs><Big>" + Borders(10, 10, 90, 90) + "</Big></Dialogs></Screen>";
+    const std::string sizeNote = "CDX9KelUtils::ReadScreenFile : file larger than 1048576 bytes not read : ";
+    const std::filesystem::path screens = m_Folder / "Screens";
+    const std::vector<uint8_t> tall = VornaTest::PngHeader(16, 4097);
+    const struct {
+        const char* kind;
+        std::filesystem::path file;
+        std::string text;
+        std::function<bool()> load; // false: refused
+        const char* error;          // the one counted line
+        std::string note;           // the line naming the file
+    } cases[] = {
+        {"picture", m_Folder / "huge.png",
+         std::string(tall.begin(), tall.end()),
+         [this] {
+             return m_World.m_Resources.CreateTextureFromFile(m_World.m_Device.m_pDevice, "huge.png",
+                                                              (m_Folder.string() + "/").c_str(), true, 0,
+                                                              nullptr) != nullptr;
+         },
+         "Texture not found: ", "Texture too large: "},
+        {"screen file", screens / "big.xml", padded(screen),
+         [this] { return m_Screens.LoadScreens() && m_Screens.GetScreen("big.xml") != nullptr; },
+         "Error : CDX9KelCIIScreen::LoadFromXML : xml file not read : big.xml", sizeNote},
+        {"screens list", screens / "screens.slt", padded("menu.xml\n"), [this] { return m_Screens.LoadScreens(); },
+         "Error : CDXGUIScreenManager::LoadScreensList() : ScreensList == NULL", sizeNote},
+        {"defaults", screens / "defaults.xml", "", [this] { return m_Screens.LoadScreens(); },
+         "Error : CDX9KelCIIScreenManager::LoadScreens() : LoadDefaults() == false", sizeNote},
+        {"start dialog", screens / "start.xml", padded(screen),
+         [this, &render] {
+             m_Screens.m_pRender = &render;
+             const bool shown = m_Screens.ProcStartDialog();
+             m_Screens.m_pRender = nullptr;
+             return shown;
+         },
+         "Error : CDXGUIScreenManager::ProcStartDialog() : LoadFromXML", sizeNote},
+        {"bitmap font", m_Folder / "big_font.xml", padded(TestFontXml("font_0.bmp")),
+         [this] { return Gui().LoadBitmapFontFromFile(FromExe(m_Folder / "big_font.xml").c_str()) >= 0; },
+         "LoadBitmapFontFromFile: Error : xml file not read : ", sizeNote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        WriteDefaults("");
+        Write("screens.slt", "big.xml\n");
+        std::string text = c.text;
+        if (text.empty()) text = padded(VornaTest::ReadText(screens / "defaults.xml"));
+        VornaTest::WriteText(c.file, text);
+        LogCapture log(m_Folder);
+        EXPECT_FALSE(c.load());
+        const std::string logText = log.Text();
+        EXPECT_EQ(g_Log.GetErrorCount(), 1) << logText;
+        EXPECT_NE(logText.find(c.error), std::string::npos) << logText;
+        const std::string note = LineWith(logText, {c.note, c.file.filename().string()});
+        EXPECT_NE(note, "") << logText;
+        EXPECT_EQ(note.find("Error : "), std::string::npos) << note;
+        std::filesystem::remove(c.file);
     }
     render.m_pD3DDevice = nullptr;
 }

@@ -289,8 +289,9 @@ TEST_F(ModelTest, MissingAndBrokenFilesLogAndGiveNull) {
 }
 
 // A ship texture whose header claims more than 4096 pixels a side is refused
-// before it is decoded: the texture failure line, then one line with the
-// file and the size it claims.
+// before it is decoded with one error, the texture failure line; an
+// information line beside it, not counted, gives the file and the size it
+// claims (the size line was once a second error).
 TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
     const std::filesystem::path dir = VornaTest::FreshFolder();
     const std::string folder = dir.string() + "/";
@@ -303,7 +304,9 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
         file += std::string(".") + c.extension;
         std::ofstream(dir / file, std::ios::binary)
             .write(reinterpret_cast<const char*>(c.bytes.data()), long(c.bytes.size()));
+        const size_t errors = g_Log.GetErrorLines().size();
         EXPECT_EQ(m_res.CreateTextureFromFile(folder.c_str(), file.c_str(), false, 0), nullptr);
+        EXPECT_EQ(g_Log.GetErrorLines().size(), errors + 1);
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) +
                                  (c.depth > 1 ? " x " + std::to_string(c.depth) : std::string());
         const std::string text = VornaTest::ReadText(log);

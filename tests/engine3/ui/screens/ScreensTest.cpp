@@ -1,7 +1,9 @@
 // Screen files, the screens list and defaults, dialog placement, refusals of
 // bad elements, button actions with their gates, and the sound-line module,
 // on a real screen GUI (offscreen device) with the demo's fonts and textures.
+#include "common/OversizedImages.h"
 #include "common/PlatformPress.h"
+#include "engine3/core/SafeXml.h"
 #include "engine3/ui/screens/CCIIModuleSoundLine.h"
 #include "engine3/ui/screens/CVR3CIIModuleManager.h"
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
@@ -17,6 +19,8 @@
 #include "engine3/ui/sgui/GuiTestSupport.h"
 
 #include <tinyxml.h>
+
+#include <functional>
 
 using namespace Vorna3D;
 using SguiTest::GuiWorld;
@@ -154,6 +158,64 @@ TEST_F(ScreensTest, DefaultsAndListFailuresAndEmptyList) {
     VornaTest::WriteText(m_dir / "defaults.xml", "<Main><Fonts><Normal>");
     EXPECT_FALSE(m_screens.LoadScreens());
     EXPECT_NE(Log().find("CDX9KelCIIScreenManager::LoadScreens() : LoadDefaults() failed\n"), std::string::npos);
+}
+
+// A file refused for its size is one error, its reader's own line naming
+// it. A picture's error gives the path; the size the picture claims is an
+// information line beside it, not counted (it was once a second error).
+TEST_F(ScreensTest, AFileRefusedForItsSizeIsOneErrorNamingIt) {
+    const size_t cap = kMaxXmlFileBytes;
+    auto padded = [cap](std::string text) {
+        text.resize(cap + 1, ' ');
+        return text;
+    };
+    const std::vector<uint8_t> tall = VornaTest::PngHeader(16, 4097);
+    const std::string screens = m_screens.GetScreensFolder();
+    const std::string folder = m_dir.string() + "/";
+    const struct {
+        const char* kind;
+        std::string file;
+        std::string text;
+        std::function<bool()> load; // false: refused
+        std::string error;          // the one counted line
+        std::string note;           // an information line naming the file, where there is one
+    } cases[] = {
+        {"picture", "huge.png", std::string(tall.begin(), tall.end()),
+         [&] { return m_world.m_Res.CreateTextureFromFile(folder.c_str(), "huge.png", true, 0) != nullptr; },
+         "Texture not found: " + folder + "huge.png, DirectX Error String: ",
+         "Texture too large: " + folder + "huge.png: image of 16 x 4097 pixels, larger than 4096 a side\n"},
+        {"screen file", "big.scrxml", padded("<Screen><Dialogs>" + Dialog("Big", kCentre) + "</Dialogs></Screen>"),
+         [&] {
+             CVR3CIIScreen screen;
+             return CVR3CIIScreen::LoadFromXML(&m_screens, (screens + "big.scrxml").c_str(), &screen, "big");
+         },
+         "CVR3CIIScreen::LoadFromXML() : not read xml file : " + screens + "big.scrxml\n", ""},
+        {"screens list", "screens.slt", padded("big.scrxml\n"), [&] { return m_screens.LoadScreensList(); },
+         "CVR3CIIScreenManager::LoadScreensList() : not read screens list : " + screens + "screens.slt\n", ""},
+        {"defaults", "defaults.xml", padded(kDefaults), [&] { return m_screens.LoadDefaults(); },
+         "CVR3CIIScreenManager::LoadDefaults() : not read XML file : " + screens + "defaults.xml\n", ""},
+        {"bitmap font", "big_font.xml", padded(SguiTest::TestFontXml("big_font_0.bmp")),
+         [&] { return m_world.m_Gui.LoadBitmapFontFromFile((folder + "big_font.xml").c_str(), folder.c_str()) >= 0; },
+         "CDX9KelSGUIManager::LoadBitmapFontFromFile: XML file not read : " + folder + "big_font.xml\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        VornaTest::WriteText(m_dir / c.file, c.text);
+        const size_t errors = g_Log.GetErrorLines().size();
+        const size_t before = Log().size();
+        EXPECT_FALSE(c.load());
+        const std::string text = Log().substr(before);
+        EXPECT_EQ(g_Log.GetErrorLines().size(), errors + 1) << text;
+        const size_t error = text.find(c.error);
+        ASSERT_NE(error, std::string::npos) << text;
+        EXPECT_EQ(text.rfind("| ERROR   | ", error), error - 12) << text;
+        if (!c.note.empty()) {
+            const size_t note = text.find(c.note);
+            ASSERT_NE(note, std::string::npos) << text;
+            EXPECT_EQ(text.rfind(" |         | ", note), note - 13) << text;
+        }
+        fs::remove(m_dir / c.file);
+    }
 }
 
 TEST_F(ScreensTest, DialogsArePlacedByAnchorShiftOrPercentAndBadPlacementsAreRefused) {

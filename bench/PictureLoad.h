@@ -1,0 +1,142 @@
+#pragma once
+// The memory a program's texture loading takes for one large picture held
+// in a small file, shared by the two programs' benchmarks. Each picture is
+// loaded, as the program loads textures, in a process of its own after the
+// device is made and a small picture was loaded and let go; the figures:
+//   <prefix>/<picture>_<levels>_peak_added  the highest resident memory
+//       during the load above the resident memory before it, in MiB, with
+//       the picture's decoded size (its levels included) and twice that,
+//       the goal: a loaded texture keeps one copy in memory for its locks
+//       and the GL driver another;
+//   ..._peak_ratio  the same as a multiple of the decoded size;
+//   ..._kept        the resident memory the loaded texture holds, in MiB;
+//   ..._time        the load's time, in milliseconds.
+// <levels> is "mips" for a load with every mip level, "one_level" for the
+// loader that makes only the picture itself.
+// Pictures: png_rgb and png_rgba (side x side, rows repeating the first,
+// about 60 and 75 KB at 4096), jpeg_bare (the headers of a JPEG of side x
+// side with no scan data, under a kilobyte; the decoder reads it whole).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/BenchReport.h"
+#include "bench/ProcessMemory.h"
+#include "common/LargePictures.h"
+
+namespace VornaBench {
+
+struct PictureLoader {
+    // Makes the device and the resource manager; false when it cannot.
+    std::function<bool(const std::filesystem::path& dir)> start;
+    // Loads folder + file as a texture, with every mip level or one level;
+    // false when it failed. The texture stays held until unload.
+    std::function<bool(const std::string& folder, const std::string& file, bool mips)> load;
+    std::function<void()> unload;
+};
+
+namespace detail {
+
+inline bool WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return !bytes.empty() && f.good();
+}
+
+// Bytes of a side x side picture at 4 bytes a pixel, with its mip levels.
+inline double DecodedMib(unsigned side, bool mips) {
+    double bytes = 0;
+    for (unsigned s = side;; s /= 2) {
+        bytes += 4.0 * s * s;
+        if (!mips || s == 1) break;
+    }
+    return bytes / (1024.0 * 1024.0);
+}
+
+inline int MeasureOne(const char* program, const char* prefix, PictureLoader& loader,
+                      const std::filesystem::path& dir, const std::string& picture, unsigned side, bool mips) {
+    if (!loader.start(dir)) {
+        std::fprintf(stderr, "%s: no device\n", program);
+        return 1;
+    }
+    // The first load of a small picture brings in every path a load takes.
+    if (!loader.load(dir.string() + "/", "warm.png", mips)) {
+        std::fprintf(stderr, "%s: the small picture did not load (see the log in %s)\n", program, dir.c_str());
+        return 1;
+    }
+    loader.unload();
+    const long before = ResidentKb();
+    const bool reset = ResetPeakResident();
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = loader.load(dir.string() + "/", picture + ".pic", mips);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const long peak = PeakResidentKb();
+    const long kept = ResidentKb();
+    if (!ok) {
+        std::fprintf(stderr, "%s: %s did not load (see the log in %s)\n", program, picture.c_str(), dir.c_str());
+        return 1;
+    }
+    if (!reset) std::fprintf(stderr, "%s: the peak cannot be reset here; the peak is the process's\n", program);
+    const std::string name = std::string(prefix) + "/" + picture + (mips ? "_mips" : "_one_level");
+    const double decoded = DecodedMib(side, mips);
+    const double added = (peak - before) / 1024.0;
+    char extra[96];
+    std::snprintf(extra, sizeof extra, "decoded_mib=%.1f goal_mib=%.1f file_kb=%.1f", decoded, 2 * decoded,
+                  static_cast<double>(std::filesystem::file_size(dir / (picture + ".pic"))) / 1024.0);
+    Figure(name + "_peak_added", added, "MiB", extra);
+    Figure(name + "_peak_ratio", added / decoded, "x_decoded");
+    Figure(name + "_kept", (kept - before) / 1024.0, "MiB");
+    Figure(name + "_time", ms, "ms");
+    loader.unload();
+    return 0;
+}
+
+} // namespace detail
+
+// `prefix` begins each figure's name.
+// usage: <program> [side]   (default 4096, the largest side a picture may have)
+inline int RunPictureLoads(const char* program, const char* prefix, int argc, char** argv, PictureLoader& loader) {
+    const unsigned side = argc > 1 ? static_cast<unsigned>(std::max(16, std::min(4096, std::atoi(argv[1])))) : 4096;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / (std::string(program) + "_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } pictures[] = {
+        {"png_rgb", VornaTest::RepeatedRowPng(side, side, false)},
+        {"png_rgba", VornaTest::RepeatedRowPng(side, side, true)},
+        {"jpeg_bare", VornaTest::BareJpegHeaders(uint16_t(side), uint16_t(side))},
+    };
+    bool written = detail::WriteBytes(dir / "warm.png", VornaTest::RepeatedRowPng(64, 64, true));
+    for (const auto& p : pictures)
+        written = written && detail::WriteBytes(dir / (std::string(p.name) + ".pic"), p.bytes);
+    if (!written) {
+        std::fprintf(stderr, "%s: cannot write into %s\n", program, dir.c_str());
+        return 1;
+    }
+    int status = 0;
+    for (const auto& p : pictures)
+        for (bool mips : {true, false}) {
+            std::fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) std::_Exit(detail::MeasureOne(program, prefix, loader, dir, p.name, side, mips));
+            int rc = 1;
+            if (child < 0 || waitpid(child, &rc, 0) != child || !WIFEXITED(rc) || WEXITSTATUS(rc) != 0) status = 1;
+        }
+    // A failed load leaves the folder with its log.
+    std::error_code ignored;
+    if (status == 0) std::filesystem::remove_all(dir, ignored);
+    return status;
+}
+
+} // namespace VornaBench
