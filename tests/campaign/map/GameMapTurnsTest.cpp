@@ -261,10 +261,10 @@ protected:
                     out.separation = metAnother ? "the push met another" : "water between";
                     float gap = 0.0f;
                     ASSERT_TRUE(Vorna2::CDX9KelPhysicalManager::HullGap(pushed, rammerShip, &gap));
-                    const D3DXVECTOR3 at(pushed->m_mWorld._41, pushed->m_mWorld._42, pushed->m_mWorld._43);
-                    const D3DXVECTOR3 from(rammerShip->m_mWorld._41, rammerShip->m_mWorld._42,
-                                           rammerShip->m_mWorld._43);
-                    const float apart = Vorna2::GetDistance(&at, &from);
+                    const D3DXVECTOR3 pushedAt(pushed->m_mWorld._41, pushed->m_mWorld._42, pushed->m_mWorld._43);
+                    const D3DXVECTOR3 rammerAt(rammerShip->m_mWorld._41, rammerShip->m_mWorld._42,
+                                               rammerShip->m_mWorld._43);
+                    const float apart = Vorna2::GetDistance(&pushedAt, &rammerAt);
                     if (!metAnother) {
                         EXPECT_GT(gap, Vorna2::CDX9KelPhysicalManager::kRamClearance)
                             << "after " << separation << " frames of separation";
