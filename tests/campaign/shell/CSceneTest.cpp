@@ -6,18 +6,14 @@
 #include "campaign/routes/CDX9KelSeaPath.h"
 #include "campaign/shell/CEngine.h"
 #include "campaign/shell/CScene.h"
-#include "engine2/core/CDX9KelApp.h"
 #include "engine2/core/CDX9KelFPSCounter.h"
-#include "engine2/core/CDX9KelLog.h"
-#include "engine2/core/render/CDX9KelRender.h"
 #include "engine2/core/scene/CDX9KelSceneObject.h"
 #include "engine2/world/physics/CDX9KelPhysicalManager.h"
 #include "engine2/world/physics/PhysicsSceneSlot.h"
 #include "platform/os/Paths.h"
 
-#include "TestFolder.h"
 #include "common/DemoData.h"
-#include "common/OffscreenDevice.h"
+#include "common/Engine2SceneFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -27,27 +23,21 @@ using namespace VornaCampaign;
 
 namespace {
 
-class CSceneTest : public ::testing::Test {
+class CSceneTest : public VornaTest::Engine2SceneFixtureOf<CScene> {
 protected:
-    static void SetUpTestSuite() { VornaTest::LinkDemoData(Platform::ProgramFolder()); }
+    CSceneTest() : Engine2SceneFixtureOf(320, 240) {}
+    static void SetUpTestSuite() {
+        VornaTest::LinkDemoData(Platform::ProgramFolder());
+        // The program's engine object registers the managers' slots as the
+        // program starts; naming it keeps it in this one.
+        static_cast<void>(&g_Engine);
+    }
 
-    // The program's own scene on the managers its engine registers (the
-    // campaign's engine object does so as the program starts), with the
-    // Strait loaded as a scenario's first map would be.
+    // The program's own scene on the managers of the program's engine, with
+    // the Strait loaded as a scenario's first map would be.
     void SetUp() override {
-        folder = VornaTest::FreshFolder();
-        logPath = (folder / "VornaLog.log").string();
-        Vorna2::g_Log.Reset();
-        Vorna2::g_Log.SetCopyStream(nullptr);
-        Vorna2::g_Log.Open(logPath);
-        ASSERT_TRUE(dev.Create(320, 240));
-        dev.m_pDevice->AddRef();
-        render.m_pD3DDevice = dev.m_pDevice;
-        render.m_iWidth = app.m_iWidth = 320;
-        render.m_iHeight = app.m_iHeight = 240;
-        app.m_hWnd = dev.m_hWnd;
-        scene.m_pApp = &app;
-        scene.m_pRender = &render;
+        Engine2SceneFixtureOf::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(scene.Init()) << Log();
         ASSERT_NE(scene.m_pGameMap, nullptr);
         physics = Vorna2::GetPhysicalManager(&scene);
@@ -56,14 +46,6 @@ protected:
         ASSERT_TRUE(scene.m_pGameMap->LoadMap("demo_strait.map")) << Log();
         Vorna2::g_FPSCounter.m_fFrameTime = 1.0f;
     }
-    void TearDown() override {
-        scene.Release();
-        app.m_hWnd = nullptr;
-        render.m_pD3DDevice = nullptr;
-        dev.m_pDevice->Release();
-        Vorna2::g_Log.Reset();
-    }
-    std::string Log() { return VornaTest::ReadText(logPath); }
     CDX9KelGameMap& map() { return *scene.m_pGameMap; }
     // The index of the unit of that name in its side; -1 when none.
     int Unit(int side, const char* name) {
@@ -73,12 +55,6 @@ protected:
         return -1;
     }
 
-    std::filesystem::path folder;
-    std::string logPath;
-    VornaTest::OffscreenDevice dev;
-    Vorna2::CDX9KelRender render;
-    Vorna2::CDX9KelApp app;
-    CScene scene;
     Vorna2::CDX9KelPhysicalManager* physics = nullptr;
 };
 
