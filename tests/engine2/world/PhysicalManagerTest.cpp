@@ -33,7 +33,9 @@ CDX9KelContact Contact(CDX9KelSceneObject* a, CDX9KelSceneObject* b, int kind) {
     return c;
 }
 
-D3DXVECTOR3 Position(const CDX9KelSceneObject* o) { return D3DXVECTOR3(o->m_mWorld._41, o->m_mWorld._42, o->m_mWorld._43); }
+D3DXVECTOR3 Position(const CDX9KelSceneObject* o) {
+    return D3DXVECTOR3(o->m_mWorld._41, o->m_mWorld._42, o->m_mWorld._43);
+}
 
 // A sea of one height everywhere.
 class FlatWater : public CDX9KelActiveWater {
@@ -233,9 +235,9 @@ TEST_F(Engine2PhysicsTest, ARamsPushEndsMoreThanSixApartWithWaterBetweenTheHulls
     struct Pair {
         const char* what;
         const char *fileA, *fileB;
-        float yawB;       // B's heading; A's bow points along +z
+        float yawB;         // B's heading; A's bow points along +z
         float fromX, fromZ; // the side of A that B comes from
-        bool waterLast;   // the hulls clear after the centres are 6 apart
+        bool waterLast;     // the hulls clear after the centres are 6 apart
     } const pairs[] = {
         {"two corvettes side by side", "c2corvette.x", "c2corvette.x", 0.0f, 1.0f, 0.0f, false},
         {"two monitors bow to bow", "c2monitor.x", "c2monitor.x", pi, 0.0f, 1.0f, true},
