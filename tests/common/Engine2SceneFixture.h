@@ -2,7 +2,8 @@
 // A campaign scene on a hidden offscreen device, its log written to a fresh
 // folder with a fixed time text. A test that puts managers into the scene's
 // slots registers them in RegisterSlots and empties the slots again in
-// ForgetSlots (after the scene is released).
+// ForgetSlots (after the scene is released). The scene is the engine's own
+// unless the test names a scene class made on it.
 #include "engine2/core/CDX9KelApp.h"
 #include "engine2/core/CDX9KelLog.h"
 #include "engine2/core/CDX9KelScene.h"
@@ -17,9 +18,10 @@
 
 namespace VornaTest {
 
-class Engine2SceneFixture : public ::testing::Test {
+template <class Scene = Vorna2::CDX9KelScene>
+class Engine2SceneFixtureOf : public ::testing::Test {
 protected:
-    Engine2SceneFixture(int width, int height) : m_width(width), m_height(height) {}
+    Engine2SceneFixtureOf(int width, int height) : m_width(width), m_height(height) {}
 
     virtual void RegisterSlots() {}
     virtual void ForgetSlots() {}
@@ -58,7 +60,7 @@ protected:
     OffscreenDevice dev;
     Vorna2::CDX9KelRender render;
     Vorna2::CDX9KelApp app;
-    Vorna2::CDX9KelScene scene;
+    Scene scene;
     std::string logPath;
 
 private:
@@ -67,5 +69,7 @@ private:
     int m_width;
     int m_height;
 };
+
+using Engine2SceneFixture = Engine2SceneFixtureOf<>;
 
 } // namespace VornaTest

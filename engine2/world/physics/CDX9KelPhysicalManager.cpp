@@ -263,13 +263,15 @@ bool CDX9KelPhysicalManager::RespondToContact(size_t index, float f) {
     // part.
     if (!a || !b || !m_pSceneTree || !m_pSceneTree->IsMade()) return true;
     const D3DXVECTOR3 pa = Position(a->m_mWorld), pb = Position(b->m_mWorld);
-    // Over once there is water between the two. Hulls merely no longer
+    // Over once the two are more than kRamSeparation apart and, for two
+    // hulls, there is water between them. Long hulls can still touch with
+    // their centres farther apart than that, and hulls merely no longer
     // touching would touch again at the first step either takes (every move
-    // begins ahead), and the game would answer with another ram, and again
-    // at every move after it.
+    // begins ahead): the game would answer with another ram, and again at
+    // every move after it.
     float gap = 0.0f;
     const bool hulls = FindObject(a) >= 0 && FindObject(b) >= 0 && HullGap(a, b, &gap);
-    if (hulls ? gap > kRamClearance : GetDistance(&pa, &pb) > kRamSeparation) return true;
+    if (GetDistance(&pa, &pb) > kRamSeparation && (!hulls || gap > kRamClearance)) return true;
     // A is pushed away from B on the sea's plane (along its own axis when
     // the two stand on one point).
     D3DXVECTOR3 away(pa.x - pb.x, 0.0f, pa.z - pb.z);

@@ -63,11 +63,11 @@ public:
     static constexpr float kLargeRadius = 10.0f;
     static constexpr float kMaxAngleStep = 0.62831855f;
     static constexpr float kRamPush = 0.008f;
-    // A ram's two objects are parted until their hulls (the shape of the
-    // two-hull test) are clear of each other by more than this, so that
-    // either can turn away under way without touching the other again;
-    // objects without a hull until their positions are farther apart than
-    // kRamSeparation.
+    // A ram's two objects are parted until their positions are farther
+    // apart than kRamSeparation and, for two objects with hulls, the hulls
+    // (the shape of the two-hull test) are clear of each other by more than
+    // kRamClearance, so that either can turn away under way without
+    // touching the other again.
     static constexpr float kRamClearance = 1.75f;
     static constexpr float kRamSeparation = 6.0f;
 
@@ -149,9 +149,10 @@ private:
     void CollisionPass(float f);
     // True when the ram contact is over. A pushed straight away from B
     // gains kRamPush x f on it every frame, so the push ends within
-    // (reach A + reach B + kRamClearance - distance) / (kRamPush x f)
-    // frames whatever it meets on the way: the coast or a third ship it
-    // runs into is a contact of its own, which the game answers.
+    // (max(kRamSeparation, reach A + reach B + kRamClearance) - distance) /
+    // (kRamPush x f) frames whatever it meets on the way: the coast or a
+    // third ship it runs into is a contact of its own, which the game
+    // answers.
     bool RespondToContact(size_t index, float f);
     void TestMovedObject(CDX9KelSceneObject* moved);
     void RecordContact(CDX9KelSceneObject* other, CDX9KelSceneObject* moved, int kind);

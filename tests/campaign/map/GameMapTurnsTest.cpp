@@ -29,6 +29,7 @@
 #include "engine2/ui/gui/CDX9KelGUIScrollBar.h"
 #include "engine2/ui/gui/CDX9KelGUIText.h"
 #include "engine2/core/scene/CDXSceneTree.h"
+#include "engine2/core/scene/Geometry.h"
 #include "engine2/world/particles/CDXParticleSystemManager.h"
 #include "engine2/world/particles/ParticleSceneSlot.h"
 #include "engine2/world/physics/CDX9KelPhysicalManager.h"
@@ -238,8 +239,9 @@ protected:
                     }
                     EXPECT_TRUE(found);
                     // Then the rammed ship is pushed away from the rammer,
-                    // all movement waiting, until there is water between
-                    // their hulls; unless the push runs it into a third
+                    // all movement waiting, until the two are more than 6
+                    // apart with water between their hulls; unless the
+                    // push runs it into a third
                     // ship or the coast: a ship in two contacts at once has
                     // them both handled, and the push ends there.
                     Vorna2::CDX9KelSceneObject* const pushed = ram->m_pObjectA;
@@ -259,9 +261,16 @@ protected:
                     out.separation = metAnother ? "the push met another" : "water between";
                     float gap = 0.0f;
                     ASSERT_TRUE(Vorna2::CDX9KelPhysicalManager::HullGap(pushed, rammerShip, &gap));
-                    if (!metAnother)
+                    const D3DXVECTOR3 pushedAt(pushed->m_mWorld._41, pushed->m_mWorld._42, pushed->m_mWorld._43);
+                    const D3DXVECTOR3 rammerAt(rammerShip->m_mWorld._41, rammerShip->m_mWorld._42,
+                                               rammerShip->m_mWorld._43);
+                    const float apart = Vorna2::GetDistance(&pushedAt, &rammerAt);
+                    if (!metAnother) {
                         EXPECT_GT(gap, Vorna2::CDX9KelPhysicalManager::kRamClearance)
                             << "after " << separation << " frames of separation";
+                        EXPECT_GT(apart, Vorna2::CDX9KelPhysicalManager::kRamSeparation)
+                            << "after " << separation << " frames of separation";
+                    }
                     return;
                 }
                 // Hulls that touch are found by the next frame's contact
@@ -683,8 +692,8 @@ namespace {
 // round onto its own column: that touch is a ram, with all it brings, and
 // ends the row, as a ram on another ship, the shore or an obstacle ends
 // it. No row has two hulls of the column touch without a ram. How the
-// rows ended is printed; after a ram the two are pushed apart until there
-// is water between their hulls. The table runs as four tests, one for each
+// rows ended is printed; after a ram the two are pushed apart until they
+// are more than 6 apart with water between their hulls. The table runs as four tests, one for each
 // column in each frame length, so they can run side by side.
 struct ColumnTableCase {
     float frame;

@@ -5,11 +5,13 @@
 #include "engine2/core/resources/CDX9KelModel.h"
 #include "engine2/core/scene/CDX9KelSceneObject.h"
 #include "engine2/core/scene/CDXSceneTree.h"
+#include "engine2/core/scene/Geometry.h"
 #include "engine2/world/physics/CDX9KelPhysicalManager.h"
 #include "engine2/world/water/CDX9KelActiveWater.h"
 
 #include "common/OffscreenDevice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,6 +31,10 @@ CDX9KelContact Contact(CDX9KelSceneObject* a, CDX9KelSceneObject* b, int kind) {
     c.m_pObjectB = b;
     c.m_iKind = kind;
     return c;
+}
+
+D3DXVECTOR3 Position(const CDX9KelSceneObject* o) {
+    return D3DXVECTOR3(o->m_mWorld._41, o->m_mWorld._42, o->m_mWorld._43);
 }
 
 // A sea of one height everywhere.
@@ -218,6 +224,83 @@ TEST_F(Engine2PhysicsTest, RammedLongHullsAreSeparatedUntilWaterLiesBetweenThem)
     EXPECT_FALSE(physics.HasContacts());
 }
 
+// A ram's push ends at the first frame that finds the two more than 6
+// apart with water between their hulls, whichever of the two comes last:
+// corvettes side by side have the water before they stand 6 apart, long
+// monitors stand 6 apart long before their hulls are clear. Each pair is
+// set as a ram leaves it, B run into A until the hulls overlap a little.
+TEST_F(Engine2PhysicsTest, ARamsPushEndsMoreThanSixApartWithWaterBetweenTheHulls) {
+    physics.m_bWavePass = 0;
+    const float pi = 3.14159265f;
+    struct Pair {
+        const char* what;
+        const char *fileA, *fileB;
+        float yawB;         // B's heading; A's bow points along +z
+        float fromX, fromZ; // the side of A that B comes from
+        bool waterLast;     // the hulls clear after the centres are 6 apart
+    } const pairs[] = {
+        {"two corvettes side by side", "c2corvette.x", "c2corvette.x", 0.0f, 1.0f, 0.0f, false},
+        {"two monitors bow to bow", "c2monitor.x", "c2monitor.x", pi, 0.0f, 1.0f, true},
+        {"two monitors bow to stern", "c2monitor.x", "c2monitor.x", 0.0f, 0.0f, 1.0f, true},
+        {"a T: a monitor's bow into another's side", "c2monitor.x", "c2monitor.x", -pi / 2.0f, 1.0f, 0.0f, true},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.what);
+        physics.Release();
+        tree.ClearObjects();
+        CDX9KelSceneObject* a = Add("Models/Units/", p.fileA, 0.0f, 0.0f, 0.0f);
+        CDX9KelSceneObject* b = Add("Models/Units/", p.fileB, 0.0f, 0.0f, 0.0f);
+        ASSERT_TRUE(a && b);
+        physics.AddObject(a, &records[0]);
+        physics.AddObject(b, &records[1]);
+        const auto placeB = [&](float distance) {
+            D3DXMATRIX m, t;
+            D3DXMatrixRotationY(&m, p.yawB);
+            D3DXMatrixTranslation(&t, p.fromX * distance, 0.0f, p.fromZ * distance);
+            D3DXMatrixMultiply(&m, &m, &t);
+            return CDX9KelSceneObject::SetTransform(&m, b, &tree);
+        };
+        float start = 40.0f;
+        ASSERT_TRUE(placeB(start));
+        while (start > 0.0f && !CDX9KelPhysicalManager::HullsTouch(a, b)) ASSERT_TRUE(placeB(start -= 0.05f));
+        ASSERT_TRUE(placeB(start - 0.3f));
+        ASSERT_TRUE(CDX9KelPhysicalManager::HullsTouch(a, b));
+        const auto apart = [&] {
+            const D3DXVECTOR3 pa = Position(a), pb = Position(b);
+            return GetDistance(&pa, &pb);
+        };
+        const float reach = CDX9KelPhysicalManager::HullReach(a) + CDX9KelPhysicalManager::HullReach(b) +
+                            CDX9KelPhysicalManager::kRamClearance;
+        const float bound =
+            (std::max(CDX9KelPhysicalManager::kRamSeparation, reach) - apart()) / CDX9KelPhysicalManager::kRamPush;
+        physics.m_Contacts.push_back(Contact(a, b, KEL_CONTACT_RAM));
+        // The frame that finds the two far enough apart ends the contact and
+        // pushes no more: the pair as the frame before it found them.
+        int frames = 0;
+        float distance = 0.0f, gap = 0.0f, distanceBefore = 0.0f, gapBefore = 0.0f;
+        for (; physics.HasContacts() && frames <= static_cast<int>(bound) + 1; ++frames) {
+            distanceBefore = distance;
+            gapBefore = gap;
+            distance = apart();
+            ASSERT_TRUE(CDX9KelPhysicalManager::HullGap(a, b, &gap));
+            physics.Process();
+        }
+        ASSERT_GT(frames, 1);
+        ASSERT_FALSE(physics.HasContacts()) << "still pushed after " << frames << " frames";
+        ASSERT_TRUE(CDX9KelPhysicalManager::HullGap(a, b, &gap));
+        EXPECT_GT(apart(), CDX9KelPhysicalManager::kRamSeparation) << "gap " << gap;
+        EXPECT_GT(gap, CDX9KelPhysicalManager::kRamClearance) << "apart " << apart();
+        // The frame before the last found one of the two short.
+        if (p.waterLast) {
+            EXPECT_GT(distanceBefore, CDX9KelPhysicalManager::kRamSeparation);
+            EXPECT_LE(gapBefore, CDX9KelPhysicalManager::kRamClearance);
+        } else {
+            EXPECT_LE(distanceBefore, CDX9KelPhysicalManager::kRamSeparation);
+            EXPECT_GT(gapBefore, CDX9KelPhysicalManager::kRamClearance);
+        }
+    }
+}
+
 // The water between two hulls is the least distance between the surfaces
 // of their five spheres each: side by side, level, the middle spheres face
 // each other across the distance less the hull's width; it is not above 0
@@ -261,8 +344,9 @@ TEST_F(Engine2PhysicsTest, TheGapBetweenHullsIsTheirNearestSpheresSurfacesDistan
 // A ship pushed out of a ram onto the coast touches it at every step of
 // the push; the game answers each touch (the first strands it) and takes
 // the contact away, and the push goes on regardless: it ends where the
-// water lies between the two rammed hulls, within the frames the push
-// needs to carry A past both hulls' reach.
+// two rammed ships stand more than 6 apart with water between their
+// hulls, within the frames the push needs to carry A that far and past
+// both hulls' reach.
 TEST_F(Engine2PhysicsTest, ARamsPushEndsWhenItDrivesTheShipOntoTheCoast) {
     physics.m_bWavePass = 0;
     CDX9KelSceneObject* island = Add("Models/Statics/", "c2island.x", 0.0f, 0.0f, 150.0f);
@@ -273,8 +357,9 @@ TEST_F(Engine2PhysicsTest, ARamsPushEndsWhenItDrivesTheShipOntoTheCoast) {
     physics.m_Contacts.push_back(Contact(a, b, KEL_CONTACT_RAM));
     const D3DXVECTOR3 pa(a->m_mWorld._41, 0.0f, a->m_mWorld._43), pb(b->m_mWorld._41, 0.0f, b->m_mWorld._43);
     const D3DXVECTOR3 apart = pa - pb;
-    const float bound = (CDX9KelPhysicalManager::HullReach(a) + CDX9KelPhysicalManager::HullReach(b) +
-                         CDX9KelPhysicalManager::kRamClearance - D3DXVec3Length(&apart)) /
+    const float reach = CDX9KelPhysicalManager::HullReach(a) + CDX9KelPhysicalManager::HullReach(b) +
+                        CDX9KelPhysicalManager::kRamClearance;
+    const float bound = (std::max(CDX9KelPhysicalManager::kRamSeparation, reach) - D3DXVec3Length(&apart)) /
                         CDX9KelPhysicalManager::kRamPush;
     int frames = 0, coast = 0;
     for (; physics.HasContacts() && frames < 100000; ++frames) {
@@ -295,6 +380,8 @@ TEST_F(Engine2PhysicsTest, ARamsPushEndsWhenItDrivesTheShipOntoTheCoast) {
     float gap = 0.0f;
     ASSERT_TRUE(CDX9KelPhysicalManager::HullGap(a, b, &gap));
     EXPECT_GT(gap, CDX9KelPhysicalManager::kRamClearance);
+    const D3DXVECTOR3 at = Position(a), from = Position(b);
+    EXPECT_GT(GetDistance(&at, &from), CDX9KelPhysicalManager::kRamSeparation);
 }
 
 // A contact never outlives either of its objects: removing an object (a

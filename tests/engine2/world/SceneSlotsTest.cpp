@@ -27,7 +27,7 @@ namespace {
 
 class Engine2SceneSlotsTest : public VornaTest::Engine2SceneFixture {
 protected:
-    Engine2SceneSlotsTest() : Engine2SceneFixture(160, 120) {}
+    Engine2SceneSlotsTest() : Engine2SceneFixtureOf(160, 120) {}
     void RegisterSlots() override {
         RegisterPhysicsSceneSlot();
         RegisterParticleSceneSlot();

@@ -268,6 +268,52 @@ TEST_F(BattleMapReaderTest, EveryReaderRefusesTheHostileTextsWithItsLine) {
     }
 }
 
+// A camera value that is no number would leave the battle's view nowhere:
+// each component of each of the camera's vectors set to NaN in turn, the
+// demo map is refused before a player is made, with a line naming the
+// vector and the file.
+TEST_F(BattleMapReaderTest, ACameraVectorWithANaNComponentRefusesTheMapNamingIt) {
+    ASSERT_TRUE(m_pIO->LoadBattleArtilleryList("demo_guns.artlstxml"));
+    const std::string demo = VornaTest::ReadText(
+        Platform::NativePath(m_pIO->MakePath(CVR3GAMEIO::FOLDER_BATTLE_MAPS, "demo_battle.btlmapxml")));
+    ASSERT_NE(demo.find("<ActiveCamera>"), std::string::npos);
+    m_pIO->m_strFolders[CVR3GAMEIO::FOLDER_BATTLE_MAPS] = m_dir.string() + "/Maps/";
+    const std::string path = m_pIO->MakePath(CVR3GAMEIO::FOLDER_BATTLE_MAPS, "camera.btlmapxml");
+    // The demo text with the attribute of the element's first tag made "nan".
+    const auto withNaN = [&](const std::string& element, const std::string& attribute) {
+        std::string text = demo;
+        const size_t tag = text.find("<" + element + " ");
+        const size_t value = tag == std::string::npos ? tag : text.find(attribute + "=\"", tag);
+        if (value == std::string::npos || value > text.find('>', tag)) return std::string();
+        const size_t from = value + attribute.size() + 2;
+        return text.replace(from, text.find('"', from) - from, "nan");
+    };
+    const struct {
+        const char* element;
+        const char* attributes;
+    } vectors[] = {{"MinMaxHeight", "xy"}, {"MinMaxHeightAngle", "xy"}, {"StartLookAt", "xyz"}, {"StartAngles", "xy"}};
+    for (const auto& v : vectors)
+        for (const char* a = v.attributes; *a; ++a) {
+            const std::string attribute(1, *a);
+            SCOPED_TRACE(std::string(v.element) + " " + attribute);
+            const std::string text = withNaN(v.element, attribute);
+            ASSERT_FALSE(text.empty()) << "the demo map has the attribute";
+            Put(CVR3GAMEIO::FOLDER_BATTLE_MAPS, "camera.btlmapxml", text);
+            const size_t before = Log().size();
+            EXPECT_FALSE(m_pIO->LoadBattleMapFromFile("camera.btlmapxml", false, nullptr));
+            const std::string log = Log().substr(before);
+            EXPECT_NE(log.find(std::string("CVR3GAMEIO::LoadBaseMapFromXML() : 'ActiveCamera ") + v.element +
+                               "' is not a finite number in file : " + path + "\n"),
+                      std::string::npos)
+                << log;
+            EXPECT_TRUE(m_map->GetPlayers().empty());
+        }
+    // The same file with its own numbers loads whole.
+    Put(CVR3GAMEIO::FOLDER_BATTLE_MAPS, "camera.btlmapxml", demo);
+    EXPECT_TRUE(m_pIO->LoadBattleMapFromFile("camera.btlmapxml", false, nullptr)) << Log();
+    EXPECT_EQ(m_map->GetPlayers().size(), 2u);
+}
+
 // The build of a box whose corners are no binary fractions rounds children
 // just above the node size and splits them once more than a count of the
 // halved edges expects: this 154-byte map was counted at 32,768 leaves and

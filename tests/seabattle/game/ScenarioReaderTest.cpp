@@ -283,7 +283,8 @@ std::string StartShips(int count, const std::string& position = "x=\"0\" y=\"0\"
 // anything of what follows is built: the ship types the end of each battle
 // counts (1 to 100), a reward factor, berth, camera value or start ship
 // place that is no finite number, and more start ships than a side may have
-// (100) or the human side can moor. Integers whose text is not a whole
+// (100) or the human side can moor (a side at either limit begins, every
+// ship of it built). Integers whose text is not a whole
 // 32-bit number are kept as read, with a warning naming the file and the
 // field; negative money is kept without one.
 TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
@@ -307,6 +308,7 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
         Stage stage;
         const char* line; // also the file named, for all but the count lines
         std::function<void()> kept = nullptr;
+        size_t blueShips = 3; // the human side's ships of a scenario that begins
     } const rows[] = {
         {"the demo", sc, hb, LOADS, nullptr,
          [this] { EXPECT_EQ(HumanDirector()->m_iMoney, 60000); }},
@@ -327,6 +329,8 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
          "LoadBaseMapFromXML() : 'ActiveCamera Distance' is not a finite number in file : "},
         {"infinite camera look-at", sc, Replaced(hb, "<StartLookAt x=\"45\"", "<StartLookAt x=\"1e40\""), HARBOUR,
          "LoadBaseMapFromXML() : 'ActiveCamera StartLookAt' is not a finite number in file : "},
+        {"as many start ships as berths", Replaced(sc, blueShips, StartShips(3) + blueShips), hb, LOADS, nullptr,
+         nullptr, 6},
         {"more start ships than berths", Replaced(sc, blueShips, StartShips(4) + blueShips), hb, BEGIN,
          "start ships more than berths (7 > 6) : Blue Squadron"},
         {"NaN start ship position", Replaced(sc, blueShips, StartShips(1, "x=\"0\" y=\"nan\" z=\"0\"") + blueShips),
@@ -363,6 +367,14 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
         {"text camera flag", sc, Replaced(hb, "<ProcMove>1</ProcMove>", "<ProcMove>yes</ProcMove>"), LOADS,
          "LoadBaseMapFromXML() : 'ActiveCamera ProcMove' is not a whole 32-bit number ('yes', read as 0) in file : ",
          [this] { EXPECT_FALSE(m_harbour.m_BaseMap.m_bProcMove); }},
+        {"100 start ships of the computer side",
+         Replaced(sc, redPlayer,
+                  "<PlayerName>Red Squadron</PlayerName><StartShips>" + StartShips(100) + "</StartShips></Player>"),
+         hb, LOADS, nullptr, [this] { EXPECT_EQ(ShipsBuilt("Red Squadron"), 100u); }},
+        {"101 start ships of the computer side",
+         Replaced(sc, redPlayer,
+                  "<PlayerName>Red Squadron</PlayerName><StartShips>" + StartShips(101) + "</StartShips></Player>"),
+         hb, BEGIN, "start ships more than 100 : Red Squadron"},
         // About 600 KB asking for some 5 GB of ships.
         {"1800 start ships", Replaced(sc, redPlayer, "<PlayerName>Red Squadron</PlayerName><StartShips>" +
                                                          StartShips(1800) + "</StartShips></Player>"),
@@ -381,9 +393,10 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
         EXPECT_EQ(common, r.stage != COMMON) << log;
         EXPECT_EQ(harbour, r.stage != COMMON && r.stage != HARBOUR) << log;
         if (r.stage == LOADS) {
-            // Begun with the demo's three ships, whatever the warnings said.
+            // Begun with every start ship, whatever the warnings said.
             EXPECT_TRUE(begin) << log;
-            EXPECT_EQ(ShipsBuilt("Blue Squadron"), 3u) << log;
+            EXPECT_EQ(ShipsBuilt("Blue Squadron"), r.blueShips) << log;
+            EXPECT_EQ(log.find("start ships more than"), std::string::npos) << log;
             EXPECT_EQ(log.find("is not a finite number"), std::string::npos) << log;
         } else {
             EXPECT_FALSE(begin) << log;

@@ -2,12 +2,12 @@
 // Aurora (icon 0), the leader of a column, lies bow to bow with its first
 // follower Boreas (icon 1). Aurora full ahead with the rudder amidships
 // rams Boreas; both go on at 0.514, Aurora with its turn used. The two are
-// pushed apart until there is water between their hulls, so that either,
-// at either end of the rudder bar and at 0.514, turns away from the other
-// and sails its next move whole: Boreas in turn 4 (its column still has
-// its move), Aurora in turn 5. With the rudder amidships either runs into
-// the other again, and that is a ram. Every other column is ordered
-// amidships at speed 0.
+// pushed apart until they are more than 6 apart with water between their
+// hulls, so that either, at either end of the rudder bar and at 0.514,
+// turns away from the other and sails its next move whole: Boreas in turn
+// 4 (its column still has its move), Aurora in turn 5. With the rudder
+// amidships either runs into the other again, and that is a ram. Every
+// other column is ordered amidships at speed 0.
 #include "SavedGamePlay.h"
 
 #include <cstdio>

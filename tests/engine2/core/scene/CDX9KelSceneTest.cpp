@@ -24,7 +24,7 @@ namespace {
 
 class Engine2SceneTest : public VornaTest::Engine2SceneFixture {
 protected:
-    Engine2SceneTest() : Engine2SceneFixture(320, 240) {}
+    Engine2SceneTest() : Engine2SceneFixtureOf(320, 240) {}
     // Looks at the scene from (0, 30, -40) towards the origin.
     void Aim() {
         CDX9KelBaseCamera* c = scene.m_pCameraManager->GetActiveCamera();

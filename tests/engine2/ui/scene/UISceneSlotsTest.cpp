@@ -35,7 +35,7 @@ namespace {
 
 class Engine2UISceneSlotsTest : public VornaTest::Engine2SceneFixture {
 protected:
-    Engine2UISceneSlotsTest() : Engine2SceneFixture(160, 120) {}
+    Engine2UISceneSlotsTest() : Engine2SceneFixtureOf(160, 120) {}
     void RegisterSlots() override {
         RegisterGUISceneSlot();
         RegisterScreenSceneSlot("");
