@@ -133,15 +133,20 @@ TEST(Paths, OnlyRegularFilesAreReadAndTheRestIsRefusedWithoutWaiting) {
     fs::create_symlink(root / "fifo", root / "link_to_fifo");
     VornaTest::PutNotRegular(root / "device", VornaTest::NotRegular::Device);
     VornaTest::PutNotRegular(root / "folder", VornaTest::NotRegular::Folder);
+    // A socket's path must be short: it is made in a folder of its own under
+    // /tmp and linked into the test's folder.
+    char socketFolder[] = "/tmp/vorna_socket_XXXXXX";
+    ASSERT_NE(::mkdtemp(socketFolder), nullptr);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string socketPath = (root / "socket").string();
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socketPath.c_str());
+    const std::string socketFile = std::string(socketFolder) + "/socket";
+    std::strcpy(address.sun_path, socketFile.c_str());
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 1), 0);
+    const std::string socketPath = (root / "socket").string();
+    fs::create_symlink(socketFile, socketPath);
 
     struct Case {
         const char* name;
@@ -154,7 +159,7 @@ TEST(Paths, OnlyRegularFilesAreReadAndTheRestIsRefusedWithoutWaiting) {
         {"FIFO by another case and separator", root.string() + "\\FIFO", "a FIFO"},
         {"link to /dev/zero", (root / "device").string(), "a character device"},
         {"folder", (root / "folder").string(), "a folder"},
-        {"socket", socketPath, "a socket"},
+        {"link to a socket", socketPath, "a socket"},
         {"regular file", (root / "Real.txt").string(), nullptr},
         {"link to a regular file", (root / "link_to_real.txt").string(), nullptr},
         {"regular file by another case", (root / "REAL.TXT").string(), nullptr},
@@ -195,6 +200,7 @@ TEST(Paths, OnlyRegularFilesAreReadAndTheRestIsRefusedWithoutWaiting) {
         EXPECT_EQ(code, 0);
     }
     ::close(listener);
+    fs::remove_all(socketFolder);
 }
 
 // A save is written to a new file that is renamed over the old name: a FIFO
