@@ -14,6 +14,14 @@ namespace {
 // Runs before the static objects that existed when the log was first opened
 // (the clock among them) are destroyed.
 void CloseAtExit() { g_Log.Close(); }
+
+// A FIFO, device or folder in place of a data file, refused by the platform
+// before anything was read; the reader's own failure line follows. The path
+// is cut to the room of a path text.
+void ReportRefusedFile(const char* path, const char* what) {
+    g_Log.Write(LOG_INFO, "OpenFile() : not a regular file (%s), not read : %.*s\n", what,
+                static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+}
 } // namespace
 
 CDX9KelLog::~CDX9KelLog() { Close(); }
@@ -28,6 +36,7 @@ void CDX9KelLog::Open(const std::string& path) {
     if (this == &g_Log) {
         static const bool registered = std::atexit(CloseAtExit) == 0;
         (void)registered;
+        Platform::SetRefusedFileReporter(ReportRefusedFile);
     }
     std::lock_guard<std::mutex> guard(m_lock);
     m_path = path;

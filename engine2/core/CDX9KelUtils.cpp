@@ -79,6 +79,8 @@ bool CDX9KelUtils::ReadScreenFile(const std::string& path, std::string& out) {
     if (Platform::ReadTextFile(path, out, kMaxScreenFileBytes)) return true;
     // Tell a file refused for its size from one that is missing: the callers'
     // own lines do not say which. A note, as the caller's line is the error.
+    // A path that names no regular file had a line of its own from the open.
+    if (!Platform::FileExists(path)) return false;
     if (FILE* f = Platform::OpenFile(path, "rb")) {
         const bool large = std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) > long(kMaxScreenFileBytes);
         std::fclose(f);

@@ -1,5 +1,6 @@
 #include "engine3/core/CDX9KelLog.h"
 
+#include "engine3/core/CDX9KelUtils.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 
@@ -20,6 +21,13 @@ const char* LevelColumn(int level) {
 
 void SummaryAtExit() { g_Log.EndSummary(); }
 
+// A FIFO, device or folder in place of a data file, refused by the platform
+// before anything was read; the reader's own failure line follows.
+void ReportRefusedFile(const char* path, const char* what) {
+    g_Log.Write(LOG_INFO, "%s%s%s%s%s", "OpenFile() : not a regular file (", what, "), not read : ",
+                CDX9KelUtils::CutPath(path).c_str(), "\n");
+}
+
 // A lock-free copy of the global log's counter for the crash filter.
 std::atomic<DWORD> g_crashLineCounter{0};
 static_assert(std::atomic<DWORD>::is_always_lock_free);
@@ -28,6 +36,7 @@ static_assert(std::atomic<DWORD>::is_always_lock_free);
 CDX9KelLog::~CDX9KelLog() { CloseFile(); }
 
 void CDX9KelLog::Open(const char* path) {
+    if (this == &g_Log) Platform::SetRefusedFileReporter(ReportRefusedFile);
     std::lock_guard<std::mutex> guard(m_lock);
     CloseFile();
     m_path = path ? path : "";

@@ -22,9 +22,11 @@ HRESULT Load(LPCSTR srcFile, Platform::Image& image, bool infoOnly = false) {
     if (!srcFile)
         return Fail("no file name", D3DERR_INVALIDCALL);
     std::string error;
-    if (!Platform::FileExists(srcFile))
-        return Fail(std::string(srcFile) + ": file not found", D3DERR_NOTAVAILABLE);
     if (!Platform::ReadImageFile(srcFile, image, error, infoOnly)) {
+        // Told apart after the read, so the read's own refusal of a FIFO or
+        // a folder in place of the picture is reported too.
+        if (!Platform::FileExists(srcFile))
+            return Fail(std::string(srcFile) + ": file not found", D3DERR_NOTAVAILABLE);
         if (image.oversized)
             t_sizeRefusal = std::string(srcFile) + ": " + error;
         return Fail(std::string(srcFile) + ": " + error);

@@ -1,9 +1,11 @@
 #include "platform/os/Paths.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,18 @@ thread_local DWORD t_lastError = 0;
 bool Exists(const std::string& p) {
     struct stat st{};
     return ::stat(p.c_str(), &st) == 0;
+}
+
+std::atomic<Platform::RefusedFileReporter> g_refusedFileReporter{nullptr};
+
+// What a file that is no regular file is, for the refusal's line.
+const char* WhatIsNotAFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no regular file";
 }
 
 // The entry of folder `dir` whose name equals `name` ignoring case, or "".
@@ -88,8 +102,62 @@ FILE* OpenFile(std::string_view path, const char* mode) {
     std::string m;
     for (const char* c = mode; *c; ++c)
         if (*c != 't') m += *c;
-    return std::fopen(NativePath(path).c_str(), m.c_str());
+    if (m.empty() || m[0] != 'r' || m.find('+') != std::string::npos)
+        return std::fopen(NativePath(path).c_str(), m.c_str());
+
+    // Reading. The descriptor is opened without blocking, so a FIFO with no
+    // writer cannot hold the open; what it names is then told from the open
+    // descriptor itself, so nothing can be swapped in between the test and
+    // the read.
+    const std::string native = NativePath(path);
+    if (native.empty()) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    auto refuse = [&](mode_t what) -> FILE* {
+        if (const RefusedFileReporter reporter = g_refusedFileReporter.load()) {
+            const std::string given(path);
+            reporter(given.c_str(), WhatIsNotAFile(what));
+        }
+        errno = EINVAL;
+        return nullptr;
+    };
+    struct stat st{};
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A socket cannot be opened at all; it is still named as what it is.
+        if (errno == ENXIO && ::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(st.st_mode);
+        return nullptr;
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(st.st_mode);
+    }
+    // Reads of a regular file never wait anyway; the flag goes so the stream
+    // behaves exactly as one from fopen.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return f;
 }
+
+void SetRefusedFileReporter(RefusedFileReporter reporter) { g_refusedFileReporter.store(reporter); }
 
 bool FileExists(std::string_view path) {
     struct stat st{};

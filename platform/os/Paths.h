@@ -26,7 +26,19 @@ constexpr size_t kMaxPathBytes = 4096;
 
 // fopen on NativePath(path). Text modes are binary on Linux; use ReadTextFile
 // to get text with '\r' dropped.
+// A mode that only reads ("r", "rb", "rt") opens regular files only, links
+// followed: a FIFO, device or folder in place of a data file is refused at
+// once (null, errno EINVAL, and one note to the refusal reporter below),
+// without waiting for a writer or reading a device. Every reader of data
+// files opens them here, directly or through ReadFile.
 FILE* OpenFile(std::string_view path, const char* mode);
+
+// Receives the path as given to OpenFile and what it names ("a FIFO", "a
+// character device", "a block device", "a socket", "a folder") for every
+// file refused because it is no regular file. Each program points it at its
+// log; null (the default) writes nothing. Called on the thread that opened.
+using RefusedFileReporter = void (*)(const char* path, const char* what);
+void SetRefusedFileReporter(RefusedFileReporter reporter);
 
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);

@@ -1,5 +1,6 @@
 #include "platform/sound/OggDecoder.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace Platform {
@@ -27,9 +28,17 @@ constexpr int kMaxHoles = 1000;
 
 OggDecoder::~OggDecoder() { Close(); }
 
+int64_t OggDecoder::FileBytes(FILE* file) {
+    struct stat st{};
+    if (!file || ::fstat(::fileno(file), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
 bool OggDecoder::Open(FILE* file, SeekFn seek) {
     Close();
     if (!file) return false;
+    const int64_t bytes = FileBytes(file);
+    if (bytes < 0 || bytes > kMaxFileBytes) return false;
     const ov_callbacks callbacks = {ReadCallback, seek ? seek : SeekCallback, CloseCallback, TellCallback};
     if (ov_open_callbacks(file, &m_file, nullptr, 0, callbacks) < 0) return false;
     m_bOpen = true;

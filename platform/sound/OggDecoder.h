@@ -19,10 +19,21 @@ public:
     OggDecoder(const OggDecoder&) = delete;
     OggDecoder& operator=(const OggDecoder&) = delete;
 
+    // Files larger than this are refused before the decoding library sees
+    // them: it looks for the last page from the file's end when it opens a
+    // file, stepping back over whatever lies between at a cost that grows
+    // with the square of the distance, so a long tail after a valid sound
+    // could hold the open for hours. The cap lies far above any sound the
+    // programs play.
+    static constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
+    // The size of an open file in bytes; -1 when it cannot be told.
+    static int64_t FileBytes(FILE* file);
+
     // Reads the stream's headers. On success the decoder owns the file and
-    // closes it in Close; on failure the file stays the caller's. Streams
-    // without channels, with a rate outside 1..384000 Hz or of unknown length
-    // are refused. `seek` null: a 64-bit fseeko.
+    // closes it in Close; on failure the file stays the caller's. Files over
+    // kMaxFileBytes (or of no known size), streams without channels, with a
+    // rate outside 1..384000 Hz or of unknown length are refused. `seek`
+    // null: a 64-bit fseeko.
     bool Open(FILE* file, SeekFn seek = nullptr);
     bool IsOpen() const { return m_bOpen; }
     void Close();

@@ -56,10 +56,11 @@ bool CopyEngineLog(const std::string& folder, const std::string& target) {
     std::string data;
     // The folder as the search found it; the exact file name, since a log of
     // another case is not the battle program's.
+    // The exact name is there when looking it up mends nothing; the read
+    // then takes only a regular file, so a FIFO of that name never holds
+    // the tool.
     const std::string source = Platform::WithTrailingSeparator(Platform::NativePath(folder)) + kLogFile;
-    FILE* f = std::fopen(source.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
+    if (Platform::NativePath(source) != source) return false;
     if (!Platform::ReadFile(source, data, kMaxLogBytes)) return false;
     return Platform::WriteFileAtomic(target, data);
 }

@@ -1,6 +1,7 @@
 #include "engine2/ui/sound/COALOggSoundData.h"
 
 #include "engine2/core/CDX9KelLog.h"
+#include "engine2/core/CDX9KelUtils.h"
 #include "platform/os/Paths.h"
 #include "platform/sound/SoundDevice.h"
 
@@ -33,10 +34,18 @@ bool COALOggSoundData::Open(const char* file) {
     std::strncpy(m_szName, name, sizeof(m_szName) - 1);
 
     const char* const kNotVorbis = "Error : CVR3SOUNDDataOgg::Open : can not convert sound file to vorbis OGG: ";
+    // A file over the decoder's size cap is refused before it is read, so the
+    // 32-bit seek of OggSeekCallback never meets an offset it would cut.
+    const int64_t bytes = Platform::OggDecoder::FileBytes(m_pFile);
     if (!m_decoder.Open(m_pFile, OggSeekCallback)) {
         std::fclose(m_pFile);
         m_pFile = nullptr;
         g_Log.Write(LOG_FAILURE, "%s%s%s", kNotVorbis, file, "\n");
+        if (bytes > Platform::OggDecoder::kMaxFileBytes)
+            g_Log.Write(LOG_INFO,
+                        "CVR3SOUNDDataOgg::Open() : file of %lld bytes, larger than a sound may be (%lld bytes) : %.*s\n",
+                        static_cast<long long>(bytes), static_cast<long long>(Platform::OggDecoder::kMaxFileBytes),
+                        static_cast<int>(CDX9KelUtils::kPathSize - 1), file);
         return false;
     }
     // The decoder owns the file from here and closes it.

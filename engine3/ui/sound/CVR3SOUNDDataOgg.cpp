@@ -40,10 +40,17 @@ bool CVR3SOUNDDataOgg::Open(const std::string& path, const std::string& name) {
     const char* const kNotVorbis = "Error : CVR3SOUNDDataOgg::Open : can not convert sound file to vorbis OGG: ";
     // What the decoding library opens and decodes is played, whatever the
     // encoder did at the file's end (no end-of-stream flag, a tag appended).
+    // A file over the decoder's size cap is refused before it is read.
+    const int64_t bytes = Platform::OggDecoder::FileBytes(m_pFile);
     if (!m_decoder.Open(m_pFile)) {
         std::fclose(m_pFile);
         m_pFile = nullptr;
         g_Log.Write(LOG_ERROR, "%s%s%s", kNotVorbis, path.c_str(), "\n");
+        if (bytes > Platform::OggDecoder::kMaxFileBytes)
+            g_Log.Write(LOG_INFO, "%s%lld%s%lld%s%s%s", "CVR3SOUNDDataOgg::Open() : file of ",
+                        static_cast<long long>(bytes), " bytes, larger than a sound may be (",
+                        static_cast<long long>(Platform::OggDecoder::kMaxFileBytes), " bytes) : ",
+                        CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     // From here the decoder owns the file and closes it.

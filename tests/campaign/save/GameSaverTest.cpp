@@ -4,6 +4,7 @@
 #include "FakeMapLink.h"
 #include "SaveTestSupport.h"
 #include "../data/DataTestSupport.h"
+#include "common/NotRegularFiles.h"
 
 #include "campaign/shell/CDX9KelGameScenario.h"
 #include "campaign/save/CDX9KelGameSaver.h"
@@ -144,6 +145,35 @@ TEST_F(GameSaverTest, NamesThatAreNotSaveNamesTouchNothing) {
     EXPECT_TRUE(map.m_Calls.empty());
     // The empty name is refused before anything is made on disk.
     EXPECT_FALSE(fs::exists(dir / "Wexmoor Tarnfield" / "Saves" / ".wxsave"));
+}
+
+// A save is written to a new file renamed over the old name: a FIFO or a
+// link in its place is replaced by the save (what the link pointed at is
+// untouched), and the game saved never waits for a reader. A FIFO in a
+// save's place is refused when loaded, without waiting for a writer.
+TEST_F(GameSaverTest, ASaveReplacesAFifoOrALinkInItsPlace) {
+    VornaTest::WriteText(dir / "elsewhere.txt", "kept");
+    fs::create_directories(Saves());
+    fs::create_symlink(dir / "elsewhere.txt", Saves() / "linked.wxsave");
+    VornaTest::PutNotRegular(Saves() / "fifo.wxsave", VornaTest::NotRegular::Fifo);
+    VornaTest::PutNotRegular(Saves() / "waiting.wxsave", VornaTest::NotRegular::Fifo);
+    EXPECT_EQ(VornaTest::RunInChild([&] {
+                  const bool saved = saver.WriteSave("fifo", false) && saver.WriteSave("linked", false);
+                  const bool refused = !saver.LoadSave("waiting", false);
+                  GameSaveHeader header;
+                  saver.ReadSaveHeader("waiting", &header, false);
+                  return saved && refused && header.m_iTurn == -1 ? 0 : 1;
+              }),
+              0)
+        << Log();
+    for (const char* name : {"fifo", "linked"}) {
+        const fs::path save = Saves() / (std::string(name) + ".wxsave");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save))) << name;
+        EXPECT_TRUE(saver.CheckSave(name, false)) << name;
+    }
+    EXPECT_EQ(VornaTest::ReadText(dir / "elsewhere.txt"), "kept");
+    // Once for the load, once for the header.
+    EXPECT_EQ(VornaTest::RefusalLines(Log(), "a FIFO", "waiting.wxsave"), 2) << Log();
 }
 
 TEST_F(GameSaverTest, ABadSaveLeavesTheRunningGameAsItWas) {

@@ -1,11 +1,15 @@
 #include "platform/os/Paths.h"
 #include "platform/os/FileSearch.h"
 #include "TestFolder.h"
+#include "common/NotRegularFiles.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <cerrno>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -106,6 +110,129 @@ TEST(Paths, OverlongPathsAreRefusedAndLongOnesStillMended) {
         entries.push_back(e.path().lexically_relative(root).string());
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"Sub", "Sub/real.txt"}));
+}
+
+struct Refusal {
+    std::string path;
+    std::string what;
+};
+std::vector<Refusal> g_refusals;
+void NoteRefusal(const char* path, const char* what) { g_refusals.push_back({path, what}); }
+
+// A FIFO, a device, a folder or a socket where a data file is expected, put
+// there directly or behind a link: every way of opening a file for reading
+// refuses it at once, with errno EINVAL and one note to the reporter naming
+// the path as given, and reads nothing. A regular file, also behind a link
+// and under another case, still reads. Each read runs in a child, so one
+// that blocks fails the test instead of stalling it.
+TEST(Paths, OnlyRegularFilesAreReadAndTheRestIsRefusedWithoutWaiting) {
+    const fs::path root = VornaTest::FreshFolder();
+    VornaTest::WriteText(root / "Real.txt", "found");
+    fs::create_symlink(root / "Real.txt", root / "link_to_real.txt");
+    VornaTest::PutNotRegular(root / "fifo", VornaTest::NotRegular::Fifo);
+    fs::create_symlink(root / "fifo", root / "link_to_fifo");
+    VornaTest::PutNotRegular(root / "device", VornaTest::NotRegular::Device);
+    VornaTest::PutNotRegular(root / "folder", VornaTest::NotRegular::Folder);
+    // A socket's path must be short: it is made in a folder of its own under
+    // /tmp and linked into the test's folder.
+    char socketFolder[] = "/tmp/vorna_socket_XXXXXX";
+    ASSERT_NE(::mkdtemp(socketFolder), nullptr);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketFile = std::string(socketFolder) + "/socket";
+    std::strcpy(address.sun_path, socketFile.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    const std::string socketPath = (root / "socket").string();
+    fs::create_symlink(socketFile, socketPath);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* what; // null: a regular file, read
+    };
+    const Case cases[] = {
+        {"FIFO", (root / "fifo").string(), "a FIFO"},
+        {"link to a FIFO", (root / "link_to_fifo").string(), "a FIFO"},
+        {"FIFO by another case and separator", root.string() + "\\FIFO", "a FIFO"},
+        {"link to /dev/zero", (root / "device").string(), "a character device"},
+        {"folder", (root / "folder").string(), "a folder"},
+        {"link to a socket", socketPath, "a socket"},
+        {"regular file", (root / "Real.txt").string(), nullptr},
+        {"link to a regular file", (root / "link_to_real.txt").string(), nullptr},
+        {"regular file by another case", (root / "REAL.TXT").string(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The child reports by bits: 1 an open gave a stream, 2 errno was not
+        // EINVAL, 4 a whole-file read succeeded or kept text, 8 the notes
+        // were not one per call with the path and its kind; 16 a regular
+        // file did not read.
+        const int code = VornaTest::RunInChild([&] {
+            Platform::SetRefusedFileReporter(NoteRefusal);
+            int bits = 0;
+            if (!c.what) {
+                std::string text;
+                FILE* f = Platform::OpenFile(c.path, "rb");
+                if (!f || !Platform::ReadFile(c.path, text) || text != "found" || !g_refusals.empty()) bits |= 16;
+                if (f) std::fclose(f);
+                return bits;
+            }
+            for (const char* mode : {"rb", "r", "rt"}) {
+                errno = 0;
+                if (FILE* f = Platform::OpenFile(c.path, mode)) {
+                    std::fclose(f);
+                    bits |= 1;
+                }
+                if (errno != EINVAL) bits |= 2;
+            }
+            std::string text = "old";
+            if (Platform::ReadFile(c.path, text) || !text.empty()) bits |= 4;
+            text = "old";
+            if (Platform::ReadTextFile(c.path, text) || !text.empty()) bits |= 4;
+            if (g_refusals.size() != 5) bits |= 8;
+            for (const Refusal& r : g_refusals)
+                if (r.path != c.path || r.what != c.what) bits |= 8;
+            return bits;
+        });
+        EXPECT_EQ(code, 0);
+    }
+    ::close(listener);
+    fs::remove_all(socketFolder);
+}
+
+// A save is written to a new file that is renamed over the old name: a FIFO
+// or a link there is replaced by a regular file holding the save (what a
+// link pointed at is untouched), and nothing waits for a reader. A folder
+// of that name cannot be replaced: the write fails and leaves it.
+TEST(Paths, AnAtomicWriteReplacesAFifoOrALinkByANewFile) {
+    const fs::path root = VornaTest::FreshFolder();
+    VornaTest::WriteText(root / "elsewhere" / "kept.txt", "kept");
+    fs::create_symlink(root / "elsewhere" / "kept.txt", root / "link.sav");
+    fs::create_symlink(root / "nowhere" / "missing.txt", root / "dangling.sav");
+    VornaTest::PutNotRegular(root / "fifo.sav", VornaTest::NotRegular::Fifo);
+    VornaTest::PutNotRegular(root / "device.sav", VornaTest::NotRegular::Device);
+    VornaTest::PutNotRegular(root / "folder.sav", VornaTest::NotRegular::Folder);
+    for (const char* name : {"link.sav", "dangling.sav", "fifo.sav", "device.sav", "folder.sav"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (root / name).string();
+        const int code = VornaTest::RunInChild([&] { return Platform::WriteFileAtomic(path, "saved") ? 0 : 1; });
+        if (std::string(name) == "folder.sav") {
+            EXPECT_EQ(code, 1);
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(root / name)));
+            continue;
+        }
+        ASSERT_EQ(code, 0);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / name)));
+        EXPECT_EQ(VornaTest::ReadText(root / name), "saved");
+    }
+    EXPECT_EQ(VornaTest::ReadText(root / "elsewhere" / "kept.txt"), "kept");
+    EXPECT_FALSE(fs::exists(root / "nowhere"));
+    // No temporary file is left beside the saves.
+    for (const auto& e : fs::directory_iterator(root))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 } // namespace

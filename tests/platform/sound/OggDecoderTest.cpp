@@ -62,4 +62,24 @@ TEST(OggDecoderTest, ARefusedFileStaysOpenForTheCaller) {
     EXPECT_LT(status, 0);
 }
 
+// A valid sound followed by a long tail (sparse, so it costs no disk): over
+// the size cap it is refused before the decoding library reads anything,
+// which would otherwise walk back over the whole tail looking for the last
+// page (seconds for a tail of the cap's size, hours for 100 GB).
+TEST(OggDecoderTest, AFileOverTheSizeCapIsRefusedBeforeItIsRead) {
+    const std::filesystem::path folder = VornaTest::FreshFolder();
+    const std::string over = WriteTone(folder / "over.ogg", 3000, 1);
+    std::filesystem::resize_file(over, Platform::OggDecoder::kMaxFileBytes + 1);
+
+    FILE* file = std::fopen(over.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(Platform::OggDecoder::FileBytes(file), Platform::OggDecoder::kMaxFileBytes + 1);
+    Platform::OggDecoder decoder;
+    // An opened decoder owns the file and closes it itself.
+    ASSERT_FALSE(decoder.Open(file)) << "a file over the cap was opened";
+    EXPECT_FALSE(decoder.IsOpen());
+    EXPECT_EQ(std::ftell(file), 0) << "the refused file was read";
+    std::fclose(file);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "TestFolder.h"
+#include "common/NotRegularFiles.h"
 #include "tools/common/SysinfoLogic.h"
 
 #include <cstdlib>
@@ -75,6 +76,13 @@ TEST(EngineLog, CopyReplacesTheTargetAndReportsFailure) {
     ASSERT_TRUE(FindEngineLog(configured, name));
     EXPECT_TRUE(CopyEngineLog(configured, (dir / "out" / "three.log").string()));
     EXPECT_EQ(VornaTest::ReadText(dir / "out" / "three.log"), "mine\n");
+
+    // A FIFO of the log's name is not copied, and nothing waits for a writer.
+    VornaTest::PutNotRegular(dir / "fifo" / "Vorna3Log.log", VornaTest::NotRegular::Fifo);
+    const fs::path four = dir / "out" / "four.log";
+    EXPECT_EQ(VornaTest::RunInChild([&] { return CopyEngineLog((dir / "fifo").string() + "/", four.string()) ? 1 : 0; }),
+              0);
+    EXPECT_FALSE(fs::exists(four));
 
     EXPECT_EQ(LogCopiedMessage("/t/a.log", true), "The Log file ''/t/a.log'' is successfully copied in specified directory.");
     EXPECT_EQ(LogCopiedMessage("/t/a.log", false), "The Log file ''/t/a.log'' is not copied in specified directory.");

@@ -160,17 +160,23 @@ TEST_F(CampaignSoundDataTest, RefusedUploadsAndBuffersFailTheOpen) {
 }
 
 // Files that are missing or not Ogg Vorbis fail with a line that names
-// them, even when the name looks like a format, and leave no file open.
+// them, even when the name looks like a format, and leave no file open. A
+// sound with a (sparse) tail past the size cap is refused before it is read,
+// with a note giving its size.
 TEST_F(CampaignSoundDataTest, MissingAndForeignFilesFailWithTheirNames) {
     const std::filesystem::path foreign = m_folder / "not%s%n.ogg";
     VornaTest::WriteText(foreign, std::string(5000, 'x'));
     const std::filesystem::path empty = m_folder / "empty.ogg";
     VornaTest::WriteText(empty, "");
+    const std::filesystem::path longTail = SoundTest::WriteTone(m_folder / "long_tail.ogg", 500);
+    std::filesystem::resize_file(longTail, Platform::OggDecoder::kMaxFileBytes + 1);
     const int before = OpenDescriptors();
     COALOggSoundData data;
     EXPECT_FALSE(data.Open(foreign.c_str()));
     EXPECT_FALSE(data.Open(empty.c_str()));
     EXPECT_FALSE(data.Open((m_folder / "missing.ogg").c_str()));
+    EXPECT_FALSE(data.Open(longTail.c_str()));
+    EXPECT_TRUE(FakeAL::Get().buffers.empty());
     EXPECT_EQ(OpenDescriptors(), before);
     EXPECT_FALSE(data.m_bOpened);
     const std::string log = Log();
@@ -181,7 +187,13 @@ TEST_F(CampaignSoundDataTest, MissingAndForeignFilesFailWithTheirNames) {
     EXPECT_NE(log.find("can not convert sound file to vorbis OGG: " + empty.string() + "\n"), std::string::npos);
     EXPECT_NE(log.find("CVR3SOUNDDataOgg::Open() : fopen_s() failed on file: " + (m_folder / "missing.ogg").string()),
               std::string::npos);
-    EXPECT_EQ(g_Log.GetErrorCount(), 3);
+    EXPECT_NE(log.find("can not convert sound file to vorbis OGG: " + longTail.string() + "\n"), std::string::npos);
+    EXPECT_NE(log.find("CVR3SOUNDDataOgg::Open() : file of 67108865 bytes, larger than a sound may be (67108864 "
+                       "bytes) : " +
+                       longTail.string() + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(g_Log.GetErrorCount(), 4);
 }
 
 TEST_F(CampaignSoundDataTest, TheSharingNameIsTheFilePartCutTo39Characters) {

@@ -177,10 +177,14 @@ TEST_F(SoundDataTest, BadFilesFailToOpenWithALogLineAndNoOpenFile) {
     VornaTest::WriteText(folder / "empty.ogg", "");
     std::vector<float> three(3 * 1000, 0.1f);
     ASSERT_TRUE(OggWriter::WriteOgg((folder / "three.ogg").string(), three, 3, 22050));
+    // A sound with a sparse tail one byte over the size cap.
+    SoundTest::WriteTone(folder / "long_tail.ogg", 250000);
+    std::filesystem::resize_file(folder / "long_tail.ogg", Platform::OggDecoder::kMaxFileBytes + 1);
 
     struct Case {
         const char* file;
         const char* logLine;
+        const char* note = nullptr; // an uncounted line after it
     };
     const Case cases[] = {
         {"missing.ogg", "CVR3SOUNDDataOgg::Open() : fopen_s() failed on file: "},
@@ -189,6 +193,8 @@ TEST_F(SoundDataTest, BadFilesFailToOpenWithALogLineAndNoOpenFile) {
         {"headers_only.ogg", "Error : CVR3SOUNDDataOgg::Open : can not convert sound file to vorbis OGG: "},
         {"three.ogg", "Error : CVR3SOUNDDataOgg::Open : can not convert sound file to vorbis OGG: "},
         {"corrupt.ogg", "CVR3SOUNDDataOgg::Open() : decoding cut short on file: "},
+        {"long_tail.ogg", "Error : CVR3SOUNDDataOgg::Open : can not convert sound file to vorbis OGG: ",
+         "CVR3SOUNDDataOgg::Open() : file of 67108865 bytes, larger than a sound may be (67108864 bytes) : "},
     };
     const int filesBefore = OpenFiles();
     for (const Case& c : cases) {
@@ -202,6 +208,9 @@ TEST_F(SoundDataTest, BadFilesFailToOpenWithALogLineAndNoOpenFile) {
         EXPECT_FALSE(data.IsDecoderOpen());
         EXPECT_EQ(OpenFiles(), filesBefore);
         EXPECT_NE(Log().find(std::string(c.logLine) + path + "\n"), std::string::npos) << Log();
+        if (c.note) {
+            EXPECT_NE(Log().find(std::string(c.note) + path + "\n"), std::string::npos) << Log();
+        }
         EXPECT_EQ(g_Log.GetErrorLines().size(), 1u);
     }
     CVR3SOUNDDataOgg data;

@@ -1,0 +1,95 @@
+// A demo sound followed by a long sparse tail (it costs no disk), opened as
+// the battle program opens its sounds (CVR3SOUNDDataOgg::Open): how long the
+// reader takes to give its answer, and whether it opened the file.
+//   sound_file/demo_open            the demo sound itself (median of 5)
+//   sound_file/tail_<G>GB_open      the sound with G gigabytes (10^9 bytes)
+//                                   after it; opened=0 when refused
+// usage: bench_engine3_sound_file [gigabytes...]   (default 100)
+#include <unistd.h>
+
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/BenchReport.h"
+#include "engine3/core/CDX9KelLog.h"
+#include "engine3/ui/sound/CVR3SOUNDDataOgg.h"
+
+using namespace Vorna3D;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kDemoSound = "Sound/Music/menu1.ogg";
+
+// One open and close; the milliseconds the open took.
+double TimedOpen(const std::string& path, bool& opened) {
+    CVR3SOUNDDataOgg sound;
+    const auto t0 = Clock::now();
+    opened = sound.Open(path, fs::path(path).filename().string());
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    sound.Close();
+    return ms;
+}
+
+// The median of up to five opens; a slow open (over a second) is not repeated.
+double MedianOpen(const std::string& path, bool& opened) {
+    std::vector<double> times{TimedOpen(path, opened)};
+    while (times.size() < 5 && times.front() < 1000.0) times.push_back(TimedOpen(path, opened));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<double> tails;
+    for (int i = 1; i < argc; ++i) tails.push_back(std::atof(argv[i]));
+    if (tails.empty()) tails = {100.0};
+    const fs::path demo = fs::path(VORNA_BIN_DIR) / kDemoSound;
+    const fs::path dir = fs::temp_directory_path() / ("vorna_bench_sound_file_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    g_Log.Open((dir / "Vorna3Log.log").c_str());
+    // Buffers are made on a device's context, as in the game.
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+    if (context) alcMakeContextCurrent(context);
+
+    int status = 0;
+    bool opened = false;
+    const double demoMs = MedianOpen(demo.string(), opened);
+    if (!opened) {
+        std::fprintf(stderr, "bench_engine3_sound_file: the demo sound %s did not open\n", demo.c_str());
+        status = 1;
+    }
+    VornaBench::Figure("sound_file/demo_open", demoMs, "ms",
+                       "file_kb=" + std::to_string(fs::file_size(demo) / 1024) + " opened=" + (opened ? "1" : "0"));
+    for (double gigabytes : tails) {
+        char name[64];
+        std::snprintf(name, sizeof name, "tail_%gGB", gigabytes);
+        const fs::path file = dir / (std::string(name) + ".ogg");
+        std::error_code ec;
+        fs::copy_file(demo, file, fs::copy_options::overwrite_existing, ec);
+        if (!ec) fs::resize_file(file, fs::file_size(demo) + static_cast<std::uintmax_t>(gigabytes * 1e9), ec);
+        if (ec) {
+            std::fprintf(stderr, "bench_engine3_sound_file: cannot make %s: %s\n", file.c_str(), ec.message().c_str());
+            status = 1;
+            continue;
+        }
+        const double ms = MedianOpen(file.string(), opened);
+        VornaBench::Figure(std::string("sound_file/") + name + "_open", ms, "ms", opened ? "opened=1" : "opened=0");
+        fs::remove(file, ec);
+    }
+    alcMakeContextCurrent(nullptr);
+    if (context) alcDestroyContext(context);
+    if (device) alcCloseDevice(device);
+    fs::remove_all(dir);
+    return status;
+}

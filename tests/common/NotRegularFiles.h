@@ -1,0 +1,115 @@
+#pragma once
+// Things that are no regular file, put where a program expects a data file:
+// a FIFO nobody writes to, a link to a device that never ends, a folder. A
+// reader that opened them as files would wait for ever (the FIFO) or read
+// without end (the device), so each read runs in a child process that is
+// killed after a generous wait: a reader that blocks fails its test instead
+// of stalling the run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace VornaTest {
+
+enum class NotRegular { Fifo, Device, Folder };
+
+struct NotRegularKind {
+    NotRegular kind;
+    const char* name;
+    // What the programs' lines call it.
+    const char* what;
+};
+
+inline const NotRegularKind kNotRegularKinds[] = {
+    {NotRegular::Fifo, "FIFO", "a FIFO"},
+    {NotRegular::Device, "device", "a character device"}, // a link to /dev/zero
+    {NotRegular::Folder, "folder", "a folder"},
+};
+
+// Replaces whatever stands at `path` by the given kind.
+inline void PutNotRegular(const std::filesystem::path& path, NotRegular kind) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    std::filesystem::create_directories(path.parent_path());
+    switch (kind) {
+    case NotRegular::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; break;
+    case NotRegular::Device: std::filesystem::create_symlink("/dev/zero", path); break;
+    case NotRegular::Folder: std::filesystem::create_directory(path); break;
+    }
+}
+
+// Linked folders on the way to `relative` below `base` (a program folder of
+// the demo data, whose folders are links) become folders of their own that
+// link to the same entries, so one file there can be replaced without
+// touching the built demo data.
+inline void OwnFoldersAbove(const std::filesystem::path& base, const std::filesystem::path& relative) {
+    namespace fs = std::filesystem;
+    fs::path at = base;
+    for (auto it = relative.begin(); it != relative.end() && std::next(it) != relative.end(); ++it) {
+        at /= *it;
+        if (!fs::is_symlink(at)) continue;
+        const fs::path target = fs::read_symlink(at);
+        fs::remove(at);
+        fs::create_directory(at);
+        for (const fs::directory_entry& e : fs::directory_iterator(target))
+            fs::create_symlink(e.path(), at / e.path().filename());
+    }
+}
+
+// How many lines of a program's log say that a path ending in `file` was
+// refused for being `what` (both programs write the same note).
+inline int RefusalLines(const std::string& log, const std::string& what, const std::string& file) {
+    const std::string note = "OpenFile() : not a regular file (" + what + "), not read : ";
+    int found = 0;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string_view line(log.data() + start, end - start);
+        if (line.find(note) != std::string_view::npos && line.size() >= file.size() &&
+            line.substr(line.size() - file.size()) == file)
+            ++found;
+        start = end + 1;
+    }
+    return found;
+}
+
+// Runs `body` in a child process; its result is the child's exit code. -1
+// when the child still ran after `limit` (it is killed) or died by a signal.
+// The child leaves by _exit, so no handler of the parent's runs twice; what
+// it has to tell goes through files (the programs' logs are written through
+// to their files line by line).
+inline int RunInChild(const std::function<int()>& body, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) ::_exit(body());
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0) return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the read still blocked after " << limit.count() << " s";
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace VornaTest
