@@ -197,9 +197,21 @@ void CDX9KelGUIDialog::MouseLeaveAll() {
     for (auto it = m_Controls.rbegin(); it != m_Controls.rend(); ++it) (*it)->MouseLeave();
 }
 
+bool CDX9KelGUIDialog::RefusesHeldPress() {
+    if (m_bVisible && !m_bWasVisible) m_bBroughtUp = true;
+    m_bWasVisible = m_bVisible;
+    const DWORD press = m_pManager->HeldPress();
+    if (m_bBroughtUp) {
+        m_bBroughtUp = false;
+        if (press != 0 && press != m_dwPressTaken) m_dwPressRefused = press;
+    }
+    return press != 0 && press == m_dwPressRefused;
+}
+
 void CDX9KelGUIDialog::Update() {
     if (!m_pManager) return;
     CDX9KelGUIManager& manager = *m_pManager;
+    const bool refused = RefusesHeldPress();
     m_bMouseIn = false;
     m_iHoveredControl = -1;
     if (m_bVisible) {
@@ -223,6 +235,8 @@ void CDX9KelGUIDialog::Update() {
         return;
     }
     const POINT cursor = manager.GetCursor();
+    // A press the dialog lets go by does not hold the cursor for it.
+    if (refused) m_bPressed = false;
     if (manager.m_iHoverDialog != -1 && !m_bDragging) {
         MouseLeaveAll();
         return;
@@ -235,7 +249,11 @@ void CDX9KelGUIDialog::Update() {
     }
     m_bMouseIn = true;
     manager.m_iHoverDialog = m_iID;
+    // The dialog covers what lies under it, but its controls wait for a
+    // press of their own.
+    if (refused) return;
     if (manager.m_bLeftButton) {
+        m_dwPressTaken = manager.HeldPress();
         manager.SetActiveDialog(m_iID);
         m_iDragDX = m_iDragDY = 0;
         m_bPressed = true;

@@ -96,9 +96,21 @@ void CDX9KelSGUIDialog::ResetControlsOnce() {
     m_bControlsNeedReset = false;
 }
 
+bool CDX9KelSGUIDialog::RefusesHeldPress() {
+    if (m_bVisible && !m_bWasVisible) m_bBroughtUp = true;
+    m_bWasVisible = m_bVisible;
+    const DWORD press = m_pManager->HeldPress();
+    if (m_bBroughtUp) {
+        m_bBroughtUp = false;
+        if (press != 0 && press != m_dwPressTaken) m_dwPressRefused = press;
+    }
+    return press != 0 && press == m_dwPressRefused;
+}
+
 void CDX9KelSGUIDialog::Update(float fElapsed) {
     if (!m_pManager) return;
     CDX9KelSGUIManager& manager = *m_pManager;
+    const bool refused = RefusesHeldPress();
     m_bCursorOver = false;
 
     if (m_bVisible) {
@@ -126,10 +138,16 @@ void CDX9KelSGUIDialog::Update(float fElapsed) {
     }
 
     m_Cursor = manager.m_Cursor;
+    // A press the dialog lets go by does not hold the cursor for it.
+    if (refused) m_bPressedInside = false;
     if (SGUIPointInRect(m_Rect, m_Cursor.x, m_Cursor.y) || m_bPressedInside) {
         m_bCursorOver = true;
         manager.m_iHoverDialog = m_iIndex;
+        // The dialog is under the cursor, but its controls wait for a press
+        // of their own.
+        if (refused) return;
         if (manager.m_bMouseButtons[0]) {
+            m_dwPressTaken = manager.HeldPress();
             if (manager.m_iHoverDialog == m_iIndex) manager.BringToFront(this);
             m_DragDelta = {0, 0};
             m_bPressedInside = true;
@@ -152,6 +170,7 @@ void CDX9KelSGUIDialog::Update(float fElapsed) {
         }
     }
 
+    if (refused) return;
     // Controls may move themselves to the top while reacting; walk a copy.
     const std::vector<CDX9KelSGUIBaseControl*> controls = m_vControls;
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
