@@ -212,6 +212,7 @@ void CDX9KelGUIDialog::Update() {
     if (!m_pManager) return;
     CDX9KelGUIManager& manager = *m_pManager;
     const bool refused = RefusesHeldPress();
+    const bool leftPressed = manager.m_bLeftPressed;
     m_bMouseIn = false;
     m_iHoveredControl = -1;
     if (m_bVisible) {
@@ -249,10 +250,7 @@ void CDX9KelGUIDialog::Update() {
     }
     m_bMouseIn = true;
     manager.m_iHoverDialog = m_iID;
-    // The dialog covers what lies under it, but its controls wait for a
-    // press of their own.
-    if (refused) return;
-    if (manager.m_bLeftButton) {
+    if (manager.m_bLeftButton && !refused) {
         m_dwPressTaken = manager.HeldPress();
         manager.SetActiveDialog(m_iID);
         m_iDragDX = m_iDragDY = 0;
@@ -276,12 +274,20 @@ void CDX9KelGUIDialog::Update() {
         m_bDragging = false;
         m_bPressed = false;
     }
+    // The dialog covers what lies under it and its controls follow the
+    // cursor, but to a dialog that lets the held press go by the button is
+    // up until it gets a press of its own.
+    if (refused) manager.m_bLeftButton = manager.m_bLeftPressed = false;
     m_iHoveredControl = -1;
     // A control may reorder the list (a pop-up moves itself to the end), so
     // the walk goes over the controls as they were at its start.
     std::vector<CDX9KelGUIControl*> order;
     for (auto& c : m_Controls) order.push_back(c.get());
     for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->UpdateMouse(cursor);
+    if (refused) {
+        manager.m_bLeftButton = true;
+        manager.m_bLeftPressed = leftPressed;
+    }
 }
 
 void CDX9KelGUIDialog::Release() {

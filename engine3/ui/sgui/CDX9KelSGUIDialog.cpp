@@ -143,10 +143,7 @@ void CDX9KelSGUIDialog::Update(float fElapsed) {
     if (SGUIPointInRect(m_Rect, m_Cursor.x, m_Cursor.y) || m_bPressedInside) {
         m_bCursorOver = true;
         manager.m_iHoverDialog = m_iIndex;
-        // The dialog is under the cursor, but its controls wait for a press
-        // of their own.
-        if (refused) return;
-        if (manager.m_bMouseButtons[0]) {
+        if (manager.m_bMouseButtons[0] && !refused) {
             m_dwPressTaken = manager.HeldPress();
             if (manager.m_iHoverDialog == m_iIndex) manager.BringToFront(this);
             m_DragDelta = {0, 0};
@@ -170,11 +167,19 @@ void CDX9KelSGUIDialog::Update(float fElapsed) {
         }
     }
 
-    if (refused) return;
+    // The controls of a dialog that lets the held press go by follow the
+    // cursor, but to them the button is up until they get a press of their
+    // own.
+    const bool leftPressed = manager.m_bLeftPressed;
+    if (refused) manager.m_bMouseButtons[0] = manager.m_bLeftPressed = false;
     // Controls may move themselves to the top while reacting; walk a copy.
     const std::vector<CDX9KelSGUIBaseControl*> controls = m_vControls;
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         if (*it) (*it)->UpdateMouse(fElapsed);
+    if (refused) {
+        manager.m_bMouseButtons[0] = true;
+        manager.m_bLeftPressed = leftPressed;
+    }
 }
 
 // ---- creating controls ----
