@@ -106,7 +106,8 @@ protected:
 // dialog (or raises it from under the menu) while the button is still
 // held, as a screen's toggle action does. Whether held for 80 or 400 ms,
 // the press changes no control of that dialog, also in the frames after
-// its release; the next press reaches the control at once.
+// its release, while the dialog has the pointer over its control; the next
+// press reaches the control at once.
 TEST_F(HeldPress, ADialogShownOrRaisedByAPressLetsThatPressGoBy) {
     const POINT at{150, 40};
     for (bool raised : {false, true})
@@ -146,6 +147,10 @@ TEST_F(HeldPress, ADialogShownOrRaisedByAPressLetsThatPressGoBy) {
                 }
                 EXPECT_TRUE(Dialog(shown)->m_bVisible);
                 EXPECT_TRUE(OnTop(shown)) << "the press did not bring the dialog up";
+                // It covers what lies under it: the pointer is on one of its
+                // controls, not on the menu or the map behind.
+                EXPECT_EQ(Gui().m_iHoverDialog, shown);
+                EXPECT_NE(Dialog(shown)->m_iHoveredControl, -1);
                 Frame(at, false);
                 action();
                 acted = acted || probe.Acted();

@@ -32,6 +32,11 @@ struct Probe {
     CDX9KelSGUIControlEditBox* edit = nullptr;
     CDX9KelSGUIControlButton* button = nullptr; // also the check button
 
+    CDX9KelSGUIBaseControl* Control() const {
+        if (list) return list;
+        if (edit) return edit;
+        return button;
+    }
     bool Acted() const {
         switch (kind) {
         case Kind::List: return list->GetSelected() != 0;
@@ -109,7 +114,8 @@ protected:
 // screen is shown (the dialog was hidden), or the dialog, already shown
 // elsewhere, is placed under the pointer and raised. Whether held for 80 or
 // 400 ms, the press changes no control of that dialog, also in the frames
-// after its release; the next press reaches the control at once.
+// after its release, while the dialog has the pointer over its control;
+// the next press reaches the control at once.
 TEST_F(HeldPressTest, ADialogBroughtUpByAPressLetsThatPressGoBy) {
     const POINT at{150, 60};
     for (bool raised : {false, true})
@@ -154,6 +160,9 @@ TEST_F(HeldPressTest, ADialogBroughtUpByAPressLetsThatPressGoBy) {
                 }
                 EXPECT_TRUE(shown->IsVisible());
                 EXPECT_TRUE(OnTop(shown)) << "the press did not bring the dialog up";
+                // It has the pointer over its control.
+                EXPECT_EQ(gui().m_iHoverDialog, shown->GetIndex());
+                EXPECT_TRUE(probe.Control()->m_bHovered);
                 Frame(at, false);
                 action();
                 acted = acted || probe.Acted();
