@@ -124,10 +124,9 @@ public:
     DWORD m_dwClickTime = 0;
     int m_iRemovedControls = 0;
     bool m_bPopUpOpen = false;
-    // Shown, or brought to the front by someone else than its own press,
-    // since its last update; that update looks at the press held then. A
-    // dialog counts as shown from its making: only a later show brings it
-    // up.
+    // Shown, or brought to the front other than by its own press, since
+    // its last update; that update looks at the press held then. A dialog
+    // counts as shown from its making: only a later show brings it up.
     bool m_bBroughtUp = false;
     bool m_bWasVisible = true;
     // The press the dialog took itself, and the one it lets go by: a press

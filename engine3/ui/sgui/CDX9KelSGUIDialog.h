@@ -157,10 +157,9 @@ public:
     POINT m_DragDelta = {};
     bool m_bDragging = false;
     bool m_bCaptured = false;
-    // Shown, or brought to the front by someone else than its own press,
-    // since its last update; that update looks at the press held then. A
-    // dialog counts as shown from its making: only a later show brings it
-    // up.
+    // Shown, or brought to the front other than by its own press, since
+    // its last update; that update looks at the press held then. A dialog
+    // counts as shown from its making: only a later show brings it up.
     bool m_bBroughtUp = false;
     bool m_bWasVisible = true;
     // The press the dialog took itself, and the one it lets go by: a press
