@@ -197,9 +197,22 @@ void CDX9KelGUIDialog::MouseLeaveAll() {
     for (auto it = m_Controls.rbegin(); it != m_Controls.rend(); ++it) (*it)->MouseLeave();
 }
 
+bool CDX9KelGUIDialog::RefusesHeldPress() {
+    if (m_bVisible && !m_bWasVisible) m_bBroughtUp = true;
+    m_bWasVisible = m_bVisible;
+    const DWORD press = m_pManager->HeldPress();
+    if (m_bBroughtUp) {
+        m_bBroughtUp = false;
+        if (press != 0 && press != m_dwPressTaken) m_dwPressRefused = press;
+    }
+    return press != 0 && press == m_dwPressRefused;
+}
+
 void CDX9KelGUIDialog::Update() {
     if (!m_pManager) return;
     CDX9KelGUIManager& manager = *m_pManager;
+    const bool refused = RefusesHeldPress();
+    const bool leftPressed = manager.m_bLeftPressed;
     m_bMouseIn = false;
     m_iHoveredControl = -1;
     if (m_bVisible) {
@@ -223,6 +236,8 @@ void CDX9KelGUIDialog::Update() {
         return;
     }
     const POINT cursor = manager.GetCursor();
+    // A press the dialog lets go by does not hold the cursor for it.
+    if (refused) m_bPressed = false;
     if (manager.m_iHoverDialog != -1 && !m_bDragging) {
         MouseLeaveAll();
         return;
@@ -235,7 +250,8 @@ void CDX9KelGUIDialog::Update() {
     }
     m_bMouseIn = true;
     manager.m_iHoverDialog = m_iID;
-    if (manager.m_bLeftButton) {
+    if (manager.m_bLeftButton && !refused) {
+        m_dwPressTaken = manager.HeldPress();
         manager.SetActiveDialog(m_iID);
         m_iDragDX = m_iDragDY = 0;
         m_bPressed = true;
@@ -258,12 +274,20 @@ void CDX9KelGUIDialog::Update() {
         m_bDragging = false;
         m_bPressed = false;
     }
+    // The dialog covers what lies under it and its controls follow the
+    // cursor, but to a dialog that lets the held press go by the button is
+    // up until it gets a press of its own.
+    if (refused) manager.m_bLeftButton = manager.m_bLeftPressed = false;
     m_iHoveredControl = -1;
     // A control may reorder the list (a pop-up moves itself to the end), so
     // the walk goes over the controls as they were at its start.
     std::vector<CDX9KelGUIControl*> order;
     for (auto& c : m_Controls) order.push_back(c.get());
     for (auto it = order.rbegin(); it != order.rend(); ++it) (*it)->UpdateMouse(cursor);
+    if (refused) {
+        manager.m_bLeftButton = true;
+        manager.m_bLeftPressed = leftPressed;
+    }
 }
 
 void CDX9KelGUIDialog::Release() {

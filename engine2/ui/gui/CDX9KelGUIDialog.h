@@ -124,9 +124,22 @@ public:
     DWORD m_dwClickTime = 0;
     int m_iRemovedControls = 0;
     bool m_bPopUpOpen = false;
+    // Shown, or brought to the front other than by its own press, since
+    // its last update; that update looks at the press held then. A dialog
+    // counts as shown from its making: only a later show brings it up.
+    bool m_bBroughtUp = false;
+    bool m_bWasVisible = true;
+    // The press the dialog took itself, and the one it lets go by: a press
+    // held while the dialog came up belongs to what lay under the pointer
+    // before, so none of the dialog's controls acts on it; they take the
+    // next press. Press numbers of the manager (m_dwPress); 0 none.
+    DWORD m_dwPressTaken = 0;
+    DWORD m_dwPressRefused = 0;
 
 private:
     void ComputeInner();
+    // Whether the press held now is one the dialog lets go by.
+    bool RefusesHeldPress();
     // Runs a new control's Init; on success gives it its id and appends it.
     template <class T, class... Args>
     HRESULT Emplace(T** out, Args&&... args) {

@@ -139,6 +139,7 @@ bool CDX9KelGUIManager::SetActiveDialog(int id) {
     m_Dialogs.back()->m_bIsTop = false;
     std::rotate(m_Dialogs.begin() + i, m_Dialogs.begin() + i + 1, m_Dialogs.end());
     CDX9KelGUIDialog* top = m_Dialogs.back().get();
+    top->m_bBroughtUp = true;
     if (top->m_bAutoInvisible && top->m_bVisible) m_bPopUpActive = true;
     return true;
 }
@@ -152,6 +153,8 @@ POINT CDX9KelGUIManager::GetCursor() const {
 }
 
 void CDX9KelGUIManager::Update() {
+    if (m_bLeftButton && (!m_bLeftSeenDown || m_bLeftPressed) && ++m_dwPress == 0) m_dwPress = 1;
+    m_bLeftSeenDown = m_bLeftButton;
     m_iHoverDialog = -1;
     m_DrawList.clear();
     // A dialog may raise itself while the walk runs, so the walk goes over

@@ -122,6 +122,14 @@ public:
     bool m_bLeftPressed = false;
     bool m_bRightButton = false;
     bool m_bMiddleButton = false;
+    // The presses of the left button, numbered as the updates see them: a
+    // new number when an update finds the button down after one that found
+    // it up, or down again after a release since the last frame
+    // (m_bLeftPressed). The dialogs tell one press from the next by it.
+    DWORD m_dwPress = 0;
+    bool m_bLeftSeenDown = false;
+    // The number of the press the left button holds now; 0 while it is up.
+    DWORD HeldPress() const { return m_bLeftButton ? m_dwPress : 0; }
     char m_cTypedChar = 0;
     // The characters typed since the last update, in order; read by the
     // focused edit box once: Update forgets them.

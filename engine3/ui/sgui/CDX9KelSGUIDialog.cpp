@@ -96,9 +96,21 @@ void CDX9KelSGUIDialog::ResetControlsOnce() {
     m_bControlsNeedReset = false;
 }
 
+bool CDX9KelSGUIDialog::RefusesHeldPress() {
+    if (m_bVisible && !m_bWasVisible) m_bBroughtUp = true;
+    m_bWasVisible = m_bVisible;
+    const DWORD press = m_pManager->HeldPress();
+    if (m_bBroughtUp) {
+        m_bBroughtUp = false;
+        if (press != 0 && press != m_dwPressTaken) m_dwPressRefused = press;
+    }
+    return press != 0 && press == m_dwPressRefused;
+}
+
 void CDX9KelSGUIDialog::Update(float fElapsed) {
     if (!m_pManager) return;
     CDX9KelSGUIManager& manager = *m_pManager;
+    const bool refused = RefusesHeldPress();
     m_bCursorOver = false;
 
     if (m_bVisible) {
@@ -126,10 +138,13 @@ void CDX9KelSGUIDialog::Update(float fElapsed) {
     }
 
     m_Cursor = manager.m_Cursor;
+    // A press the dialog lets go by does not hold the cursor for it.
+    if (refused) m_bPressedInside = false;
     if (SGUIPointInRect(m_Rect, m_Cursor.x, m_Cursor.y) || m_bPressedInside) {
         m_bCursorOver = true;
         manager.m_iHoverDialog = m_iIndex;
-        if (manager.m_bMouseButtons[0]) {
+        if (manager.m_bMouseButtons[0] && !refused) {
+            m_dwPressTaken = manager.HeldPress();
             if (manager.m_iHoverDialog == m_iIndex) manager.BringToFront(this);
             m_DragDelta = {0, 0};
             m_bPressedInside = true;
@@ -152,10 +167,19 @@ void CDX9KelSGUIDialog::Update(float fElapsed) {
         }
     }
 
+    // The controls of a dialog that lets the held press go by follow the
+    // cursor, but to them the button is up until they get a press of their
+    // own.
+    const bool leftPressed = manager.m_bLeftPressed;
+    if (refused) manager.m_bMouseButtons[0] = manager.m_bLeftPressed = false;
     // Controls may move themselves to the top while reacting; walk a copy.
     const std::vector<CDX9KelSGUIBaseControl*> controls = m_vControls;
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         if (*it) (*it)->UpdateMouse(fElapsed);
+    if (refused) {
+        manager.m_bMouseButtons[0] = true;
+        manager.m_bLeftPressed = leftPressed;
+    }
 }
 
 // ---- creating controls ----

@@ -157,8 +157,21 @@ public:
     POINT m_DragDelta = {};
     bool m_bDragging = false;
     bool m_bCaptured = false;
+    // Shown, or brought to the front other than by its own press, since
+    // its last update; that update looks at the press held then. A dialog
+    // counts as shown from its making: only a later show brings it up.
+    bool m_bBroughtUp = false;
+    bool m_bWasVisible = true;
+    // The press the dialog took itself, and the one it lets go by: a press
+    // held while the dialog came up belongs to what lay under the pointer
+    // before, so none of the dialog's controls acts on it; they take the
+    // next press. Press numbers of the manager (m_dwPress); 0 none.
+    DWORD m_dwPressTaken = 0;
+    DWORD m_dwPressRefused = 0;
 
 private:
+    // Whether the press held now is one the dialog lets go by.
+    bool RefusesHeldPress();
     bool BordersHold(LONG left, LONG top, LONG right, LONG bottom) const;
     void LogControl(const char* operation, const char* message, const char* control, const char* separator) const;
     // Texture and effect under the program's folder; null (logged) on failure.

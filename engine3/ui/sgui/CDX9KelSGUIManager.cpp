@@ -32,6 +32,8 @@ void CDX9KelSGUIManager::Restore() {
 }
 
 void CDX9KelSGUIManager::Update(float fElapsed) {
+    if (m_bMouseButtons[0] && (!m_bLeftSeenDown || m_bLeftPressed) && ++m_dwPress == 0) m_dwPress = 1;
+    m_bLeftSeenDown = m_bMouseButtons[0];
     m_iHoverDialog = -1;
     m_vRenderList.clear();
     // Dialogs brought to the top during the walk change the next frame's order.
@@ -104,6 +106,7 @@ bool CDX9KelSGUIManager::BringToFront(CDX9KelSGUIDialog* pDialog) {
     if (!pDialog || pDialog->GetIndex() == -1 || GetDialog(pDialog->GetIndex()) != pDialog) return false;
     auto it = std::find(m_vDrawOrder.begin(), m_vDrawOrder.end(), static_cast<DWORD>(pDialog->GetIndex()));
     if (it == m_vDrawOrder.end()) return false;
+    if (it + 1 != m_vDrawOrder.end()) pDialog->m_bBroughtUp = true;
     m_vDrawOrder.erase(it);
     m_vDrawOrder.push_back(static_cast<DWORD>(pDialog->GetIndex()));
     return true;

@@ -88,6 +88,14 @@ public:
     // within that frame.
     bool m_bLeftPressed = false;
     DWORD m_dwLeftPressesSeen = 0;
+    // The presses of the left button, numbered as the updates see them: a
+    // new number when an update finds the button down after one that found
+    // it up, or down again after a release since the last frame
+    // (m_bLeftPressed). The dialogs tell one press from the next by it.
+    DWORD m_dwPress = 0;
+    bool m_bLeftSeenDown = false;
+    // The number of the press the left button holds now; 0 while it is up.
+    DWORD HeldPress() const { return m_bMouseButtons[0] ? m_dwPress : 0; }
     // The byte of the last typed character (code page 1251), 0 when none.
     signed char m_cChar = 0;
     // The characters typed since the last update, in order; taken from the

@@ -25,6 +25,8 @@ inline bool RingRed(const Rgb& c) { return c.r > 170 && c.g < 90 && c.b < 90; }
 
 class CampaignMapWindowTest : public CampaignWindowTest {
 protected:
+    using CampaignWindowTest::CampaignWindowTest;
+
     void SetUp() override {
         CampaignWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -63,23 +62,8 @@ TEST_F(CampaignPlayTest, FromTheLogoToTheFirstMap) {
 }
 
 TEST_F(CampaignPlayTest, ASavedCampaignLoadsFromTheLoadDialog) {
-    // A save made on the first map by the driver, in the same documents
-    // folder the program uses. The driver keeps its log beside itself: it
-    // runs as a link in a folder of its own, never from the build's program
-    // folder nor beside the program under test (whose log the test reads).
-    const fs::path maker = m_dir / "maker";
-    fs::create_directories(maker);
-    std::error_code ec;
-    fs::create_hard_link(fs::path(VORNA_BIN_DIR) / "campaignsim", maker / "campaignsim", ec);
-    if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaignsim", maker / "campaignsim");
-    VornaTest::WriteText(maker / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n");
-    VornaTest::LinkDemoData(maker);
-    const std::string make = "cd '" + maker.string() +
-                             "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./campaignsim"
-                             " campaign demo_campaign.xml --max-frames 40 --save-at 1:Evening --data-home '" +
-                             m_documents.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()) >> 8, 1);
-    ASSERT_TRUE(fs::exists(SaveFolder() / "Evening.wxsave"));
+    // A save made on the first map by the driver.
+    ASSERT_TRUE(MakeSave("Evening"));
     ASSERT_TRUE(StartCampaign()) << Report();
     ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
 

@@ -1,0 +1,153 @@
+// The map's save dialog in a real 800 x 600 window, played through the X
+// server's test extension: with nine saves its list reaches under the map
+// menu's "Save game", and the press on that button, held until the dialog
+// shows, chooses no save. The dialog opens on its empty line for a new save
+// with an empty name; Save pressed at once writes nothing and leaves every
+// save as it was, byte for byte. A save the player does choose is replaced
+// by Save without a question. Each step is seen in the window's pixels at
+// the places "map.xml" gives and in the program's log; pictures are kept in
+// the test's folder.
+#include "campaign/x11/CampaignMapWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using VornaTest::FramesMs;
+using VornaTest::Rgb;
+using VornaTest::ScreenBox;
+using VornaTest::StraitSky;
+
+namespace {
+
+// The saves, newest first as the dialog lists them.
+const std::vector<std::string> kSaves = {"alpha", "bravo",  "charlie", "delta", "echo",
+                                         "foxtrot", "golf", "hotel",   "india"};
+// The rows of the save list: the line height of the demo's "Line" font, and
+// the scroll bar along the list's right edge.
+constexpr int kRowHeight = 16, kListBar = 20;
+// The list's selection bar (orange over the dialog's dark panel).
+bool Chosen(const Rgb& c) { return c.r > 130 && c.r > c.b + 70 && c.g > 80; }
+// The letters of the demo's fonts: light grey to white.
+bool Letter(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
+
+class CampaignSaveMenu : public VornaTest::CampaignMapWindowTest {
+protected:
+    CampaignSaveMenu() : CampaignMapWindowTest(800, 600) {}
+
+    // Every save of the saves folder with its bytes.
+    std::map<std::string, std::string> Saves() const {
+        std::map<std::string, std::string> saves;
+        for (const fs::directory_entry& e : fs::directory_iterator(SaveFolder()))
+            if (e.is_regular_file()) saves[e.path().filename().string()] = VornaTest::ReadText(e.path());
+        return saves;
+    }
+    ScreenBox Row(int i) const {
+        const ScreenBox list = Control("SaveMenu", 0);
+        return {list.left, list.top + i * kRowHeight, list.right - kListBar, list.top + (i + 1) * kRowHeight};
+    }
+    int RowAt(int y) const { return (y - Control("SaveMenu", 0).top) / kRowHeight; }
+    // Whether the row shows the selection bar over much of its width.
+    bool RowChosen(int i) const {
+        const ScreenBox r = Row(i);
+        return CountPixels(r.left, r.top + 2, r.Width(), r.Height() - 4, Chosen) > r.Width() * (r.Height() - 4) / 3;
+    }
+    // The letters in a box shrunk by two pixels each side (the name box's
+    // frame around it is light too).
+    int LettersIn(const ScreenBox& b) const {
+        return CountPixels(b.left + 2, b.top + 2, b.Width() - 4, b.Height() - 4, Letter);
+    }
+    // The save's header: the four texts under the name box.
+    int HeaderLetters() const {
+        const ScreenBox first = Control("SaveMenu", 3), last = Control("SaveMenu", 6);
+        return LettersIn({first.left, first.top, last.right, last.bottom});
+    }
+};
+
+TEST_F(CampaignSaveMenu, SaveGameClickedOverTheListChoosesNoSave) {
+    // Nine saves, each a copy of one the driver made on the first map, one
+    // minute older than the one before.
+    ASSERT_TRUE(MakeSave("made"));
+    const fs::path made = SaveFolder() / "made.wxsave";
+    const auto now = fs::file_time_type::clock::now();
+    for (std::size_t i = 0; i < kSaves.size(); ++i) {
+        const fs::path save = SaveFolder() / (kSaves[i] + ".wxsave");
+        fs::copy_file(made, save);
+        fs::last_write_time(save, now - std::chrono::minutes(static_cast<int>(i) + 1));
+    }
+    fs::remove(made);
+    const std::map<std::string, std::string> before = Saves();
+    ASSERT_EQ(before.size(), kSaves.size());
+
+    // Start, its Start: the first map.
+    ASSERT_TRUE(StartCampaign()) << Report();
+    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
+    const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
+    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(30, 100)); })) << Report();
+    const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
+    ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
+    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
+    Step("map");
+
+    // Menu: the map's menu; its "Save game" lies over a save's row of the
+    // list the dialog will show.
+    const ScreenBox menuButton = Control("MapControl", 3);
+    ASSERT_TRUE(ClickUntil(menuButton.X(), menuButton.Y(), [&] { return Shown("MapMenu"); })) << Report();
+    Step("map_menu");
+    const ScreenBox saveGame = Control("MapMenu", 0);
+    const int under = RowAt(saveGame.Y());
+    ASSERT_GE(under, 0);
+    ASSERT_LT(under, static_cast<int>(kSaves.size())) << "the list does not reach the button";
+    const int empty = static_cast<int>(kSaves.size());
+
+    // "Save game" held down until the dialog shows over it, then let go.
+    const ScreenBox saveMenu = Dialog("SaveMenu");
+    ASSERT_TRUE(ClickUntil(saveGame.X(), saveGame.Y(), [&] { return Bevelled(saveMenu); })) << Report();
+    WaitFrames(2);
+    Step("save_dialog");
+    // The empty line for a new save is chosen, not the save under the
+    // pointer; the name box and the header are empty.
+    EXPECT_TRUE(RowChosen(empty));
+    EXPECT_FALSE(RowChosen(under)) << "the click chose " << kSaves[static_cast<std::size_t>(under)];
+    EXPECT_EQ(LettersIn(Control("SaveMenu", 1)), 0);
+    EXPECT_EQ(HeaderLetters(), 0);
+
+    // Save at once: with no name nothing is written, and the dialog stays.
+    const std::size_t from = LogSize();
+    const ScreenBox saveButton = Control("SaveMenu", 2);
+    ASSERT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(),
+                           [&] { return LogHas("CDX9KelGameMap::ProcSaveMenu : save  not written", from); }))
+        << Report();
+    WaitFrames(2);
+    Step("saved_nothing");
+    EXPECT_TRUE(Bevelled(saveMenu));
+    EXPECT_TRUE(Saves() == before) << "a save changed";
+    const std::size_t afterRefusal = LogSize();
+
+    // A save the player chooses: its name and header show; Save replaces
+    // it with the running game, without a question, and the dialog goes.
+    const int chosen = 2;
+    const std::string name = kSaves[chosen] + ".wxsave";
+    const ScreenBox row = Row(chosen);
+    ASSERT_TRUE(ClickUntil(row.XAt(30), row.Y(), [&] { return RowChosen(chosen); })) << Report();
+    EXPECT_TRUE(WaitFor([&] { return LettersIn(Control("SaveMenu", 1)) > 0 && HeaderLetters() > 0; }));
+    EXPECT_FALSE(RowChosen(empty));
+    Step("save_chosen");
+    ASSERT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(), [&] { return !Bevelled(saveMenu); })) << Report();
+    WaitFrames(2);
+    Step("replaced");
+    std::map<std::string, std::string> after = Saves();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after[name], before.at(name)) << "the chosen save was not replaced";
+    after[name] = before.at(name);
+    EXPECT_TRUE(after == before) << "another save changed";
+    EXPECT_FALSE(LogHas("not written", afterRefusal)) << Report();
+    EXPECT_EQ(Terminate(), 0);
+}
+
+} // namespace

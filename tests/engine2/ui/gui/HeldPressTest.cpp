@@ -1,0 +1,193 @@
+// Which dialog takes a press: one that a button's press shows or raises lets
+// that press go by, and a press on a lower dialog that was already on the
+// screen raises it and reaches its control in the same frame.
+#include "GuiTestSupport.h"
+#include "engine2/ui/gui/CDX9KelGUIButton.h"
+#include "engine2/ui/gui/CDX9KelGUIEditBox.h"
+#include "engine2/ui/gui/CDX9KelGUIListBox.h"
+
+namespace GuiTest {
+namespace {
+
+enum class Kind { List, Edit, Check, Button };
+
+const char* Name(Kind k) {
+    switch (k) {
+    case Kind::List: return "list box";
+    case Kind::Edit: return "edit box";
+    case Kind::Check: return "check button";
+    case Kind::Button: return "button";
+    }
+    return "";
+}
+
+// One control of a dialog, and whether it has taken a press: a list row
+// chosen, the focus, a check or a button's pressed state.
+struct Probe {
+    Kind kind = Kind::List;
+    CDX9KelGUIListBox* list = nullptr;
+    CDX9KelGUIEditBox* edit = nullptr;
+    CDX9KelGUIButton* button = nullptr; // also the check button
+    int restingRow = -1;
+
+    bool Acted() const {
+        switch (kind) {
+        case Kind::List: return list->m_iSelected != restingRow;
+        case Kind::Edit: return edit->m_bFocused;
+        case Kind::Check:
+        case Kind::Button: return button->m_iState == ButtonPressed;
+        }
+        return false;
+    }
+};
+
+class HeldPress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Folder = VornaTest::FreshFolder();
+        if (!m_World.Create(m_Folder)) GTEST_SKIP() << "no GL context";
+    }
+    CDX9KelGUIManager& Gui() { return m_World.m_Gui; }
+    CDX9KelGUIDialog* Dialog(int id) { return Gui().GetDialog(id); }
+    bool OnTop(int id) { return Gui().m_Dialogs.back()->m_iID == id; }
+
+    // A frame of input as the scene hands it on: the left button, and
+    // whether it went down since the last frame.
+    void Frame(POINT p, bool down, DWORD ms = 20) {
+        Gui().m_bLeftPressed = down && !Gui().m_bLeftButton;
+        m_World.Frame(p.x, p.y, down, ms);
+    }
+
+    // Adds a control of the kind to the dialog with its hit area around
+    // `at`. A list holds six saves and an empty line for a new one, which is
+    // chosen, as the map's save menu shows it.
+    Probe Add(int dialogId, Kind kind, POINT at) {
+        CDX9KelGUIDialog* d = Dialog(dialogId);
+        Probe p;
+        p.kind = kind;
+        const GUIImageSettings white = m_World.Image(m_World.m_White);
+        switch (kind) {
+        case Kind::List:
+            // Rows of 12 pixels from 18 pixels above the point: the point
+            // lies on row 1.
+            EXPECT_EQ(d->AddListBox(at.x - 60, at.y - 18, at.x + 60, at.y + 102, 0xFFFFFFFFu, 0,
+                                    m_World.Image(m_World.m_Blue), m_World.Bar(), nullptr, nullptr, &p.list),
+                      S_OK);
+            for (int i = 0; i < 6; ++i) p.list->AddElement(("save" + std::to_string(i)).c_str());
+            p.list->SelectElement(p.list->AddElement(""));
+            p.restingRow = p.list->m_iSelected;
+            EXPECT_EQ(p.restingRow, 6);
+            break;
+        case Kind::Edit:
+            EXPECT_EQ(d->AddEditBox(at.x - 50, at.y - 8, at.x + 50, at.y + 8, 0, 0xFFFFFFFFu, &p.edit), S_OK);
+            break;
+        case Kind::Check: {
+            CDX9KelGUICheckButton* c = nullptr;
+            EXPECT_EQ(d->AddCheckButton(at.x - 30, at.y - 10, at.x + 30, at.y + 10, 0, "on", 0xFFFFFFFFu, white,
+                                        nullptr, &c),
+                      S_OK);
+            p.button = c;
+            break;
+        }
+        case Kind::Button:
+            EXPECT_EQ(d->AddButton(at.x - 30, at.y - 10, at.x + 30, at.y + 10, 0, "ok", 0xFFFFFFFFu, white, nullptr,
+                                   &p.button),
+                      S_OK);
+            break;
+        }
+        return p;
+    }
+
+    std::filesystem::path m_Folder;
+    GuiWorld m_World;
+};
+
+// The menu's button lies at the press point; its press shows the other
+// dialog (or raises it from under the menu) while the button is still
+// held, as a screen's toggle action does. Whether held for 80 or 400 ms,
+// the press changes no control of that dialog, also in the frames after
+// its release, while the dialog has the pointer over its control; the next
+// press reaches the control at once.
+TEST_F(HeldPress, ADialogShownOrRaisedByAPressLetsThatPressGoBy) {
+    const POINT at{150, 40};
+    for (bool raised : {false, true})
+        for (DWORD holdMs : {80u, 400u})
+            for (Kind kind : {Kind::List, Kind::Edit, Kind::Check, Kind::Button}) {
+                SCOPED_TRACE(std::string(Name(kind)) + (raised ? ", raised" : ", shown") + ", held " +
+                             std::to_string(holdMs) + " ms");
+                // The dialog that the press brings up is made first, so the
+                // menu lies above it.
+                const int shown = Gui().AddDialog(20, 10, 300, 230, nullptr, false);
+                const int menu = Gui().AddDialog(100, 20, 200, 60, nullptr, false);
+                ASSERT_GE(shown, 0);
+                ASSERT_GE(menu, 0);
+                int mirror = ButtonNormal, last = ButtonNormal;
+                ASSERT_EQ(Dialog(menu)->AddButton(110, 30, 190, 50, 0, "Save game", 0xFFFFFFFFu,
+                                                  m_World.Image(m_World.m_White), &mirror),
+                          S_OK);
+                const Probe probe = Add(shown, kind, at);
+                Gui().SetDialogVisible(shown, raised);
+                auto action = [&] {
+                    if (mirror == ButtonPressed && last != ButtonPressed) {
+                        Gui().SetDialogVisible(shown, true);
+                        Gui().SetActiveDialog(shown);
+                    }
+                    last = mirror;
+                };
+
+                Frame(at, false);
+                Frame(at, false, 400); // the menu's button hovers
+                action();
+                ASSERT_TRUE(OnTop(menu));
+                bool acted = false;
+                for (DWORD held = 0; held < holdMs; held += 20) {
+                    Frame(at, true);
+                    action();
+                    acted = acted || probe.Acted();
+                }
+                EXPECT_TRUE(Dialog(shown)->m_bVisible);
+                EXPECT_TRUE(OnTop(shown)) << "the press did not bring the dialog up";
+                // It covers what lies under it: the pointer is on one of its
+                // controls, not on the menu or the map behind.
+                EXPECT_EQ(Gui().m_iHoverDialog, shown);
+                EXPECT_NE(Dialog(shown)->m_iHoveredControl, -1);
+                Frame(at, false);
+                action();
+                acted = acted || probe.Acted();
+                Frame(at, false, 400);
+                EXPECT_FALSE(acted || probe.Acted());
+
+                Frame(at, true);
+                EXPECT_TRUE(probe.Acted()) << "the next press";
+                Frame(at, false, 400);
+                Gui().DeleteDialog(menu);
+                Gui().DeleteDialog(shown);
+            }
+}
+
+// The lower of two dialogs that were already on the screen takes a press
+// that lands on it beside the upper one: it comes to the top and its
+// control acts in the frame of the press, whatever the control is.
+TEST_F(HeldPress, APressOnALowerVisibleDialogRaisesItAndActsAtOnce) {
+    const int lower = Gui().AddDialog(100, 0, 320, 240, nullptr, false);
+    const int upper = Gui().AddDialog(0, 0, 160, 240, nullptr, false);
+    const struct {
+        Kind kind;
+        POINT at;
+    } cases[] = {{Kind::List, {240, 40}}, {Kind::Edit, {240, 150}}, {Kind::Check, {200, 190}}, {Kind::Button, {270, 190}}};
+    std::vector<Probe> probes;
+    for (const auto& c : cases) probes.push_back(Add(lower, c.kind, c.at));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(Name(cases[i].kind));
+        Gui().SetActiveDialog(upper);
+        Frame(cases[i].at, false, 400);
+        ASSERT_TRUE(OnTop(upper));
+        Frame(cases[i].at, true);
+        EXPECT_TRUE(OnTop(lower));
+        EXPECT_TRUE(probes[i].Acted());
+        Frame(cases[i].at, false, 400);
+    }
+}
+
+} // namespace
+} // namespace GuiTest

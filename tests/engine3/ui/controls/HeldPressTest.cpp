@@ -1,0 +1,206 @@
+// Which dialog takes a press: one that a button's press brings up (its
+// screen shown, or the dialog raised and placed under the pointer) lets that
+// press go by, and a press on a lower dialog that was already on the screen
+// raises it and reaches its control in the same frame.
+#include "ControlsTestSupport.h"
+
+#include "engine3/ui/sgui/CDX9KelSGUIControlButton.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlEditBox.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlListBox.h"
+
+using namespace ControlsTest;
+
+namespace {
+
+enum class Kind { List, Edit, Check, Button };
+
+const char* Name(Kind k) {
+    switch (k) {
+    case Kind::List: return "list box";
+    case Kind::Edit: return "edit box";
+    case Kind::Check: return "check button";
+    case Kind::Button: return "button";
+    }
+    return "";
+}
+
+// One control of a dialog, and whether it has taken a press: a list row
+// chosen, the focus, a check or a button's pressed state.
+struct Probe {
+    Kind kind = Kind::List;
+    CDX9KelSGUIControlListBox* list = nullptr;
+    CDX9KelSGUIControlEditBox* edit = nullptr;
+    CDX9KelSGUIControlButton* button = nullptr; // also the check button
+
+    CDX9KelSGUIBaseControl* Control() const {
+        if (list) return list;
+        if (edit) return edit;
+        return button;
+    }
+    bool Acted() const {
+        switch (kind) {
+        case Kind::List: return list->GetSelected() != 0;
+        case Kind::Edit: return edit->m_bFocused;
+        case Kind::Check:
+        case Kind::Button: return button->GetState() == SGUI_BUTTON_PRESSED;
+        }
+        return false;
+    }
+};
+
+class HeldPressTest : public ControlsFixture {
+protected:
+    void SetUp() override {
+        ControlsFixture::SetUp();
+        if (IsSkipped()) return;
+        m_dialog->SetVisible(false);
+    }
+    bool OnTop(const CDX9KelSGUIDialog* d) { return gui().m_vDrawOrder.back() == static_cast<DWORD>(d->GetIndex()); }
+    CDX9KelSGUIDialog* NewDialog(LONG l, LONG t, LONG r, LONG b) {
+        return gui().InitDialog(("Dialog" + std::to_string(++m_iDialogs)).c_str(), true, l, t, r, b);
+    }
+    // A frame of input as the game scene hands it on: the left button, and
+    // whether it went down since the last frame.
+    void Frame(POINT p, bool down, DWORD ms = 16) {
+        gui().m_bLeftPressed = down && !gui().m_bMouseButtons[0];
+        m_world.Frame(p.x, p.y, down, ms);
+    }
+
+    // Adds a control of the kind to the dialog with its hit area around
+    // `at`. A list holds six saves; the first is chosen, as the load and
+    // save screens show it when they open.
+    Probe Add(CDX9KelSGUIDialog* d, Kind kind, POINT at) {
+        Probe p;
+        p.kind = kind;
+        const std::string name = std::string("Probe") + std::to_string(++m_iDialogs);
+        switch (kind) {
+        case Kind::List:
+            // Rows of 12 pixels from 18 pixels above the point: the point
+            // lies on row 1.
+            p.list = d->AddListBox(name.c_str(), m_font, nullptr, at.x - 60, at.y - 18, at.x + 60, at.y + 102, kWhite,
+                                   kWhite);
+            EXPECT_NE(p.list, nullptr) << Log();
+            for (int i = 0; i < 6; ++i) p.list->AddItem(device(), ("save" + std::to_string(i)).c_str());
+            EXPECT_EQ(p.list->GetCount(), 6u);
+            p.list->Select(0);
+            break;
+        case Kind::Edit:
+            p.edit = d->AddEditBox(device(), name.c_str(), m_font, at.x - 50, at.y - 8, at.x + 50, at.y + 8, 1, 1, 1, 1);
+            EXPECT_NE(p.edit, nullptr) << Log();
+            break;
+        case Kind::Check:
+            p.button = AddCheckTo(d, name.c_str(), at);
+            break;
+        case Kind::Button:
+            p.button = d->AddButton(device(), name.c_str(), false, -1, 0, "", m_texture, at.x - 30, at.y - 10,
+                                    at.x + 30, at.y + 10, kWhite, kFull, kWhite);
+            EXPECT_NE(p.button, nullptr) << Log();
+            break;
+        }
+        return p;
+    }
+    CDX9KelSGUIControlButton* AddCheckTo(CDX9KelSGUIDialog* d, const char* name, POINT at) {
+        CDX9KelSGUIControlButton* b = d->AddCheckButton(device(), name, false, -1, 0, "", m_texture, at.x - 30,
+                                                        at.y - 10, at.x + 30, at.y + 10, kWhite, kFull, kWhite);
+        EXPECT_NE(b, nullptr) << Log();
+        return b;
+    }
+
+    int m_iDialogs = 0;
+};
+
+// The menu's button lies at the press point. Its press leaves the menu and
+// brings up the other dialog while the button is still held: the dialog's
+// screen is shown (the dialog was hidden), or the dialog, already shown
+// elsewhere, is placed under the pointer and raised. Whether held for 80 or
+// 400 ms, the press changes no control of that dialog, also in the frames
+// after its release, while the dialog has the pointer over its control;
+// the next press reaches the control at once.
+TEST_F(HeldPressTest, ADialogBroughtUpByAPressLetsThatPressGoBy) {
+    const POINT at{150, 60};
+    for (bool raised : {false, true})
+        for (DWORD holdMs : {80u, 400u})
+            for (Kind kind : {Kind::List, Kind::Edit, Kind::Check, Kind::Button}) {
+                SCOPED_TRACE(std::string(Name(kind)) + (raised ? ", raised" : ", shown") + ", held " +
+                             std::to_string(holdMs) + " ms");
+                CDX9KelSGUIDialog* shown = NewDialog(20, 10, 300, 230);
+                CDX9KelSGUIDialog* menu = NewDialog(100, 40, 200, 80);
+                ASSERT_NE(shown, nullptr);
+                ASSERT_NE(menu, nullptr);
+                CDX9KelSGUIControlButton* item = menu->AddButton(device(), "SaveGame", false, -1, 0, "", m_texture,
+                                                                 110, 50, 190, 70, kWhite, kFull, kWhite);
+                ASSERT_NE(item, nullptr) << Log();
+                const Probe probe = Add(shown, kind, at);
+                // Shown, the dialog waits out of the pointer's way.
+                if (raised)
+                    shown->MoveTo(20, 240 - 20);
+                else
+                    shown->SetVisible(false);
+                DWORD last = SGUI_BUTTON_NORMAL;
+                auto action = [&] {
+                    if (item->GetState() == SGUI_BUTTON_PRESSED && last != SGUI_BUTTON_PRESSED) {
+                        menu->SetVisible(false);
+                        shown->SetVisible(true);
+                        shown->MoveTo(20, 10);
+                        gui().BringToFront(shown);
+                    }
+                    last = item->GetState();
+                };
+
+                FreeTimer();
+                Frame(at, false);
+                Frame(at, false, 400); // the menu's button hovers
+                action();
+                ASSERT_TRUE(OnTop(menu));
+                bool acted = false;
+                for (DWORD held = 0; held < holdMs; held += 16) {
+                    Frame(at, true);
+                    action();
+                    acted = acted || probe.Acted();
+                }
+                EXPECT_TRUE(shown->IsVisible());
+                EXPECT_TRUE(OnTop(shown)) << "the press did not bring the dialog up";
+                // It has the pointer over its control.
+                EXPECT_EQ(gui().m_iHoverDialog, shown->GetIndex());
+                EXPECT_TRUE(probe.Control()->m_bHovered);
+                Frame(at, false);
+                action();
+                acted = acted || probe.Acted();
+                Frame(at, false, 400);
+                EXPECT_FALSE(acted || probe.Acted());
+
+                FreeTimer();
+                Frame(at, true);
+                EXPECT_TRUE(probe.Acted()) << "the next press";
+                Frame(at, false, 400);
+                shown->SetVisible(false);
+                Frame(at, false);
+            }
+}
+
+// The lower of two dialogs that were already on the screen takes a press
+// that lands on it beside the upper one: it comes to the top and its
+// control acts in the frame of the press, whatever the control is.
+TEST_F(HeldPressTest, APressOnALowerVisibleDialogRaisesItAndActsAtOnce) {
+    CDX9KelSGUIDialog* lower = NewDialog(100, 0, 320, 240);
+    CDX9KelSGUIDialog* upper = NewDialog(0, 0, 160, 240);
+    const struct {
+        Kind kind;
+        POINT at;
+    } cases[] = {{Kind::List, {240, 40}}, {Kind::Edit, {240, 150}}, {Kind::Check, {200, 190}}, {Kind::Button, {270, 190}}};
+    std::vector<Probe> probes;
+    for (const auto& c : cases) probes.push_back(Add(lower, c.kind, c.at));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(Name(cases[i].kind));
+        gui().BringToFront(upper);
+        FreeTimer();
+        Frame(cases[i].at, false, 400);
+        ASSERT_TRUE(OnTop(upper));
+        Frame(cases[i].at, true);
+        EXPECT_TRUE(OnTop(lower));
+        EXPECT_TRUE(probes[i].Acted());
+        Frame(cases[i].at, false, 400);
+    }
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+// The seabattle program in a real 800 x 600 window, played through the X
+// server's test extension: with eleven saves the load and save screens'
+// list reaches under the main menu's Load and the harbour menu's Save. The
+// press on either button, held until its screen shows, chooses no save:
+// each screen opens on the list's first save (and the save screen with its
+// name in the name box), not on the save under the pointer. A save the
+// player does choose is replaced after the screen's question, OK. Places
+// come from the screens' files; each step is seen in the window's pixels
+// and in the program's log, and its picture is kept in the test's folder.
+#include "TestFolder.h"
+#include "common/DemoData.h"
+#include "common/X11Program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using VornaTest::FramesMs;
+using VornaTest::Rgb;
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+struct Place {
+    int x, y;
+};
+// Places in the 800 x 600 window, from the screens' files: the main menu
+// stands at the left edge, its middle 90 from the top; the harbour's menu,
+// the load and save screens and their question in the middle of the window.
+constexpr Place kMenuStart = {16 + 128, 90 + 96};
+constexpr Place kMenuLoad = {16 + 128, 90 + 228};
+constexpr Place kMenuPanel = {16 + 14, 90 + 360};                 // main menu: its panel
+constexpr Place kHarbourMenu = {8 + 68, 8 + 24};                   // harbour: Menu
+constexpr Place kHarbourMenuStrip = {260 + 20, 185 + 11};          // harbour's menu: its top strip
+constexpr Place kHarbourMenuSave = {260 + 140, 185 + 130};         // harbour's menu: Save
+constexpr Place kSavesStrip = {100 + 500, 80 + 22};                // load / save screen: its top strip
+constexpr Place kSavesBack = {100 + 410, 80 + 406};                // load / save screen: Back
+constexpr Place kSaveButton = {100 + 190, 80 + 406};               // save screen: Save
+constexpr Place kCheckStrip = {250 + 270, 240 + 6};                // the screen's question: its top strip
+constexpr Place kCheckOk = {250 + 80, 240 + 88};                   // the screen's question: OK
+// The save list (both screens) and the save screen's name box.
+constexpr int kListLeft = 100 + 20, kListTop = 80 + 70, kListRight = 100 + 320;
+constexpr int kNameLeft = 100 + 22, kNameTop = 80 + 332, kNameRight = 100 + 318, kNameBottom = 80 + 360;
+// The line height of the demo's "Line" font.
+constexpr int kRowHeight = 19;
+
+// The dark strip along the top of a dialog's panel.
+constexpr Rgb kStrip = {27, 37, 52};
+// Letters: the list's (light blue-grey, the chosen line's yellow) and the
+// name box's (white), over their dark fields.
+bool Ink(const Rgb& c) { return c.r > 170; }
+bool ChosenInk(const Rgb& c) { return c.r > 200 && c.g > 150 && c.b < 130; }
+
+class SaveListClick : public VornaTest::X11ProgramTest {
+protected:
+    void SetUp() override {
+        X11ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_program = m_dir / "program";
+        fs::create_directories(m_program / "Saves");
+        fs::copy_file(fs::path(VORNA_BIN_DIR) / "seabattle", m_program / "seabattle");
+        VornaTest::LinkDemoData(m_program);
+        std::string ini = VornaTest::ReadText(m_program / "engine.ini");
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"Width=", "800"}, {"Height=", "600"}}) {
+            const size_t at = ini.find(key);
+            ASSERT_NE(at, std::string::npos) << key;
+            ini.replace(at + key.size(), ini.find('\n', at) - at - key.size(), value);
+        }
+        fs::remove(m_program / "engine.ini");
+        VornaTest::WriteText(m_program / "engine.ini", ini);
+        m_log = m_program / "Vorna3Log.log";
+    }
+
+    // Eleven saves, each a copy of one the driver made in the scenario's
+    // first harbour, named so that each line of the list is as wide as its
+    // place in it: "m", "mm", and so on.
+    void MakeSaves() {
+        const fs::path maker = m_dir / "maker";
+        const std::string make = "cd '" + std::string(VORNA_BIN_DIR) +
+                                 "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./battlesim savegame"
+                                 " demo_scenario.scnrxml --at harbour --save made --out '" +
+                                 maker.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        for (int i = 1; i <= 11; ++i)
+            fs::copy_file(maker / "Saves" / "made.v3savebin",
+                          m_program / "Saves" / (std::string(static_cast<size_t>(i), 'm') + ".v3savebin"));
+    }
+    // The saves with their bytes, by name.
+    std::map<std::string, std::string> Saves() const {
+        std::map<std::string, std::string> saves;
+        for (const fs::directory_entry& e : fs::directory_iterator(m_program / "Saves"))
+            if (e.is_regular_file()) saves[e.path().stem().string()] = VornaTest::ReadText(e.path());
+        return saves;
+    }
+
+    std::string Log() const { return VornaTest::ReadText(m_log); }
+    bool LogHas(const std::string& text, size_t from = 0) const { return Log().find(text, from) != std::string::npos; }
+    bool StripAt(Place p) const { return Pixel(p.x, p.y).Near(kStrip, 14); }
+    bool MenuShown() const { return Pixel(kMenuPanel.x, kMenuPanel.y).Near(m_menu, 8); }
+
+    // Waits for the program's window and for its main menu to stand still;
+    // keeps the colour of the menu's panel.
+    void WaitForTheMenu() {
+        ASSERT_TRUE(WaitForWindow([&] { return LogHas("Start Main Loop"); }, kWidth, kHeight)) << Log();
+        const bool still = WaitFor([&] {
+            const Rgb before = m_menu;
+            m_menu = Pixel(kMenuPanel.x, kMenuPanel.y);
+            WaitFrames(1);
+            return m_menu.Valid() && m_menu.Sum() > 0 && m_menu.Near(before, 0);
+        });
+        ASSERT_TRUE(still) << "nothing drawn, or the menu does not stand still";
+    }
+    // The button at the place held down until `shown` holds (the screen it
+    // opens is drawn), then let go.
+    bool HoldUntil(Place p, const std::function<bool()>& shown) { return ClickUntil(p.x, p.y, shown); }
+
+    // The leftmost and rightmost column of a box that hold ink; {-1, -1}
+    // for none.
+    std::pair<int, int> InkSpan(int left, int top, int right, int bottom,
+                                const std::function<bool(const Rgb&)>& ink = Ink) const {
+        std::pair<int, int> span{-1, -1};
+        for (int x = left; x < right; ++x)
+            if (CountPixels(x, top, 1, bottom - top, ink) > 0) {
+                if (span.first < 0) span.first = x;
+                span.second = x;
+            }
+        return span;
+    }
+    int RowTop(int row) const { return kListTop + row * kRowHeight; }
+    int RowAt(int y) const { return (y - kListTop) / kRowHeight; }
+    // The width of a line's letters; 0 for none.
+    int RowWidth(int row) const {
+        const auto span = InkSpan(kListLeft, RowTop(row) + 2, kListRight, RowTop(row) + kRowHeight - 2);
+        return span.first < 0 ? 0 : span.second - span.first + 1;
+    }
+    int NameWidth() const {
+        const auto span = InkSpan(kNameLeft + 2, kNameTop + 3, kNameRight - 2, kNameBottom - 3);
+        return span.first < 0 ? 0 : span.second - span.first + 1;
+    }
+    // Whether a line shows the chosen line's yellow letters.
+    bool RowChosen(int row) const {
+        return CountPixels(kListLeft, RowTop(row) + 2, kListRight - kListLeft, kRowHeight - 4, ChosenInk) > 8;
+    }
+
+    fs::path m_program, m_log;
+    Rgb m_menu;
+};
+
+TEST_F(SaveListClick, LoadAndSaveOpenOnTheFirstSaveNotTheOneUnderThePointer) {
+    ASSERT_NO_FATAL_FAILURE(MakeSaves());
+    Launch(m_program, "seabattle", {});
+    ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
+
+    // The main menu's Load, held until the load screen shows over it: the
+    // first save is chosen, not the one under the pointer.
+    const int underLoad = RowAt(kMenuLoad.y);
+    ASSERT_GT(underLoad, 0);
+    ASSERT_LT(underLoad, 11);
+    ASSERT_FALSE(StripAt(kSavesStrip));
+    ASSERT_TRUE(HoldUntil(kMenuLoad, [&] { return StripAt(kSavesStrip); })) << Log();
+    WaitFrames(2);
+    EXPECT_FALSE(Picture("load_screen").empty());
+    EXPECT_TRUE(RowChosen(0));
+    EXPECT_FALSE(RowChosen(underLoad)) << "the press chose line " << underLoad;
+    ASSERT_TRUE(HoldUntil(kSavesBack, [&] { return MenuShown(); })) << Log();
+
+    // Start: the scenario's first harbour (its own autosave joins the
+    // saves); its Menu: the harbour's menu.
+    ASSERT_TRUE(HoldUntil(kMenuStart, [&] { return !MenuShown(); })) << Log();
+    ASSERT_TRUE(WaitFor([&] { return LogHas("CVR3GAMEManager::BeginScenarioFromFile() : OK"); }, FramesMs(240)))
+        << Log();
+    WaitFrames(2);
+    EXPECT_FALSE(Picture("harbour").empty());
+    ASSERT_FALSE(StripAt(kHarbourMenuStrip));
+    ASSERT_TRUE(HoldUntil(kHarbourMenu, [&] { return StripAt(kHarbourMenuStrip); })) << Log();
+    EXPECT_FALSE(Picture("harbour_menu").empty());
+
+    // Its Save, held until the save screen shows: the first save is chosen
+    // and its name stands in the name box.
+    const int underSave = RowAt(kHarbourMenuSave.y);
+    ASSERT_GT(underSave, 0);
+    ASSERT_LT(underSave, 11);
+    const std::map<std::string, std::string> before = Saves();
+    ASSERT_GE(before.size(), 11u);
+    ASSERT_FALSE(StripAt(kSavesStrip));
+    ASSERT_TRUE(HoldUntil(kHarbourMenuSave, [&] { return StripAt(kSavesStrip); })) << Log();
+    WaitFrames(2);
+    EXPECT_FALSE(Picture("save_screen").empty());
+    EXPECT_TRUE(RowChosen(0));
+    EXPECT_FALSE(RowChosen(underSave)) << "the press chose line " << underSave;
+    const int first = RowWidth(0), under = RowWidth(underSave);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(std::abs(under - first), 10) << "the lines are too much alike to tell apart";
+    EXPECT_NEAR(NameWidth(), first, 3) << "the name box does not show the first save's name";
+
+    // A save the player chooses: its name goes into the box; Save asks
+    // first, OK replaces that save and no other.
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : before) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    const int chosen = 3;
+    const std::string name = names[chosen];
+    ASSERT_TRUE(ClickUntil(kListLeft + 40, RowTop(chosen) + kRowHeight / 2, [&] { return RowChosen(chosen); }))
+        << Log();
+    EXPECT_TRUE(WaitFor([&] { return std::abs(NameWidth() - RowWidth(chosen)) <= 3; }));
+    EXPECT_FALSE(Picture("save_chosen").empty());
+    ASSERT_FALSE(StripAt(kCheckStrip));
+    ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+    EXPECT_FALSE(Picture("save_question").empty());
+    EXPECT_TRUE(Saves() == before) << "a save changed before OK";
+    const size_t from = Log().size();
+    ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
+    EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + name + "\n", from)) << Log();
+    std::map<std::string, std::string> after = Saves();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after[name], before.at(name)) << "the chosen save was not replaced";
+    after[name] = before.at(name);
+    EXPECT_TRUE(after == before) << "another save changed";
+    EXPECT_EQ(Terminate(), 0);
+}
+
+} // namespace
