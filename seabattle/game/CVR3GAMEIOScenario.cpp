@@ -255,11 +255,12 @@ bool CVR3GAMEIO::LoadCommonScenarioHarbourDataFromXML(const TiXmlElement* pHarbo
     }
     m_pHarbourMap->m_pColumnsScreen = screen;
     if (const TiXmlElement* e = pHarbour->FirstChildElement("DestroyEnemyBonusFactor")) {
-        s.DestroyEnemyBonusFactor = ReadXMLFloat(e);
+        static const char* const kOp = "CVR3GAMEIO::LoadCommonScenarioHarbourDataFromXML()";
+        s.DestroyEnemyBonusFactor = ReadCheckedFloat(e, kOp, "DestroyEnemyBonusFactor");
         // A factor that is no number would turn every reward into nothing
         // or into the largest sum: the file is refused.
         if (!IsFinite(s.DestroyEnemyBonusFactor)) {
-            LogNotFinite(e, "CVR3GAMEIO::LoadCommonScenarioHarbourDataFromXML()", "DestroyEnemyBonusFactor");
+            LogNotFinite(e, kOp, "DestroyEnemyBonusFactor");
             return false;
         }
     }

@@ -41,6 +41,15 @@ int ReadCheckedInt(const TiXmlElement* element, const char* op, const char* fiel
     return value;
 }
 
+float ReadCheckedFloat(const TiXmlElement* element, const char* op, const char* field) {
+    const float value = Vorna3D::ReadXMLFloat(element);
+    const char* text = Vorna3D::ReadXMLText(element);
+    if (!Vorna3D::IsXMLFloatText(text))
+        Vorna3D::g_Log.Write(2, "%s : '%s' is not a plain number (%s, read as %g) in file : %s\n", op, field,
+                             Quoted(text).c_str(), static_cast<double>(value), DocumentPath(element));
+    return value;
+}
+
 int ReadCheckedAttributeInt(const TiXmlElement* element, const char* name, const char* op, const char* field) {
     const int value = Vorna3D::ReadXMLAttributeInt(element, name);
     const char* text = element ? element->Attribute(name) : nullptr;
