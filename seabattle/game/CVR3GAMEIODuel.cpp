@@ -82,7 +82,7 @@ bool CVR3GAMEIO::LoadDuelDataFromXML(const TiXmlDocument& doc) {
     Vorna3D::CVR3CIIScreen* battleScreen = duel.FindScreen(duel.m_strScreenBattle);
     if (!battleScreen) {
         g_Log.Write(3, "CVR3GAMEIO::LoadDuelDataFromXML() : not found BattleMap screen :%s\n",
-                    duel.m_strScreenBattle.c_str());
+                    CDX9KelUtils::CutPath(duel.m_strScreenBattle).c_str());
         return false;
     }
     if (m_pBattleMap) m_pBattleMap->m_pBattleScreen = battleScreen;

@@ -5,7 +5,7 @@
 // as 0, "1e999" as 1, a too long number at the limit) or a float whose text
 // is more than its number ("0.2x" reads as 0.2), and tell a reader whether
 // floats it cannot use (NaN, infinite) came in. Lines name the file the node
-// came from (empty for a text parsed in memory).
+// came from (empty for a text parsed in memory), cut as a path text holds it.
 #include <string>
 
 #include "platform/math/d3dx9math.h"
