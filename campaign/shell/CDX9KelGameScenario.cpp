@@ -193,8 +193,8 @@ bool CDX9KelGameScenario::ShowLoadingPicture(std::size_t mapIndex) {
     if (!IsSafeDataFileName(image.c_str()) || image.empty() || !dialog->m_pManager ||
         FAILED(dialog->m_pManager->AddImage(dialog->m_iID, file.c_str(), "", "", 0xFFFFFFFFu, false, r.left, r.top,
                                             r.right, r.bottom))) {
-        g_Log.Write(-1, "%s%s%s", "Error : CDX9KelGameScenario::LoadScenario : Not loading image : ", image.c_str(),
-                    "\n");
+        g_Log.Write(-1, "%s%s%s", "Error : CDX9KelGameScenario::LoadScenario : Not loading image : ",
+                    Vorna2::CDX9KelUtils::CutPath(image).c_str(), "\n");
         return false;
     }
     m_iPictureId = dialog->m_Controls.back()->m_iID;
@@ -229,7 +229,7 @@ bool CDX9KelGameScenario::LoadScenario(const char* fileName) {
     for (const std::string& map : v.m_stdvMaps) {
         if (!IsSafeDataFileName(map.c_str())) {
             g_Log.Write(-1, "Error : CDX9KelGameScenario::LoadScenario : map name \"%s\" is not a file name : %s\n",
-                        map.c_str(), path.c_str());
+                        Vorna2::CDX9KelUtils::CutPath(map).c_str(), path.c_str());
             return false;
         }
     }

@@ -75,6 +75,10 @@ bool CDX9KelUtils::SplitExeFolderPath(const char* name, std::string* fullPath, s
     return true;
 }
 
+std::string CDX9KelUtils::CutPath(const std::string& path) {
+    return path.substr(0, kMaxText);
+}
+
 bool CDX9KelUtils::ReadScreenFile(const std::string& path, std::string& out) {
     if (Platform::ReadTextFile(path, out, kMaxScreenFileBytes)) return true;
     // Tell a file refused for its size from one that is missing: the callers'

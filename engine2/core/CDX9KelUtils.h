@@ -46,6 +46,10 @@ public:
     // when the program's folder cannot be read.
     static bool SplitExeFolderPath(const char* name, std::string* fullPath, std::string* folder,
                                    std::string* fileName);
+    // The path as a path text holds it (its first kPathSize - 1
+    // characters): log lines show a name taken from a data file this way,
+    // however long.
+    static std::string CutPath(const std::string& path);
     // Largest screen file, "screens.slt", "defaults.xml" or bitmap-font
     // description read. The largest demo screen is 29 KB and the largest
     // font description about 25 KB.

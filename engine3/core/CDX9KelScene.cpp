@@ -6,6 +6,7 @@
 #include "engine3/core/CDX9KelApp.h"
 #include "engine3/core/CDX9KelInput.h"
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/CDXFont.h"
 #include "engine3/core/render/CDX9KelCameraManager.h"
 #include "engine3/core/render/CDX9KelLightManager.h"
@@ -320,7 +321,8 @@ int CDX9KelScene::AddCursorFromFile(const char* szPath) {
     HCURSOR cursor = LoadCursorFromFileA(szPath);
     if (!cursor) {
         g_Log.Write(LOG_WARNING, "%s%s%s%s%s", "CDX9KelScene::AddCursorFromFile() : not load cursor : ",
-                    szPath ? szPath : "", " : ", Platform::GetLastCursorFileError(), "\n");
+                    CDX9KelUtils::CutPath(szPath ? szPath : "").c_str(), " : ", Platform::GetLastCursorFileError(),
+                    "\n");
         return -1;
     }
     m_vCursors.push_back(cursor);

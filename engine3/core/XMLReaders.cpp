@@ -41,6 +41,9 @@ const TiXmlElement* AsElement(const TiXmlNode* node) { return node ? node->ToEle
 
 const char* Localized(const char* text, bool localise) { return localise ? LocalizeText(text) : text; }
 
+// The blanks a number's text may have around it.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 } // namespace
 
 bool ReadXMLBool(const TiXmlElement* element) {
@@ -57,9 +60,8 @@ const char* ReadXMLText(const TiXmlElement* element) { return ElementText(elemen
 
 bool IsXMLIntText(const char* text) {
     if (!text) return false;
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     const char* p = text;
-    while (blank(*p)) ++p;
+    while (IsBlank(*p)) ++p;
     const bool negative = *p == '-';
     if (*p == '+' || *p == '-') ++p;
     if (*p < '0' || *p > '9') return false;
@@ -68,8 +70,17 @@ bool IsXMLIntText(const char* text) {
         v = v * 10 + (*p - '0');
         if (v > 2147483648LL) return false;
     }
-    while (blank(*p)) ++p;
+    while (IsBlank(*p)) ++p;
     return *p == '\0' && v <= (negative ? 2147483648LL : 2147483647LL);
+}
+
+bool IsXMLFloatText(const char* text) {
+    if (!text) return false;
+    const char* end = nullptr;
+    Platform::ParseDouble(text, &end);
+    if (end == text) return false;
+    while (IsBlank(*end)) ++end;
+    return *end == '\0';
 }
 
 float ReadXMLFloat(const TiXmlElement* element) {

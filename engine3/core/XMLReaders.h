@@ -48,6 +48,10 @@ const char* ReadXMLText(const TiXmlElement* element);
 // True when `text` is a whole number that fits 32 bits as it stands: blanks,
 // an optional sign, decimal digits, blanks, nothing else. Null is not.
 bool IsXMLIntText(const char* text);
+// True when `text` is one number as ReadXMLFloat reads it, with nothing but
+// blanks around it ("0.2", " -1e3 ", "inf"); "0.2x", "x" and "" are not.
+// Null is not.
+bool IsXMLFloatText(const char* text);
 // The text as a float; -1.0 when the element or its text is missing.
 float ReadXMLFloat(const TiXmlElement* element);
 // out := the text, or its localised text when `localise` is set and the text

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/CDX9KelScene.h"
 #include "engine3/core/LocalizedText.h"
 #include "engine3/ui/screens/CVR3CIIScreen.h"
@@ -67,7 +68,7 @@ void CVR3GAMEDuelPlayerDirector::LoadUnitTexts() {
 bool CVR3GAMEDuelPlayerDirector::Prepare() {
     if (!m_pDuel || !m_pDuel->FindScreen(m_strScreen)) {
         g_Log.Write(3, "CVR3GAMEDuelPlayerDirector::Prepare() : not found duel screen with name: '%s'\n",
-                    m_strScreen.c_str());
+                    Vorna3D::CDX9KelUtils::CutPath(m_strScreen).c_str());
         return false;
     }
     ClearSelection();
@@ -179,7 +180,8 @@ Vorna3D::CVR3CIIScreen* CVR3GAMEDuel::FindScreen(const std::string& name) const 
 bool CVR3GAMEDuel::Prepare() {
     m_pScreen = FindScreen(m_strScreenDuel);
     if (!m_pScreen) {
-        g_Log.Write(3, "CVR3GAMEDuel::Prepare() : not found duel screen with name: '%s'", m_strScreenDuel.c_str());
+        g_Log.Write(3, "CVR3GAMEDuel::Prepare() : not found duel screen with name: '%s'",
+                    Vorna3D::CDX9KelUtils::CutPath(m_strScreenDuel).c_str());
         return false;
     }
     for (CVR3GAMEDuelPlayerDirector* d : m_stdvDirectors) {

@@ -18,6 +18,7 @@
 #include "seabattle/game/CVR3GAMEIO.h"
 #include "seabattle/game/CVR3GAMEInformationShip.h"
 #include "seabattle/game/CVR3GAMEScenario.h"
+#include "seabattle/game/FileValues.h"
 
 using namespace Vorna3D;
 
@@ -81,7 +82,7 @@ bool CVR3GAMEIO::LoadDuelDataFromXML(const TiXmlDocument& doc) {
     Vorna3D::CVR3CIIScreen* battleScreen = duel.FindScreen(duel.m_strScreenBattle);
     if (!battleScreen) {
         g_Log.Write(3, "CVR3GAMEIO::LoadDuelDataFromXML() : not found BattleMap screen :%s\n",
-                    duel.m_strScreenBattle.c_str());
+                    CDX9KelUtils::CutPath(duel.m_strScreenBattle).c_str());
         return false;
     }
     if (m_pBattleMap) m_pBattleMap->m_pBattleScreen = battleScreen;
@@ -89,7 +90,8 @@ bool CVR3GAMEIO::LoadDuelDataFromXML(const TiXmlDocument& doc) {
         !ReadRequired(root, "BattleMap", duel.m_strBattleMap) ||
         !ReadRequired(root, "ShipsTypesCount", shipsTypesCount) || !ReadRequired(root, "Money", duel.m_strMoney))
         return false;
-    duel.m_iShipsTypesCount = ReadXMLInt(root->FirstChildElement("ShipsTypesCount"));
+    duel.m_iShipsTypesCount =
+        ReadCheckedInt(root->FirstChildElement("ShipsTypesCount"), "CVR3GAMEIO::LoadDuelDataFromXML()", "ShipsTypesCount");
     // The count of ship levels the end of the battle counts per side: out of
     // the range that count is kept in, the battle would be fought and end
     // without results, so the duel is refused now.
@@ -142,7 +144,7 @@ bool CVR3GAMEIO::LoadDuelPlayerDataFromXML(const TiXmlElement* pPlayer) {
     }
     director->m_strScreen = screen;
     // Negative sums are no money at all.
-    const int value = ReadXMLInt(pPlayer->FirstChildElement("Money"));
+    const int value = ReadCheckedInt(pPlayer->FirstChildElement("Money"), "CVR3GAMEIO::LoadDuelPlayerDataFromXML()", "Money");
     director->m_dwStartMoney = value > 0 ? static_cast<uint32_t>(value) : 0;
     director->m_dwMoney = director->m_dwStartMoney;
     for (const VR3ListEntry& e : VR3ListEntries(pPlayer->FirstChildElement("ShipsTypes"))) {

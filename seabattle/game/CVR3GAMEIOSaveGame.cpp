@@ -322,7 +322,8 @@ bool CVR3GAMEIO::SaveShipFilesExist(const std::vector<SVR3SaveShip>& ships) cons
             const bool confined = !f.empty() && f[0] != '/' && f[0] != '\\' && f.find("..") == std::string::npos &&
                                   f.find(':') == std::string::npos;
             if (!confined || !Platform::FileExists(Platform::NativePath(MakePath(folders[i], f.c_str())))) {
-                g_Log.Write(3, "CVR3GAMEIO::LoadScenario() : object file of a saved ship not found : %s\n", f.c_str());
+                g_Log.Write(3, "CVR3GAMEIO::LoadScenario() : object file of a saved ship not found : %s\n",
+                            CDX9KelUtils::CutPath(f).c_str());
                 return false;
             }
         }

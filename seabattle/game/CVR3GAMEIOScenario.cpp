@@ -116,7 +116,7 @@ bool CVR3GAMEIO::LoadCommonScenarioFromFile(const char* fileName) {
         if (!LoadCommonScenarioDataFromXML(doc)) {
             g_Log.Write(3, "%s%s%s",
                         "CVR3GAMEIO::LoadCommonScenarioFromFile() : LoadCommonScenarioDataFromXML() failed for file : ",
-                        path.c_str(), "\n");
+                        CDX9KelUtils::CutPath(path).c_str(), "\n");
             return false;
         }
         break;
@@ -170,7 +170,7 @@ bool CVR3GAMEIO::LoadCommonScenarioDataFromXML(const TiXmlDocument& doc) {
     }
     if (!LoadBattleArtilleryList(s.ArtilleryList.c_str())) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadCommonScenarioDataFromXML() : LoadBattleArtilleryList() failed for : ",
-                    s.ArtilleryList.c_str(), "\n");
+                    CDX9KelUtils::CutPath(s.ArtilleryList).c_str(), "\n");
         return false;
     }
     const TiXmlElement* harbour = root->FirstChildElement("Harbour");
@@ -244,22 +244,25 @@ bool CVR3GAMEIO::LoadCommonScenarioHarbourDataFromXML(const TiXmlElement* pHarbo
     Vorna3D::CVR3CIIScreenManager* manager = ScreensOf(m_pScene);
     Vorna3D::CVR3CIIScreen* screen = manager ? manager->FindScreen(s.HarbourScreen.c_str()) : nullptr;
     if (!screen) {
-        g_Log.Write(3, "%s%s%s%s", kPrefix, "not found Harbour screen :", s.HarbourScreen.c_str(), "\n");
+        g_Log.Write(3, "%s%s%s%s", kPrefix, "not found Harbour screen :",
+                    CDX9KelUtils::CutPath(s.HarbourScreen).c_str(), "\n");
         return false;
     }
     m_pHarbourMap->m_pHarbourScreen = screen;
     screen = manager->FindScreen(s.ColumnsScreen.c_str());
     if (!screen) {
-        g_Log.Write(3, "%s%s%s%s", kPrefix, "not found Harbour Columns screen :", s.ColumnsScreen.c_str(), "\n");
+        g_Log.Write(3, "%s%s%s%s", kPrefix, "not found Harbour Columns screen :",
+                    CDX9KelUtils::CutPath(s.ColumnsScreen).c_str(), "\n");
         return false;
     }
     m_pHarbourMap->m_pColumnsScreen = screen;
     if (const TiXmlElement* e = pHarbour->FirstChildElement("DestroyEnemyBonusFactor")) {
-        s.DestroyEnemyBonusFactor = ReadXMLFloat(e);
+        static const char* const kOp = "CVR3GAMEIO::LoadCommonScenarioHarbourDataFromXML()";
+        s.DestroyEnemyBonusFactor = ReadCheckedFloat(e, kOp, "DestroyEnemyBonusFactor");
         // A factor that is no number would turn every reward into nothing
         // or into the largest sum: the file is refused.
         if (!IsFinite(s.DestroyEnemyBonusFactor)) {
-            LogNotFinite(e, "CVR3GAMEIO::LoadCommonScenarioHarbourDataFromXML()", "DestroyEnemyBonusFactor");
+            LogNotFinite(e, kOp, "DestroyEnemyBonusFactor");
             return false;
         }
     }
@@ -478,7 +481,8 @@ bool CVR3GAMEIO::LoadCommonScenarioBattleMapDataFromXML(const TiXmlElement* pBat
     Vorna3D::CVR3CIIScreenManager* manager = ScreensOf(m_pScene);
     Vorna3D::CVR3CIIScreen* screen = manager ? manager->FindScreen(s.BattleScreen.c_str()) : nullptr;
     if (!screen) {
-        g_Log.Write(3, "%s%s%s%s", kPrefix, "not found BattleMap screen :", s.BattleScreen.c_str(), "\n");
+        g_Log.Write(3, "%s%s%s%s", kPrefix, "not found BattleMap screen :",
+                    CDX9KelUtils::CutPath(s.BattleScreen).c_str(), "\n");
         return false;
     }
     m_pBattleMap->m_pBattleScreen = screen;
@@ -519,7 +523,7 @@ bool CVR3GAMEIO::BeginScenarioFromScenarioFile() {
     }
     if (!BeginScenarioFromXML(doc)) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::LoadCommonScenarioFromFile() : BeginScenarioFromXML() failed for file : ",
-                    path.c_str(), "\n");
+                    CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     return true;

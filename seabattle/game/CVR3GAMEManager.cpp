@@ -152,7 +152,8 @@ bool CVR3GAMEManager::StartBattle(const char* battleScreenName) {
         dynamic_cast<Vorna3D::CVR3CIIScreenManager*>(m_pScene->GetManager(Vorna3D::KEL_SCENE_SCREEN_MANAGER));
     Vorna3D::CVR3CIIScreen* screen = screens ? screens->FindScreen(battleScreenName) : nullptr;
     if (!screen || !screens->SetScreen(battleScreenName)) {
-        g_Log.Write(LOG_ERROR, "CVR3GAMEManager::StartBattle() : not set battle screen : %s\n", battleScreenName);
+        g_Log.Write(LOG_ERROR, "CVR3GAMEManager::StartBattle() : not set battle screen : %s\n",
+                    Vorna3D::CDX9KelUtils::CutPath(battleScreenName).c_str());
         return false;
     }
     m_pBattleMap->m_pBattleScreen = screen;

@@ -2,9 +2,10 @@
 // Checks on the numbers of the scenario and map files. The readers
 // keep each value as the engine's XML readers give it; these only tell the
 // log about an integer whose text is not a whole 32-bit number (text reads
-// as 0, "1e999" as 1, a too long number at the limit), and tell a reader
-// whether floats it cannot use (NaN, infinite) came in. Lines name the file
-// the node came from (empty for a text parsed in memory).
+// as 0, "1e999" as 1, a too long number at the limit) or a float whose text
+// is more than its number ("0.2x" reads as 0.2), and tell a reader whether
+// floats it cannot use (NaN, infinite) came in. Lines name the file the node
+// came from (empty for a text parsed in memory), cut as a path text holds it.
 #include <string>
 
 #include "platform/math/d3dx9math.h"
@@ -25,6 +26,11 @@ int ReadCheckedInt(const TiXmlElement* element, const char* op, const char* fiel
 // ReadXMLAttributeInt of the attribute, with the same warning (a missing
 // attribute included).
 int ReadCheckedAttributeInt(const TiXmlElement* element, const char* name, const char* op, const char* field);
+
+// ReadXMLFloat of the element; a text that is not one number alone (text
+// after the number, or no number) logs a warning (level 2): op + " : '" +
+// field + "' is not a plain number ('text', read as V) in file : " + path.
+float ReadCheckedFloat(const TiXmlElement* element, const char* op, const char* field);
 
 // True when every number is finite.
 bool IsFinite(float value);

@@ -10,6 +10,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,10 @@ struct Rgba {
 };
 using Paint = std::function<Rgba(double, double)>;
 
+// A channel of [0, 1] as a byte; a lamp's glow reaches past 1 and is held at
+// full strength.
+std::uint8_t Byte(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
+
 void Draw(std::vector<std::uint8_t>& px, int stride, int x0, int size, const Paint& paint) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -38,11 +43,11 @@ void Draw(std::vector<std::uint8_t>& px, int stride, int x0, int size, const Pai
             }
             std::uint8_t* p = &px[(y * stride + x0 + x) * 4];
             if (sum.a > 0) {
-                p[0] = static_cast<std::uint8_t>(sum.r / sum.a * 255 + 0.5);
-                p[1] = static_cast<std::uint8_t>(sum.g / sum.a * 255 + 0.5);
-                p[2] = static_cast<std::uint8_t>(sum.b / sum.a * 255 + 0.5);
+                p[0] = Byte(sum.r / sum.a);
+                p[1] = Byte(sum.g / sum.a);
+                p[2] = Byte(sum.b / sum.a);
             }
-            p[3] = static_cast<std::uint8_t>(sum.a * 255 + 0.5);
+            p[3] = Byte(sum.a);
         }
 }
 

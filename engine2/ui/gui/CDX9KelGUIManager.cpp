@@ -386,12 +386,14 @@ int CDX9KelGUIManager::LoadBitmapFontFromFile(const char* fileName) {
     std::string text;
     TiXmlDocument doc;
     if (!CDX9KelUtils::ReadScreenFile(full, text) || !ParseXmlFileText(text, doc)) {
-        g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : xml file not read : %s\n", fileName);
+        g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : xml file not read : %s\n",
+                    CDX9KelUtils::CutPath(fileName).c_str());
         return -1;
     }
     const TiXmlElement* root = doc.FirstChildElement("font");
     if (!root) {
-        g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : XML file is damaged:%s\n", fileName);
+        g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : XML file is damaged:%s\n",
+                    CDX9KelUtils::CutPath(fileName).c_str());
         return -1;
     }
     const TiXmlElement* pages = root->FirstChildElement("pages");
@@ -407,12 +409,13 @@ int CDX9KelGUIManager::LoadBitmapFontFromFile(const char* fileName) {
     IDirect3DTexture9* texture = LoadTexture(relativeFolder + pageFile, kFontColourKey, nullptr);
     if (!texture) {
         g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : not read texture: %s form folder: %s\n",
-                    pageFile, folder.c_str());
+                    CDX9KelUtils::CutPath(pageFile).c_str(), CDX9KelUtils::CutPath(folder).c_str());
         return -1;
     }
     auto font = std::make_unique<CDX9KelGUIFont>();
     if (!font->LoadFontFromFile(root, texture)) {
-        g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : pFont->LoadFontFromFile: %s\n", fileName);
+        g_Log.Write(-1, "CDX9KelGUIManager::LoadBitmapFontFromFile: Error : pFont->LoadFontFromFile: %s\n",
+                    CDX9KelUtils::CutPath(fileName).c_str());
         return -1;
     }
     m_Fonts.push_back(std::move(font));

@@ -24,7 +24,8 @@ bool COALOggSoundData::Open(const char* file) {
     if (m_bOpened || m_decoder.IsOpen() || m_pFile) Close();
     m_pFile = Platform::OpenFile(file, "rb");
     if (!m_pFile) {
-        g_Log.Write(LOG_FAILURE, "%s%s%s", "CVR3SOUNDDataOgg::Open() : fopen_s() failed on file: ", file, "\n");
+        g_Log.Write(LOG_FAILURE, "%s%s%s", "CVR3SOUNDDataOgg::Open() : fopen_s() failed on file: ",
+                    CDX9KelUtils::CutPath(file).c_str(), "\n");
         return false;
     }
     const char* name = file;
@@ -40,12 +41,12 @@ bool COALOggSoundData::Open(const char* file) {
     if (!m_decoder.Open(m_pFile, OggSeekCallback)) {
         std::fclose(m_pFile);
         m_pFile = nullptr;
-        g_Log.Write(LOG_FAILURE, "%s%s%s", kNotVorbis, file, "\n");
+        g_Log.Write(LOG_FAILURE, "%s%s%s", kNotVorbis, CDX9KelUtils::CutPath(file).c_str(), "\n");
         if (bytes > Platform::OggDecoder::kMaxFileBytes)
             g_Log.Write(LOG_INFO,
-                        "CVR3SOUNDDataOgg::Open() : file of %lld bytes, larger than a sound may be (%lld bytes) : %.*s\n",
+                        "CVR3SOUNDDataOgg::Open() : file of %lld bytes, larger than a sound may be (%lld bytes) : %s\n",
                         static_cast<long long>(bytes), static_cast<long long>(Platform::OggDecoder::kMaxFileBytes),
-                        static_cast<int>(CDX9KelUtils::kPathSize - 1), file);
+                        CDX9KelUtils::CutPath(file).c_str());
         return false;
     }
     // The decoder owns the file from here and closes it.
@@ -55,7 +56,7 @@ bool COALOggSoundData::Open(const char* file) {
     m_iFormat = m_iChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     if (m_iChannels > 2)
         g_Log.Write(LOG_INFO, "%s%d%s%s%s", "Warning : CVR3SOUNDDataOgg::Open : ", m_iChannels,
-                    " channels played as stereo: ", file, "\n");
+                    " channels played as stereo: ", CDX9KelUtils::CutPath(file).c_str(), "\n");
     const int64_t total = m_decoder.TotalSamples();
     m_llTotalSamples = total;
     m_dTotalTime = m_decoder.TotalSeconds();

@@ -55,8 +55,8 @@ CDXParticleSystemParams* CDXParticleSystemManager::LoadPSParamsFromFile(const ch
     ++m_dwFilesRead;
     std::string why;
     if (!ReadParticleSystemParams(path.c_str(), *record, &why)) {
-        g_Log.Write(LOG_ERROR, "Error : CDXParticleSystemManager::LoadPSParamsFromFile : %s : %s\n", iniName,
-                    why.c_str());
+        g_Log.Write(LOG_ERROR, "Error : CDXParticleSystemManager::LoadPSParamsFromFile : %s : %s\n",
+                    CDX9KelUtils::CutPath(iniName).c_str(), why.c_str());
         return nullptr;
     }
     std::string full, folder, name;
@@ -65,7 +65,7 @@ CDXParticleSystemParams* CDXParticleSystemManager::LoadPSParamsFromFile(const ch
     record->pTexture = m_pResManager->CreateTextureFromFile(device, name.c_str(), folder.c_str(), false, 0, nullptr);
     if (!record->pTexture) {
         g_Log.Write(LOG_ERROR, "Error : CDXParticleSystemManager::LoadPSParamsFromFile : %s : texture not loaded : %s\n",
-                    iniName, record->szTexture);
+                    CDX9KelUtils::CutPath(iniName).c_str(), record->szTexture);
         return nullptr;
     }
     m_Params.push_back(std::move(record));
@@ -86,7 +86,7 @@ CDXParticleSystem* CDXParticleSystemManager::MakeSystem(IDirect3DDevice9* device
     CDXParticleSystemParams* params = LoadPSParamsFromFile(iniName, device);
     if (!params) {
         g_Log.Write(LOG_ERROR, "Error : CDXParticleSystemManager : CreateListPS() : LoadPSParamsFromFile : %s\n",
-                    iniName);
+                    CDX9KelUtils::CutPath(iniName).c_str());
         return nullptr;
     }
     auto* system = new (std::nothrow) CDXParticleSystem();

@@ -1,9 +1,20 @@
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/resources/CDX9KelModel.h"
 
 namespace Vorna3D {
+
+namespace {
+
+// A refused file's folder and name as its line shows them, cut as a path
+// text holds them: a name from a data file may be of any length.
+std::string ShownPath(const char* szFolder, const char* szFileName) {
+    return CDX9KelUtils::CutPath(std::string(szFolder ? szFolder : "") + (szFileName ? szFileName : ""));
+}
+
+} // namespace
 
 bool CDX9KelGraphicsResManager::Init(IDirect3DDevice9* pD3DDevice) {
     if (!pD3DDevice) {
@@ -96,8 +107,8 @@ CDX9KelGraphicResourceTexture* CDX9KelGraphicsResManager::CreateTextureFromFile(
     }
     auto* t = m_pTextureManager->CreateTextureFromFile(szFolder, szFileName, m_pD3DDevice, bPlainLoad, colorKey);
     if (!t)
-        g_Log.Write(2, "%s%s%s\n", "CDX9KelGraphicsResManager::CreateTextureFromFile() : not create texture from file : ",
-                    szFolder, szFileName);
+        g_Log.Write(2, "%s%s\n", "CDX9KelGraphicsResManager::CreateTextureFromFile() : not create texture from file : ",
+                    ShownPath(szFolder, szFileName).c_str());
     return t;
 }
 
@@ -123,8 +134,8 @@ CDX9KelGraphicResourceEffect* CDX9KelGraphicsResManager::CreateEffectFromFile(co
     }
     auto* e = m_pEffectManager->CreateEffectFromFile(szFolder, szFileName, m_pD3DDevice);
     if (!e)
-        g_Log.Write(3, "%s%s%s\n", "CDX9KelGraphicsResManager::CreateEffectFromFile() : not create effect from file : ",
-                    szFolder ? szFolder : "", szFileName ? szFileName : "");
+        g_Log.Write(3, "%s%s\n", "CDX9KelGraphicsResManager::CreateEffectFromFile() : not create effect from file : ",
+                    ShownPath(szFolder, szFileName).c_str());
     return e;
 }
 
@@ -149,8 +160,8 @@ bool CDX9KelGraphicsResManager::CreateFrameFromFile(CDX9KelGraphicResourceFrame*
         return false;
     }
     if (!m_pFrameManager->CreateFrameFromFile(ppFrame, ppController, szFileName, szFolder, m_pD3DDevice)) {
-        g_Log.Write(3, "%s%s%s\n", "CDX9KelGraphicsResManager::CreateFrameFromFile() : not create frame from file : ",
-                    szFolder ? szFolder : "", szFileName ? szFileName : "");
+        g_Log.Write(3, "%s%s\n", "CDX9KelGraphicsResManager::CreateFrameFromFile() : not create frame from file : ",
+                    ShownPath(szFolder, szFileName).c_str());
         return false;
     }
     return true;
@@ -166,8 +177,8 @@ CDX9KelModel* CDX9KelGraphicsResManager::CreateModelFromFile(const char* szFolde
     auto* m = m_pModelManager->CreateModelFromFile(this, szFolder, szFileName, szEffectFolder, szEffectFileName,
                                                    m_pD3DDevice);
     if (!m)
-        g_Log.Write(3, "%s%s%s\n", "CDX9KelGraphicsResManager::CreateModelFromFile() : not create model from file : ",
-                    szFolder ? szFolder : "", szFileName ? szFileName : "");
+        g_Log.Write(3, "%s%s\n", "CDX9KelGraphicsResManager::CreateModelFromFile() : not create model from file : ",
+                    ShownPath(szFolder, szFileName).c_str());
     return m;
 }
 

@@ -1,6 +1,7 @@
 #include "engine3/ui/localization/CVR3LocalizationManager.h"
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/ui/localization/SafeXml.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
@@ -73,7 +74,7 @@ bool CVR3LocalizationManager::CreateLocalData() {
     if (extension != m_strXmlExtension && extension != m_strBinExtension) {
         g_Log.Write(LOG_WARNING, "%s%s%s",
                     "CVR3LocalizationManager::CreateLocalData() : language file expansion not support : ",
-                    extension.c_str(), "\n");
+                    CDX9KelUtils::CutPath(extension).c_str(), "\n");
         SetLocalizedNames(this);
         return false;
     }
@@ -81,7 +82,7 @@ bool CVR3LocalizationManager::CreateLocalData() {
         TiXmlDocument doc;
         if (!LoadXmlFile(m_strLanguageFile, doc)) {
             g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3LocalizationManager::CreateLocalData() : xml file not read : ",
-                        m_strLanguageFile.c_str(), "\n");
+                        CDX9KelUtils::CutPath(m_strLanguageFile).c_str(), "\n");
             SetLocalizedNames(this);
             return false;
         }

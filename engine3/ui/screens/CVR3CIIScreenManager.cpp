@@ -84,8 +84,8 @@ bool CVR3CIIScreenManager::LoadDefaults() {
     const std::string path = m_strScreensFolder + kDefaultsFile;
     TiXmlDocument doc;
     if (!LoadXmlFile(path, doc)) {
-        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3CIIScreenManager::LoadDefaults() : not read XML file : ", path.c_str(),
-                    "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3CIIScreenManager::LoadDefaults() : not read XML file : ",
+                    CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     const TiXmlElement* main = doc.FirstChildElement("Main");
@@ -132,7 +132,7 @@ bool CVR3CIIScreenManager::LoadScreensList() {
     // Read as text: a carriage return before a line break goes with it.
     if (!Platform::ReadTextFile(path, text, kMaxListBytes)) {
         g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3CIIScreenManager::LoadScreensList() : not read screens list : ",
-                    path.c_str(), "\n");
+                    CDX9KelUtils::CutPath(path).c_str(), "\n");
         return false;
     }
     // Pieces of at most 49 characters, each ending at a line break at the

@@ -323,7 +323,8 @@ bool CVR3CIIScreen::LoadFromXML(CVR3CIIScreenManager* pManager, const char* szPa
     pScreen->m_pManager = pManager;
     TiXmlDocument doc;
     if (!LoadXmlFile(szPath, doc)) {
-        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3CIIScreen::LoadFromXML() : not read xml file : ", szPath, "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3CIIScreen::LoadFromXML() : not read xml file : ",
+                    CDX9KelUtils::CutPath(szPath).c_str(), "\n");
         return false;
     }
     return LoadFromElement(pManager, doc.FirstChildElement("Screen"), pScreen, szName);

@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/LocalizedText.h"
 #include "engine3/core/XMLReaders.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
@@ -71,7 +72,7 @@ bool CDX9KelSGUIBitmapFont::ReadDescription(const TiXmlElement* pFont, const cha
     if (pageCount > 1 || declaredPages > 1) {
         g_Log.Write(LOG_ERROR,
                     "CDX9KelSGUIBitmapFont::LoadFontFromFile : %s has %i pages, only fonts on one page are read\n",
-                    source, std::max(pageCount, declaredPages));
+                    CDX9KelUtils::CutPath(source).c_str(), std::max(pageCount, declaredPages));
         return false;
     }
 
@@ -92,7 +93,7 @@ bool CDX9KelSGUIBitmapFont::ReadDescription(const TiXmlElement* pFont, const cha
         if (onPage != 0) {
             g_Log.Write(LOG_ERROR,
                         "CDX9KelSGUIBitmapFont::LoadFontFromFile : %s: char %i is on page %i, only page 0 is read\n",
-                        source, g.id, onPage);
+                        CDX9KelUtils::CutPath(source).c_str(), g.id, onPage);
             m_vGlyphs.clear();
             return false;
         }

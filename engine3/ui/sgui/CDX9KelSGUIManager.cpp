@@ -5,6 +5,7 @@
 
 #include "engine3/core/CDX9KelInput.h"
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/resources/CDX9KelGraphicResources.h"
 #include "engine3/core/SafeXml.h"
 #include "platform/os/Clock.h"
@@ -147,18 +148,20 @@ int CDX9KelSGUIManager::LoadBitmapFontFromFile(const char* szXmlPath, const char
     if (!szXmlPath || !*szXmlPath || !szFontFolder || !*szFontFolder) return -1;
     TiXmlDocument doc;
     if (!LoadXmlFile(szXmlPath, doc)) {
-        g_Log.Write(LOG_ERROR, "CDX9KelSGUIManager::LoadBitmapFontFromFile: XML file not read : %s\n", szXmlPath);
+        g_Log.Write(LOG_ERROR, "CDX9KelSGUIManager::LoadBitmapFontFromFile: XML file not read : %s\n",
+                    CDX9KelUtils::CutPath(szXmlPath).c_str());
         return -1;
     }
     const TiXmlElement* root = doc.FirstChildElement("font");
     if (!root) {
-        g_Log.Write(LOG_ERROR, "CDX9KelGUIManager::LoadBitmapFontFromFile: XML file is damaged:%s\n", szXmlPath);
+        g_Log.Write(LOG_ERROR, "CDX9KelGUIManager::LoadBitmapFontFromFile: XML file is damaged:%s\n",
+                    CDX9KelUtils::CutPath(szXmlPath).c_str());
         return -1;
     }
     auto* font = new CDX9KelSGUIBitmapFont();
     if (!font->LoadFontFromFile(root, szFontFolder, m_pGraphicsResManager, szXmlPath)) {
         g_Log.Write(LOG_ERROR, "CDX9KelGUIManager::LoadBitmapFontFromFile: pFont->LoadFontFromFile: %s\n",
-                    szFontFolder);
+                    CDX9KelUtils::CutPath(szFontFolder).c_str());
         delete font;
         return -1;
     }

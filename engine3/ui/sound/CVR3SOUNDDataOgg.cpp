@@ -45,7 +45,7 @@ bool CVR3SOUNDDataOgg::Open(const std::string& path, const std::string& name) {
     if (!m_decoder.Open(m_pFile)) {
         std::fclose(m_pFile);
         m_pFile = nullptr;
-        g_Log.Write(LOG_ERROR, "%s%s%s", kNotVorbis, path.c_str(), "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", kNotVorbis, CDX9KelUtils::CutPath(path).c_str(), "\n");
         if (bytes > Platform::OggDecoder::kMaxFileBytes)
             g_Log.Write(LOG_INFO, "%s%lld%s%lld%s%s%s", "CVR3SOUNDDataOgg::Open() : file of ",
                         static_cast<long long>(bytes), " bytes, larger than a sound may be (",
@@ -58,7 +58,7 @@ bool CVR3SOUNDDataOgg::Open(const std::string& path, const std::string& name) {
     const int64_t total = m_decoder.TotalSamples();
     // More than two channels would be played as stereo at the wrong speed.
     if (m_decoder.Channels() > 2 || m_decoder.Rate() > kMaxRate) {
-        g_Log.Write(LOG_ERROR, "%s%s%s", kNotVorbis, path.c_str(), "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", kNotVorbis, CDX9KelUtils::CutPath(path).c_str(), "\n");
         Close();
         return false;
     }
@@ -69,7 +69,8 @@ bool CVR3SOUNDDataOgg::Open(const std::string& path, const std::string& name) {
     m_dTotalTime = m_decoder.TotalSeconds();
     m_bStreamed = total > kStreamThreshold;
     if (total == 0) {
-        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDDataOgg::Open() : no sound in file: ", path.c_str(), "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDDataOgg::Open() : no sound in file: ",
+                    CDX9KelUtils::CutPath(path).c_str(), "\n");
         Close();
         return false;
     }
@@ -91,8 +92,8 @@ bool CVR3SOUNDDataOgg::Open(const std::string& path, const std::string& name) {
             m_stdvPcm.push_back(std::move(block));
         }
         if (decoded < expected) {
-            g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDDataOgg::Open() : decoding cut short on file: ", path.c_str(),
-                        "\n");
+            g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDDataOgg::Open() : decoding cut short on file: ",
+                        CDX9KelUtils::CutPath(path).c_str(), "\n");
             Close();
             return false;
         }
@@ -139,7 +140,7 @@ bool CVR3SOUNDDataOgg::CreateBuffers() {
         error = alGetError();
         if (error != AL_NO_ERROR) {
             g_Log.Write(LOG_ERROR, "%s%s%s%s%s", "CVR3SOUNDDataOgg::FillBuffer() : alBufferData() failed : ",
-                        ALErrorText(error), ". OGG file : ", m_strName.c_str(), "\n");
+                        ALErrorText(error), ". OGG file : ", CDX9KelUtils::CutPath(m_strName).c_str(), "\n");
             m_bFailed = true;
             return false;
         }
@@ -167,7 +168,7 @@ bool CVR3SOUNDDataOgg::FillBufferCounted(uint32_t bufferId, int bytes, int& fill
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
             g_Log.Write(LOG_ERROR, "%s%s%s%s%s", "CVR3SOUNDDataOgg::FillBuffer() : alBufferData() failed : ",
-                        ALErrorText(error), ". OGG file : ", m_strName.c_str(), "\n");
+                        ALErrorText(error), ". OGG file : ", CDX9KelUtils::CutPath(m_strName).c_str(), "\n");
             Rewind();
             return false;
         }
@@ -175,7 +176,7 @@ bool CVR3SOUNDDataOgg::FillBufferCounted(uint32_t bufferId, int bytes, int& fill
     }
     if (status < 0)
         g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDDataOgg::FillBuffer() : decoding cut short on file: ",
-                    m_strPath.c_str(), "\n");
+                    CDX9KelUtils::CutPath(m_strPath).c_str(), "\n");
     if (status <= 0) {
         Rewind();
         return false;
@@ -194,7 +195,7 @@ void CVR3SOUNDDataOgg::Close() {
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR)
             g_Log.Write(LOG_ERROR, "%s%s%s%s%s", "CVR3SOUNDDataOgg::Close() : alDeleteBuffers() failed : ",
-                        ALErrorText(error), ". OGG file : ", m_strName.c_str(), "\n");
+                        ALErrorText(error), ". OGG file : ", CDX9KelUtils::CutPath(m_strName).c_str(), "\n");
         m_stdvBufferIds.clear();
     }
     m_decoder.Close();

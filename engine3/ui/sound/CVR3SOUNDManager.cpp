@@ -312,7 +312,7 @@ CVR3SOUNDData* CVR3SOUNDManager::CreateSoundData(const std::string& path) {
     const std::string extension = ExtensionOf(path);
     if (extension != "ogg") {
         g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDManager::CreateSoundData : Sound system does not support a format: ",
-                    extension.c_str(), "\n");
+                    CDX9KelUtils::CutPath(extension).c_str(), "\n");
         return nullptr;
     }
     auto* data = new CVR3SOUNDDataOgg();
@@ -416,12 +416,12 @@ SoundHandle CVR3SOUNDManager::LoadSound(const std::string& xmlPath) {
     const char* const kFailed = "CVR3SOUNDManager::LoadSound() : CreateSound() failed for sound source: ";
     SoundSourceDescription description;
     if (!ParseSoundSource(doc, description)) {
-        g_Log.Write(LOG_ERROR, "%s%s%s", kFailed, xmlPath.c_str(), "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", kFailed, CDX9KelUtils::CutPath(xmlPath).c_str(), "\n");
         return {};
     }
     SoundHandle handle = CreateSoundB(description.filePath, description.soundType);
     if (!handle) {
-        g_Log.Write(LOG_ERROR, "%s%s%s", kFailed, xmlPath.c_str(), "\n");
+        g_Log.Write(LOG_ERROR, "%s%s%s", kFailed, CDX9KelUtils::CutPath(xmlPath).c_str(), "\n");
         return {};
     }
     if (description.is3D) handle.SetDistance(description.minDistance, description.maxDistance);
@@ -638,7 +638,7 @@ bool CVR3SOUNDManager::LoadSoundLineSound(const std::string& lineName, const std
     CVR3SOUNDLine* line = FindSoundLine(lineName);
     if (!line) {
         g_Log.Write(LOG_ERROR, "%s%s%s", "CVR3SOUNDManager::LoadSoundLineSound : not found sound line : ",
-                    lineName.c_str(), "\n");
+                    CDX9KelUtils::CutPath(lineName).c_str(), "\n");
         return false;
     }
     {

@@ -1,6 +1,7 @@
 #include "engine3/world/particles/CDX9KelParticlesSystemsManager.h"
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/render/CDX9KelBaseCameraManager.h"
 #include "engine3/core/resources/CDX9KelGraphicResources.h"
 #include "platform/os/Clock.h"
@@ -151,7 +152,8 @@ CDX9KelParticlesSystem* CDX9KelParticlesSystemsManager::LoadParticlesSystem(cons
         }
     }
     if (!prototype) {
-        g_Log.Write(3, "%s%s%s", "CDX9KelParticlesSystemsManager::LoadParticlesSystem() : failed : ", szPath, "\n");
+        g_Log.Write(3, "%s%s%s", "CDX9KelParticlesSystemsManager::LoadParticlesSystem() : failed : ",
+                    CDX9KelUtils::CutPath(szPath).c_str(), "\n");
         return nullptr;
     }
     return CloneParticleSystem(prototype, szInstanceName, fRadius, pMatrix);

@@ -65,8 +65,8 @@ CDX9KelParticlesSystem* CDX9KelParticlesSystemsManager::CreatePSFromFile(const c
     std::string text;
     TiXmlDocument doc;
     if (!Platform::ReadTextFile(szPath, text, KEL_PS_MAX_FILE_BYTES) || !ParseParticlesXml(text, doc)) {
-        g_Log.Write(3, "%s%s%s", "CDX9KelParticlesSystemsManager::CreatePSFromFile() : xml file not read : ", szPath,
-                    "\n");
+        g_Log.Write(3, "%s%s%s", "CDX9KelParticlesSystemsManager::CreatePSFromFile() : xml file not read : ",
+                    CDX9KelUtils::CutPath(szPath).c_str(), "\n");
         return nullptr;
     }
     return CreatePSFromDocument(doc, szName, szPath);

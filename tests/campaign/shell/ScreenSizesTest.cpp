@@ -272,6 +272,47 @@ TEST_P(ScreenSizesTest, TheTextsTheGameWritesWhileItRunsFitTheirPlaces) {
     }
 }
 
+// Paragraphs - texts that wrap onto more than one line - standing one above
+// another in a dialog keep at least a line of the upper one's font between
+// their text boxes, so that they do not read as one.
+TEST_P(ScreenSizesTest, ParagraphsOneAboveAnotherStandALineApart) {
+    GuiTest::LogCapture log(m_Folder);
+    const std::vector<CDX9KelCIIScreen*> screens = LoadAll();
+    ASSERT_EQ(screens.size(), 7u) << log.Text();
+    int pairs = 0;
+    for (const CDX9KelCIIScreen* screen : screens) {
+        SCOPED_TRACE(screen->m_strName);
+        for (std::size_t i = 0; i < screen->GetEntries().size(); ++i) {
+            const CDX9KelGUIDialog* dialog = screen->GetDialog(static_cast<int>(i));
+            struct Paragraph {
+                const CDX9KelGUIText* text;
+                RECT box;
+            };
+            std::vector<Paragraph> paragraphs;
+            for (const auto& c : dialog->m_Controls) {
+                if (c->m_iType != GUI_CONTROL_TYPE_TEXT || c->m_bIsPart) continue;
+                const auto* text = static_cast<const CDX9KelGUIText*>(c.get());
+                const Drawn d = Measure(*text);
+                if (d.any && text->m_iAlign != AlignNo && text->m_iLineCount > 1) paragraphs.push_back({text, d.box});
+            }
+            for (const Paragraph& upper : paragraphs)
+                for (const Paragraph& lower : paragraphs) {
+                    if (&upper == &lower || lower.box.top < upper.box.top) continue;
+                    if (upper.box.right <= lower.box.left || lower.box.right <= upper.box.left) continue;
+                    const CDX9KelGUIFont* font = m_World.m_Gui.GetFont(upper.text->m_iFont);
+                    ASSERT_NE(font, nullptr);
+                    ++pairs;
+                    EXPECT_GE(lower.box.top - upper.box.bottom, font->m_iLineHeight)
+                        << screen->GetEntries()[i]->name << ": \"" << upper.text->m_strText.substr(0, 40) << "...\" over "
+                        << DescribeRect(upper.box) << " and \"" << lower.text->m_strText.substr(0, 40) << "...\" over "
+                        << DescribeRect(lower.box) << " are " << lower.box.top - upper.box.bottom
+                        << " px apart, a line is " << font->m_iLineHeight;
+                }
+        }
+    }
+    EXPECT_GT(pairs, 0);
+}
+
 // Go's help comes up beside the pointer resting on the button (32 pixels to
 // its right; above it where it would pass the window's bottom). Wherever on
 // the button the pointer rests, the help shows whole and covers none of the

@@ -98,6 +98,16 @@ TEST_F(XMLReadersTest, WholeIntTextIsTellable) {
     };
     for (const auto& c : cases) EXPECT_EQ(IsXMLIntText(c.text), c.whole) << "'" << c.text << "'";
     EXPECT_FALSE(IsXMLIntText(nullptr));
+    // A float's text: one number as the float reader reads it, blanks around.
+    const struct {
+        const char* text;
+        bool plain;
+    } floats[] = {
+        {"0.2", true},   {" -1e3 ", true}, {".5", true},  {"7", true},     {"inf", true},  {"nan", true},
+        {"0.2x", false}, {"x", false},     {"", false},   {" ", false},    {"0.2 3", false}, {"1,5", false},
+    };
+    for (const auto& c : floats) EXPECT_EQ(IsXMLFloatText(c.text), c.plain) << "'" << c.text << "'";
+    EXPECT_FALSE(IsXMLFloatText(nullptr));
     // The text the readers see: the first child node's, whatever it is.
     EXPECT_STREQ(ReadXMLText(El("Volume")), "80");
     EXPECT_STREQ(ReadXMLText(El("Commented")), " 12 ");

@@ -190,12 +190,40 @@ TEST_F(DuelReader, AnyMissingOrUnusablePartFailsAndLeavesNoHalfDuel) {
 }
 
 // The count as the integer reader reads it: its ends and a text that reads
-// as a number within them still load.
-TEST_F(DuelReader, ShipsTypesCountWithinItsRangeLoads) {
-    for (const auto& [text, count] : {std::pair{"1", 1}, std::pair{"100", 100}, std::pair{"1e999", 1}}) {
-        ASSERT_TRUE(Load(DuelXml("", "", text))) << text << "\n" << Log();
-        EXPECT_EQ(m_duel.m_iShipsTypesCount, count) << text;
+// as a number within them still load. A text that is not a whole number is
+// kept as read, with a warning naming the field and the file.
+TEST_F(DuelReader, ShipsTypesCountWithinItsRangeLoadsWarningOfAnUncleanText) {
+    const struct {
+        const char* text;
+        int count;
+        bool warned;
+    } cases[] = {
+        {"1", 1, false},    {"100", 100, false}, {" 2 ", 2, false}, {"+2", 2, false},
+        {"1e999", 1, true}, {"2.5", 2, true},    {"1e2", 1, true},  {"2e0", 2, true},
+    };
+    const std::string path = m_pIO->MakePath(SeaBattle::CVR3GAMEIO::FOLDER_DUEL, "test.duelxml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        const size_t before = Log().size();
+        ASSERT_TRUE(Load(DuelXml("", "", c.text))) << Log();
+        EXPECT_EQ(m_duel.m_iShipsTypesCount, c.count);
+        const std::string log = Log().substr(before);
+        const std::string line = std::string("CVR3GAMEIO::LoadDuelDataFromXML() : 'ShipsTypesCount' is not a whole "
+                                             "32-bit number ('") +
+                                 c.text + "', read as " + std::to_string(c.count) + ") in file : " + path + "\n";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.warned) << log;
+        EXPECT_EQ(log.find("is not a whole 32-bit number") != std::string::npos, c.warned) << log;
     }
+    // A player's money likewise.
+    std::string players = DuelXml();
+    players.replace(players.find("<Money>1000</Money>"), 19, "<Money>1e3</Money>");
+    const size_t before = Log().size();
+    ASSERT_TRUE(Load(players)) << Log();
+    EXPECT_EQ(m_duel.GetPlayer("Blue")->m_dwMoney, 1u);
+    EXPECT_NE(Log().find("CVR3GAMEIO::LoadDuelPlayerDataFromXML() : 'Money' is not a whole 32-bit number ('1e3', "
+                         "read as 1) in file : " + path + "\n", before),
+              std::string::npos)
+        << Log().substr(before);
 }
 
 TEST_F(DuelReader, BattleScreenMustExistAndTheNameDecidesTheReader) {

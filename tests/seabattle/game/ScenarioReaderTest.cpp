@@ -284,9 +284,10 @@ std::string StartShips(int count, const std::string& position = "x=\"0\" y=\"0\"
 // counts (1 to 100), a reward factor, berth, camera value or start ship
 // place that is no finite number, and more start ships than a side may have
 // (100) or the human side can moor (a side at either limit begins, every
-// ship of it built). Integers whose text is not a whole
-// 32-bit number are kept as read, with a warning naming the file and the
-// field; negative money is kept without one.
+// ship of it built). Integers whose text is not a whole 32-bit number, and
+// a reward factor whose text is more than its number, are kept as read,
+// with a warning naming the file and the field; negative money is kept
+// without one.
 TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
     enum Stage { LOADS, COMMON, HARBOUR, BEGIN }; // where the file is refused
     const std::string bonus = "<DestroyEnemyBonusFactor>0.2</DestroyEnemyBonusFactor>";
@@ -320,6 +321,19 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
          "LoadCommonScenarioHarbourDataFromXML() : 'DestroyEnemyBonusFactor' is not a finite number in file : "},
         {"infinite reward factor", Replaced(sc, bonus, bonusTo + "1e999</DestroyEnemyBonusFactor>"), hb, COMMON,
          "LoadCommonScenarioHarbourDataFromXML() : 'DestroyEnemyBonusFactor' is not a finite number in file : "},
+        // A reward factor with text after its number: kept as the float
+        // reader reads it, with a warning.
+        {"text after the reward factor", Replaced(sc, bonus, bonusTo + "0.5x</DestroyEnemyBonusFactor>"), hb, LOADS,
+         "LoadCommonScenarioHarbourDataFromXML() : 'DestroyEnemyBonusFactor' is not a plain number ('0.5x', read as "
+         "0.5) in file : ",
+         [this] { EXPECT_FLOAT_EQ(m_scenario.DestroyEnemyBonusFactor, 0.5f); }},
+        {"no number for the reward factor", Replaced(sc, bonus, bonusTo + "half</DestroyEnemyBonusFactor>"), hb,
+         LOADS,
+         "LoadCommonScenarioHarbourDataFromXML() : 'DestroyEnemyBonusFactor' is not a plain number ('half', read as "
+         "0) in file : ",
+         [this] { EXPECT_FLOAT_EQ(m_scenario.DestroyEnemyBonusFactor, 0.0f); }},
+        {"reward factor among blanks", Replaced(sc, bonus, bonusTo + " 5e-1 </DestroyEnemyBonusFactor>"), hb, LOADS,
+         nullptr, [this] { EXPECT_FLOAT_EQ(m_scenario.DestroyEnemyBonusFactor, 0.5f); }},
         {"NaN berth", sc, Replaced(hb, berth, "<Position x=\"nan\" y=\"0\" z=\"0\"/>"), HARBOUR,
          "LoadHarbourMapFromXML() : 'ShipsPositions berth 2 of Blue Squadron' is not a finite number in file : "},
         {"infinite berth", sc,
@@ -422,6 +436,7 @@ TEST_F(ScenarioFiles, UnusableValuesAreRefusedOrWarnedAboutNamingTheFile) {
             }
         } else {
             EXPECT_EQ(log.find("is not a whole 32-bit number"), std::string::npos) << log;
+            EXPECT_EQ(log.find("is not a plain number"), std::string::npos) << log;
         }
         if (r.kept) r.kept();
         m_harbour.Clear();

@@ -113,10 +113,16 @@ TEST_F(SceneObjectReader, OptionalPartsAndTheirDefaults) {
 }
 
 TEST_F(SceneObjectReader, TolerableFaultsAreLoggedAndTheObjectLoads) {
+    // A texture and an effect named by 900 KB: their lines show the path cut
+    // as a path text holds it.
+    const std::string huge(900 * 1024, 't');
+    const auto cut = [this](CVR3GAMEIO::EFolder folder, const std::string& name) {
+        return (m_pIO->GetFolder(folder) + name).substr(0, 259) + "\n";
+    };
     const struct {
         const char* what;
         std::string body;
-        const char* logged;
+        std::string logged;
     } cases[] = {
         {"a count out of range", "<LODs count=\"-5\"><A><Models>" + Hull() + "</Models></A></LODs>",
          "LODs count out of range ignored : -5"},
@@ -128,11 +134,24 @@ TEST_F(SceneObjectReader, TolerableFaultsAreLoggedAndTheObjectLoads) {
         {"a collision model that is missing",
          "<LODs/><CollisionModel><Model>none.x</Model></CollisionModel>",
          "CreateSceneObjectCollisionModelFromXML() failed"},
+        {"a texture named by 900 KB",
+         "<LODs><A><Models>" +
+             Hull("Hull", ("<TexturesGroups><Clean><Layer1Main>" + huge + ".bmp</Layer1Main></Clean>"
+                           "</TexturesGroups>").c_str()) +
+             "</Models></A></LODs>",
+         "not create texture from file : " + cut(CVR3GAMEIO::FOLDER_TEXTURES, huge)},
+        {"an effect named by 900 KB",
+         "<LODs><A><Models><H><Model>hull.x</Model><Effect>" + huge + ".fx</Effect></H></Models></A></LODs>",
+         "not create effect from file : " + cut(CVR3GAMEIO::FOLDER_EFFECTS, huge)},
     };
     for (const auto& c : cases) {
+        const size_t before = Log().size();
         CDX9KelSceneObject* o = Load(c.body);
         ASSERT_NE(o, nullptr) << c.what;
-        EXPECT_NE(Log().find(c.logged), std::string::npos) << c.what;
+        const std::string added = Log().substr(before);
+        EXPECT_NE(added.find(c.logged), std::string::npos) << c.what << "\n" << added.substr(0, 2000);
+        // However long a name the file holds, its lines stay short.
+        EXPECT_LT(added.size(), 4000u) << c.what;
         EXPECT_LE(o->m_vLODs.size(), 1u) << c.what;
         m_pIO->DeleteSceneObject(o);
     }
@@ -142,12 +161,19 @@ TEST_F(SceneObjectReader, RefusedFilesGiveEveryUnitBack) {
     // The particle manager keeps the prototype of a file once read.
     m_pIO->DeleteSceneObject(Load("<LODs><A><ParticlesSystems>" + Puff() + "</ParticlesSystems></A></LODs>"));
     const size_t models = Models(), systems = Systems();
+    // Files named by 900 KB: each refusal's lines show the path cut as a
+    // path text holds it, so the log stays short however many ships are
+    // built from such a file.
+    const std::string huge(900 * 1024, 'n');
+    const auto cut = [this](CVR3GAMEIO::EFolder folder, const std::string& name) {
+        return (m_pIO->GetFolder(folder) + name).substr(0, 259) + "\n";
+    };
     const struct {
         const char* what;
         std::string text;
-        const char* logged; // null: no line of its own
+        std::string logged; // empty: no line of its own
     } cases[] = {
-        {"no root", "<Scene><LODs/></Scene>", nullptr},
+        {"no root", "<Scene><LODs/></Scene>", ""},
         {"no LODs", "<SceneObject/>", "LODs not found in xml scene object"},
         {"a model without Effect",
          "<SceneObject><LODs><A><Models>" + Hull() + "<H2><Model>hull.x</Model></H2></Models></A></LODs></SceneObject>",
@@ -166,16 +192,25 @@ TEST_F(SceneObjectReader, RefusedFilesGiveEveryUnitBack) {
         {"a text node where a unit should be",
          "<SceneObject><LODs><A><Models>" + Hull() + "oops</Models></A></LODs></SceneObject>", "not create LOD model"},
         {"not XML", "<SceneObject><LODs>", "xml file not read : "},
+        {"a model named by 900 KB",
+         "<SceneObject><LODs><A><Models><H><Model>" + huge + ".x</Model><Effect>model.fx</Effect></H></Models></A>"
+         "</LODs></SceneObject>",
+         "not create model from file : " + cut(CVR3GAMEIO::FOLDER_MODELS, huge)},
+        {"a particle file named by 900 KB",
+         "<SceneObject><LODs><A><ParticlesSystems><P><PSFile>" + huge + ".xml</PSFile></P></ParticlesSystems></A>"
+         "</LODs></SceneObject>",
+         "LoadParticlesSystem() : failed : " + cut(CVR3GAMEIO::FOLDER_PARTICLES, huge)},
     };
     for (const auto& c : cases) {
         Put(CVR3GAMEIO::FOLDER_SCENE_OBJECTS, "bad.scobjxml", c.text);
         const std::string before = Log();
         EXPECT_EQ(m_pIO->CreateSceneObjectFromFile("bad.scobjxml"), nullptr) << c.what;
         const std::string added = Log().substr(before.size());
-        if (c.logged)
-            EXPECT_NE(added.find(c.logged), std::string::npos) << c.what << "\n" << added;
+        if (!c.logged.empty())
+            EXPECT_NE(added.find(c.logged), std::string::npos) << c.what << "\n" << added.substr(0, 2000);
         else
             EXPECT_EQ(added.find("CVR3GAMEIO"), std::string::npos) << c.what << "\n" << added;
+        EXPECT_LT(added.size(), 4000u) << c.what;
         EXPECT_EQ(Models(), models) << c.what;
         EXPECT_EQ(Systems(), systems) << c.what;
     }

@@ -1,7 +1,8 @@
 // The demo screens in the window sizes the settings tool offers, from
 // 800 x 600 to a wide 1920 x 1080: every screen file loads without a refused
 // control or dialog (the log holds no error and no warning), every dialog lies
-// inside the window, and the panels a screen shows together - those shown as
+// inside the window, no line of a text runs past its panel's right edge, and
+// the panels a screen shows together - those shown as
 // it comes up and those its own buttons show (help, info) - do not cover one
 // another. Boxes that the game shows over a screen (a question, a ship's
 // card by the cursor) are meant to lie on top and are left out; the battle's
@@ -16,6 +17,7 @@
 #include "engine3/ui/screens/CVR3CIIScreen.h"
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
+#include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "platform/os/Paths.h"
 #include "platform/window/Window.h"
 
@@ -28,6 +30,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -61,6 +64,22 @@ std::vector<const CDX9KelSGUIDialog*> Panels(const CVR3CIIScreen& screen) {
         if (entry->pDialog && (entry->pDialog->m_bInitVisible || shownByButtons.count(entry->pDialog->GetName())))
             panels.push_back(entry->pDialog);
     return panels;
+}
+
+// The right edge of the glyphs a text draws, in window pixels (where it is
+// clipped, no further than its clip); LONG_MIN when it draws none.
+LONG DrawnRight(CDX9KelSGUIBaseControl* text, int windowWidth) {
+    LONG right = LONG_MIN;
+    void* data = nullptr;
+    if (!text->m_pVB || FAILED(text->m_pVB->Lock(0, 0, &data, D3DLOCK_READONLY)) || !data) return right;
+    // The vertices lie in window pixels; the world matrix moves them from
+    // there to the centre, and further for a text moved since its layout.
+    const float shift = text->m_mWorld._41 + windowWidth / 2.0f;
+    const auto* v = static_cast<const SGUIVertex*>(data);
+    for (DWORD i = 0; i < text->m_dwVertexCount; ++i) right = std::max(right, static_cast<LONG>(v[i].x + shift));
+    text->m_pVB->Unlock();
+    if (text->m_bClip) right = std::min(right, text->m_ClipRect.right);
+    return right;
 }
 
 class ScreenSizesTest : public ::testing::TestWithParam<WindowSize> {
@@ -100,6 +119,12 @@ TEST_P(ScreenSizesTest, EveryDemoScreenLoadsWholeInsideTheWindowWithItsPanelsApa
             const RECT& r = entry->pDialog->GetRect();
             EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
                 << entry->pDialog->GetName() << " " << DescribeRect(r) << " leaves the window";
+            for (CDX9KelSGUIBaseControl* c : entry->pDialog->m_vControls) {
+                if (!c || c->GetType() != SGUI_CONTROL_TEXT) continue;
+                const LONG right = DrawnRight(c, size.width);
+                EXPECT_LE(right, r.right) << entry->pDialog->GetName() << " " << DescribeRect(r) << ": the text \""
+                                          << static_cast<CDX9KelSGUIText*>(c)->GetText() << "\" runs to x " << right;
+            }
         }
         const std::vector<const CDX9KelSGUIDialog*> panels = Panels(*screen);
         for (size_t a = 0; a < panels.size(); ++a)

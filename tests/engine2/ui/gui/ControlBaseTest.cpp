@@ -312,6 +312,17 @@ TEST_F(DialogList, FontLoaderMessages) {
     EXPECT_EQ(Gui().LoadBitmapFontFromFile(FromExe(m_Folder / "nopage.xml").c_str()), -1);
     EXPECT_NE(log.Text().find("LoadBitmapFontFromFile: Error : not read texture: gone.bmp form folder: "),
               std::string::npos);
+    // A page named by 900 KB: the line shows the name cut as a path text
+    // holds it.
+    const std::string huge(900 * 1024, 'p');
+    VornaTest::WriteText(m_Folder / "hugepage.xml", TestFontXml(huge));
+    const std::size_t before = log.Text().size();
+    EXPECT_EQ(Gui().LoadBitmapFontFromFile(FromExe(m_Folder / "hugepage.xml").c_str()), -1);
+    const std::string added = log.Text().substr(before);
+    EXPECT_NE(added.find("LoadBitmapFontFromFile: Error : not read texture: " + huge.substr(0, 259) + " form folder: "),
+              std::string::npos)
+        << added.substr(0, 2000);
+    EXPECT_LT(added.size(), 4000u);
     VornaTest::WriteText(m_Folder / "other.xml", "<notfont/>");
     EXPECT_EQ(Gui().LoadBitmapFontFromFile(FromExe(m_Folder / "other.xml").c_str()), -1);
     EXPECT_NE(log.Text().find("XML file is damaged:"), std::string::npos);
