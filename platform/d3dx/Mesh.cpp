@@ -2,6 +2,7 @@
 // buffers are filled from them when the mesh is drawn or asked for them.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -451,16 +452,72 @@ HRESULT ID3DXMesh::SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD size
     return D3D_OK;
 }
 
+namespace {
+
+// The edges still waiting for a neighbour, at most one for each ordered pair
+// of vertices: an open-addressed table of edge numbers, each found again by
+// its pair (which the caller computes from the edge). Half full at most.
+class WaitingEdges {
+public:
+    static constexpr DWORD kNone = 0xFFFFFFFFu;
+
+    // The waiting edge of the pair (a, b), or kNone.
+    template <class PairOf>
+    DWORD Find(DWORD a, DWORD b, const PairOf& pairOf) const {
+        if (m_slots.empty())
+            return kNone;
+        for (size_t i = Hash(a, b) & m_mask;; i = (i + 1) & m_mask) {
+            const DWORD edge = m_slots[i];
+            if (edge == kNone || pairOf(edge) == std::make_pair(a, b))
+                return edge;
+        }
+    }
+    // Makes the edge the waiting one of its pair (a, b), which has none yet.
+    template <class PairOf>
+    void Add(DWORD a, DWORD b, DWORD edge, const PairOf& pairOf) {
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            std::vector<DWORD> old(std::max<size_t>(16, m_slots.size() * 2), kNone);
+            old.swap(m_slots);
+            m_mask = m_slots.size() - 1;
+            for (DWORD e : old)
+                if (e != kNone) {
+                    const auto [ea, eb] = pairOf(e);
+                    Place(ea, eb, e);
+                }
+        }
+        Place(a, b, edge);
+        ++m_count;
+    }
+
+private:
+    static size_t Hash(DWORD a, DWORD b) {
+        uint64_t h = (uint64_t(a) << 32 | b) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    void Place(DWORD a, DWORD b, DWORD edge) {
+        size_t i = Hash(a, b) & m_mask;
+        while (m_slots[i] != kNone)
+            i = (i + 1) & m_mask;
+        m_slots[i] = edge;
+    }
+
+    std::vector<DWORD> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
+
+} // namespace
+
 HRESULT ID3DXMesh::GenerateAdjacency(FLOAT, DWORD* adjacency) {
     if (!adjacency)
         return D3DERR_INVALIDCALL;
-    constexpr DWORD kNone = 0xFFFFFFFFu;
+    constexpr DWORD kNone = WaitingEdges::kNone;
     const DWORD faces = GetNumFaces();
     const size_t edges = size_t(faces) * 3;
     // Vertices at the same position share a representative (the first of
     // them), so split vertices (hard edges, seams) still connect their
     // faces. Found by sorting the vertices by position: a large mesh needs
-    // a few bytes per vertex and per edge, not a tree node.
+    // a few bytes per vertex, not a tree node.
     std::vector<DWORD> rep(m_vertexCount);
     {
         auto key = [this](DWORD v) {
@@ -478,58 +535,30 @@ HRESULT ID3DXMesh::GenerateAdjacency(FLOAT, DWORD* adjacency) {
             rep[v] = i > 0 && !(key(byPosition[i - 1]) < key(v)) ? rep[byPosition[i - 1]] : v;
         }
     }
-    // Edge e of face f (from corner e to the next) is edge f * 3 + e. Edges
-    // with the same pair of representatives form a group; each group knows
-    // the group of the reverse pair.
-    auto from = [&](size_t edge) { return rep[Index(edge)]; };
-    auto to = [&](size_t edge) { return rep[Index(edge - edge % 3 + (edge % 3 + 1) % 3)]; };
-    std::vector<DWORD> order(edges);
-    std::iota(order.begin(), order.end(), 0u);
-    auto pairLess = [&](DWORD x, DWORD y) {
-        return from(x) != from(y) ? from(x) < from(y) : to(x) < to(y);
+    // Edge e of face f (from corner e to the next) is edge f * 3 + e, and
+    // goes between the representatives of its two corners. Faces in order:
+    // an edge joins the edge that waits on the reverse pair if that one has
+    // no neighbour yet; an edge that joins none waits on its own pair, if it
+    // is the first of that pair to. So when more than two faces share an
+    // edge, the first two of each direction that meet are neighbours. The
+    // table holds one edge per pair at most, and each edge costs one look-up
+    // and at most one entry: the time grows with the edges, not with how
+    // many faces share one.
+    auto pairOf = [&](size_t edge) {
+        return std::make_pair(rep[Index(edge)], rep[Index(edge - edge % 3 + (edge % 3 + 1) % 3)]);
     };
-    std::sort(order.begin(), order.end(), [&](DWORD x, DWORD y) {
-        return pairLess(x, y) || (!pairLess(y, x) && x < y);
-    });
-    std::vector<DWORD> group(edges);
-    DWORD groups = 0;
-    for (size_t i = 0; i < edges; ++i) {
-        if (i > 0 && pairLess(order[i - 1], order[i]))
-            ++groups;
-        group[order[i]] = groups;
-    }
-    if (edges > 0)
-        ++groups;
-    std::vector<DWORD> reverse(groups, kNone);
-    for (size_t i = 0; i < edges; ++i) {
-        if (i > 0 && !pairLess(order[i - 1], order[i]))
-            continue; // not the first edge of its group
-        const DWORD edge = order[i];
-        const DWORD g = group[edge];
-        const DWORD a = from(edge), b = to(edge);
-        auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(b, a),
-                                   [&](DWORD x, const std::pair<DWORD, DWORD>& k) {
-                                       return from(x) != k.first ? from(x) < k.first : to(x) < k.second;
-                                   });
-        if (it != order.end() && from(*it) == b && to(*it) == a)
-            reverse[g] = group[*it];
-    }
-    order = std::vector<DWORD>();
-    // Faces in order: an edge joins the first edge of the reverse pair that
-    // is still waiting for a neighbour; an edge that joins none waits, if it
-    // is the first of its pair to.
-    std::vector<DWORD> waiting(reverse.size(), kNone);
     std::fill(adjacency, adjacency + edges, kNone);
+    WaitingEdges waiting;
     for (size_t edge = 0; edge < edges; ++edge) {
-        const DWORD g = group[edge];
-        const DWORD r = reverse[g];
-        if (r != kNone && waiting[r] != kNone && adjacency[waiting[r]] == kNone) {
-            adjacency[waiting[r]] = static_cast<DWORD>(edge / 3);
-            adjacency[edge] = waiting[r] / 3;
+        const auto [a, b] = pairOf(edge);
+        const DWORD reverse = waiting.Find(b, a, pairOf);
+        if (reverse != kNone && adjacency[reverse] == kNone) {
+            adjacency[reverse] = static_cast<DWORD>(edge / 3);
+            adjacency[edge] = reverse / 3;
             continue;
         }
-        if (waiting[g] == kNone)
-            waiting[g] = static_cast<DWORD>(edge);
+        if (waiting.Find(a, b, pairOf) == kNone)
+            waiting.Add(a, b, static_cast<DWORD>(edge), pairOf);
     }
     return D3D_OK;
 }
