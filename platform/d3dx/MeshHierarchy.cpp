@@ -11,6 +11,7 @@
 namespace {
 
 thread_local std::string t_meshError;
+thread_local std::string t_meshSizeRefusal;
 
 HRESULT Fail(const std::string& why, HRESULT hr = D3DXERR_INVALIDDATA) {
     t_meshError = why;
@@ -200,6 +201,8 @@ HRESULT LoadScene(XFile::Scene& scene, DWORD meshOptions, IDirect3DDevice9* devi
 
 const char* D3DXGetLastMeshError() { return t_meshError.c_str(); }
 
+const char* D3DXGetLastMeshSizeRefusal() { return t_meshSizeRefusal.c_str(); }
+
 HRESULT D3DXLoadMeshHierarchyFromXInMemory(const void* memory, DWORD sizeOfMemory, DWORD meshOptions,
                                            IDirect3DDevice9* device, ID3DXAllocateHierarchy* alloc,
                                            ID3DXLoadUserData*, D3DXFRAME** frameHierarchy,
@@ -208,12 +211,17 @@ HRESULT D3DXLoadMeshHierarchyFromXInMemory(const void* memory, DWORD sizeOfMemor
         *frameHierarchy = nullptr;
     if (animController)
         *animController = nullptr;
+    t_meshSizeRefusal.clear();
     if (!memory || !alloc || !frameHierarchy)
         return Fail("invalid call", D3DERR_INVALIDCALL);
     XFile::Scene scene;
     std::string error;
-    if (!XFile::Parse(static_cast<const char*>(memory), sizeOfMemory, scene, error))
+    bool tooLarge = false;
+    if (!XFile::Parse(static_cast<const char*>(memory), sizeOfMemory, scene, error, &tooLarge)) {
+        if (tooLarge)
+            t_meshSizeRefusal = error;
         return Fail(error);
+    }
     t_meshError.clear();
     return LoadScene(scene, meshOptions, device, alloc, frameHierarchy, animController);
 }
@@ -225,13 +233,18 @@ HRESULT D3DXLoadMeshHierarchyFromXA(LPCSTR filename, DWORD meshOptions, IDirect3
         *frameHierarchy = nullptr;
     if (animController)
         *animController = nullptr;
+    t_meshSizeRefusal.clear();
     if (!filename || !alloc || !frameHierarchy)
         return Fail("invalid call", D3DERR_INVALIDCALL);
     XFile::Scene scene;
     std::string error;
-    if (!XFile::ParseFile(filename, scene, error))
+    bool tooLarge = false;
+    if (!XFile::ParseFile(filename, scene, error, &tooLarge)) {
+        if (tooLarge)
+            t_meshSizeRefusal = std::string(filename) + ": " + error;
         return Fail(std::string(filename) + ": " + error, Platform::FileExists(filename) ? D3DXERR_INVALIDDATA
                                                                                         : D3DERR_NOTFOUND);
+    }
     t_meshError.clear();
     return LoadScene(scene, meshOptions, device, alloc, frameHierarchy, animController);
 }

@@ -90,6 +90,30 @@ struct Node {
 
 struct ParseError {
     std::string text;
+    // Refused for what it asks for, not for its form.
+    bool tooLarge = false;
+};
+
+// What a file holds so far, against the limits of XFileReader.h.
+struct Counts {
+    size_t objects = 0;
+    size_t frames = 0;
+    size_t meshes = 0;
+
+    // Counts a data object (a reference too) of that type; a mesh outside
+    // any frame is given a frame of its own.
+    void Object(const std::string& type, bool topLevel) {
+        if (++objects > kMaxDataObjects)
+            Refuse(kMaxDataObjects, "data objects");
+        const bool mesh = type == "Mesh";
+        if (mesh && ++meshes > kMaxMeshes)
+            Refuse(kMaxMeshes, "meshes");
+        if ((type == "Frame" || (mesh && topLevel)) && ++frames > kMaxFrames)
+            Refuse(kMaxFrames, "frames");
+    }
+    [[noreturn]] static void Refuse(size_t limit, const char* what) {
+        throw ParseError{"more than " + std::to_string(limit) + " " + what, true};
+    }
 };
 
 enum Kind { End, Ident, Number, String, Open, Close, Guid, OpenBracket, CloseBracket, Other };
@@ -355,7 +379,7 @@ private:
 };
 
 // Reads the body after '{' up to and including the matching '}'.
-void ParseBody(TokenSource& lex, Node& node, int depth) {
+void ParseBody(TokenSource& lex, Node& node, int depth, Counts& counts) {
     if (depth > kMaxNesting)
         throw ParseError{"nesting too deep"};
     for (;;) {
@@ -388,6 +412,7 @@ void ParseBody(TokenSource& lex, Node& node, int depth) {
             }
             // Kept among the children too, so lists that mix references
             // and objects keep the file's order.
+            counts.Object({}, false);
             auto ref = std::make_unique<Node>();
             ref->name = name;
             node.children.push_back(std::move(ref));
@@ -404,7 +429,8 @@ void ParseBody(TokenSource& lex, Node& node, int depth) {
             }
             if (n.kind != Open)
                 throw ParseError{"expected '{' after " + child->type};
-            ParseBody(lex, *child, depth + 1);
+            counts.Object(child->type, false);
+            ParseBody(lex, *child, depth + 1, counts);
             node.children.push_back(std::move(child));
             break;
         }
@@ -611,8 +637,9 @@ private:
         size_t Triangles() const { return corners.size() - 2 * Count(); }
     };
 
-    // Reads a face count and the faces, with their corners below `vertexLimit`.
-    static FaceList ReadFaces(Values& v, DWORD vertexLimit) {
+    // Reads a face count and the faces, with their corners below `vertexLimit`;
+    // the mesh's own faces add their triangles to `triangles`.
+    static FaceList ReadFaces(Values& v, DWORD vertexLimit, size_t* triangles = nullptr) {
         DWORD faces = v.Count(2);
         FaceList out;
         out.start.reserve(size_t(faces) + 1);
@@ -624,6 +651,8 @@ private:
             DWORD corners = v.Count(1);
             if (corners < 3 || corners > kMaxCornersPerFace)
                 throw ParseError{"bad face corner count"};
+            if (triangles && (*triangles += corners - 2) > kMaxTriangles)
+                Counts::Refuse(kMaxTriangles, "triangles");
             for (DWORD k = 0; k < corners; ++k)
                 out.corners.push_back(v.Index(vertexLimit));
             out.start.push_back(static_cast<DWORD>(out.corners.size()));
@@ -641,7 +670,7 @@ private:
         m.positions.resize(verts);
         for (auto& p : m.positions)
             p = D3DXVECTOR3{v.F(), v.F(), v.F()};
-        const FaceList faces = ReadFaces(v, verts);
+        const FaceList faces = ReadFaces(v, verts, &m_triangles);
         if (faces.Count() == 0)
             throw ParseError{"mesh without faces"};
         // Each face becomes a fan of triangles; a face's first triangle is
@@ -914,6 +943,7 @@ private:
     Scene& m_scene;
     const Body& m_body;
     std::map<std::string, Material> m_materials;
+    size_t m_triangles = 0; // of every mesh so far
 };
 
 } // namespace
@@ -976,6 +1006,7 @@ std::string Expand(const char* p, const char* end) {
 }
 
 void ParseObjects(TokenSource& lex, Node& root) {
+    Counts counts;
     for (;;) {
         Token t = lex.Next();
         if (t.kind == End)
@@ -995,15 +1026,18 @@ void ParseObjects(TokenSource& lex, Node& root) {
         }
         if (n.kind != Open)
             throw ParseError{"expected '{' after " + child->type};
-        ParseBody(lex, *child, 1);
+        counts.Object(child->type, true);
+        ParseBody(lex, *child, 1, counts);
         root.children.push_back(std::move(child));
     }
 }
 
 } // namespace
 
-bool Parse(const char* data, size_t size, Scene& out, std::string& error) {
+bool Parse(const char* data, size_t size, Scene& out, std::string& error, bool* tooLarge) {
     out = Scene{};
+    if (tooLarge)
+        *tooLarge = false;
     if (size > kMaxFileBytes) {
         error = "file too large";
         return false;
@@ -1053,6 +1087,8 @@ bool Parse(const char* data, size_t size, Scene& out, std::string& error) {
             throw ParseError{"no frame or mesh in the file"};
     } catch (const ParseError& e) {
         error = e.text;
+        if (tooLarge)
+            *tooLarge = e.tooLarge;
         out = Scene{};
         return false;
     } catch (const std::bad_alloc&) {
@@ -1063,13 +1099,15 @@ bool Parse(const char* data, size_t size, Scene& out, std::string& error) {
     return true;
 }
 
-bool ParseFile(const std::string& path, Scene& out, std::string& error) {
+bool ParseFile(const std::string& path, Scene& out, std::string& error, bool* tooLarge) {
+    if (tooLarge)
+        *tooLarge = false;
     std::string bytes;
     if (!Platform::ReadFile(path, bytes, kMaxFileBytes)) {
         error = "cannot read " + path;
         return false;
     }
-    return Parse(bytes.data(), bytes.size(), out, error);
+    return Parse(bytes.data(), bytes.size(), out, error, tooLarge);
 }
 
 } // namespace XFile

@@ -389,6 +389,87 @@ TEST(XFileTest, BadFilesGiveAReason) {
     }
 }
 
+// Text of `count` copies of `item` after the header, with `before` and
+// `after` around them.
+std::string Repeated(const std::string& before, const std::string& item, size_t count, const std::string& after) {
+    std::string t = std::string(kHeader) + before;
+    t.reserve(t.size() + item.size() * count + after.size());
+    for (size_t i = 0; i < count; ++i)
+        t += item;
+    return t + after;
+}
+
+// `count` faces of `corners` corners on one ring of 64 vertices.
+std::string FanFaces(size_t count, int corners) {
+    std::string face = std::to_string(corners) + ";";
+    for (int k = 0; k < corners; ++k)
+        face += std::to_string(k) + (k + 1 == corners ? ";," : ",");
+    std::string t;
+    t.reserve(face.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        t += face;
+    return t;
+}
+
+std::string RingMesh(const std::string& faces, size_t faceCount) {
+    std::string t = "Mesh { 64;";
+    for (int k = 0; k < 64; ++k)
+        t += std::to_string(k % 8) + ";" + std::to_string(k / 8) + ";0;,";
+    return t + " " + std::to_string(faceCount) + "; " + faces + " }\n";
+}
+
+// Files that ask for more frames, meshes, data objects or triangles than a
+// model may have are refused as too large, with the limit; a file at each
+// limit is read. A mesh outside any frame is given a frame and counts as
+// one; triangles count after faces are split into fans, over all meshes.
+TEST(XFileTest, FilesAskingForMoreThanAModelMayHaveAreRefusedWithTheLimit) {
+    const std::string frames = "more than " + std::to_string(XFile::kMaxFrames) + " frames";
+    const std::string meshes = "more than " + std::to_string(XFile::kMaxMeshes) + " meshes";
+    const std::string triangles = "more than " + std::to_string(XFile::kMaxTriangles) + " triangles";
+    const std::string tiny = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+    // 62 triangles a face of 64 corners, then one face for the rest.
+    const size_t fans = XFile::kMaxTriangles / 62, rest = XFile::kMaxTriangles % 62;
+    const std::string atTriangleLimit =
+        RingMesh(FanFaces(fans, 64) + FanFaces(1, static_cast<int>(rest) + 2), fans + 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string refusal; // empty: read
+    } cases[] = {
+        {"sibling frames at the limit", Repeated("", "Frame a {}\n", XFile::kMaxFrames, ""), ""},
+        {"one sibling frame more", Repeated("", "Frame a {}\n", XFile::kMaxFrames + 1, ""), frames},
+        {"frames below one frame, one more", Repeated("Frame r {\n", "Frame a {}\n", XFile::kMaxFrames, "}\n"),
+         frames},
+        {"a mesh outside any frame after the most frames",
+         Repeated("", "Frame a {}\n", XFile::kMaxFrames, tiny), frames},
+        {"meshes in one frame at the limit", Repeated("Frame a {\n", tiny, XFile::kMaxMeshes, "}\n"), ""},
+        {"one mesh more", Repeated("Frame a {\n", tiny, XFile::kMaxMeshes + 1, "}\n"), meshes},
+        {"references one more than the data objects", Repeated("Frame a {\n", "{a}", XFile::kMaxDataObjects, "}\n"),
+         "more than " + std::to_string(XFile::kMaxDataObjects) + " data objects"},
+        {"triangles of fans at the limit", std::string(kHeader) + atTriangleLimit, ""},
+        {"one triangle more in a second mesh", std::string(kHeader) + atTriangleLimit + tiny, triangles},
+        {"one face of many corners more", std::string(kHeader) + RingMesh(FanFaces(fans + 1, 64), fans + 1),
+         triangles},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XFile::Scene s;
+        std::string err;
+        bool tooLarge = !c.refusal.empty();
+        EXPECT_EQ(XFile::Parse(c.text.data(), c.text.size(), s, err, &tooLarge), c.refusal.empty()) << err;
+        EXPECT_EQ(err, c.refusal);
+        EXPECT_EQ(tooLarge, !c.refusal.empty());
+        EXPECT_EQ(s.frames.empty(), !c.refusal.empty());
+    }
+    // A malformed file is not refused as too large.
+    XFile::Scene s;
+    std::string err;
+    bool tooLarge = true;
+    const std::string broken = std::string(kHeader) + "Frame A { Mesh { 3; 0;0;0;;";
+    EXPECT_FALSE(XFile::Parse(broken.data(), broken.size(), s, err, &tooLarge));
+    EXPECT_FALSE(tooLarge);
+}
+
 // ---------------------------------------------------------------------------
 // Hierarchy loading with a counting allocator.
 class CountingAllocator : public ID3DXAllocateHierarchy {
