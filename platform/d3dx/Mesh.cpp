@@ -598,22 +598,49 @@ HRESULT ID3DXMesh::OptimizeInplace(DWORD flags, const DWORD*, DWORD* adjacencyOu
     std::vector<BYTE> vertices(oldOf.size() * m_stride);
     for (size_t i = 0; i < oldOf.size(); ++i)
         std::memcpy(&vertices[i * m_stride], Vertex(oldOf[i]), m_stride);
-    std::vector<DWORD> indices(size_t(faces) * 3);
-    std::vector<DWORD> attributes(faces);
-    for (DWORD i = 0; i < faces; ++i) {
-        for (int k = 0; k < 3; ++k)
-            indices[size_t(i) * 3 + k] = newIndexOf[Index(size_t(order[i]) * 3 + k)];
-        attributes[i] = m_attributes[order[i]];
-    }
     m_vertices = std::move(vertices);
+    // The faces take their new places where they are, one cycle of the
+    // order at a time (new face i is old face order[i]), so a large mesh is
+    // not copied; then their corners take the new vertex numbers.
+    {
+        const size_t indexBytes = (m_options & D3DXMESH_32BIT) ? 4 : 2;
+        const size_t faceBytes = indexBytes * 3;
+        std::vector<bool> placed(faces, false);
+        BYTE held[12];
+        for (DWORD start = 0; start < faces; ++start) {
+            if (placed[start] || order[start] == start)
+                continue;
+            std::memcpy(held, &m_indices[size_t(start) * faceBytes], faceBytes);
+            const DWORD heldAttribute = m_attributes[start];
+            DWORD at = start;
+            for (;;) {
+                placed[at] = true;
+                const DWORD from = order[at];
+                if (from == start) {
+                    std::memcpy(&m_indices[size_t(at) * faceBytes], held, faceBytes);
+                    m_attributes[at] = heldAttribute;
+                    break;
+                }
+                std::memcpy(&m_indices[size_t(at) * faceBytes], &m_indices[size_t(from) * faceBytes], faceBytes);
+                m_attributes[at] = m_attributes[from];
+                at = from;
+            }
+        }
+    }
     m_vertexCount = static_cast<DWORD>(oldOf.size());
     if (m_vertexCount > 0xFFFF && !(m_options & D3DXMESH_32BIT)) {
+        // Never more vertices than before, and a mesh of more than 0xFFFF
+        // has 32-bit indices; kept for a mesh made otherwise.
+        std::vector<BYTE> wide(size_t(faces) * 12);
+        for (size_t i = 0, n = size_t(faces) * 3; i < n; ++i) {
+            const DWORD v = Index(i);
+            std::memcpy(&wide[i * 4], &v, 4);
+        }
+        m_indices = std::move(wide);
         m_options |= D3DXMESH_32BIT;
-        m_indices.assign(size_t(faces) * 12, 0);
     }
-    for (size_t i = 0; i < indices.size(); ++i)
-        SetIndex(i, indices[i]);
-    m_attributes = std::move(attributes);
+    for (size_t i = 0, n = size_t(faces) * 3; i < n; ++i)
+        SetIndex(i, newIndexOf[Index(i)]);
     m_attributeTable.clear();
     if (flags & D3DXMESHOPT_ATTRSORT) {
         for (DWORD f = 0; f < faces; ++f) {

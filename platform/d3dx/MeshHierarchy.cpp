@@ -91,12 +91,13 @@ private:
         if (FAILED(hr))
             return Fail("cannot build mesh '" + src.name + "'", hr);
         // The mesh holds the vertices and faces now: the file's copies go
-        // before the allocator makes its own.
-        src.positions = {};
-        src.normals = {};
-        src.texCoords = {};
-        src.triangles = {};
-        src.attributes = {};
+        // before the allocator makes its own (swapped out, as assigning an
+        // empty list would keep their storage).
+        std::vector<D3DXVECTOR3>().swap(src.positions);
+        std::vector<D3DXVECTOR3>().swap(src.normals);
+        std::vector<D3DXVECTOR2>().swap(src.texCoords);
+        std::vector<std::array<DWORD, 3>>().swap(src.triangles);
+        std::vector<DWORD>().swap(src.attributes);
         std::vector<DWORD> adjacency(size_t(mesh->GetNumFaces()) * 3);
         mesh->GenerateAdjacency(0, adjacency.data());
 

@@ -30,6 +30,12 @@ enum class ValueKind : uint8_t { Whole, Float, Text, Double, String };
 class PackedValues {
 public:
     size_t Size() const { return m_size; }
+    // Lets go of every value (once they have been read).
+    void Clear() {
+        std::vector<Chunk>().swap(m_chunks);
+        m_usedInLast = 0;
+        m_size = 0;
+    }
     void Push(ValueKind kind, uint32_t bits) {
         if (m_chunks.empty() || m_usedInLast == m_chunks.back().capacity) {
             const uint32_t capacity =
@@ -660,17 +666,24 @@ private:
         return out;
     }
 
-    Mesh ReadMesh(const Node& n) {
+    // The mesh's values, and those of its children, are let go of once read:
+    // the file's numbers are not held twice beside the mesh made of them.
+    Mesh ReadMesh(Node& n) {
         Mesh m;
         m.name = n.name;
-        Values v(n, m_body);
-        DWORD verts = v.Count(3);
-        if (verts == 0)
-            throw ParseError{"mesh without vertices"};
-        m.positions.resize(verts);
-        for (auto& p : m.positions)
-            p = D3DXVECTOR3{v.F(), v.F(), v.F()};
-        const FaceList faces = ReadFaces(v, verts, &m_triangles);
+        FaceList faces;
+        {
+            Values v(n, m_body);
+            DWORD verts = v.Count(3);
+            if (verts == 0)
+                throw ParseError{"mesh without vertices"};
+            m.positions.resize(verts);
+            for (auto& p : m.positions)
+                p = D3DXVECTOR3{v.F(), v.F(), v.F()};
+            faces = ReadFaces(v, verts, &m_triangles);
+        }
+        n.values.Clear();
+        const DWORD verts = static_cast<DWORD>(m.positions.size());
         if (faces.Count() == 0)
             throw ParseError{"mesh without faces"};
         // Each face becomes a fan of triangles; a face's first triangle is
@@ -758,6 +771,7 @@ private:
                 s.offset = sv.Matrix();
                 m.skin.push_back(std::move(s));
             }
+            c->values.Clear();
         }
         if (m.materials.empty())
             std::fill(m.attributes.begin(), m.attributes.end(), 0);

@@ -1,7 +1,10 @@
 // The DDS and ".x" readers, skinning and animation, without a GL context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -778,6 +781,62 @@ TEST(MeshTest, OptimizeSortsByAttributeAndCompacts) {
     EXPECT_EQ(t[1].FaceStart, 1u);
     EXPECT_EQ(t[1].FaceCount, 2u);
     m->Release();
+}
+
+// Faces move to their places by attribute (stable), each keeping its
+// corners' vertices and its attribute; unused vertices go. Random meshes of
+// 16- and 32-bit indices, every vertex at a place of its own.
+TEST(MeshTest, OptimizeMovesEveryFaceWholeToItsPlace) {
+    std::mt19937 random(1122);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const DWORD vertices = 3 + random() % 60, faces = 1 + random() % 200;
+        const bool wide = round % 2 == 1;
+        ID3DXMesh* m = nullptr;
+        ASSERT_EQ(D3DXCreateMeshFVF(faces, vertices, wide ? D3DXMESH_32BIT : 0, D3DFVF_XYZ, nullptr, &m), D3D_OK);
+        for (DWORD v = 0; v < vertices; ++v) {
+            const float p[3] = {static_cast<float>(v), 1.0f, 2.0f};
+            std::memcpy(m->Vertex(v), p, 12);
+        }
+        // The last vertices are left unused.
+        const DWORD used = vertices - random() % 3;
+        for (size_t i = 0; i < size_t(faces) * 3; ++i)
+            m->SetIndex(i, random() % used);
+        DWORD* attr = nullptr;
+        m->LockAttributeBuffer(0, &attr);
+        std::vector<DWORD> attributes(faces);
+        for (DWORD f = 0; f < faces; ++f)
+            attributes[f] = attr[f] = random() % 5;
+        m->UnlockAttributeBuffer();
+        std::vector<std::array<DWORD, 3>> corners(faces);
+        std::vector<bool> isUsed(vertices, false);
+        for (DWORD f = 0; f < faces; ++f)
+            for (int k = 0; k < 3; ++k) {
+                corners[f][k] = m->Index(size_t(f) * 3 + k); // the vertex's x is its old number
+                isUsed[corners[f][k]] = true;
+            }
+        std::vector<DWORD> remap(faces);
+        ASSERT_EQ(m->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr,
+                                     nullptr, remap.data(), nullptr),
+                  D3D_OK);
+        EXPECT_EQ(m->GetNumVertices(), static_cast<DWORD>(std::count(isUsed.begin(), isUsed.end(), true)));
+        m->LockAttributeBuffer(0, &attr);
+        for (DWORD f = 0; f < faces; ++f) {
+            const DWORD old = remap[f];
+            EXPECT_EQ(attr[f], attributes[old]) << f;
+            if (f > 0)
+                EXPECT_TRUE(attributes[remap[f - 1]] < attributes[old] ||
+                            (attributes[remap[f - 1]] == attributes[old] && remap[f - 1] < old))
+                    << f;
+            for (int k = 0; k < 3; ++k) {
+                float p[3];
+                std::memcpy(p, m->Vertex(m->Index(size_t(f) * 3 + k)), 12);
+                EXPECT_EQ(p[0], static_cast<float>(corners[old][k])) << f << " " << k;
+            }
+        }
+        m->UnlockAttributeBuffer();
+        m->Release();
+    }
 }
 
 } // namespace
