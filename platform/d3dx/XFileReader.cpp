@@ -21,7 +21,7 @@ namespace {
 // float holds exactly as the float's bits; any other number is kept as its
 // place in the file body and read again when it is used (numbers of text
 // meshes rarely fit a float exactly), so the value read is always the
-// file's. A string is kept as its index in the node's string list.
+// file's. A string is kept as its place in the node's string pool.
 enum class ValueKind : uint8_t { Whole, Float, Text, Double, String };
 
 // The values of one data object in file order. A mesh holds millions, so
@@ -83,21 +83,37 @@ private:
     size_t m_size = 0;
 };
 
-// A data object: `Type [name] { values... nested objects... {references} }`.
-// References are also kept as children with an empty type.
-struct Node {
-    std::string type;
-    std::string name;
-    PackedValues values;
-    std::vector<std::string> strings;
-    std::vector<std::unique_ptr<Node>> children;
-    std::vector<std::string> references;
-};
-
 struct ParseError {
     std::string text;
     // Refused for what it asks for, not for its form.
     bool tooLarge = false;
+};
+
+// A data object: `Type [name] { values... nested objects... {references} }`.
+// References are kept as children with an empty type, among the objects in
+// the file's order. The strings among the values are kept one after the
+// other in one pool, each as its length (four bytes) and its bytes, so a
+// file of many short strings costs a few bytes each.
+struct Node {
+    std::string type;
+    std::string name;
+    PackedValues values;
+    std::string strings;
+    std::vector<std::unique_ptr<Node>> children;
+
+    // A file's strings never come near 4 GB: the file is far smaller.
+    uint32_t AddString(const std::string& text) {
+        const auto place = static_cast<uint32_t>(strings.size());
+        const auto length = static_cast<uint32_t>(text.size());
+        strings.append(reinterpret_cast<const char*>(&length), 4);
+        strings += text;
+        return place;
+    }
+    std::string String(uint32_t place) const {
+        uint32_t length;
+        std::memcpy(&length, strings.data() + place, 4);
+        return strings.substr(place + 4, length);
+    }
 };
 
 // What a file holds so far, against the limits of XFileReader.h.
@@ -399,8 +415,7 @@ void ParseBody(TokenSource& lex, Node& node, int depth, Counts& counts) {
             node.values.Push(t.valueKind, t.bits);
             break;
         case String:
-            node.values.Push(ValueKind::String, static_cast<uint32_t>(node.strings.size()));
-            node.strings.push_back(std::move(t.text));
+            node.values.Push(ValueKind::String, node.AddString(t.text));
             break;
         case Guid:
             break;
@@ -416,13 +431,12 @@ void ParseBody(TokenSource& lex, Node& node, int depth, Counts& counts) {
                 else if (r.kind != Guid)
                     throw ParseError{"bad reference"};
             }
-            // Kept among the children too, so lists that mix references
-            // and objects keep the file's order.
+            // Kept among the children, so lists that mix references and
+            // objects keep the file's order.
             counts.Object({}, false);
             auto ref = std::make_unique<Node>();
-            ref->name = name;
+            ref->name = std::move(name);
             node.children.push_back(std::move(ref));
-            node.references.push_back(std::move(name));
             break;
         }
         case Ident: {
@@ -543,9 +557,9 @@ public:
     std::string Str() {
         if (Left() == 0 || m_at.Kind() != ValueKind::String)
             throw ParseError{"missing string in " + m_n.type};
-        const uint32_t index = m_at.Bits();
+        const uint32_t place = m_at.Bits();
         m_at.Next();
-        return m_n.strings[index];
+        return m_n.String(place);
     }
     D3DXMATRIX Matrix() {
         if (Left() < 16)
@@ -914,8 +928,12 @@ private:
             if (c->type != "Animation")
                 continue;
             Animation a;
-            if (!c->references.empty())
-                a.frame = c->references.front();
+            // The first reference names the frame; else a frame inside.
+            for (const auto& k : c->children)
+                if (k->type.empty()) {
+                    a.frame = k->name;
+                    break;
+                }
             for (const auto& k : c->children) {
                 if (k->type == "AnimationKey")
                     ReadKeys(*k, a);

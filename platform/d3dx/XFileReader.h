@@ -106,7 +106,7 @@ constexpr size_t kMaxFrames = 131072;
 constexpr size_t kMaxMeshes = 16384;
 // Data objects of any type, references included: each is kept while the
 // file is read.
-constexpr size_t kMaxDataObjects = 1u << 20;
+constexpr size_t kMaxDataObjects = 1u << 19;
 // Triangles of all meshes after faces are split into fans: more than a file
 // of the largest size can list as plain triangles; only faces of many
 // corners reach beyond it.
