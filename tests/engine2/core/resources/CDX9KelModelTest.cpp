@@ -182,15 +182,18 @@ TEST_F(Engine2ModelTest, AModelOfTheMostFramesIsSearchedToItsEnd) {
 }
 
 // A model file with one frame, mesh or triangle more than a model may have
-// is refused while it is read: the failure line, then one line with the
-// file and the limit; nothing is kept. A demo model loads after them, and a
-// file refused for its form gets no such line.
+// is refused while it is read with one error, the failure line; a note
+// beside it, not counted, gives the file and the limit. Nothing is kept. A
+// demo model loads after them, and a file refused for its form gets no such
+// note.
 TEST_F(Engine2ModelTest, ModelsAskingForMoreThanAModelMayHaveAreRefusedWithTheLimit) {
     const std::string dir = folder.string() + "/";
     for (const VornaTest::HostileModel& c : VornaTest::HostileModels()) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(c.write(folder / c.file));
+        const int errors = g_Log.GetErrorCount();
         EXPECT_EQ(res.CreateModel(dev.m_pDevice, dir.c_str(), c.file), nullptr);
+        EXPECT_EQ(g_Log.GetErrorCount(), errors + 1);
         const std::string log = Log();
         EXPECT_NE(log.find(std::string("X-file not load: ") + c.file + " from folder: " + dir + "\n"),
                   std::string::npos)
