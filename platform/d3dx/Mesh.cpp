@@ -1,6 +1,7 @@
 // ID3DXMesh: vertices, indices and attributes kept in memory; the device
 // buffers are filled from them when the mesh is drawn or asked for them.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -457,9 +458,16 @@ namespace {
 // The edges still waiting for a neighbour, at most one for each ordered pair
 // of vertices: an open-addressed table of edge numbers, each found again by
 // its pair (which the caller computes from the edge). Half full at most.
+// The hash takes a multiplier of its own each time, so no file can choose
+// pairs that all fall on one run of places.
 class WaitingEdges {
 public:
     static constexpr DWORD kNone = 0xFFFFFFFFu;
+
+    WaitingEdges() {
+        const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        m_multiplier = ((now ^ reinterpret_cast<uintptr_t>(this)) * 0x9E3779B97F4A7C15ull) | 1u;
+    }
 
     // The waiting edge of the pair (a, b), or kNone.
     template <class PairOf>
@@ -490,8 +498,8 @@ public:
     }
 
 private:
-    static size_t Hash(DWORD a, DWORD b) {
-        uint64_t h = (uint64_t(a) << 32 | b) * 0x9E3779B97F4A7C15ull;
+    size_t Hash(DWORD a, DWORD b) const {
+        const uint64_t h = (uint64_t(a) << 32 | b) * m_multiplier;
         return static_cast<size_t>(h ^ (h >> 29));
     }
     void Place(DWORD a, DWORD b, DWORD edge) {
@@ -504,6 +512,7 @@ private:
     std::vector<DWORD> m_slots;
     size_t m_mask = 0;
     size_t m_count = 0;
+    uint64_t m_multiplier;
 };
 
 } // namespace
