@@ -234,6 +234,21 @@ public:
             t.text = "...";
             return t;
         }
+        if (c >= '0' && c <= '9') {
+            // A whole number of up to nine digits, the most common value
+            // (face corners, counts), is its own value.
+            const char* q = m_p;
+            uint32_t v = 0;
+            while (q < m_end && q - m_p < 10 && *q >= '0' && *q <= '9')
+                v = v * 10 + static_cast<uint32_t>(*q++ - '0');
+            if (q - m_p < 10 && (q == m_end || (*q != '.' && *q != 'e' && *q != 'E' && !(*q >= '0' && *q <= '9')))) {
+                t.kind = Number;
+                t.valueKind = ValueKind::Whole;
+                t.bits = v;
+                m_p = q;
+                return t;
+            }
+        }
         if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
             double v = 0;
             const char* after = ReadTextNumber(m_p, m_end, v);
