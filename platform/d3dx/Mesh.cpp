@@ -1,7 +1,9 @@
 // ID3DXMesh: vertices, indices and attributes kept in memory; the device
 // buffers are filled from them when the mesh is drawn or asked for them.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -451,16 +453,80 @@ HRESULT ID3DXMesh::SetAttributeTable(const D3DXATTRIBUTERANGE* table, DWORD size
     return D3D_OK;
 }
 
+namespace {
+
+// The edges still waiting for a neighbour, at most one for each ordered pair
+// of vertices: an open-addressed table of edge numbers, each found again by
+// its pair (which the caller computes from the edge). Half full at most.
+// The hash takes a multiplier of its own each time, so no file can choose
+// pairs that all fall on one run of places.
+class WaitingEdges {
+public:
+    static constexpr DWORD kNone = 0xFFFFFFFFu;
+
+    WaitingEdges() {
+        const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        m_multiplier = ((now ^ reinterpret_cast<uintptr_t>(this)) * 0x9E3779B97F4A7C15ull) | 1u;
+    }
+
+    // The waiting edge of the pair (a, b), or kNone.
+    template <class PairOf>
+    DWORD Find(DWORD a, DWORD b, const PairOf& pairOf) const {
+        if (m_slots.empty())
+            return kNone;
+        for (size_t i = Hash(a, b) & m_mask;; i = (i + 1) & m_mask) {
+            const DWORD edge = m_slots[i];
+            if (edge == kNone || pairOf(edge) == std::make_pair(a, b))
+                return edge;
+        }
+    }
+    // Makes the edge the waiting one of its pair (a, b), which has none yet.
+    template <class PairOf>
+    void Add(DWORD a, DWORD b, DWORD edge, const PairOf& pairOf) {
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            std::vector<DWORD> old(std::max<size_t>(16, m_slots.size() * 2), kNone);
+            old.swap(m_slots);
+            m_mask = m_slots.size() - 1;
+            for (DWORD e : old)
+                if (e != kNone) {
+                    const auto [ea, eb] = pairOf(e);
+                    Place(ea, eb, e);
+                }
+        }
+        Place(a, b, edge);
+        ++m_count;
+    }
+
+private:
+    size_t Hash(DWORD a, DWORD b) const {
+        const uint64_t h = (uint64_t(a) << 32 | b) * m_multiplier;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    void Place(DWORD a, DWORD b, DWORD edge) {
+        size_t i = Hash(a, b) & m_mask;
+        while (m_slots[i] != kNone)
+            i = (i + 1) & m_mask;
+        m_slots[i] = edge;
+    }
+
+    std::vector<DWORD> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+    uint64_t m_multiplier;
+};
+
+} // namespace
+
 HRESULT ID3DXMesh::GenerateAdjacency(FLOAT, DWORD* adjacency) {
     if (!adjacency)
         return D3DERR_INVALIDCALL;
-    constexpr DWORD kNone = 0xFFFFFFFFu;
+    constexpr DWORD kNone = WaitingEdges::kNone;
     const DWORD faces = GetNumFaces();
     const size_t edges = size_t(faces) * 3;
     // Vertices at the same position share a representative (the first of
     // them), so split vertices (hard edges, seams) still connect their
     // faces. Found by sorting the vertices by position: a large mesh needs
-    // a few bytes per vertex and per edge, not a tree node.
+    // a few bytes per vertex, not a tree node.
     std::vector<DWORD> rep(m_vertexCount);
     {
         auto key = [this](DWORD v) {
@@ -478,58 +544,30 @@ HRESULT ID3DXMesh::GenerateAdjacency(FLOAT, DWORD* adjacency) {
             rep[v] = i > 0 && !(key(byPosition[i - 1]) < key(v)) ? rep[byPosition[i - 1]] : v;
         }
     }
-    // Edge e of face f (from corner e to the next) is edge f * 3 + e. Edges
-    // with the same pair of representatives form a group; each group knows
-    // the group of the reverse pair.
-    auto from = [&](size_t edge) { return rep[Index(edge)]; };
-    auto to = [&](size_t edge) { return rep[Index(edge - edge % 3 + (edge % 3 + 1) % 3)]; };
-    std::vector<DWORD> order(edges);
-    std::iota(order.begin(), order.end(), 0u);
-    auto pairLess = [&](DWORD x, DWORD y) {
-        return from(x) != from(y) ? from(x) < from(y) : to(x) < to(y);
+    // Edge e of face f (from corner e to the next) is edge f * 3 + e, and
+    // goes between the representatives of its two corners. Faces in order:
+    // an edge joins the edge that waits on the reverse pair if that one has
+    // no neighbour yet; an edge that joins none waits on its own pair, if it
+    // is the first of that pair to. So when more than two faces share an
+    // edge, the first two of each direction that meet are neighbours. The
+    // table holds one edge per pair at most, and each edge costs one look-up
+    // and at most one entry: the time grows with the edges, not with how
+    // many faces share one.
+    auto pairOf = [&](size_t edge) {
+        return std::make_pair(rep[Index(edge)], rep[Index(edge - edge % 3 + (edge % 3 + 1) % 3)]);
     };
-    std::sort(order.begin(), order.end(), [&](DWORD x, DWORD y) {
-        return pairLess(x, y) || (!pairLess(y, x) && x < y);
-    });
-    std::vector<DWORD> group(edges);
-    DWORD groups = 0;
-    for (size_t i = 0; i < edges; ++i) {
-        if (i > 0 && pairLess(order[i - 1], order[i]))
-            ++groups;
-        group[order[i]] = groups;
-    }
-    if (edges > 0)
-        ++groups;
-    std::vector<DWORD> reverse(groups, kNone);
-    for (size_t i = 0; i < edges; ++i) {
-        if (i > 0 && !pairLess(order[i - 1], order[i]))
-            continue; // not the first edge of its group
-        const DWORD edge = order[i];
-        const DWORD g = group[edge];
-        const DWORD a = from(edge), b = to(edge);
-        auto it = std::lower_bound(order.begin(), order.end(), std::make_pair(b, a),
-                                   [&](DWORD x, const std::pair<DWORD, DWORD>& k) {
-                                       return from(x) != k.first ? from(x) < k.first : to(x) < k.second;
-                                   });
-        if (it != order.end() && from(*it) == b && to(*it) == a)
-            reverse[g] = group[*it];
-    }
-    order = std::vector<DWORD>();
-    // Faces in order: an edge joins the first edge of the reverse pair that
-    // is still waiting for a neighbour; an edge that joins none waits, if it
-    // is the first of its pair to.
-    std::vector<DWORD> waiting(reverse.size(), kNone);
     std::fill(adjacency, adjacency + edges, kNone);
+    WaitingEdges waiting;
     for (size_t edge = 0; edge < edges; ++edge) {
-        const DWORD g = group[edge];
-        const DWORD r = reverse[g];
-        if (r != kNone && waiting[r] != kNone && adjacency[waiting[r]] == kNone) {
-            adjacency[waiting[r]] = static_cast<DWORD>(edge / 3);
-            adjacency[edge] = waiting[r] / 3;
+        const auto [a, b] = pairOf(edge);
+        const DWORD reverse = waiting.Find(b, a, pairOf);
+        if (reverse != kNone && adjacency[reverse] == kNone) {
+            adjacency[reverse] = static_cast<DWORD>(edge / 3);
+            adjacency[edge] = reverse / 3;
             continue;
         }
-        if (waiting[g] == kNone)
-            waiting[g] = static_cast<DWORD>(edge);
+        if (waiting.Find(a, b, pairOf) == kNone)
+            waiting.Add(a, b, static_cast<DWORD>(edge), pairOf);
     }
     return D3D_OK;
 }
@@ -569,22 +607,49 @@ HRESULT ID3DXMesh::OptimizeInplace(DWORD flags, const DWORD*, DWORD* adjacencyOu
     std::vector<BYTE> vertices(oldOf.size() * m_stride);
     for (size_t i = 0; i < oldOf.size(); ++i)
         std::memcpy(&vertices[i * m_stride], Vertex(oldOf[i]), m_stride);
-    std::vector<DWORD> indices(size_t(faces) * 3);
-    std::vector<DWORD> attributes(faces);
-    for (DWORD i = 0; i < faces; ++i) {
-        for (int k = 0; k < 3; ++k)
-            indices[size_t(i) * 3 + k] = newIndexOf[Index(size_t(order[i]) * 3 + k)];
-        attributes[i] = m_attributes[order[i]];
-    }
     m_vertices = std::move(vertices);
+    // The faces take their new places where they are, one cycle of the
+    // order at a time (new face i is old face order[i]), so a large mesh is
+    // not copied; then their corners take the new vertex numbers.
+    {
+        const size_t indexBytes = (m_options & D3DXMESH_32BIT) ? 4 : 2;
+        const size_t faceBytes = indexBytes * 3;
+        std::vector<bool> placed(faces, false);
+        BYTE held[12];
+        for (DWORD start = 0; start < faces; ++start) {
+            if (placed[start] || order[start] == start)
+                continue;
+            std::memcpy(held, &m_indices[size_t(start) * faceBytes], faceBytes);
+            const DWORD heldAttribute = m_attributes[start];
+            DWORD at = start;
+            for (;;) {
+                placed[at] = true;
+                const DWORD from = order[at];
+                if (from == start) {
+                    std::memcpy(&m_indices[size_t(at) * faceBytes], held, faceBytes);
+                    m_attributes[at] = heldAttribute;
+                    break;
+                }
+                std::memcpy(&m_indices[size_t(at) * faceBytes], &m_indices[size_t(from) * faceBytes], faceBytes);
+                m_attributes[at] = m_attributes[from];
+                at = from;
+            }
+        }
+    }
     m_vertexCount = static_cast<DWORD>(oldOf.size());
     if (m_vertexCount > 0xFFFF && !(m_options & D3DXMESH_32BIT)) {
+        // Never more vertices than before, and a mesh of more than 0xFFFF
+        // has 32-bit indices; kept for a mesh made otherwise.
+        std::vector<BYTE> wide(size_t(faces) * 12);
+        for (size_t i = 0, n = size_t(faces) * 3; i < n; ++i) {
+            const DWORD v = Index(i);
+            std::memcpy(&wide[i * 4], &v, 4);
+        }
+        m_indices = std::move(wide);
         m_options |= D3DXMESH_32BIT;
-        m_indices.assign(size_t(faces) * 12, 0);
     }
-    for (size_t i = 0; i < indices.size(); ++i)
-        SetIndex(i, indices[i]);
-    m_attributes = std::move(attributes);
+    for (size_t i = 0, n = size_t(faces) * 3; i < n; ++i)
+        SetIndex(i, newIndexOf[Index(i)]);
     m_attributeTable.clear();
     if (flags & D3DXMESHOPT_ATTRSORT) {
         for (DWORD f = 0; f < faces; ++f) {

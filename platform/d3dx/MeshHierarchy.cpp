@@ -11,6 +11,7 @@
 namespace {
 
 thread_local std::string t_meshError;
+thread_local std::string t_meshSizeRefusal;
 
 HRESULT Fail(const std::string& why, HRESULT hr = D3DXERR_INVALIDDATA) {
     t_meshError = why;
@@ -90,12 +91,13 @@ private:
         if (FAILED(hr))
             return Fail("cannot build mesh '" + src.name + "'", hr);
         // The mesh holds the vertices and faces now: the file's copies go
-        // before the allocator makes its own.
-        src.positions = {};
-        src.normals = {};
-        src.texCoords = {};
-        src.triangles = {};
-        src.attributes = {};
+        // before the allocator makes its own (swapped out, as assigning an
+        // empty list would keep their storage).
+        std::vector<D3DXVECTOR3>().swap(src.positions);
+        std::vector<D3DXVECTOR3>().swap(src.normals);
+        std::vector<D3DXVECTOR2>().swap(src.texCoords);
+        std::vector<std::array<DWORD, 3>>().swap(src.triangles);
+        std::vector<DWORD>().swap(src.attributes);
         std::vector<DWORD> adjacency(size_t(mesh->GetNumFaces()) * 3);
         mesh->GenerateAdjacency(0, adjacency.data());
 
@@ -200,6 +202,8 @@ HRESULT LoadScene(XFile::Scene& scene, DWORD meshOptions, IDirect3DDevice9* devi
 
 const char* D3DXGetLastMeshError() { return t_meshError.c_str(); }
 
+const char* D3DXGetLastMeshSizeRefusal() { return t_meshSizeRefusal.c_str(); }
+
 HRESULT D3DXLoadMeshHierarchyFromXInMemory(const void* memory, DWORD sizeOfMemory, DWORD meshOptions,
                                            IDirect3DDevice9* device, ID3DXAllocateHierarchy* alloc,
                                            ID3DXLoadUserData*, D3DXFRAME** frameHierarchy,
@@ -208,12 +212,17 @@ HRESULT D3DXLoadMeshHierarchyFromXInMemory(const void* memory, DWORD sizeOfMemor
         *frameHierarchy = nullptr;
     if (animController)
         *animController = nullptr;
+    t_meshSizeRefusal.clear();
     if (!memory || !alloc || !frameHierarchy)
         return Fail("invalid call", D3DERR_INVALIDCALL);
     XFile::Scene scene;
     std::string error;
-    if (!XFile::Parse(static_cast<const char*>(memory), sizeOfMemory, scene, error))
+    bool tooLarge = false;
+    if (!XFile::Parse(static_cast<const char*>(memory), sizeOfMemory, scene, error, &tooLarge)) {
+        if (tooLarge)
+            t_meshSizeRefusal = error;
         return Fail(error);
+    }
     t_meshError.clear();
     return LoadScene(scene, meshOptions, device, alloc, frameHierarchy, animController);
 }
@@ -225,13 +234,18 @@ HRESULT D3DXLoadMeshHierarchyFromXA(LPCSTR filename, DWORD meshOptions, IDirect3
         *frameHierarchy = nullptr;
     if (animController)
         *animController = nullptr;
+    t_meshSizeRefusal.clear();
     if (!filename || !alloc || !frameHierarchy)
         return Fail("invalid call", D3DERR_INVALIDCALL);
     XFile::Scene scene;
     std::string error;
-    if (!XFile::ParseFile(filename, scene, error))
+    bool tooLarge = false;
+    if (!XFile::ParseFile(filename, scene, error, &tooLarge)) {
+        if (tooLarge)
+            t_meshSizeRefusal = std::string(filename) + ": " + error;
         return Fail(std::string(filename) + ": " + error, Platform::FileExists(filename) ? D3DXERR_INVALIDDATA
                                                                                         : D3DERR_NOTFOUND);
+    }
     t_meshError.clear();
     return LoadScene(scene, meshOptions, device, alloc, frameHierarchy, animController);
 }

@@ -21,7 +21,7 @@ namespace {
 // float holds exactly as the float's bits; any other number is kept as its
 // place in the file body and read again when it is used (numbers of text
 // meshes rarely fit a float exactly), so the value read is always the
-// file's. A string is kept as its index in the node's string list.
+// file's. A string is kept as its place in the node's string pool.
 enum class ValueKind : uint8_t { Whole, Float, Text, Double, String };
 
 // The values of one data object in file order. A mesh holds millions, so
@@ -30,6 +30,12 @@ enum class ValueKind : uint8_t { Whole, Float, Text, Double, String };
 class PackedValues {
 public:
     size_t Size() const { return m_size; }
+    // Lets go of every value (once they have been read).
+    void Clear() {
+        std::vector<Chunk>().swap(m_chunks);
+        m_usedInLast = 0;
+        m_size = 0;
+    }
     void Push(ValueKind kind, uint32_t bits) {
         if (m_chunks.empty() || m_usedInLast == m_chunks.back().capacity) {
             const uint32_t capacity =
@@ -77,19 +83,59 @@ private:
     size_t m_size = 0;
 };
 
+struct ParseError {
+    std::string text;
+    // Refused for what it asks for, not for its form.
+    bool tooLarge = false;
+};
+
 // A data object: `Type [name] { values... nested objects... {references} }`.
-// References are also kept as children with an empty type.
+// References are kept as children with an empty type, among the objects in
+// the file's order. The strings among the values are kept one after the
+// other in one pool, each as its length (four bytes) and its bytes, so a
+// file of many short strings costs a few bytes each.
 struct Node {
     std::string type;
     std::string name;
     PackedValues values;
-    std::vector<std::string> strings;
+    std::string strings;
     std::vector<std::unique_ptr<Node>> children;
-    std::vector<std::string> references;
+
+    // A file's strings never come near 4 GB: the file is far smaller.
+    uint32_t AddString(const std::string& text) {
+        const auto place = static_cast<uint32_t>(strings.size());
+        const auto length = static_cast<uint32_t>(text.size());
+        strings.append(reinterpret_cast<const char*>(&length), 4);
+        strings += text;
+        return place;
+    }
+    std::string String(uint32_t place) const {
+        uint32_t length;
+        std::memcpy(&length, strings.data() + place, 4);
+        return strings.substr(place + 4, length);
+    }
 };
 
-struct ParseError {
-    std::string text;
+// What a file holds so far, against the limits of XFileReader.h.
+struct Counts {
+    size_t objects = 0;
+    size_t frames = 0;
+    size_t meshes = 0;
+
+    // Counts a data object (a reference too) of that type; a mesh outside
+    // any frame is given a frame of its own.
+    void Object(const std::string& type, bool topLevel) {
+        if (++objects > kMaxDataObjects)
+            Refuse(kMaxDataObjects, "data objects");
+        const bool mesh = type == "Mesh";
+        if (mesh && ++meshes > kMaxMeshes)
+            Refuse(kMaxMeshes, "meshes");
+        if ((type == "Frame" || (mesh && topLevel)) && ++frames > kMaxFrames)
+            Refuse(kMaxFrames, "frames");
+    }
+    [[noreturn]] static void Refuse(size_t limit, const char* what) {
+        throw ParseError{"more than " + std::to_string(limit) + " " + what, true};
+    }
 };
 
 enum Kind { End, Ident, Number, String, Open, Close, Guid, OpenBracket, CloseBracket, Other };
@@ -187,6 +233,21 @@ public:
             t.kind = Other;
             t.text = "...";
             return t;
+        }
+        if (c >= '0' && c <= '9') {
+            // A whole number of up to nine digits, the most common value
+            // (face corners, counts), is its own value.
+            const char* q = m_p;
+            uint32_t v = 0;
+            while (q < m_end && q - m_p < 10 && *q >= '0' && *q <= '9')
+                v = v * 10 + static_cast<uint32_t>(*q++ - '0');
+            if (q - m_p < 10 && (q == m_end || (*q != '.' && *q != 'e' && *q != 'E' && !(*q >= '0' && *q <= '9')))) {
+                t.kind = Number;
+                t.valueKind = ValueKind::Whole;
+                t.bits = v;
+                m_p = q;
+                return t;
+            }
         }
         if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
             double v = 0;
@@ -355,7 +416,7 @@ private:
 };
 
 // Reads the body after '{' up to and including the matching '}'.
-void ParseBody(TokenSource& lex, Node& node, int depth) {
+void ParseBody(TokenSource& lex, Node& node, int depth, Counts& counts) {
     if (depth > kMaxNesting)
         throw ParseError{"nesting too deep"};
     for (;;) {
@@ -369,8 +430,7 @@ void ParseBody(TokenSource& lex, Node& node, int depth) {
             node.values.Push(t.valueKind, t.bits);
             break;
         case String:
-            node.values.Push(ValueKind::String, static_cast<uint32_t>(node.strings.size()));
-            node.strings.push_back(std::move(t.text));
+            node.values.Push(ValueKind::String, node.AddString(t.text));
             break;
         case Guid:
             break;
@@ -386,12 +446,12 @@ void ParseBody(TokenSource& lex, Node& node, int depth) {
                 else if (r.kind != Guid)
                     throw ParseError{"bad reference"};
             }
-            // Kept among the children too, so lists that mix references
-            // and objects keep the file's order.
+            // Kept among the children, so lists that mix references and
+            // objects keep the file's order.
+            counts.Object({}, false);
             auto ref = std::make_unique<Node>();
-            ref->name = name;
+            ref->name = std::move(name);
             node.children.push_back(std::move(ref));
-            node.references.push_back(std::move(name));
             break;
         }
         case Ident: {
@@ -404,7 +464,8 @@ void ParseBody(TokenSource& lex, Node& node, int depth) {
             }
             if (n.kind != Open)
                 throw ParseError{"expected '{' after " + child->type};
-            ParseBody(lex, *child, depth + 1);
+            counts.Object(child->type, false);
+            ParseBody(lex, *child, depth + 1, counts);
             node.children.push_back(std::move(child));
             break;
         }
@@ -511,9 +572,9 @@ public:
     std::string Str() {
         if (Left() == 0 || m_at.Kind() != ValueKind::String)
             throw ParseError{"missing string in " + m_n.type};
-        const uint32_t index = m_at.Bits();
+        const uint32_t place = m_at.Bits();
         m_at.Next();
-        return m_n.strings[index];
+        return m_n.String(place);
     }
     D3DXMATRIX Matrix() {
         if (Left() < 16)
@@ -611,8 +672,9 @@ private:
         size_t Triangles() const { return corners.size() - 2 * Count(); }
     };
 
-    // Reads a face count and the faces, with their corners below `vertexLimit`.
-    static FaceList ReadFaces(Values& v, DWORD vertexLimit) {
+    // Reads a face count and the faces, with their corners below `vertexLimit`;
+    // the mesh's own faces add their triangles to `triangles`.
+    static FaceList ReadFaces(Values& v, DWORD vertexLimit, size_t* triangles = nullptr) {
         DWORD faces = v.Count(2);
         FaceList out;
         out.start.reserve(size_t(faces) + 1);
@@ -624,6 +686,8 @@ private:
             DWORD corners = v.Count(1);
             if (corners < 3 || corners > kMaxCornersPerFace)
                 throw ParseError{"bad face corner count"};
+            if (triangles && (*triangles += corners - 2) > kMaxTriangles)
+                Counts::Refuse(kMaxTriangles, "triangles");
             for (DWORD k = 0; k < corners; ++k)
                 out.corners.push_back(v.Index(vertexLimit));
             out.start.push_back(static_cast<DWORD>(out.corners.size()));
@@ -631,17 +695,24 @@ private:
         return out;
     }
 
-    Mesh ReadMesh(const Node& n) {
+    // The mesh's values, and those of its children, are let go of once read:
+    // the file's numbers are not held twice beside the mesh made of them.
+    Mesh ReadMesh(Node& n) {
         Mesh m;
         m.name = n.name;
-        Values v(n, m_body);
-        DWORD verts = v.Count(3);
-        if (verts == 0)
-            throw ParseError{"mesh without vertices"};
-        m.positions.resize(verts);
-        for (auto& p : m.positions)
-            p = D3DXVECTOR3{v.F(), v.F(), v.F()};
-        const FaceList faces = ReadFaces(v, verts);
+        FaceList faces;
+        {
+            Values v(n, m_body);
+            DWORD verts = v.Count(3);
+            if (verts == 0)
+                throw ParseError{"mesh without vertices"};
+            m.positions.resize(verts);
+            for (auto& p : m.positions)
+                p = D3DXVECTOR3{v.F(), v.F(), v.F()};
+            faces = ReadFaces(v, verts, &m_triangles);
+        }
+        n.values.Clear();
+        const DWORD verts = static_cast<DWORD>(m.positions.size());
         if (faces.Count() == 0)
             throw ParseError{"mesh without faces"};
         // Each face becomes a fan of triangles; a face's first triangle is
@@ -729,6 +800,7 @@ private:
                 s.offset = sv.Matrix();
                 m.skin.push_back(std::move(s));
             }
+            c->values.Clear();
         }
         if (m.materials.empty())
             std::fill(m.attributes.begin(), m.attributes.end(), 0);
@@ -871,8 +943,12 @@ private:
             if (c->type != "Animation")
                 continue;
             Animation a;
-            if (!c->references.empty())
-                a.frame = c->references.front();
+            // The first reference names the frame; else a frame inside.
+            for (const auto& k : c->children)
+                if (k->type.empty()) {
+                    a.frame = k->name;
+                    break;
+                }
             for (const auto& k : c->children) {
                 if (k->type == "AnimationKey")
                     ReadKeys(*k, a);
@@ -914,6 +990,7 @@ private:
     Scene& m_scene;
     const Body& m_body;
     std::map<std::string, Material> m_materials;
+    size_t m_triangles = 0; // of every mesh so far
 };
 
 } // namespace
@@ -976,6 +1053,7 @@ std::string Expand(const char* p, const char* end) {
 }
 
 void ParseObjects(TokenSource& lex, Node& root) {
+    Counts counts;
     for (;;) {
         Token t = lex.Next();
         if (t.kind == End)
@@ -995,15 +1073,18 @@ void ParseObjects(TokenSource& lex, Node& root) {
         }
         if (n.kind != Open)
             throw ParseError{"expected '{' after " + child->type};
-        ParseBody(lex, *child, 1);
+        counts.Object(child->type, true);
+        ParseBody(lex, *child, 1, counts);
         root.children.push_back(std::move(child));
     }
 }
 
 } // namespace
 
-bool Parse(const char* data, size_t size, Scene& out, std::string& error) {
+bool Parse(const char* data, size_t size, Scene& out, std::string& error, bool* tooLarge) {
     out = Scene{};
+    if (tooLarge)
+        *tooLarge = false;
     if (size > kMaxFileBytes) {
         error = "file too large";
         return false;
@@ -1053,6 +1134,8 @@ bool Parse(const char* data, size_t size, Scene& out, std::string& error) {
             throw ParseError{"no frame or mesh in the file"};
     } catch (const ParseError& e) {
         error = e.text;
+        if (tooLarge)
+            *tooLarge = e.tooLarge;
         out = Scene{};
         return false;
     } catch (const std::bad_alloc&) {
@@ -1063,13 +1146,15 @@ bool Parse(const char* data, size_t size, Scene& out, std::string& error) {
     return true;
 }
 
-bool ParseFile(const std::string& path, Scene& out, std::string& error) {
+bool ParseFile(const std::string& path, Scene& out, std::string& error, bool* tooLarge) {
+    if (tooLarge)
+        *tooLarge = false;
     std::string bytes;
     if (!Platform::ReadFile(path, bytes, kMaxFileBytes)) {
         error = "cannot read " + path;
         return false;
     }
-    return Parse(bytes.data(), bytes.size(), out, error);
+    return Parse(bytes.data(), bytes.size(), out, error, tooLarge);
 }
 
 } // namespace XFile

@@ -98,8 +98,23 @@ struct Scene {
 constexpr size_t kMaxFileBytes = 32u << 20;
 constexpr int kMaxNesting = 64;
 constexpr size_t kMaxCornersPerFace = 64;
+// Every frame costs each model of the file a record of its own: room for a
+// skin's every bone (65,535 at most) and as many other frames. A mesh
+// outside any frame counts as a frame. The demo models have a few dozen.
+constexpr size_t kMaxFrames = 131072;
+// Every mesh becomes a mesh container of its own, drawn on its own.
+constexpr size_t kMaxMeshes = 16384;
+// Data objects of any type, references included: each is kept while the
+// file is read.
+constexpr size_t kMaxDataObjects = 1u << 19;
+// Triangles of all meshes after faces are split into fans: more than a file
+// of the largest size can list as plain triangles; only faces of many
+// corners reach beyond it.
+constexpr size_t kMaxTriangles = 1u << 22;
 
-bool Parse(const char* data, size_t size, Scene& out, std::string& error);
-bool ParseFile(const std::string& path, Scene& out, std::string& error);
+// `tooLarge` (when given) tells whether a refused file asked for more than
+// one of these limits allow, as against being malformed.
+bool Parse(const char* data, size_t size, Scene& out, std::string& error, bool* tooLarge = nullptr);
+bool ParseFile(const std::string& path, Scene& out, std::string& error, bool* tooLarge = nullptr);
 
 } // namespace XFile

@@ -500,6 +500,11 @@ HRESULT D3DXLoadMeshHierarchyFromXInMemory(const void* memory, DWORD sizeOfMemor
                                            ID3DXLoadUserData* userDataLoader, D3DXFRAME** frameHierarchy,
                                            ID3DXAnimationController** animController);
 const char* D3DXGetLastMeshError();
+// When the last hierarchy load of this thread refused the file for what it
+// asks for (more frames, meshes, data objects or triangles than a model may
+// have), the file and the limit ("FILE: more than 131072 frames"; the limit
+// alone for a load from memory); "" otherwise.
+const char* D3DXGetLastMeshSizeRefusal();
 
 // ---------------------------------------------------------------------------
 // Font and sprite.

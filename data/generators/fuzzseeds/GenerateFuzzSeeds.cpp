@@ -1,7 +1,10 @@
 // Writes seed files for the fuzz targets, one folder per target:
 //   fuzz_xfile/        the sample scene as text, binary (32- and 64-bit
-//                      floats), compressed text and compressed binary, and
-//                      a hard-edged cube
+//                      floats), compressed text and compressed binary, a
+//                      hard-edged cube, and small versions of hand-made
+//                      models that ask for much: many sibling frames, many
+//                      triangles over three vertices, many faces of 16
+//                      corners over the same 16 vertices
 //   fuzz_dds/          a top-down BMP and a DDS file with the DX10 header
 //   fuzz_cursor_file/  a 2 x 2 cursor at 32 bits per pixel
 //   fuzz_bitmap_font/  a font spread over two pages
@@ -100,6 +103,28 @@ const char* kTwoPageFont =
     "    <char id=\"67\" x=\"1\" y=\"1\" width=\"9\" height=\"12\" xoffset=\"0\" yoffset=\"3\" xadvance=\"10\" page=\"1\"/>\n"
     "  </chars>\n</font>\n";
 
+// `count` sibling frames `Frame a {}`.
+std::string SiblingFrames(int count) {
+    std::string t = "xof 0303txt 0032\n";
+    for (int i = 0; i < count; ++i) t += "Frame a {}\n";
+    return t;
+}
+
+// One mesh of `faces` faces, each of `corners` corners on the same ring of
+// `corners` vertices.
+std::string RepeatedFaces(int faces, int corners) {
+    std::string t = "xof 0303txt 0032\nMesh {\n" + std::to_string(corners) + ";\n";
+    for (int i = 0; i < corners; ++i)
+        t += std::to_string(i % 4) + ";" + std::to_string(i / 4) + ";0;" + (i + 1 == corners ? ";\n" : ",\n");
+    t += std::to_string(faces) + ";\n";
+    for (int f = 0; f < faces; ++f) {
+        t += std::to_string(corners) + ";";
+        for (int i = 0; i < corners; ++i) t += std::to_string(i) + (i + 1 == corners ? ";" : ",");
+        t += f + 1 == faces ? ";\n" : ",\n";
+    }
+    return t + "}\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +141,9 @@ int main(int argc, char** argv) {
               Write(x / "scene_tzip.x", XFileWriter::Compress(XFileWriter::SampleScene(Form::Text), 1024)) &&
               Write(x / "scene_bzip.x", XFileWriter::Compress(XFileWriter::SampleScene(Form::Binary32))) &&
               Write(x / "cube_binary32.x", XFileWriter::HardEdgeCube(Form::Binary32)) &&
+              Write(x / "sibling_frames.x", SiblingFrames(300)) &&
+              Write(x / "faces_over_three_vertices.x", RepeatedFaces(200, 3)) &&
+              Write(x / "fan_faces.x", RepeatedFaces(50, 16)) &&
               Write(out / "fuzz_dds" / "topdown.bmp", TopDownBmp()) &&
               Write(out / "fuzz_dds" / "dx10.dds", Dx10Dds()) &&
               Write(out / "fuzz_cursor_file" / "small.cur", Cursor()) &&

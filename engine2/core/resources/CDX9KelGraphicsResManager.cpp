@@ -327,6 +327,11 @@ CDX9KelModel* CDX9KelGraphicsResManager::CreateModel(IDirect3DDevice9* device, c
     if (!model) return nullptr;
     if (FAILED(model->LoadFromFile(this, device, folder, fileName))) {
         g_Log.Write(LOG_ERROR, "X-file not load: %s from folder: %s\n", fileName, folder);
+        // A file that asks for more frames, meshes, data objects or triangles
+        // than a model may have: a note beside the error says which file and
+        // which limit.
+        if (*D3DXGetLastMeshSizeRefusal())
+            g_Log.Write(LOG_INFO, "X-file too large: %s\n", D3DXGetLastMeshSizeRefusal());
         ReleaseModelResources(model);
         delete model;
         return nullptr;

@@ -162,10 +162,9 @@ HRESULT CAllocateHierarchy::CreateMeshContainer(LPCSTR name, const D3DXMESHDATA*
         return fail(hr);
     SafeReleaseCom(c->MeshData.pMesh);
     c->MeshData.pMesh = cloned;
-    std::vector<DWORD> adjacency(size_t(cloned->GetNumFaces()) * 3);
-    cloned->GenerateAdjacency(0, adjacency.data());
+    // The tangent frame and the optimisation take the container's adjacency.
     hr = D3DXComputeTangentFrameEx(cloned, D3DDECLUSAGE_TEXCOORD, 0, D3DDECLUSAGE_TANGENT, 0, D3DDECLUSAGE_BINORMAL, 0,
-                                   D3DDECLUSAGE_NORMAL, 0, 0, adjacency.data(), -1.01f, -0.01f, -1.01f, nullptr,
+                                   D3DDECLUSAGE_NORMAL, 0, 0, c->pAdjacency, -1.01f, -0.01f, -1.01f, nullptr,
                                    nullptr);
     if (FAILED(hr))
         return fail(hr);
@@ -173,7 +172,7 @@ HRESULT CAllocateHierarchy::CreateMeshContainer(LPCSTR name, const D3DXMESHDATA*
         // The skinned mesh is already ordered by bone combination; sorting
         // it again would break the combination table's face ranges.
         hr = cloned->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
-                                     adjacency.data(), nullptr, nullptr, nullptr);
+                                     c->pAdjacency, nullptr, nullptr, nullptr);
         if (FAILED(hr))
             return fail(hr);
     }

@@ -207,8 +207,17 @@ bool CDX9KelCollisionModel::CreateFromTriangles(const D3DXVECTOR3* pPositions, c
     const float smallest = std::min({m_fWidth, m_fHeight, m_fLength});
     const float largest = std::max({m_fWidth, m_fHeight, m_fLength});
     m_fCellSize = std::max(2.0f * smallest, largest / 64.0f);
+    std::vector<unsigned> faces, vertices;
+    for (unsigned f = 0; f < faceCount; ++f)
+        if (FaceMeetsBox(m_stdvFaces[f], m_vMin, m_vMax)) faces.push_back(f);
+    for (unsigned v = 0; v < vertexCount; ++v)
+        if (IsPointInBox(&m_stdvVertices[v].vPosition, &m_vMin, &m_vMax)) vertices.push_back(v);
     m_pRoot = new NODE;
-    Build(m_pRoot, m_vMin, m_vMax, 0);
+    std::size_t faceCopies = 0;
+    if (!Build(m_pRoot, m_vMin, m_vMax, 0, faces, vertices, &faceCopies)) {
+        Release();
+        return false;
+    }
     return true;
 }
 
@@ -245,7 +254,9 @@ void CDX9KelCollisionModel::BuildOutline() {
     m_stdvOutline = std::move(hull);
 }
 
-void CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth) {
+bool CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth,
+                                  const std::vector<unsigned>& faces, const std::vector<unsigned>& vertices,
+                                  std::size_t* pFaceCopies) {
     node->vCentre = vMin + (vMax - vMin) * 0.5f;
     node->fRadius = GetDistance(&node->vCentre, &vMax);
     node->vMin = vMin;
@@ -275,23 +286,37 @@ void CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3D
             if (!exists) continue;
             const D3DXVECTOR3 bmin(cmin), bmax(cmax);
             if (bmin == vMin && bmax == vMax) continue;
+            // A child's box lies in its parent's, so what meets the child's
+            // box is among what meets the parent's: each child looks only at
+            // those, in the same order.
+            std::vector<unsigned> childFaces, childVertices;
+            for (unsigned f : faces)
+                if (FaceMeetsBox(m_stdvFaces[f], bmin, bmax)) childFaces.push_back(f);
+            for (unsigned v : vertices)
+                if (IsPointInBox(&m_stdvVertices[v].vPosition, &bmin, &bmax)) childVertices.push_back(v);
             node->apChildren[o] = new NODE;
-            Build(node->apChildren[o], bmin, bmax, depth + 1);
             anyChild = true;
+            if (!Build(node->apChildren[o], bmin, bmax, depth + 1, childFaces, childVertices, pFaceCopies))
+                return false;
         }
     }
-    if (anyChild) return;
+    if (anyChild) return true;
 
     ++m_uLeafCount;
-    for (const VERTEX& v : m_stdvVertices)
-        if (IsPointInBox(&v.vPosition, &vMin, &vMax)) node->stdvVertices.push_back(v);
-    // A face belongs to every leaf its box meets, so a large face that
-    // crosses a leaf without a corner in it is still found there.
+    // The leaf holds every vertex inside its box (bounds included) and every
+    // face its box meets, so a large face that crosses a leaf without a
+    // corner in it is still found there. Faces that meet many leaves are
+    // copied into each: past kMaxFaceCopies in all the mesh is refused.
+    *pFaceCopies += faces.size();
+    if (*pFaceCopies > kMaxFaceCopies) return false;
+    node->stdvVertices.reserve(vertices.size());
+    for (unsigned v : vertices) node->stdvVertices.push_back(m_stdvVertices[v]);
     const float reach = std::sqrt(kTouchSquared);
     node->vFaceMin = D3DXVECTOR3(kBoxStart, kBoxStart, kBoxStart);
     node->vFaceMax = D3DXVECTOR3(-kBoxStart, -kBoxStart, -kBoxStart);
-    for (const FACE& f : m_stdvFaces) {
-        if (!FaceMeetsBox(f, vMin, vMax)) continue;
+    node->stdvFaces.reserve(faces.size());
+    for (unsigned i : faces) {
+        const FACE& f = m_stdvFaces[i];
         node->stdvFaces.push_back(f);
         for (const D3DXVECTOR3& c : f.avCorners) {
             D3DXVec3Minimize(&node->vFaceMin, &node->vFaceMin, &c);
@@ -300,6 +325,7 @@ void CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3D
     }
     node->vFaceMin -= D3DXVECTOR3(reach, reach, reach);
     node->vFaceMax += D3DXVECTOR3(reach, reach, reach);
+    return true;
 }
 
 void CDX9KelCollisionModel::Walk(const NODE* a, const CDX9KelCollisionModel& other, const NODE* b,

@@ -7,6 +7,7 @@
 
 class ID3DXMesh;
 
+#include <cstddef>
 #include <vector>
 
 namespace Vorna3D {
@@ -26,6 +27,11 @@ class CDX9KelCollisionModel {
 public:
     // The largest mesh accepted (vertices and faces each).
     static constexpr unsigned kMaxElements = 1u << 20;
+    // The most faces the octree's leaves may hold together: a face is copied
+    // into every leaf its box meets, so faces that each span many leaves
+    // (the same large triangle listed again and again) would cost the leaf
+    // count times the mesh.
+    static constexpr std::size_t kMaxFaceCopies = 2u * kMaxElements;
     // The octree never goes deeper than this, whatever the mesh.
     static constexpr int kMaxDepth = 8;
     // An intersection point given in the other model's frame carries this mark.
@@ -71,7 +77,9 @@ public:
     // triangle list of indices, each position first transformed by the local
     // matrix of the collision source (null = identity). False, with the model
     // left empty, for no vertices, no faces, an index out of range, a
-    // position that is not finite, or more than kMaxElements of either.
+    // position that is not finite, more than kMaxElements of either, or
+    // faces that the octree's leaves would hold more than kMaxFaceCopies
+    // times in all.
     bool CreateFromTriangles(const D3DXVECTOR3* pPositions, const D3DXVECTOR3* pNormals, unsigned vertexCount,
                              const unsigned* pIndices, unsigned faceCount, const D3DXMATRIX* pLocal);
     // Copies a mesh: cloned into system memory as position + normal, its
@@ -114,7 +122,11 @@ public:
 
 private:
     void BuildOutline();
-    void Build(NODE* pNode, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth);
+    // Builds the node over its box from the faces and vertices (indices, in
+    // order) that meet it; false once the leaves hold more than
+    // kMaxFaceCopies faces.
+    bool Build(NODE* pNode, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth,
+               const std::vector<unsigned>& faces, const std::vector<unsigned>& vertices, std::size_t* pFaceCopies);
     void Walk(const NODE* a, const CDX9KelCollisionModel& other, const NODE* b, const D3DXMATRIX& otherToThis,
               const D3DXMATRIX& thisToOther, std::vector<D3DXVECTOR4>* pPoints, bool* pFound) const;
 

@@ -13,10 +13,15 @@ public:
         return S_OK;
     }
     HRESULT CreateMeshContainer(LPCSTR, const D3DXMESHDATA* d, const D3DXMATERIAL*, const D3DXEFFECTINSTANCE*,
-                                DWORD, const DWORD*, ID3DXSkinInfo* skin, D3DXMESHCONTAINER** c) override {
+                                DWORD, const DWORD* adjacency, ID3DXSkinInfo* skin, D3DXMESHCONTAINER** c) override {
         *c = new D3DXMESHCONTAINER{};
         (*c)->MeshData = *d;
         d->pMesh->AddRef();
+        if (!skin) {
+            // The engines' optimisation on whatever faces the file holds.
+            d->pMesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, adjacency,
+                                      nullptr, nullptr, nullptr);
+        }
         if (skin) {
             // Exercise the palette conversion on whatever the file holds.
             DWORD infl = 0, combos = 0;

@@ -1,7 +1,10 @@
 // The DDS and ".x" readers, skinning and animation, without a GL context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -389,6 +392,87 @@ TEST(XFileTest, BadFilesGiveAReason) {
     }
 }
 
+// Text of `count` copies of `item` after the header, with `before` and
+// `after` around them.
+std::string Repeated(const std::string& before, const std::string& item, size_t count, const std::string& after) {
+    std::string t = std::string(kHeader) + before;
+    t.reserve(t.size() + item.size() * count + after.size());
+    for (size_t i = 0; i < count; ++i)
+        t += item;
+    return t + after;
+}
+
+// `count` faces of `corners` corners on one ring of 64 vertices.
+std::string FanFaces(size_t count, int corners) {
+    std::string face = std::to_string(corners) + ";";
+    for (int k = 0; k < corners; ++k)
+        face += std::to_string(k) + (k + 1 == corners ? ";," : ",");
+    std::string t;
+    t.reserve(face.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        t += face;
+    return t;
+}
+
+std::string RingMesh(const std::string& faces, size_t faceCount) {
+    std::string t = "Mesh { 64;";
+    for (int k = 0; k < 64; ++k)
+        t += std::to_string(k % 8) + ";" + std::to_string(k / 8) + ";0;,";
+    return t + " " + std::to_string(faceCount) + "; " + faces + " }\n";
+}
+
+// Files that ask for more frames, meshes, data objects or triangles than a
+// model may have are refused as too large, with the limit; a file at each
+// limit is read. A mesh outside any frame is given a frame and counts as
+// one; triangles count after faces are split into fans, over all meshes.
+TEST(XFileTest, FilesAskingForMoreThanAModelMayHaveAreRefusedWithTheLimit) {
+    const std::string frames = "more than " + std::to_string(XFile::kMaxFrames) + " frames";
+    const std::string meshes = "more than " + std::to_string(XFile::kMaxMeshes) + " meshes";
+    const std::string triangles = "more than " + std::to_string(XFile::kMaxTriangles) + " triangles";
+    const std::string tiny = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+    // 62 triangles a face of 64 corners, then one face for the rest.
+    const size_t fans = XFile::kMaxTriangles / 62, rest = XFile::kMaxTriangles % 62;
+    const std::string atTriangleLimit =
+        RingMesh(FanFaces(fans, 64) + FanFaces(1, static_cast<int>(rest) + 2), fans + 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string refusal; // empty: read
+    } cases[] = {
+        {"sibling frames at the limit", Repeated("", "Frame a {}\n", XFile::kMaxFrames, ""), ""},
+        {"one sibling frame more", Repeated("", "Frame a {}\n", XFile::kMaxFrames + 1, ""), frames},
+        {"frames below one frame, one more", Repeated("Frame r {\n", "Frame a {}\n", XFile::kMaxFrames, "}\n"),
+         frames},
+        {"a mesh outside any frame after the most frames",
+         Repeated("", "Frame a {}\n", XFile::kMaxFrames, tiny), frames},
+        {"meshes in one frame at the limit", Repeated("Frame a {\n", tiny, XFile::kMaxMeshes, "}\n"), ""},
+        {"one mesh more", Repeated("Frame a {\n", tiny, XFile::kMaxMeshes + 1, "}\n"), meshes},
+        {"references one more than the data objects", Repeated("Frame a {\n", "{a}", XFile::kMaxDataObjects, "}\n"),
+         "more than " + std::to_string(XFile::kMaxDataObjects) + " data objects"},
+        {"triangles of fans at the limit", std::string(kHeader) + atTriangleLimit, ""},
+        {"one triangle more in a second mesh", std::string(kHeader) + atTriangleLimit + tiny, triangles},
+        {"one face of many corners more", std::string(kHeader) + RingMesh(FanFaces(fans + 1, 64), fans + 1),
+         triangles},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XFile::Scene s;
+        std::string err;
+        bool tooLarge = !c.refusal.empty();
+        EXPECT_EQ(XFile::Parse(c.text.data(), c.text.size(), s, err, &tooLarge), c.refusal.empty()) << err;
+        EXPECT_EQ(err, c.refusal);
+        EXPECT_EQ(tooLarge, !c.refusal.empty());
+        EXPECT_EQ(s.frames.empty(), !c.refusal.empty());
+    }
+    // A malformed file is not refused as too large.
+    XFile::Scene s;
+    std::string err;
+    bool tooLarge = true;
+    const std::string broken = std::string(kHeader) + "Frame A { Mesh { 3; 0;0;0;;";
+    EXPECT_FALSE(XFile::Parse(broken.data(), broken.size(), s, err, &tooLarge));
+    EXPECT_FALSE(tooLarge);
+}
+
 // ---------------------------------------------------------------------------
 // Hierarchy loading with a counting allocator.
 class CountingAllocator : public ID3DXAllocateHierarchy {
@@ -697,6 +781,62 @@ TEST(MeshTest, OptimizeSortsByAttributeAndCompacts) {
     EXPECT_EQ(t[1].FaceStart, 1u);
     EXPECT_EQ(t[1].FaceCount, 2u);
     m->Release();
+}
+
+// Faces move to their places by attribute (stable), each keeping its
+// corners' vertices and its attribute; unused vertices go. Random meshes of
+// 16- and 32-bit indices, every vertex at a place of its own.
+TEST(MeshTest, OptimizeMovesEveryFaceWholeToItsPlace) {
+    std::mt19937 random(1122);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const DWORD vertices = 3 + random() % 60, faces = 1 + random() % 200;
+        const bool wide = round % 2 == 1;
+        ID3DXMesh* m = nullptr;
+        ASSERT_EQ(D3DXCreateMeshFVF(faces, vertices, wide ? D3DXMESH_32BIT : 0, D3DFVF_XYZ, nullptr, &m), D3D_OK);
+        for (DWORD v = 0; v < vertices; ++v) {
+            const float p[3] = {static_cast<float>(v), 1.0f, 2.0f};
+            std::memcpy(m->Vertex(v), p, 12);
+        }
+        // The last vertices are left unused.
+        const DWORD used = vertices - random() % 3;
+        for (size_t i = 0; i < size_t(faces) * 3; ++i)
+            m->SetIndex(i, random() % used);
+        DWORD* attr = nullptr;
+        m->LockAttributeBuffer(0, &attr);
+        std::vector<DWORD> attributes(faces);
+        for (DWORD f = 0; f < faces; ++f)
+            attributes[f] = attr[f] = random() % 5;
+        m->UnlockAttributeBuffer();
+        std::vector<std::array<DWORD, 3>> corners(faces);
+        std::vector<bool> isUsed(vertices, false);
+        for (DWORD f = 0; f < faces; ++f)
+            for (int k = 0; k < 3; ++k) {
+                corners[f][k] = m->Index(size_t(f) * 3 + k); // the vertex's x is its old number
+                isUsed[corners[f][k]] = true;
+            }
+        std::vector<DWORD> remap(faces);
+        ASSERT_EQ(m->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE, nullptr,
+                                     nullptr, remap.data(), nullptr),
+                  D3D_OK);
+        EXPECT_EQ(m->GetNumVertices(), static_cast<DWORD>(std::count(isUsed.begin(), isUsed.end(), true)));
+        m->LockAttributeBuffer(0, &attr);
+        for (DWORD f = 0; f < faces; ++f) {
+            const DWORD old = remap[f];
+            EXPECT_EQ(attr[f], attributes[old]) << f;
+            if (f > 0)
+                EXPECT_TRUE(attributes[remap[f - 1]] < attributes[old] ||
+                            (attributes[remap[f - 1]] == attributes[old] && remap[f - 1] < old))
+                    << f;
+            for (int k = 0; k < 3; ++k) {
+                float p[3];
+                std::memcpy(p, m->Vertex(m->Index(size_t(f) * 3 + k)), 12);
+                EXPECT_EQ(p[0], static_cast<float>(corners[old][k])) << f << " " << k;
+            }
+        }
+        m->UnlockAttributeBuffer();
+        m->Release();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine2/core/resources/CDX9KelModel.h"
 
 #include "TestFolder.h"
+#include "common/HostileModels.h"
 #include "common/ManyBonesModel.h"
 #include "common/OffscreenDevice.h"
 
@@ -158,12 +159,13 @@ TEST(Engine2FrameSearch, SiblingChainsComeBeforeTheirChildrenAndTheLastSiblingsC
     EXPECT_FALSE(CDX9KelModel::FindFrameByName("A", nullptr, nullptr, nullptr, nullptr));
 }
 
-// A model of 200,000 sibling frames (3.3 MB): read, given its bounds and
-// searched from end to end, with no frame held on the call stack per
-// sibling. A name it lacks is simply not found.
-TEST_F(Engine2ModelTest, AModelOfTwoHundredThousandSiblingFramesIsSearchedToItsEnd) {
+// A model of the most frames a model may have (131,072, 1.9 MB), all but
+// one in one sibling chain: read, given its bounds and searched from end to
+// end, with no frame held on the call stack per sibling. A name it lacks is
+// simply not found.
+TEST_F(Engine2ModelTest, AModelOfTheMostFramesIsSearchedToItsEnd) {
     const std::filesystem::path file = folder / "siblings.x";
-    WriteSiblingChain(file, 200000, "Last", "Below");
+    WriteSiblingChain(file, static_cast<int>(XFile::kMaxFrames) - 1, "Last", "Below");
     CDX9KelModel* m = res.CreateModel(dev.m_pDevice, (folder.string() + "/").c_str(), "siblings.x");
     ASSERT_NE(m, nullptr) << Log();
     D3DXFRAME* frame = nullptr;
@@ -177,6 +179,33 @@ TEST_F(Engine2ModelTest, AModelOfTwoHundredThousandSiblingFramesIsSearchedToItsE
     ASSERT_TRUE(CDX9KelModel::FindFrameByName("Below", m->m_pFrameRoot, m->m_pBounds, &frame, &record));
     EXPECT_EQ(frame, m->m_pFrameRoot->pFrameFirstChild);
     EXPECT_EQ(record, m->m_pBounds->m_pChild);
+}
+
+// A model file with one frame, mesh or triangle more than a model may have
+// is refused while it is read with one error, the failure line; a note
+// beside it, not counted, gives the file and the limit. Nothing is kept. A
+// demo model loads after them, and a file refused for its form gets no such
+// note.
+TEST_F(Engine2ModelTest, ModelsAskingForMoreThanAModelMayHaveAreRefusedWithTheLimit) {
+    const std::string dir = folder.string() + "/";
+    for (const VornaTest::HostileModel& c : VornaTest::HostileModels()) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(c.write(folder / c.file));
+        const int errors = g_Log.GetErrorCount();
+        EXPECT_EQ(res.CreateModel(dev.m_pDevice, dir.c_str(), c.file), nullptr);
+        EXPECT_EQ(g_Log.GetErrorCount(), errors + 1);
+        const std::string log = Log();
+        EXPECT_NE(log.find(std::string("X-file not load: ") + c.file + " from folder: " + dir + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("X-file too large: " + dir + c.file + ": " + c.limit + "\n"), std::string::npos) << log;
+        EXPECT_TRUE(res.m_Models.empty());
+        EXPECT_TRUE(res.m_XFiles.empty());
+    }
+    EXPECT_NE(Load("Models/Units/", "c2monitor.x"), nullptr);
+    std::ofstream(folder / "broken.x") << "xof 0303txt 0032\nFrame A { Mesh { 3; 0;0;0;;";
+    EXPECT_EQ(res.CreateModel(dev.m_pDevice, dir.c_str(), "broken.x"), nullptr);
+    EXPECT_EQ(Log().find("X-file too large: " + dir + "broken.x"), std::string::npos);
 }
 
 // Each bone is bound to the first frame of its name in the search by name;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "TestFolder.h"
+#include "common/HostileModels.h"
 #include "common/ManyBonesModel.h"
 #include "common/OffscreenDevice.h"
 #include "common/OversizedImages.h"
@@ -319,6 +320,29 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
     }
     // A demo texture still loads.
     EXPECT_NE(m_res.CreateTextureFromFile(kTextures.c_str(), "keyed.bmp", false, 0), nullptr);
+    g_Log.Reset();
+}
+
+// A model file with one frame, mesh or triangle more than a model may have
+// is refused while it is read, with a line naming the file and the limit;
+// nothing is kept, and a demo model loads after them.
+TEST_F(ModelTest, ModelsAskingForMoreThanAModelMayHaveAreRefusedWithTheLimit) {
+    const std::filesystem::path dir = VornaTest::FreshFolder();
+    const std::string folder = dir.string() + "/";
+    const std::string log = folder + "gfxres.log";
+    g_Log.Open(log.c_str());
+    for (const VornaTest::HostileModel& c : VornaTest::HostileModels()) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(c.write(dir / c.file));
+        EXPECT_EQ(m_res.CreateModelFromFile(folder.c_str(), c.file, "", ""), nullptr);
+        const std::string text = VornaTest::ReadText(log);
+        EXPECT_NE(text.find("CDX9KelFrameManager::CreateFrameFromFile : " + folder + c.file + ": " + c.limit + "\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("not create model from file : " + folder + c.file), std::string::npos) << text;
+        EXPECT_EQ(m_res.m_pFrameManager->FindByNameAndFolder(c.file, folder.c_str()), -1);
+    }
+    EXPECT_NE(m_res.CreateModelFromFile(kModels.c_str(), "cruiser_hull.x", "", ""), nullptr);
     g_Log.Reset();
 }
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
+#include <vector>
 
 using namespace Vorna3D;
 using VornaTest::MakeBoxMesh;
@@ -198,4 +201,94 @@ TEST(CollisionModel, CreateFromMeshReadsItsTrianglesThroughAClone) {
     EXPECT_EQ(m.GetRoot(), nullptr);
     EXPECT_FALSE(m.CreateFromMesh(nullptr, nullptr));
     mesh->Release();
+}
+
+namespace {
+
+bool MeetsBox(const CDX9KelCollisionModel::FACE& f, const D3DXVECTOR3& mn, const D3DXVECTOR3& mx) {
+    D3DXVECTOR3 lo = f.avCorners[0], hi = f.avCorners[0];
+    for (const D3DXVECTOR3& c : f.avCorners) {
+        D3DXVec3Minimize(&lo, &lo, &c);
+        D3DXVec3Maximize(&hi, &hi, &c);
+    }
+    return lo.x <= mx.x && hi.x >= mn.x && lo.y <= mx.y && hi.y >= mn.y && lo.z <= mx.z && hi.z >= mn.z;
+}
+
+bool Inside(const D3DXVECTOR3& p, const D3DXVECTOR3& mn, const D3DXVECTOR3& mx) {
+    return p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y && p.z >= mn.z && p.z <= mx.z;
+}
+
+} // namespace
+
+// Every leaf holds, in the mesh's order, each face whose box meets the
+// leaf's and each vertex inside it, whatever the mesh's shape: random
+// meshes, flat, long and with faces that span many leaves.
+TEST(CollisionModel, EveryLeafHoldsTheFacesAndVerticesOfItsBoxInOrder) {
+    std::mt19937 random(2122);
+    struct Shape {
+        const char* name;
+        float x, y, z;
+        int vertices, faces;
+    } shapes[] = {{"hull", 10, 6, 60, 300, 400}, {"flat", 80, 0, 50, 200, 300}, {"long and thin", 2, 1, 90, 100, 150},
+                  {"few vertices, many faces", 30, 0.5f, 30, 4, 500}};
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        std::uniform_real_distribution<float> ux(0, s.x), uy(0, s.y), uz(0, s.z);
+        CDX9KelCollisionMesh mesh;
+        for (int v = 0; v < s.vertices; ++v) mesh.stdvPositions.emplace_back(ux(random), uy(random), uz(random));
+        for (int i = 0; i < s.faces * 3; ++i) mesh.stdvIndices.push_back(random() % s.vertices);
+        CDX9KelCollisionModel m;
+        ASSERT_TRUE(Build(m, mesh));
+        unsigned leaves = 0;
+        ForEachNode(m.GetRoot(), 0, [&](const CDX9KelCollisionModel::NODE* n, int) {
+            if (!n->IsLeaf()) return;
+            ++leaves;
+            std::vector<const CDX9KelCollisionModel::FACE*> faces;
+            for (const auto& f : m.GetFaces())
+                if (MeetsBox(f, n->vMin, n->vMax)) faces.push_back(&f);
+            ASSERT_EQ(n->stdvFaces.size(), faces.size());
+            for (std::size_t i = 0; i < faces.size(); ++i)
+                EXPECT_EQ(std::memcmp(&n->stdvFaces[i], faces[i], sizeof(CDX9KelCollisionModel::FACE)), 0) << i;
+            std::vector<const CDX9KelCollisionModel::VERTEX*> vertices;
+            for (const auto& v : m.GetVertices())
+                if (Inside(v.vPosition, n->vMin, n->vMax)) vertices.push_back(&v);
+            ASSERT_EQ(n->stdvVertices.size(), vertices.size());
+            for (std::size_t i = 0; i < vertices.size(); ++i)
+                EXPECT_EQ(std::memcmp(&n->stdvVertices[i], vertices[i], sizeof(CDX9KelCollisionModel::VERTEX)), 0)
+                    << i;
+        });
+        EXPECT_EQ(leaves, m.GetLeafCount());
+        EXPECT_GT(leaves, 1u);
+    }
+}
+
+// A flat mesh that lists one large triangle again and again puts every copy
+// in each of its thousands of leaves: past the most face copies the leaves
+// may hold, the mesh is refused and the model left empty (a 10 MB file of a
+// million such faces took the battle program past 20 GB). The same
+// triangle fewer times is kept.
+TEST(CollisionModel, FacesThatEveryLeafWouldHoldAreRefusedPastTheMostCopies) {
+    const D3DXVECTOR3 tri[3] = {{0, 0, 0}, {100, 0, 0}, {0, 0, 60}};
+    CDX9KelCollisionModel m;
+    auto repeated = [&](unsigned times) {
+        const std::vector<unsigned> indices = [&] {
+            std::vector<unsigned> i;
+            for (unsigned f = 0; f < times; ++f) i.insert(i.end(), {0u, 1u, 2u});
+            return i;
+        }();
+        return m.CreateFromTriangles(tri, nullptr, 3, indices.data(), times, nullptr);
+    };
+    ASSERT_TRUE(repeated(1));
+    const unsigned leaves = m.GetLeafCount();
+    ASSERT_GT(leaves, 1000u);
+    std::size_t copies = 0;
+    ForEachNode(m.GetRoot(), 0, [&](const CDX9KelCollisionModel::NODE* n, int) { copies += n->stdvFaces.size(); });
+    // The triangle covers about half of the leaves.
+    const std::size_t perFace = copies;
+    ASSERT_GT(perFace, leaves / 3u);
+    EXPECT_TRUE(repeated(static_cast<unsigned>(CDX9KelCollisionModel::kMaxFaceCopies / perFace)));
+    EXPECT_FALSE(repeated(static_cast<unsigned>(CDX9KelCollisionModel::kMaxFaceCopies / perFace + 1)));
+    EXPECT_EQ(m.GetRoot(), nullptr);
+    EXPECT_TRUE(m.GetFaces().empty());
+    EXPECT_EQ(m.GetLeafCount(), 0u);
 }

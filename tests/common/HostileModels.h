@@ -1,0 +1,78 @@
+#pragma once
+// Text ".x" models made at test time as a modder or an attacker could write
+// them: small files that ask a model reader for many frames or for many
+// faces on the same few edges.
+//   - sibling frames: `Frame a {}` again and again, 11 bytes a frame;
+//   - faces over three vertices: the same triangle listed again and again,
+//     so that every edge is shared by every face;
+//   - fan faces: faces of many corners on one ring of vertices, each
+//     becoming a fan of triangles over the same edges;
+//   - many meshes: one frame holding the same small mesh again and again.
+// HostileModels() names the files one more frame, mesh or triangle than a
+// model may have, as the reader's limits say, with the limit each breaks.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/d3dx/XFileReader.h"
+
+namespace VornaTest {
+
+inline bool WriteSiblingFramesModel(const std::filesystem::path& path, long frames) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fputs("xof 0303txt 0032\n", f);
+    for (long i = 0; i < frames; ++i) std::fputs("Frame a {}\n", f);
+    return std::fclose(f) == 0;
+}
+
+// `faces` faces of `corners` corners each (3 for plain triangles), all on
+// the vertices 0 to corners - 1, which lie on a ring.
+inline bool WriteRepeatedFacesModel(const std::filesystem::path& path, long faces, int corners) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "xof 0303txt 0032\nMesh {\n%d;\n", corners);
+    for (int i = 0; i < corners; ++i) {
+        const double a = 6.283185307179586 * i / corners;
+        std::fprintf(f, "%.3f;%.3f;0;%c\n", std::cos(a), std::sin(a), i + 1 == corners ? ';' : ',');
+    }
+    std::string face = std::to_string(corners) + ";";
+    for (int i = 0; i < corners; ++i) face += std::to_string(i) + (i + 1 == corners ? ";" : ",");
+    std::fprintf(f, "%ld;\n", faces);
+    for (long i = 0; i < faces; ++i) std::fprintf(f, "%s%c\n", face.c_str(), i + 1 == faces ? ';' : ',');
+    std::fputs("}\n", f);
+    return std::fclose(f) == 0;
+}
+
+inline bool WriteManyMeshesModel(const std::filesystem::path& path, long meshes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fputs("xof 0303txt 0032\nFrame a {\n", f);
+    for (long i = 0; i < meshes; ++i) std::fputs("Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n", f);
+    std::fputs("}\n", f);
+    return std::fclose(f) == 0;
+}
+
+struct HostileModel {
+    const char* file;
+    bool (*write)(const std::filesystem::path&);
+    std::string limit; // as the refusal gives it
+};
+
+inline std::vector<HostileModel> HostileModels() {
+    return {
+        {"one_frame_more.x",
+         [](const std::filesystem::path& p) { return WriteSiblingFramesModel(p, XFile::kMaxFrames + 1); },
+         "more than " + std::to_string(XFile::kMaxFrames) + " frames"},
+        {"one_mesh_more.x", [](const std::filesystem::path& p) { return WriteManyMeshesModel(p, XFile::kMaxMeshes + 1); },
+         "more than " + std::to_string(XFile::kMaxMeshes) + " meshes"},
+        // Faces of 64 corners make 62 triangles each.
+        {"triangles_beyond.x",
+         [](const std::filesystem::path& p) { return WriteRepeatedFacesModel(p, XFile::kMaxTriangles / 62 + 1, 64); },
+         "more than " + std::to_string(XFile::kMaxTriangles) + " triangles"},
+    };
+}
+
+} // namespace VornaTest
