@@ -7,7 +7,10 @@
 // of stalling the run.
 #include <gtest/gtest.h>
 
+#include "common/DemoData.h"
+
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -109,6 +112,34 @@ inline int RunInChild(const std::function<int()>& body, std::chrono::seconds lim
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One run of a driver built beside the programs, on a program folder of the
+// demo data of its own under `dir` ("program", the driver linked in) and a
+// run folder of its own ("run", given to the driver after `runFlag`), with
+// `file` (under the run folder when `inRunFolder`, else under the program
+// folder) replaced by `kind`. The run is killed after 240 s: one that waits
+// on the file never ends by itself. Returns the exit code, or -1 when the
+// run did not end by itself.
+inline int RunDriverOnNotRegular(const std::filesystem::path& dir, const std::string& driver,
+                                 const std::string& arguments, const std::string& runFlag, const char* file,
+                                 bool inRunFolder, NotRegular kind) {
+    namespace fs = std::filesystem;
+    const fs::path program = dir / "program", run = dir / "run";
+    fs::create_directories(program);
+    fs::create_directories(run);
+    std::error_code ec;
+    fs::create_hard_link(fs::path(VORNA_BIN_DIR) / driver, program / driver, ec);
+    if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / driver, program / driver);
+    LinkDemoData(program);
+    const fs::path base = inRunFolder ? run : program;
+    OwnFoldersAbove(base, file);
+    PutNotRegular(base / file, kind);
+    const std::string command = "cd '" + program.string() + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " +
+                                "timeout -s KILL 240 ./" + driver + " " + arguments + " " + runFlag + " '" +
+                                run.string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

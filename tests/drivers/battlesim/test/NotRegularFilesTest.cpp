@@ -49,26 +49,12 @@ TEST_P(NotRegularFiles, AreRefusedWithALineAndTheProgramGoesOn) {
     for (const VornaTest::NotRegularKind& type : VornaTest::kNotRegularKinds) {
         SCOPED_TRACE(type.name);
         const fs::path dir = root / type.name;
-        const fs::path program = dir / "program";
-        const fs::path out = dir / "out";
-        fs::create_directories(program);
-        fs::create_directories(out);
-        std::error_code ec;
-        fs::create_hard_link(fs::path(VORNA_BIN_DIR) / "battlesim", program / "battlesim", ec);
-        if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / "battlesim", program / "battlesim");
-        VornaTest::LinkDemoData(program);
-        const fs::path base = kind.inOut ? out : program;
-        VornaTest::OwnFoldersAbove(base, kind.file);
-        VornaTest::PutNotRegular(base / kind.file, type.kind);
-
-        const std::string command = "cd '" + program.string() + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " +
-                                    "timeout -s KILL 240 ./battlesim " + kind.command + " --out '" + out.string() +
-                                    "' >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
+        const int code = VornaTest::RunDriverOnNotRegular(dir, "battlesim", kind.command, "--out", kind.file,
+                                                          kind.inOut, type.kind);
         // 0, or 1 for the errors in its log; never killed while it waited.
-        EXPECT_LE(WEXITSTATUS(status), 1) << "battlesim " << kind.command;
-        const std::string log = VornaTest::ReadText(out / "Vorna3Log.log");
+        EXPECT_GE(code, 0) << "battlesim " << kind.command;
+        EXPECT_LE(code, 1) << "battlesim " << kind.command;
+        const std::string log = VornaTest::ReadText(dir / "run" / "Vorna3Log.log");
         EXPECT_GE(VornaTest::RefusalLines(log, type.what, fs::path(kind.file).filename().string()), 1) << log;
     }
 }

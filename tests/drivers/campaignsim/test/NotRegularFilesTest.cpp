@@ -5,16 +5,13 @@
 // wait for a writer or read for ever. Each run is killed after a generous
 // wait, so a reader that blocks fails the test instead of stalling it.
 #include "TestFolder.h"
-#include "common/DemoData.h"
 #include "common/NotRegularFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -49,27 +46,13 @@ TEST_P(NotRegularFiles, AreRefusedWithALineAndTheProgramGoesOn) {
     for (const VornaTest::NotRegularKind& type : VornaTest::kNotRegularKinds) {
         SCOPED_TRACE(type.name);
         const fs::path dir = root / type.name;
-        const fs::path program = dir / "program";
-        const fs::path home = dir / "home";
-        fs::create_directories(program);
-        fs::create_directories(home);
-        std::error_code ec;
-        fs::create_hard_link(fs::path(VORNA_BIN_DIR) / "campaignsim", program / "campaignsim", ec);
-        if (ec) fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaignsim", program / "campaignsim");
-        VornaTest::LinkDemoData(program);
-        const fs::path base = kind.inDataHome ? home : program;
-        VornaTest::OwnFoldersAbove(base, kind.file);
-        VornaTest::PutNotRegular(base / kind.file, type.kind);
-
-        const std::string command = "cd '" + program.string() + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " +
-                                    "timeout -s KILL 240 ./campaignsim " + kind.command + " --data-home '" +
-                                    home.string() + "' >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
+        const int code = VornaTest::RunDriverOnNotRegular(dir, "campaignsim", kind.command, "--data-home", kind.file,
+                                                          kind.inDataHome, type.kind);
         // 0, or 1 where the run could not do its work; never killed while
         // it waited.
-        EXPECT_LE(WEXITSTATUS(status), 1) << "campaignsim " << kind.command;
-        const std::string log = VornaTest::ReadText(program / "VornaLog.log");
+        EXPECT_GE(code, 0) << "campaignsim " << kind.command;
+        EXPECT_LE(code, 1) << "campaignsim " << kind.command;
+        const std::string log = VornaTest::ReadText(dir / "program" / "VornaLog.log");
         EXPECT_GE(VornaTest::RefusalLines(log, type.what, fs::path(kind.file).filename().string()), 1) << log;
     }
 }
