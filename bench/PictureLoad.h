@@ -16,6 +16,16 @@
 // Pictures: png_rgb and png_rgba (side x side, rows repeating the first,
 // about 60 and 75 KB at 4096), jpeg_bare (the headers of a JPEG of side x
 // side with no scan data, under a kilobyte; the decoder reads it whole).
+// Pictures the loader refuses, each in a process of its own like the rest:
+//   <prefix>/<picture>_refused_peak_added  the highest resident memory
+//       during the refused load above the resident memory before it, in
+//       MiB (the goal: at most 16);
+//   <prefix>/<picture>_refused_time         the refused load's time, in ms
+//       (the goal: under a second).
+// jpeg_100k_scans and jpeg_1m_scans (a progressive JPEG of side x side made
+// of 100,000 or 1,000,000 empty scans, 1.4 and 14 MB), png_1gb_data and
+// png_3gb_data (a 1 x 1 PNG whose data inflates to 1 or 3 GiB, 1 and 3 MB).
+// A load of one of them that succeeds fails the run (its figures are given).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,8 +72,11 @@ inline double DecodedMib(unsigned side, bool mips) {
     return bytes / (1024.0 * 1024.0);
 }
 
+// One load of the picture; a picture to be refused is measured for what
+// its refusal takes and fails the run when it loads.
 inline int MeasureOne(const char* program, const char* prefix, PictureLoader& loader,
-                      const std::filesystem::path& dir, const std::string& picture, unsigned side, bool mips) {
+                      const std::filesystem::path& dir, const std::string& picture, unsigned side, bool mips,
+                      bool refused) {
     if (!loader.start(dir)) {
         std::fprintf(stderr, "%s: no device\n", program);
         return 1;
@@ -81,29 +94,37 @@ inline int MeasureOne(const char* program, const char* prefix, PictureLoader& lo
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const long peak = PeakResidentKb();
     const long kept = ResidentKb();
-    if (!ok) {
+    loader.unload();
+    if (!ok && !refused) {
         std::fprintf(stderr, "%s: %s did not load (see the log in %s)\n", program, picture.c_str(), dir.c_str());
         return 1;
     }
     if (!reset) std::fprintf(stderr, "%s: the peak cannot be reset here; the peak is the process's\n", program);
+    const double added = (peak - before) / 1024.0;
+    const double fileKb = static_cast<double>(std::filesystem::file_size(dir / (picture + ".pic"))) / 1024.0;
+    char extra[96];
+    if (refused) {
+        const std::string name = std::string(prefix) + "/" + picture + "_refused";
+        std::snprintf(extra, sizeof extra, "goal_mib=16 file_kb=%.1f", fileKb);
+        Figure(name + "_peak_added", added, "MiB", extra);
+        Figure(name + "_time", ms, "ms", "goal_ms=1000");
+        if (ok) std::fprintf(stderr, "%s: %s loaded; it should have been refused\n", program, picture.c_str());
+        return ok ? 1 : 0;
+    }
     const std::string name = std::string(prefix) + "/" + picture + (mips ? "_mips" : "_one_level");
     const double decoded = DecodedMib(side, mips);
-    const double added = (peak - before) / 1024.0;
-    char extra[96];
-    std::snprintf(extra, sizeof extra, "decoded_mib=%.1f goal_mib=%.1f file_kb=%.1f", decoded, 2 * decoded,
-                  static_cast<double>(std::filesystem::file_size(dir / (picture + ".pic"))) / 1024.0);
+    std::snprintf(extra, sizeof extra, "decoded_mib=%.1f goal_mib=%.1f file_kb=%.1f", decoded, 2 * decoded, fileKb);
     Figure(name + "_peak_added", added, "MiB", extra);
     Figure(name + "_peak_ratio", added / decoded, "x_decoded");
     Figure(name + "_kept", (kept - before) / 1024.0, "MiB");
     Figure(name + "_time", ms, "ms");
-    loader.unload();
     return 0;
 }
 
 } // namespace detail
 
-// `prefix` begins each figure's name.
-// usage: <program> [side]   (default 4096, the largest side a picture may have)
+// `prefix` begins each figure's name. Naming pictures measures those alone.
+// usage: <program> [side] [picture...]   (default 4096, the largest side a picture may have)
 inline int RunPictureLoads(const char* program, const char* prefix, int argc, char** argv, PictureLoader& loader) {
     const unsigned side = argc > 1 ? static_cast<unsigned>(std::max(16, std::min(4096, std::atoi(argv[1])))) : 4096;
     const std::filesystem::path dir =
@@ -111,15 +132,24 @@ inline int RunPictureLoads(const char* program, const char* prefix, int argc, ch
     std::filesystem::create_directories(dir);
     const struct {
         const char* name;
-        std::vector<uint8_t> bytes;
+        std::function<std::vector<uint8_t>()> make;
+        bool refused;
     } pictures[] = {
-        {"png_rgb", VornaTest::RepeatedRowPng(side, side, false)},
-        {"png_rgba", VornaTest::RepeatedRowPng(side, side, true)},
-        {"jpeg_bare", VornaTest::BareJpegHeaders(uint16_t(side), uint16_t(side))},
+        {"png_rgb", [&] { return VornaTest::RepeatedRowPng(side, side, false); }, false},
+        {"png_rgba", [&] { return VornaTest::RepeatedRowPng(side, side, true); }, false},
+        {"jpeg_bare", [&] { return VornaTest::BareJpegHeaders(uint16_t(side), uint16_t(side)); }, false},
+        {"jpeg_100k_scans", [&] { return VornaTest::EmptyScansJpeg(uint16_t(side), uint16_t(side), 100000); }, true},
+        {"jpeg_1m_scans", [&] { return VornaTest::EmptyScansJpeg(uint16_t(side), uint16_t(side), 1000000); }, true},
+        {"png_1gb_data", [] { return VornaTest::InflatingPng(1, 1, uint64_t(1) << 30); }, true},
+        {"png_3gb_data", [] { return VornaTest::InflatingPng(1, 1, uint64_t(3) << 30); }, true},
+    };
+    std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+    auto wanted = [&](const char* name) {
+        return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
     };
     bool written = detail::WriteBytes(dir / "warm.png", VornaTest::RepeatedRowPng(64, 64, true));
     for (const auto& p : pictures)
-        written = written && detail::WriteBytes(dir / (std::string(p.name) + ".pic"), p.bytes);
+        written = written && (!wanted(p.name) || detail::WriteBytes(dir / (std::string(p.name) + ".pic"), p.make()));
     if (!written) {
         std::fprintf(stderr, "%s: cannot write into %s\n", program, dir.c_str());
         return 1;
@@ -127,9 +157,11 @@ inline int RunPictureLoads(const char* program, const char* prefix, int argc, ch
     int status = 0;
     for (const auto& p : pictures)
         for (bool mips : {true, false}) {
+            if (!wanted(p.name) || (p.refused && mips)) continue;
             std::fflush(stdout);
             const pid_t child = fork();
-            if (child == 0) std::_Exit(detail::MeasureOne(program, prefix, loader, dir, p.name, side, mips));
+            if (child == 0)
+                std::_Exit(detail::MeasureOne(program, prefix, loader, dir, p.name, side, mips, p.refused));
             int rc = 1;
             if (child < 0 || waitpid(child, &rc, 0) != child || !WIFEXITED(rc) || WEXITSTATUS(rc) != 0) status = 1;
         }

@@ -2,7 +2,9 @@
 // Small files of large pictures, made at test time: a PNG whose rows repeat
 // its first (tens of kilobytes for 4096 x 4096 pixels), and the headers of a
 // baseline JPEG with no scan data behind them, which the decoder reads as a
-// whole picture of the size the header gives.
+// whole picture of the size the header gives; and two that cost the decoder
+// far more than their pixels: a progressive JPEG of many empty scans, and a
+// PNG whose data inflates to more than its pixels.
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
@@ -87,6 +89,95 @@ inline std::vector<uint8_t> BareJpegHeaders(uint16_t w, uint16_t h) {
         }
     }
     return {};
+}
+
+// A progressive colour JPEG of w x h pixels made of `scans` empty scans:
+// the tables and frame header, then the header of a first DC scan of all
+// components again and again with no coded data behind any (fourteen bytes
+// each), then the end marker. The decoder goes over every block of the
+// picture for each scan. Empty when the writer fails.
+inline std::vector<uint8_t> EmptyScansJpeg(uint16_t w, uint16_t h, size_t scans) {
+    std::vector<uint8_t> out = BareJpegHeaders(w, h);
+    if (out.size() < 2 + 14) return {};
+    out.resize(out.size() - 2); // the end marker
+    // The last segment is the scan header: every component, all 64
+    // coefficients; a first DC scan has the band 0..0.
+    std::vector<uint8_t> scan(out.end() - 14, out.end());
+    if (scan[0] != 0xFF || scan[1] != 0xDA || scan[3] != 12) return {};
+    scan[12] = 0;
+    out.resize(out.size() - 14);
+    for (size_t at = 2; at + 4 <= out.size();) {
+        if (out[at + 1] == 0xC0) out[at + 1] = 0xC2; // progressive
+        at += 2 + (size_t(out[at + 2]) << 8 | out[at + 3]);
+    }
+    out.reserve(out.size() + scans * scan.size() + 2);
+    for (size_t i = 0; i < scans; ++i) out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// A w x h RGBA PNG whose picture data inflates to `inflated` zero bytes,
+// whatever its pixels need (all their bytes, filter bytes included, are 0:
+// transparent black). The stream repeats one compressed mebibyte of zeros
+// (about a kilobyte), so a gigabyte of data takes a megabyte of file and no
+// time to make; `cut` leaves that many bytes off the stream's end (its sum
+// is the last 4). Empty when zlib fails.
+inline std::vector<uint8_t> InflatingPng(uint32_t w, uint32_t h, uint64_t inflated, bool interlaced = false,
+                                         size_t cut = 0) {
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::vector<uint8_t> zeros(kPiece, 0);
+    // One mebibyte compressed and flushed so the next copy needs nothing
+    // before it: the zlib header, then the piece.
+    auto compressed = [&](size_t n, std::vector<uint8_t>& to) {
+        z_stream z{};
+        if (deflateInit(&z, 9) != Z_OK) return false;
+        to.resize(deflateBound(&z, uLong(n)) + 64);
+        z.next_in = zeros.data();
+        z.avail_in = uInt(n);
+        z.next_out = to.data();
+        z.avail_out = uInt(to.size());
+        const int rc = deflate(&z, Z_FULL_FLUSH);
+        to.resize(to.size() - z.avail_out);
+        deflateEnd(&z);
+        return rc == Z_OK && z.avail_in == 0;
+    };
+    std::vector<uint8_t> piece, tail;
+    const size_t whole = size_t(inflated / kPiece), rest = size_t(inflated % kPiece);
+    if (!compressed(kPiece, piece) || (rest > 0 && !compressed(rest, tail))) return {};
+    if (rest == 0) tail.assign(piece.begin(), piece.begin() + 2);
+    std::vector<uint8_t> stream(piece.begin(), piece.begin() + 2);
+    stream.reserve(2 + whole * (piece.size() - 2) + tail.size() + 6);
+    for (size_t i = 0; i < whole; ++i) stream.insert(stream.end(), piece.begin() + 2, piece.end());
+    stream.insert(stream.end(), tail.begin() + 2, tail.end());
+    stream.insert(stream.end(), {0x03, 0x00}); // the last block, empty
+    // The sum of zeros: 1 in the low half, the count in the high one.
+    detail::PutBe32(stream, uint32_t(inflated % 65521u) << 16 | 1u);
+    stream.resize(stream.size() - std::min(cut, stream.size()));
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    detail::PutBe32(header, w);
+    detail::PutBe32(header, h);
+    header.insert(header.end(), {8, 6, 0, 0, uint8_t(interlaced ? 1 : 0)});
+    detail::PngChunk(out, "IHDR", header);
+    detail::PngChunk(out, "IDAT", stream);
+    detail::PngChunk(out, "IEND", {});
+    return out;
+}
+
+// Pictures that cost the decoder far more than their pixels, one of each
+// kind, small enough to make and refuse in a test: a 16 x 16 JPEG of one
+// scan more than the reader takes, and a 1 x 1 PNG whose data inflates to
+// 64 MiB (a 64 KB file).
+struct CostlyPicture {
+    const char* name;
+    const char* extension; // of a file holding it
+    std::vector<uint8_t> bytes;
+};
+inline std::vector<CostlyPicture> CostlyPictures() {
+    return {
+        {"jpeg of 4097 empty scans", "jpg", EmptyScansJpeg(16, 16, 4097)},
+        {"png of 64 MiB of data", "png", InflatingPng(1, 1, uint64_t(64) << 20)},
+    };
 }
 
 } // namespace VornaTest

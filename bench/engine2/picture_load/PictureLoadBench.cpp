@@ -3,7 +3,7 @@
 // (every mip level, as models, the water and the map load theirs) and
 // without (one level, as the GUI and particles load theirs). The figures are
 // described in bench/PictureLoad.h.
-// usage: bench_engine2_picture_load [side]   (default 4096)
+// usage: bench_engine2_picture_load [side] [picture...]   (default 4096)
 #include <memory>
 
 #include "bench/PictureLoad.h"

@@ -3,7 +3,7 @@
 // (every mip level, as models and the sky load theirs) and without (one
 // level, as dialogs and fonts load theirs). The figures are described in
 // bench/PictureLoad.h.
-// usage: bench_engine3_picture_load [side]   (default 4096)
+// usage: bench_engine3_picture_load [side] [picture...]   (default 4096)
 #include <memory>
 
 #include "bench/PictureLoad.h"

@@ -322,6 +322,86 @@ TEST(ImageTest, PngChunksLongerThanTheFileAreRefusedBeforeDecoding) {
     }
 }
 
+// A PNG's data may inflate to what its declared pixels need, every row with
+// its filter byte (for an interlaced picture the rows of its seven passes),
+// and no more: a stream that goes on, or that breaks off inside its blocks,
+// is refused before the decoder grows a buffer for it. The stream's sum is
+// not needed, as the decoder does not read it.
+TEST(ImageTest, PngDataIsInflatedNoFurtherThanItsPixelsNeed) {
+    // 3 x 2 RGBA: two rows of 1 + 12 bytes. 5 x 3 interlaced: passes of
+    // 1 x 1, 1 x 1, none, 1 x 1, 3 x 1, 2 x 2 and 5 x 1 pixels, 67 bytes.
+    const struct {
+        const char* name;
+        uint32_t w, h;
+        uint64_t inflated;
+        bool interlaced;
+        size_t cut;
+        const char* error; // empty: the picture reads
+    } cases[] = {
+        {"exactly its rows", 3, 2, 26, false, 0, ""},
+        {"one byte more", 3, 2, 27, false, 0, "PNG data inflating to more than the 26 bytes its pixels need"},
+        {"interlaced, exactly its passes", 5, 3, 67, true, 0, ""},
+        {"interlaced, one byte more", 5, 3, 68, true, 0,
+         "PNG data inflating to more than the 67 bytes its pixels need"},
+        {"1 x 1 with 64 MiB of data", 1, 1, uint64_t(64) << 20, false, 0,
+         "PNG data inflating to more than the 5 bytes its pixels need"},
+        {"without the stream's sum", 3, 2, 26, false, 4, ""},
+        {"cut before its last block", 3, 2, 26, false, 6, "PNG data ending inside its stream"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> png = VornaTest::InflatingPng(c.w, c.h, c.inflated, c.interlaced, c.cut);
+        ASSERT_FALSE(png.empty());
+        Platform::Image img;
+        std::string err;
+        const bool read = Platform::ReadImage(png.data(), png.size(), img, err);
+        EXPECT_EQ(read, !*c.error) << err;
+        if (*c.error) {
+            EXPECT_EQ(err, c.error);
+            EXPECT_TRUE(img.levels.empty());
+        } else if (read) {
+            ASSERT_EQ(img.levels.size(), 1u);
+            EXPECT_EQ(img.levels[0].width, c.w);
+            EXPECT_EQ(img.levels[0].bytes, std::vector<BYTE>(size_t(c.w) * c.h * 4, 0));
+        }
+    }
+}
+
+// A JPEG of more scans than a picture needs costs the decoder a pass over
+// every block for each one; past 4096 it is refused from its markers before
+// anything is decoded. Only the scans are counted, never bytes that look
+// like a scan marker inside another segment.
+TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
+    std::vector<uint8_t> commented = VornaTest::EmptyScansJpeg(16, 16, 4096);
+    ASSERT_FALSE(commented.empty());
+    std::vector<uint8_t> comment = {0xFF, 0xFE, 0, 0};
+    for (int i = 0; i < 5000; ++i) comment.insert(comment.end(), {0xFF, 0xDA});
+    comment[2] = uint8_t((comment.size() - 2) >> 8);
+    comment[3] = uint8_t(comment.size() - 2);
+    commented.insert(commented.begin() + 2, comment.begin(), comment.end());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool read;
+    } cases[] = {
+        {"one scan", VornaTest::EmptyScansJpeg(16, 16, 1), true},
+        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), true},
+        {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), false},
+        {"4096 scans and 5000 scan markers in a comment", commented, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        Platform::Image img;
+        std::string err;
+        EXPECT_EQ(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err), c.read) << err;
+        EXPECT_EQ(img.levels.size(), c.read ? 1u : 0u);
+        if (!c.read) {
+            EXPECT_EQ(err, "JPEG of more than 4096 scans");
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // ".x" text.
 const char* kHeader = "xof 0303txt 0032\n";

@@ -4,6 +4,7 @@
 
 #include "TestFolder.h"
 #include "common/OffscreenDevice.h"
+#include "common/LargePictures.h"
 #include "common/OversizedImages.h"
 
 #include <algorithm>
@@ -73,6 +74,17 @@ void WriteDds(const std::filesystem::path& p, bool cube) {
         f.insert(f.end(), b, b + 4);
     }
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), long(f.size()));
+}
+
+// Writes a picture into dir as its name with spaces made underscores and
+// its extension; the file's name.
+std::string WritePicture(const std::filesystem::path& dir, const char* name, const char* extension,
+                         const std::vector<uint8_t>& bytes) {
+    std::string file = name;
+    std::replace(file.begin(), file.end(), ' ', '_');
+    file += std::string(".") + extension;
+    std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    return file;
 }
 
 class CountingGrapRes : public CDX9KelBaseGrapRes {
@@ -277,11 +289,7 @@ TEST_F(Engine2ResManagerTest, PlaneIsRefusedWithoutSizeAndFollowsFromAQuarterUp)
 TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) {
     for (const VornaTest::OversizedImage& c : VornaTest::OversizedImages()) {
         SCOPED_TRACE(c.name);
-        std::string file = c.name;
-        std::replace(file.begin(), file.end(), ' ', '_');
-        file += std::string(".") + c.extension;
-        std::ofstream(folder / "a" / file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), long(c.bytes.size()));
+        const std::string file = WritePicture(folder / "a", c.name, c.extension, c.bytes);
         const int errors = g_Log.GetErrorCount();
         EXPECT_EQ(res.CreateTextureFromFile(dev.m_pDevice, file.c_str(), a.c_str(), false, 0, nullptr), nullptr);
         EXPECT_EQ(g_Log.GetErrorCount(), errors + 1);
@@ -298,5 +306,26 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
     std::ofstream(folder / "a" / "broken.png", std::ios::binary) << "\x89PNG not really";
     EXPECT_EQ(res.CreateTextureFromFile(dev.m_pDevice, "broken.png", a.c_str(), false, 0, nullptr), nullptr);
     EXPECT_EQ(Log().find("Texture too large: " + a + "broken.png"), std::string::npos);
+    EXPECT_NE(res.CreateTextureFromFile(dev.m_pDevice, "shared.bmp", a.c_str(), false, 0, nullptr), nullptr);
+}
+
+// A picture that would cost the decoder far more than its pixels (a JPEG of
+// more scans than the reader takes, a PNG whose data inflates past its
+// pixels) is refused at its load with one error, the texture failure line
+// naming the file; a good picture loads after them.
+TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
+    for (const VornaTest::CostlyPicture& c : VornaTest::CostlyPictures()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string file = WritePicture(folder / "a", c.name, c.extension, c.bytes);
+        const int errors = g_Log.GetErrorCount();
+        EXPECT_EQ(res.CreateTextureFromFile(dev.m_pDevice, file.c_str(), a.c_str(), false, 0, nullptr), nullptr);
+        EXPECT_EQ(g_Log.GetErrorCount(), errors + 1);
+        const std::string log = Log();
+        EXPECT_NE(log.find("D3DXCreateTextureFromFileEx failed: " + a + file + ", DirectX Error String: "),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_TRUE(res.m_Textures.empty());
     EXPECT_NE(res.CreateTextureFromFile(dev.m_pDevice, "shared.bmp", a.c_str(), false, 0, nullptr), nullptr);
 }

@@ -11,6 +11,7 @@
 
 #include "TestFolder.h"
 #include "common/HostileModels.h"
+#include "common/LargePictures.h"
 #include "common/ManyBonesModel.h"
 #include "common/OffscreenDevice.h"
 #include "common/OversizedImages.h"
@@ -25,6 +26,17 @@ namespace {
 const std::string kModels = std::string(VORNA_BIN_DIR) + "/Data/Models/";
 const std::string kEffects = std::string(VORNA_BIN_DIR) + "/Data/Effects/";
 const std::string kTextures = std::string(VORNA_BIN_DIR) + "/Data/Textures/";
+
+// Writes a picture into dir as its name with spaces made underscores and
+// its extension; the file's name.
+std::string WritePicture(const std::filesystem::path& dir, const char* name, const char* extension,
+                         const std::vector<uint8_t>& bytes) {
+    std::string file = name;
+    std::replace(file.begin(), file.end(), ' ', '_');
+    file += std::string(".") + extension;
+    std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    return file;
+}
 
 bool IsBlack(DWORD c) { return (c & 0x00FFFFFFu) == 0; }
 int Red(DWORD c) { return (c >> 16) & 0xFF; }
@@ -300,11 +312,7 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
     g_Log.Open(log.c_str());
     for (const VornaTest::OversizedImage& c : VornaTest::OversizedImages()) {
         SCOPED_TRACE(c.name);
-        std::string file = c.name;
-        std::replace(file.begin(), file.end(), ' ', '_');
-        file += std::string(".") + c.extension;
-        std::ofstream(dir / file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), long(c.bytes.size()));
+        const std::string file = WritePicture(dir, c.name, c.extension, c.bytes);
         const size_t errors = g_Log.GetErrorLines().size();
         EXPECT_EQ(m_res.CreateTextureFromFile(folder.c_str(), file.c_str(), false, 0), nullptr);
         EXPECT_EQ(g_Log.GetErrorLines().size(), errors + 1);
@@ -319,6 +327,31 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
             << text;
     }
     // A demo texture still loads.
+    EXPECT_NE(m_res.CreateTextureFromFile(kTextures.c_str(), "keyed.bmp", false, 0), nullptr);
+    g_Log.Reset();
+}
+
+// A ship texture that would cost the decoder far more than its pixels (a
+// JPEG of more scans than the reader takes, a PNG whose data inflates past
+// its pixels) is refused at its load with one error, the texture failure
+// line naming the file; a demo texture loads after them.
+TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
+    const std::filesystem::path dir = VornaTest::FreshFolder();
+    const std::string folder = dir.string() + "/";
+    const std::string log = folder + "gfxres.log";
+    g_Log.Open(log.c_str());
+    for (const VornaTest::CostlyPicture& c : VornaTest::CostlyPictures()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string file = WritePicture(dir, c.name, c.extension, c.bytes);
+        const size_t errors = g_Log.GetErrorLines().size();
+        EXPECT_EQ(m_res.CreateTextureFromFile(folder.c_str(), file.c_str(), false, 0), nullptr);
+        EXPECT_EQ(g_Log.GetErrorLines().size(), errors + 1);
+        const std::string text = VornaTest::ReadText(log);
+        EXPECT_NE(text.find("D3DXCreateTextureFromFileEx failed: " + folder + file + ", DirectX Error String: "),
+                  std::string::npos)
+            << text;
+    }
     EXPECT_NE(m_res.CreateTextureFromFile(kTextures.c_str(), "keyed.bmp", false, 0), nullptr);
     g_Log.Reset();
 }
