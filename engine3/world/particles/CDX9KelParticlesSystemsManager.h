@@ -32,7 +32,7 @@ class CDX9KelGraphicsResManager;
 constexpr std::size_t KEL_PS_MAX_FILE_BYTES = 1u << 20;
 constexpr int KEL_PS_MAX_XML_DEPTH = 32;
 // The most emitters one system may have: every placed copy builds the pools
-// and buffers of all of them (the game's own systems have one to three).
+// and buffers of all of them (each of the game's own systems has one).
 constexpr std::size_t KEL_PS_MAX_EMITTERS = 16;
 // A clock gap longer than this (ms) restarts the clock instead of one step.
 constexpr DWORD KEL_PS_MAX_TICK_GAP = 10000;

@@ -1,6 +1,5 @@
 // The particle-system file reader of the particle systems manager.
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "engine3/core/CDX9KelLog.h"
