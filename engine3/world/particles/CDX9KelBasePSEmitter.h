@@ -18,11 +18,12 @@ class CDX9KelGraphicResourceTexture;
 class CDX9KelGraphicResourceEffect;
 class CDX9KelGraphicsResManager;
 
-// Largest particle pool one emitter may have, and the most the pools of all
-// emitters of one system may hold together; a file asking for more is
+// Largest particle pool one emitter may have; a file asking for more is
 // refused, so no file can size the pools, the vertex arrays or the device
-// buffers beyond it.
-constexpr DWORD KEL_PS_MAX_PARTICLES = 65536;
+// buffers beyond it. Every placed copy of a system (every ship, shot, fire
+// and wake) builds its own pools, so the cap is a few times the largest
+// pool the game's own files use (128).
+constexpr DWORD KEL_PS_MAX_PARTICLES = 1024;
 // The largest turn accepted for a start deflection bound.
 constexpr float KEL_PS_MAX_DEFLECTION = 3.1415927f;
 

@@ -31,6 +31,9 @@ class CDX9KelGraphicsResManager;
 // accepted: real files are a few kilobytes and seven levels deep.
 constexpr std::size_t KEL_PS_MAX_FILE_BYTES = 1u << 20;
 constexpr int KEL_PS_MAX_XML_DEPTH = 32;
+// The most emitters one system may have: every placed copy builds the pools
+// and buffers of all of them (each of the game's own systems has one).
+constexpr std::size_t KEL_PS_MAX_EMITTERS = 16;
 // A clock gap longer than this (ms) restarts the clock instead of one step.
 constexpr DWORD KEL_PS_MAX_TICK_GAP = 10000;
 
@@ -67,8 +70,10 @@ public:
     // Reads one file into a new registered system; null on failure.
     CDX9KelParticlesSystem* CreatePSFromFile(const char* szPath, const char* szName);
     // As CreatePSFromFile, from a parsed document; `szPath` names the file
-    // in the log (the system's name when there is none). A system whose
-    // emitters together ask for more than KEL_PS_MAX_PARTICLES is refused.
+    // in the log (the system's name when there is none). A document with
+    // more than KEL_PS_MAX_EMITTERS emitters, or an emitter whose pool asks
+    // for more than KEL_PS_MAX_PARTICLES, is refused before anything of it
+    // is built.
     CDX9KelParticlesSystem* CreatePSFromDocument(const TiXmlDocument& doc, const char* szName,
                                                  const char* szPath = nullptr);
     CDX9KelParticlesSystem* CreateParticleSystem(const char* szName, float fRadius, const D3DXMATRIX* pMatrix);

@@ -1,6 +1,5 @@
 // The particle-system file reader of the particle systems manager.
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "engine3/core/CDX9KelLog.h"
@@ -52,6 +51,39 @@ DWORD ReadCapped(const TiXmlElement* e, DWORD cap)
     return v < cap ? v : cap;
 }
 
+// Every placed copy of a system builds the pools and buffers of all its
+// emitters, and the game places many copies of a system (every ship, shot,
+// fire and wake), so a file keeps to KEL_PS_MAX_EMITTERS emitters of at most
+// KEL_PS_MAX_PARTICLES particles each. A file above either is refused here,
+// before anything of it is built, with one line naming the limit and the
+// file. Emitters are counted as the reader walks them (every child but
+// comments); pools are read as the emitter reader reads them, which refuses
+// the ones below 1 itself.
+bool WithinLimits(const TiXmlElement* emitters, const char* file)
+{
+    if (!emitters) return true;
+    std::size_t count = 0;
+    for (const TiXmlNode* n = emitters->FirstChild(); n; n = n->NextSibling()) {
+        if (IsComment(n)) continue;
+        if (++count > KEL_PS_MAX_EMITTERS) {
+            g_Log.Write(3, "%s%u%s%s%s", "CDX9KelParticlesSystemsManager::CreatePSFromFile() : more than ",
+                        static_cast<unsigned>(KEL_PS_MAX_EMITTERS), " emitters : ",
+                        CDX9KelUtils::CutPath(file).c_str(), "\n");
+            return false;
+        }
+        const TiXmlElement* e = n->ToElement();
+        const TiXmlElement* pool = e ? Child(e, "MaxParticles") : nullptr;
+        if (pool && ReadXMLInt(pool) > static_cast<int>(KEL_PS_MAX_PARTICLES)) {
+            g_Log.Write(3, "%s%u%s%s%s",
+                        "CDX9KelParticlesSystemsManager::CreatePSFromFile() : an emitter asks for more than ",
+                        static_cast<unsigned>(KEL_PS_MAX_PARTICLES), " particles : ",
+                        CDX9KelUtils::CutPath(file).c_str(), "\n");
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool ParseParticlesXml(const std::string& text, TiXmlDocument& doc)
@@ -78,27 +110,16 @@ CDX9KelParticlesSystem* CDX9KelParticlesSystemsManager::CreatePSFromDocument(con
     if (!szName || !*szName) return nullptr;
     const TiXmlElement* root = doc.FirstChildElement("ParticlesSystem");
     if (!root) return nullptr;
+    const TiXmlElement* emitters = root->FirstChildElement("Emitters");
+    if (!WithinLimits(emitters, szPath && *szPath ? szPath : szName)) return nullptr;
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     CDX9KelParticlesSystem* system = CreateParticleSystem(szName, 1.0f, &identity);
     if (!system) return nullptr;
-    // Every copy of the system builds every emitter's pool and buffers at
-    // full size, so the pools of all emitters together keep to the cap of
-    // one: a file cannot multiply what each placed effect holds.
-    std::uint64_t particles = 0;
-    if (const TiXmlElement* emitters = root->FirstChildElement("Emitters")) {
+    if (emitters) {
         for (const TiXmlNode* n = emitters->FirstChild(); n; n = n->NextSibling()) {
             if (IsComment(n)) continue;
             if (!CreateEmitterFromFile(n, system)) {
-                ReleaseResource(system);
-                return nullptr;
-            }
-            particles += system->m_vEmitters.back()->m_dwMaxParticles;
-            if (particles > KEL_PS_MAX_PARTICLES) {
-                g_Log.Write(3, "%s%u%s%s%s",
-                            "CDX9KelParticlesSystemsManager::CreatePSFromFile() : the emitters ask for more than ",
-                            static_cast<unsigned>(KEL_PS_MAX_PARTICLES), " particles : ",
-                            CDX9KelUtils::CutPath(szPath && *szPath ? szPath : szName).c_str(), "\n");
                 ReleaseResource(system);
                 return nullptr;
             }

@@ -6,6 +6,8 @@
 #include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/resources/CDX9KelGraphicResources.h"
 
+#include <sstream>
+
 namespace ParticlesTest {
 namespace {
 
@@ -176,14 +178,19 @@ struct Refusal {
 TEST_F(Reader, BadFilesAreRefusedWithTheirMessages)
 {
     const char* base = "CDX9KelParticlesSystemsManager::CreateEmitterFromFile() : not load base emitter data";
+    const char* pool = "CDX9KelParticlesSystemsManager::CreatePSFromFile() : an emitter asks for more than 1024 "
+                       "particles : ";
+    const char* emitters = "CDX9KelParticlesSystemsManager::CreatePSFromFile() : more than 16 emitters : ";
     std::vector<Refusal> cases;
     for (const char* required : {"CreationInterval", "ReleaseInterval", "MaxParticles", "ParticlesToCreation",
                                  "ParticlesToRelease", "Texture", "ParticleWidth", "ParticleHeight", "ParticleColor",
                                  "Life", "AnimationSpeed"})
         cases.push_back({required, SystemXml(EmitterXml("EmitterPoint", "A", "", "", required)), base});
-    for (const char* count : {"<MaxParticles/>", "<MaxParticles>0</MaxParticles>", "<MaxParticles>-5</MaxParticles>",
-                              "<MaxParticles>100000000</MaxParticles>", "<MaxParticles>65537</MaxParticles>"})
+    for (const char* count : {"<MaxParticles/>", "<MaxParticles>0</MaxParticles>", "<MaxParticles>-5</MaxParticles>"})
         cases.push_back({count, SystemXml(EmitterXml("EmitterPoint", "A", count)), base});
+    for (const char* count : {"<MaxParticles>1025</MaxParticles>", "<MaxParticles>65536</MaxParticles>",
+                              "<MaxParticles>100000000</MaxParticles>", "<MaxParticles>99999999999</MaxParticles>"})
+        cases.push_back({count, SystemXml(EmitterXml("EmitterPoint", "A", count)), pool});
     cases.push_back({"empty texture", SystemXml(EmitterXml("EmitterPoint", "A", "<Texture></Texture>")), base});
     cases.push_back({"missing texture file",
                      SystemXml(EmitterXml("EmitterPoint", "A", "<Texture>no\\such.tga</Texture>")), base});
@@ -202,11 +209,13 @@ TEST_F(Reader, BadFilesAreRefusedWithTheirMessages)
     cases.push_back({"duplicate emitter name",
                      SystemXml(EmitterXml("EmitterPoint", "A", "") + EmitterXml("EmitterBox", "A", "")),
                      "CDX9KelParticlesSystem::AddEmitter() : not unique name"});
-    cases.push_back({"emitters together above the cap of one",
-                     SystemXml(EmitterXml("EmitterPoint", "A", "<MaxParticles>65536</MaxParticles>") +
-                               EmitterXml("EmitterBox", "B", "<MaxParticles>1</MaxParticles>")),
-                     "CDX9KelParticlesSystemsManager::CreatePSFromFile() : the emitters ask for more than 65536 "
-                     "particles : "});
+    cases.push_back({"a pool above the cap after a good emitter",
+                     SystemXml(EmitterXml("EmitterPoint", "A", "<MaxParticles>1024</MaxParticles>") +
+                               EmitterXml("EmitterBox", "B", "<MaxParticles>1025</MaxParticles>")),
+                     pool});
+    std::string seventeen;
+    for (int i = 0; i < 17; ++i) seventeen += EmitterXml("EmitterPoint", "E" + std::to_string(i), "");
+    cases.push_back({"seventeen emitters", SystemXml(seventeen), emitters});
     cases.push_back({"not XML", "<ParticlesSystem><Emitters>",
                      "CDX9KelParticlesSystemsManager::CreatePSFromFile() : xml file not read : "});
     cases.push_back({"too deep", std::string(100, '<') + "a>", "xml file not read"});
@@ -225,51 +234,71 @@ TEST_F(Reader, BadFilesAreRefusedWithTheirMessages)
     EXPECT_EQ(Read("<Other/>"), nullptr);
 }
 
-TEST_F(Reader, TheEmittersOfOneSystemShareTheCapOfOnePool)
+// Every placed copy of a system builds every emitter's pool, so a file keeps
+// to 16 emitters of at most 1,024 particles each. A file above either limit
+// is refused before anything of it is built: its emitters here name a
+// missing texture, so the limit's line is the only one the log holds.
+TEST_F(Reader, ASystemKeepsTo16EmittersOfAtMost1024Particles)
 {
+    const std::string tooMany = "more than 16 emitters : ", tooLarge = "an emitter asks for more than 1024 particles : ";
     struct Case {
         std::vector<int> pools;
-        bool read;
+        std::string refusal; // empty: the file is read
     };
     const Case cases[] = {
-        {{65536}, true},
-        {{32768, 32768}, true},
-        {{32768, 32769}, false},
-        {{1, 65536}, false},
-        {std::vector<int>(10, 65536), false},
+        {{1024}, ""},
+        {std::vector<int>(16, 1024), ""},
+        {{1025}, tooLarge},
+        {{20, 65536}, tooLarge},
+        {std::vector<int>(17, 1), tooMany},
+        {std::vector<int>(536, 64), tooMany},
     };
     for (const Case& c : cases) {
-        std::string emitters, what;
+        std::string emitters;
         for (std::size_t i = 0; i < c.pools.size(); ++i) {
-            const std::string count = std::to_string(c.pools[i]);
-            emitters +=
-                EmitterXml("EmitterPoint", "E" + std::to_string(i), "<MaxParticles>" + count + "</MaxParticles>");
-            what += count + " ";
+            std::string extra = "<MaxParticles>" + std::to_string(c.pools[i]) + "</MaxParticles>";
+            if (!c.refusal.empty()) extra += "<Texture>no\\such.tga</Texture>";
+            emitters += EmitterXml("EmitterPoint", "E" + std::to_string(i), extra);
         }
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(std::to_string(c.pools.size()) + " emitters, the last of " + std::to_string(c.pools.back()));
         g_Log.Reset();
         g_Log.Open((m_folder / "Vorna3Log.log").c_str());
-        CDX9KelParticlesSystem* s = Read(SystemXml(emitters), "pools");
-        EXPECT_EQ(s != nullptr, c.read) << Log();
-        if (s) {
+        const std::size_t before = m_manager.m_vResources.size() - m_manager.m_vFreeSlots.size();
+        CDX9KelParticlesSystem* s = Read(SystemXml(emitters), "limits");
+        if (c.refusal.empty()) {
+            ASSERT_NE(s, nullptr) << Log();
             EXPECT_EQ(s->m_vEmitters.size(), c.pools.size());
+            EXPECT_EQ(s->m_vEmitters.back()->m_dwMaxParticles, static_cast<DWORD>(c.pools.back()));
             m_manager.ReleaseResource(s);
-        } else {
-            // The line names the file.
-            EXPECT_NE(Log().find("more than 65536 particles : " + (m_folder / "pools.xml").string() + "\n"),
-                      std::string::npos)
-                << Log();
+            continue;
         }
+        EXPECT_EQ(s, nullptr);
+        const std::string log = Log();
+        // One line naming the limit and the file, and no other warning or error.
+        EXPECT_NE(log.find("CDX9KelParticlesSystemsManager::CreatePSFromFile() : " + c.refusal +
+                           (m_folder / "limits.xml").string() + "\n"),
+                  std::string::npos)
+            << log;
+        std::istringstream lines(log);
+        int complaints = 0;
+        for (std::string line; std::getline(lines, line);)
+            complaints += line.find("| ERROR ") != std::string::npos || line.find("| WARNING ") != std::string::npos;
+        EXPECT_EQ(complaints, 1) << log;
+        EXPECT_EQ(m_manager.m_vResources.size() - m_manager.m_vFreeSlots.size(), before);
     }
     // A name too long to be a path is cut as paths are.
-    TiXmlDocument doc;
-    ASSERT_TRUE(ParseParticlesXml(SystemXml(EmitterXml("EmitterPoint", "A", "<MaxParticles>65536</MaxParticles>") +
-                                            EmitterXml("EmitterPoint", "B", "")),
-                                  doc));
-    const std::string path(100000, 'p');
-    EXPECT_EQ(m_manager.CreatePSFromDocument(doc, "long", path.c_str()), nullptr);
-    EXPECT_NE(Log().find("particles : " + path.substr(0, CDX9KelUtils::kPathSize - 1) + "\n"), std::string::npos);
-    EXPECT_EQ(Log().find(path.substr(0, CDX9KelUtils::kPathSize)), std::string::npos);
+    for (const std::vector<int>& pools : {std::vector<int>{2048}, std::vector<int>(17, 1)}) {
+        std::string emitters;
+        for (std::size_t i = 0; i < pools.size(); ++i)
+            emitters += EmitterXml("EmitterPoint", "E" + std::to_string(i),
+                                   "<MaxParticles>" + std::to_string(pools[i]) + "</MaxParticles>");
+        TiXmlDocument doc;
+        ASSERT_TRUE(ParseParticlesXml(SystemXml(emitters), doc));
+        const std::string path(100000, 'p');
+        EXPECT_EQ(m_manager.CreatePSFromDocument(doc, "long", path.c_str()), nullptr);
+        EXPECT_NE(Log().find(" : " + path.substr(0, CDX9KelUtils::kPathSize - 1) + "\n"), std::string::npos);
+        EXPECT_EQ(Log().find(path.substr(0, CDX9KelUtils::kPathSize)), std::string::npos);
+    }
 }
 
 TEST_F(Reader, CommentsAreSkippedWhereverChildrenAreWalked)
