@@ -5,7 +5,8 @@
 //     TrueType font, white glyphs whose alpha is the coverage;
 //   Interface/Textures/panel.png, button.png (4 stacked states), check.png
 //     (4 states), state_button.png (5 states), popup.png, slider.png (a
-//     slider's thumb, one look).
+//     slider's thumb, one look), arrow_up.png and arrow_down.png (a scroll
+//     bar's two arrow buttons, one look each).
 // usage: generate_gui <programs folder> <font.ttf>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -158,6 +159,18 @@ void Tick(Image& img, int cx, int cy, int size, Rgba c) {
         for (int t = -1; t <= 1; ++t) img.Set(cx + i, cy + size - i + t, c.r, c.g, c.b, c.a);
 }
 
+// A filled triangle pointing up (or down) whose base spans x0..x1 and whose
+// tip lies `height` rows above (below) the base row `baseY`.
+void Triangle(Image& img, int x0, int x1, int baseY, int height, bool up, Rgba c) {
+    const double half = (x1 - x0) / 2.0, mid = (x0 + x1) / 2.0;
+    for (int row = 0; row <= height; ++row) {
+        const double w = half * (height - row) / height;
+        const int y = up ? baseY - row : baseY + row;
+        for (int x = x0; x <= x1; ++x)
+            if (std::abs(x - mid) <= w + 0.5) img.Set(x, y, c.r, c.g, c.b, c.a);
+    }
+}
+
 bool MakeTextures(const fs::path& folder) {
     // The dialog: an opaque dark slate panel (a screen file that wants the
     // sea to show through sets the image's colour alpha, as the battle's and
@@ -193,12 +206,20 @@ bool MakeTextures(const fs::path& folder) {
     Image slider(32, 32);
     Plate(slider, 0, 0, 32, 32, {200, 210, 225, 255}, {120, 135, 160, 255}, 2);
     for (int y = 6; y < 26; ++y) slider.Set(15, y, 60, 70, 90, 255), slider.Set(16, y, 235, 240, 245, 255);
+    // A scroll bar's arrows: the button's plate with a light triangle
+    // pointing away from the track.
+    Image arrowUp(32, 32), arrowDown(32, 32);
+    Plate(arrowUp, 0, 0, 32, 32, looks[0][0], looks[0][1], 2);
+    Plate(arrowDown, 0, 0, 32, 32, looks[0][0], looks[0][1], 2);
+    Triangle(arrowUp, 8, 23, 21, 10, true, {235, 240, 245, 255});
+    Triangle(arrowDown, 8, 23, 10, 10, false, {235, 240, 245, 255});
     Image popup(128, 64);
     Plate(popup, 0, 0, 128, 64, {250, 240, 190, 240}, {230, 215, 160, 240}, 1);
     return panel.Save(folder / "panel.png") && plain.Save(folder / "panel_plain.png") &&
            button.Save(folder / "button.png") &&
            check.Save(folder / "check.png") && state.Save(folder / "state_button.png") &&
-           popup.Save(folder / "popup.png") && slider.Save(folder / "slider.png");
+           popup.Save(folder / "popup.png") && slider.Save(folder / "slider.png") &&
+           arrowUp.Save(folder / "arrow_up.png") && arrowDown.Save(folder / "arrow_down.png");
 }
 
 } // namespace

@@ -129,7 +129,10 @@ bool CDX9KelSGUIControlListBox::UpdateScrollBar() {
         return false;
     }
     const LONG step = std::max<LONG>(overflow / maxCount + 1, kMinScrollStep);
-    const int count = std::clamp(static_cast<int>(overflow / step), 0, maxCount);
+    // Rounded up: the last position scrolls the whole overflow, so the last
+    // line lies wholly inside the list there. The step is above overflow /
+    // maximum, so the count stays within the maximum.
+    const int count = std::clamp(static_cast<int>((overflow + step - 1) / step), 0, maxCount);
     m_pScrollBar->m_iCount = count;
     if (m_pScrollBar->m_iPosition > count)
         m_pScrollBar->m_iPosition = count;

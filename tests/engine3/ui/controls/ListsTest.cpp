@@ -38,9 +38,10 @@ TEST_F(ListBoxTest, LinesScrollAndSelect) {
     EXPECT_EQ(m_list->AddItem(device(), ""), -1);
     EXPECT_EQ(m_list->AddItem(nullptr, "x"), -1);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(m_list->m_vItems[i]->IsVisible(), i < 8) << i;
-    // 44 pixels too many: steps of 10, four positions.
+    // 44 pixels too many: steps of 10, five positions (the fifth shows the
+    // last line).
     EXPECT_EQ(m_list->m_iScrollStep, 10);
-    EXPECT_EQ(m_bar->m_iCount, 4);
+    EXPECT_EQ(m_bar->m_iCount, 5);
 
     // A click on a hidden line or below the lines selects nothing.
     Click(50, 108);
@@ -104,6 +105,54 @@ TEST_F(ListBoxTest, AScrollBarWithoutRoomForPositionsScrollsNothing) {
     EXPECT_EQ(tiny->GetPosition(), 0);
     // A list without a font is refused.
     EXPECT_EQ(m_dialog->AddListBox("NoFont", 7, nullptr, 10, 10, 50, 50, kWhite, kSelected), nullptr);
+}
+
+// The last position of the bar is the first that shows the last line
+// wholly: the positions cover the whole overflow, with no position past it.
+TEST_F(ListBoxTest, TheLastPositionShowsTheLastLine) {
+    struct Case {
+        int lines;
+        LONG lineHeight, listHeight;
+        LONG step;
+        int positions;
+    };
+    const Case cases[] = {
+        {26, 19, 260, 10, 24}, // 234 too many: 23 whole steps and a part of one
+        {30, 10, 260, 10, 4},  // 40 too many: four whole steps, none more
+        {45, 19, 254, 12, 51}, // 601 too many over a bar of 52 positions: steps of 12
+        {13, 19, 260, 10, 0},  // 247 pixels fit: nothing to scroll
+    };
+    CDX9KelSGUIDialog* tall = gui().InitDialog("Tall", true, 0, 0, 400, 300);
+    ASSERT_NE(tall, nullptr);
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines of " << c.lineHeight << " in " << c.listHeight);
+        const std::string name = "List" + std::to_string(made++);
+        // A bar of 260 pixels without arrows: 52 positions at most.
+        auto* bar = tall->AddScrollBar(device(), (name + "Bar").c_str(), m_texture, kWhite, m_texture, kWhite, m_none,
+                                       kWhite, m_none, kWhite, true, 310, 10, 326, 270);
+        auto* list = tall->AddListBox(name.c_str(), m_font, nullptr, 10, 10, 300, 10 + c.listHeight, kWhite,
+                                      kSelected);
+        ASSERT_NE(bar, nullptr) << Log();
+        ASSERT_NE(list, nullptr) << Log();
+        ASSERT_EQ(bar->m_iMaxCount, 52);
+        list->SetScrollBar(bar);
+        list->m_iItemHeight = c.lineHeight;
+        for (int i = 0; i < c.lines; ++i) ASSERT_EQ(list->AddItem(device(), "save"), i);
+        EXPECT_EQ(list->m_iScrollStep, c.step);
+        ASSERT_EQ(bar->m_iCount, c.positions);
+        CDX9KelSGUIText* last = list->m_vItems.back();
+        EXPECT_EQ(last->IsVisible(), c.positions == 0);
+        if (c.positions == 0) continue;
+        ASSERT_TRUE(bar->SetPosition(c.positions - 1));
+        m_world.Frame(380, 290, false);
+        EXPECT_FALSE(last->IsVisible()) << "a position short of the last shows the last line";
+        ASSERT_TRUE(bar->SetPosition(c.positions));
+        m_world.Frame(380, 290, false);
+        EXPECT_TRUE(last->IsVisible()) << "the last position leaves the last line hidden";
+        EXPECT_LE(last->GetRect().bottom, 10 + c.listHeight);
+        EXPECT_FALSE(bar->SetPosition(c.positions + 1));
+    }
 }
 
 class RadioListTest : public ControlsFixture {

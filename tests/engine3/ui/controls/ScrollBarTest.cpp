@@ -5,6 +5,9 @@
 #include "engine3/ui/sgui/CDX9KelSGUIControlScrollBar.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlScrollBarHard.h"
 
+#include <algorithm>
+#include <cstddef>
+
 using namespace ControlsTest;
 
 namespace {
@@ -58,6 +61,26 @@ TEST_F(ScrollBarTest, LayoutPositionsArrowsAndWheel) {
     m_world.Frame(110, 70, false);
     gui().m_fWheel = 0.0f;
     EXPECT_EQ(bar->GetPosition(), 1);
+}
+
+// The dialog draws its controls in list order: the bar's image and button
+// come after the track and the arrows, so the bar shows over its track.
+TEST_F(ScrollBarTest, TheBarDrawsOverItsTrack) {
+    auto* bar = AddBar("Bar", 100, 20, 120, 120, true);
+    ASSERT_NE(bar, nullptr) << Log();
+    ASSERT_NE(bar->m_pBar->m_pImage, nullptr);
+    const auto& controls = m_dialog->m_vControls;
+    const auto at = [&](const CDX9KelSGUIBaseControl* c) {
+        return std::find(controls.begin(), controls.end(), c) - controls.begin();
+    };
+    for (const CDX9KelSGUIBaseControl* below : {static_cast<const CDX9KelSGUIBaseControl*>(bar->m_pTrack),
+                                                static_cast<const CDX9KelSGUIBaseControl*>(bar->m_pArrow1),
+                                                static_cast<const CDX9KelSGUIBaseControl*>(bar->m_pArrow2)}) {
+        EXPECT_LT(at(below), at(bar->m_pBar->m_pImage));
+        EXPECT_LT(at(below), at(bar->m_pBar));
+    }
+    EXPECT_LT(at(bar->m_pBar->m_pImage), at(bar->m_pBar));
+    EXPECT_LT(at(bar->m_pBar), static_cast<std::ptrdiff_t>(controls.size()));
 }
 
 TEST_F(ScrollBarTest, TrackClicksDragAndSnap) {

@@ -4,9 +4,12 @@
 // press on either button, held until its screen shows, chooses no save:
 // each screen opens on the list's first save (and the save screen with its
 // name in the name box), not on the save under the pointer. A save the
-// player does choose is replaced after the screen's question, OK. Places
-// come from the screens' files; each step is seen in the window's pixels
-// and in the program's log, and its picture is kept in the test's folder.
+// player does choose is replaced after the screen's question, OK. With
+// twenty-six saves the lists run past their foot: the wheel and the scroll
+// bar beside each list bring the newest save into view, to be loaded or
+// replaced. Places come from the screens' files; each step is seen in the
+// window's pixels and in the program's log, and its picture is kept in the
+// test's folder.
 #include "TestFolder.h"
 #include "common/DemoData.h"
 #include "common/X11Program.h"
@@ -51,6 +54,13 @@ constexpr int kListLeft = 100 + 20, kListTop = 80 + 70, kListRight = 100 + 320;
 constexpr int kNameLeft = 100 + 22, kNameTop = 80 + 332, kNameRight = 100 + 318, kNameBottom = 80 + 360;
 // The line height of the demo's "Line" font.
 constexpr int kRowHeight = 19;
+// The foot of the list on the load screen and on the save screens; the
+// scroll bar beside the list, as high as it, with square arrows at its ends
+// and its track between them.
+constexpr int kLoadListBottom = 80 + 330, kSaveListBottom = 80 + 292;
+constexpr int kBarLeft = 100 + 326, kBarRight = 100 + 342;
+constexpr int kArrow = kBarRight - kBarLeft;
+constexpr int kTrackTop = kListTop + kArrow;
 
 // The dark strip along the top of a dialog's panel.
 constexpr Rgb kStrip = {27, 37, 52};
@@ -58,6 +68,8 @@ constexpr Rgb kStrip = {27, 37, 52};
 // name box's (white), over their dark fields.
 bool Ink(const Rgb& c) { return c.r > 170; }
 bool ChosenInk(const Rgb& c) { return c.r > 200 && c.g > 150 && c.b < 130; }
+// The scroll bar's light bar over its dark track.
+bool BarLook(const Rgb& c) { return c.Sum() > 190; }
 
 class SaveListClick : public VornaTest::X11ProgramTest {
 protected:
@@ -79,19 +91,24 @@ protected:
         m_log = m_program / "Vorna3Log.log";
     }
 
-    // Eleven saves, each a copy of one the driver made in the scenario's
-    // first harbour, named so that each line of the list is as wide as its
-    // place in it: "m", "mm", and so on.
-    void MakeSaves() {
+    // Saves of these names, each a copy of one the driver made in the
+    // scenario's first harbour.
+    void MakeSaves(const std::vector<std::string>& names) {
         const fs::path maker = m_dir / "maker";
         const std::string make = "cd '" + std::string(VORNA_BIN_DIR) +
                                  "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./battlesim savegame"
                                  " demo_scenario.scnrxml --at harbour --save made --out '" +
                                  maker.string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(make.c_str()), 0);
-        for (int i = 1; i <= 11; ++i)
-            fs::copy_file(maker / "Saves" / "made.v3savebin",
-                          m_program / "Saves" / (std::string(static_cast<size_t>(i), 'm') + ".v3savebin"));
+        for (const std::string& name : names)
+            fs::copy_file(maker / "Saves" / "made.v3savebin", m_program / "Saves" / (name + ".v3savebin"));
+    }
+    // Eleven saves named so that each line of the list is as wide as its
+    // place in it: "m", "mm", and so on.
+    void MakeSaves() {
+        std::vector<std::string> names;
+        for (int i = 1; i <= 11; ++i) names.push_back(std::string(static_cast<size_t>(i), 'm'));
+        MakeSaves(names);
     }
     // The saves with their bytes, by name.
     std::map<std::string, std::string> Saves() const {
@@ -148,6 +165,52 @@ protected:
     // Whether a line shows the chosen line's yellow letters.
     bool RowChosen(int row) const {
         return CountPixels(kListLeft, RowTop(row) + 2, kListRight - kListLeft, kRowHeight - 4, ChosenInk) > 8;
+    }
+
+    // One notch of the mouse wheel (X button 4 up, 5 down).
+    void Wheel(unsigned button) {
+        Frames();
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+        WaitForTheProgramToSeeIt();
+    }
+    // The bands of rows of the list, top to bottom, that hold letters: one
+    // a line the list shows.
+    std::vector<std::pair<int, int>> Lines(int listBottom) const {
+        std::vector<std::pair<int, int>> lines;
+        for (int y = kListTop; y < listBottom; ++y) {
+            if (CountPixels(kListLeft, y, kListRight - kListLeft, 1, Ink) == 0) continue;
+            if (!lines.empty() && lines.back().second == y - 1) lines.back().second = y;
+            else lines.emplace_back(y, y);
+        }
+        return lines;
+    }
+    bool LineChosen(const std::pair<int, int>& line) const {
+        return CountPixels(kListLeft, line.first, kListRight - kListLeft, line.second - line.first + 1, ChosenInk) > 8;
+    }
+    int LineWidth(const std::pair<int, int>& line) const {
+        const auto span = InkSpan(kListLeft, line.first, kListRight, line.second + 1);
+        return span.first < 0 ? 0 : span.second - span.first + 1;
+    }
+    // The rows of the bar in the scroll bar's middle column, {-1, -1} for none.
+    std::pair<int, int> Bar(int listBottom) const {
+        std::pair<int, int> bar{-1, -1};
+        for (int y = kTrackTop; y < listBottom - kArrow; ++y)
+            if (BarLook(Pixel(kBarLeft + 4, y))) {
+                if (bar.first < 0) bar.first = y;
+                bar.second = y;
+            }
+        return bar;
+    }
+    // Whether the bar stands at the far end of its track (the foot of the
+    // list's lines in view).
+    bool BarAtEnd(int listBottom) const { return BarLook(Pixel(kBarLeft + 4, listBottom - kArrow - 2)); }
+    std::string DescribeLines(int listBottom) const {
+        std::string text;
+        for (const auto& [top, bottom] : Lines(listBottom))
+            text += " " + std::to_string(top) + ".." + std::to_string(bottom);
+        return "lines:" + text;
     }
 
     fs::path m_program, m_log;
@@ -223,6 +286,101 @@ TEST_F(SaveListClick, LoadAndSaveOpenOnTheFirstSaveNotTheOneUnderThePointer) {
     ASSERT_EQ(after.size(), before.size());
     EXPECT_NE(after[name], before.at(name)) << "the chosen save was not replaced";
     after[name] = before.at(name);
+    EXPECT_TRUE(after == before) << "another save changed";
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// Twenty-six saves: the main menu's Load shows thirteen of them and the
+// harbour's Save eleven, each list with its scroll bar beside it. The wheel
+// over the load screen's list brings the bar to the end of its track, where
+// the newest save stands whole at the foot of the list: chosen, it is the
+// one the game loads. In the harbour's Save the bar, dragged down to the end
+// of its track, does the same: the newest save, chosen, is replaced after
+// the screen's question.
+TEST_F(SaveListClick, TheNewestOfTwentySixSavesIsReachedByTheWheelAndByTheBar) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 26; ++i) names.push_back((i < 10 ? "save 0" : "save ") + std::to_string(i));
+    ASSERT_NO_FATAL_FAILURE(MakeSaves(names));
+    const std::string newest = names.back();
+    Launch(m_program, "seabattle", {});
+    ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
+
+    // Load: thirteen lines, the bar at the top of its track.
+    ASSERT_TRUE(HoldUntil(kMenuLoad, [&] { return StripAt(kSavesStrip); })) << Log();
+    EXPECT_TRUE(WaitFor([&] { return Lines(kLoadListBottom).size() == 13; })) << DescribeLines(kLoadListBottom);
+    EXPECT_FALSE(Picture("load_26").empty());
+    EXPECT_EQ(Bar(kLoadListBottom).first, kTrackTop);
+    ASSERT_FALSE(BarAtEnd(kLoadListBottom));
+
+    // The wheel over the lines, a notch at a time, until the bar stands at
+    // the end of its track; the newest save is the list's last line.
+    MovePointer(kListLeft + 150, kListTop + 100);
+    for (int notch = 0; notch < 40 && !BarAtEnd(kLoadListBottom); ++notch) Wheel(5);
+    ASSERT_TRUE(BarAtEnd(kLoadListBottom)) << "the wheel does not bring the bar to the end of its track";
+    WaitFrames(2);
+    EXPECT_FALSE(Picture("load_wheeled").empty());
+    auto lines = Lines(kLoadListBottom);
+    ASSERT_FALSE(lines.empty());
+    auto last = lines.back();
+    ASSERT_TRUE(ClickUntil(kListLeft + 40, (last.first + last.second) / 2, [&] { return LineChosen(last); }))
+        << Log();
+    ASSERT_FALSE(StripAt(kCheckStrip));
+    ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+    size_t from = Log().size();
+    ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioLoad( 0 ) : OK", from); }))
+        << Log();
+    EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioLoad( 0 ) : " + newest + "\n", from)) << Log();
+
+    // The loaded scenario's harbour, its menu, its Save: eleven lines (its
+    // own autosave comes first), the bar at the top of its track.
+    WaitFrames(2);
+    ASSERT_FALSE(StripAt(kHarbourMenuStrip));
+    ASSERT_TRUE(HoldUntil(kHarbourMenu, [&] { return StripAt(kHarbourMenuStrip); })) << Log();
+    ASSERT_FALSE(StripAt(kSavesStrip));
+    ASSERT_TRUE(HoldUntil(kHarbourMenuSave, [&] { return StripAt(kSavesStrip); })) << Log();
+    EXPECT_TRUE(WaitFor([&] { return Lines(kSaveListBottom).size() == 11; })) << DescribeLines(kSaveListBottom);
+    EXPECT_FALSE(Picture("save_26").empty());
+    const std::map<std::string, std::string> before = Saves();
+    ASSERT_GE(before.size(), 26u);
+    const std::pair<int, int> bar = Bar(kSaveListBottom);
+    ASSERT_EQ(bar.first, kTrackTop);
+    ASSERT_FALSE(BarAtEnd(kSaveListBottom));
+
+    // The bar taken in the middle and dragged down to the end of its track,
+    // a few pixels a frame; let go, it stays there.
+    const int x = kBarLeft + kArrow / 2, grip = (bar.first + bar.second) / 2;
+    const int travel = (kSaveListBottom - kArrow - 1) - bar.second;
+    MovePointer(x, grip);
+    Button(true);
+    WaitForTheProgramToSeeIt();
+    for (int moved = 0; moved < travel;) {
+        moved = std::min(travel, moved + 6);
+        MovePointer(x, grip + moved);
+    }
+    Button(false);
+    WaitForTheProgramToSeeIt();
+    ASSERT_TRUE(WaitFor([&] { return BarAtEnd(kSaveListBottom); })) << "the dragged bar is not at the end";
+    EXPECT_FALSE(Picture("save_dragged").empty());
+
+    // The list's last line, chosen: the newest save's name goes into the
+    // box; Save asks first, OK replaces that save and no other.
+    lines = Lines(kSaveListBottom);
+    ASSERT_FALSE(lines.empty());
+    last = lines.back();
+    ASSERT_TRUE(ClickUntil(kListLeft + 40, (last.first + last.second) / 2, [&] { return LineChosen(last); }))
+        << Log();
+    EXPECT_TRUE(WaitFor([&] { return std::abs(NameWidth() - LineWidth(last)) <= 3; }));
+    EXPECT_FALSE(Picture("save_newest_chosen").empty());
+    ASSERT_FALSE(StripAt(kCheckStrip));
+    ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+    EXPECT_TRUE(Saves() == before) << "a save changed before OK";
+    from = Log().size();
+    ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
+    EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + newest + "\n", from)) << Log();
+    std::map<std::string, std::string> after = Saves();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after[newest] != before.at(newest)) << "the newest save was not replaced";
+    after[newest] = before.at(newest);
     EXPECT_TRUE(after == before) << "another save changed";
     EXPECT_EQ(Terminate(), 0);
 }
