@@ -2,7 +2,7 @@
 # Sets up the machine, builds everything and runs the whole test suite headless.
 # usage: scripts/test.sh            (normal build in build/)
 #        scripts/test.sh --asan     (AddressSanitizer + UBSan build in build-asan/)
-#        scripts/test.sh --tsan     (ThreadSanitizer build in build-tsan/, sound tests)
+#        scripts/test.sh --tsan     (ThreadSanitizer build in build-tsan/, sound and settings-file tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,7 +13,7 @@ bash scripts/setup.sh
 dir=build; args=(-DVORNA_TESTS=ON -DVORNA_TOOLS=ON -DVORNA_DEBUG_INFO="${VORNA_DEBUG_INFO:-ON}"); filter=()
 case "${1:-}" in
   --asan) dir=build-asan; args+=(-DVORNA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
-  --tsan) dir=build-tsan; args+=(-DVORNA_TSAN=ON -DVORNA_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug); filter=(-R "${TSAN_TESTS:-^Sound}") ;;
+  --tsan) dir=build-tsan; args+=(-DVORNA_TSAN=ON -DVORNA_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug); filter=(-R "${TSAN_TESTS:-^Sound|^ProfileCopy}") ;;
 esac
 bash scripts/build.sh "$dir" "${args[@]}"
 

@@ -1,85 +1,289 @@
 #include "platform/os/Profile.h"
 #include "platform/os/Paths.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <strings.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// An INI file larger than this is not a settings file; it reads as missing.
+// An INI file larger than this is not a settings file; it reads as missing,
+// and a write that would make a file larger is refused.
 constexpr size_t kMaxIniBytes = 4u << 20;
 
-std::string Trim(std::string_view s) {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return std::string(s.substr(b, e - b));
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
 }
 
-bool SameName(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
+// As strcasecmp(name, b) == 0 with `name` read as a C string: a name holding
+// a '\0' compares only up to it.
+bool SameName(std::string_view name, const char* b, size_t bLength) {
+    const size_t nul = name.find('\0');
+    if (nul != std::string_view::npos) name = name.substr(0, nul);
+    return name.size() == bLength && ::strncasecmp(name.data(), b, bLength) == 0;
+}
 
-struct Line {
-    std::string text;    // as stored, without its line end
-    std::string section; // for a section header: its name
-    std::string key;     // for a key line: its trimmed name
-    std::string value;   // for a key line: its trimmed value
-    bool isSection = false;
-    bool isKey = false;
+enum class LineKind { Other, Section, Key };
+
+// One line of the file, without its line end; every view points into it.
+struct LineInfo {
+    LineKind kind = LineKind::Other;
+    std::string_view name;  // the section's or the key's trimmed name
+    std::string_view value; // for a key line: its trimmed value
 };
 
-std::vector<Line> ParseLines(const std::string& data) {
-    std::vector<Line> lines;
-    size_t pos = 0;
-    while (pos < data.size()) {
-        size_t end = data.find('\n', pos);
-        if (end == std::string::npos) end = data.size();
-        Line l;
-        l.text = data.substr(pos, end - pos);
-        if (!l.text.empty() && l.text.back() == '\r') l.text.pop_back();
-        const std::string t = Trim(l.text);
-        if (!t.empty() && t[0] == '[') {
-            const size_t close = t.find(']');
-            l.isSection = true;
-            l.section = Trim(std::string_view(t).substr(1, close == std::string::npos ? t.size() - 1 : close - 1));
-        } else if (!t.empty() && t[0] != ';') {
-            const size_t eq = t.find('=');
-            if (eq != std::string::npos) {
-                l.isKey = true;
-                l.key = Trim(std::string_view(t).substr(0, eq));
-                l.value = Trim(std::string_view(t).substr(eq + 1));
-            }
+LineInfo Classify(std::string_view text) {
+    LineInfo info;
+    const std::string_view t = Trim(text);
+    if (!t.empty() && t[0] == '[') {
+        const size_t close = t.find(']');
+        info.kind = LineKind::Section;
+        info.name = Trim(t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1));
+    } else if (!t.empty() && t[0] != ';') {
+        const size_t eq = t.find('=');
+        if (eq != std::string_view::npos) {
+            info.kind = LineKind::Key;
+            info.name = Trim(t.substr(0, eq));
+            info.value = Trim(t.substr(eq + 1));
         }
-        lines.push_back(std::move(l));
-        pos = end + 1;
     }
-    return lines;
+    return info;
 }
 
-bool LoadLines(LPCSTR fileName, std::vector<Line>& lines, bool* crlf = nullptr) {
+// Calls f(text, begin, end) for every line that holds more than blanks: text
+// is the line without its "\n" or "\r\n", [begin, end) the line with its
+// line end. A last line without a line end counts. Blank lines, which a
+// settings file may hold by the million, are passed over byte by byte.
+template <class F> void ForEachFilledLine(std::string_view data, F&& f) {
+    const size_t n = data.size();
+    size_t pos = 0, lineStart = 0;
+    while (pos < n) {
+        const char c = data[pos];
+        if (IsBlank(c)) {
+            ++pos;
+            continue;
+        }
+        if (c == '\n') {
+            lineStart = ++pos;
+            continue;
+        }
+        size_t end = data.find('\n', pos);
+        const size_t next = end == std::string_view::npos ? n : end + 1;
+        if (end == std::string_view::npos) end = n;
+        std::string_view text = data.substr(lineStart, end - lineStart);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        f(text, lineStart, next);
+        pos = lineStart = next;
+    }
+}
+
+// Appends whole lines of the file (a region starting at a line's start and
+// ending after a line end or at the file's end) as the writer stores them:
+// every line end "\r\n" in a file that holds one, else "\n"; a last line
+// without one gains it.
+void AppendLines(std::string& out, std::string_view region, bool crlf) {
+    const size_t lastEnd = region.rfind('\n');
+    const size_t tail = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+    if (crlf) {
+        // Lines ending in "\r\n" stay as they are; a lone "\n" gains its '\r'.
+        size_t copyFrom = 0;
+        for (size_t pos = 0; pos < tail; ++pos) {
+            pos = region.find('\n', pos);
+            if (pos == 0 || region[pos - 1] != '\r') {
+                out.append(region.substr(copyFrom, pos - copyFrom));
+                out += "\r\n";
+                copyFrom = pos + 1;
+            }
+        }
+        out.append(region.substr(copyFrom, tail - copyFrom));
+    } else {
+        // No line of such a file ends in "\r\n": they stay as they are.
+        out.append(region.substr(0, tail));
+    }
+    std::string_view last = region.substr(tail);
+    if (last.empty()) return;
+    if (last.back() == '\r') last.remove_suffix(1);
+    out.append(last);
+    out += crlf ? "\r\n" : "\n";
+}
+
+// A file as the readers see it: its bytes and, in file order, its section
+// headers and the key lines below each. Comments, blank lines, other lines
+// and keys above the first header cost nothing beyond their bytes.
+struct ParsedIni {
+    struct Span {
+        uint32_t at = 0, size = 0;
+    };
+    struct Key {
+        Span name, value;
+    };
+    struct Section {
+        Span name;
+        uint32_t firstKey = 0, keyCount = 0;
+    };
     std::string data;
-    if (!fileName || !Platform::ReadFile(fileName, data, kMaxIniBytes)) return false;
-    if (crlf) *crlf = data.find("\r\n") != std::string::npos;
-    lines = ParseLines(data);
+    std::vector<Section> sections;
+    std::vector<Key> keys;
+
+    std::string_view View(Span s) const { return std::string_view(data).substr(s.at, s.size); }
+    Span SpanOf(std::string_view part) const {
+        return {static_cast<uint32_t>(part.data() - data.data()), static_cast<uint32_t>(part.size())};
+    }
+};
+
+std::shared_ptr<const ParsedIni> Parse(std::string data) {
+    auto parsed = std::make_shared<ParsedIni>();
+    parsed->data = std::move(data);
+    ForEachFilledLine(parsed->data, [&](std::string_view text, size_t, size_t) {
+        const LineInfo info = Classify(text);
+        if (info.kind == LineKind::Section) {
+            ParsedIni::Section s;
+            s.name = parsed->SpanOf(info.name);
+            s.firstKey = static_cast<uint32_t>(parsed->keys.size());
+            parsed->sections.push_back(s);
+        } else if (info.kind == LineKind::Key && !parsed->sections.empty()) {
+            parsed->keys.push_back({parsed->SpanOf(info.name), parsed->SpanOf(info.value)});
+            ++parsed->sections.back().keyCount;
+        }
+    });
+    parsed->sections.shrink_to_fit();
+    parsed->keys.shrink_to_fit();
+    return parsed;
+}
+
+// Each file is parsed once and kept, keyed by its absolute path with its case
+// resolved, with what stat said of it when it was read. Every read stats the
+// file again and reads it anew when it is another file (device, inode: the
+// settings tools replace the file by renaming a new one over it) or its size,
+// modification or change time differs. A file changed within the file
+// system's clock step before the read could be changed again with the same
+// times: its copy is trusted by no later read, which reads the bytes again
+// and parses them only when they differ. A write through this process drops
+// its file's copy. The sound thread and the main thread both read settings,
+// so the copies are kept under a lock.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+struct CachedIni {
+    FileStamp stamp;
+    bool settled = false; // the stamp alone vouches for the bytes
+    std::shared_ptr<const ParsedIni> parsed;
+};
+
+// File times come from a coarse clock that may lag the real one by a tick
+// (a few ms); a file whose times fall this close to the read may still be
+// changing within one tick.
+constexpr long long kTimeStepNs = 50'000'000;
+// More files than any program reads; past it the copies are dropped.
+constexpr size_t kMaxCachedFiles = 64;
+
+std::mutex g_cacheLock;
+std::unordered_map<std::string, CachedIni> g_cache;
+
+long long Ns(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
+
+// The cache's key: the path as the file system takes it, made absolute so
+// that a change of the current folder never finds another folder's copy.
+std::string CacheKey(const char* fileName) {
+    std::string path = Platform::NativePath(fileName);
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd)) return std::string();
+    return std::string(cwd) + "/" + path;
+}
+
+bool StampOf(const std::string& path, FileStamp& stamp) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
     return true;
 }
 
-std::string Unquote(const std::string& v) {
+// The parsed file, or null when it is missing or cannot be read (too large,
+// not a regular file, no permission).
+std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
+    if (!fileName) return nullptr;
+    const std::string key = CacheKey(fileName);
+    if (key.empty()) return nullptr;
+    std::lock_guard<std::mutex> guard(g_cacheLock);
+    FileStamp before;
+    if (!StampOf(key, before)) {
+        g_cache.erase(key);
+        return nullptr;
+    }
+    std::shared_ptr<const ParsedIni> known;
+    if (auto it = g_cache.find(key); it != g_cache.end()) {
+        if (it->second.settled && it->second.stamp == before) return it->second.parsed;
+        known = std::move(it->second.parsed);
+        g_cache.erase(it);
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    // The bytes land in a buffer kept from read to read: a file read again
+    // only to be compared costs no new block of its size.
+    static std::string bytes;
+    if (!Platform::ReadFile(key, bytes, kMaxIniBytes)) return nullptr;
+    std::shared_ptr<const ParsedIni> parsed = known && known->data == bytes ? known : Parse(std::move(bytes));
+    bytes.clear();
+    // Settled when the file stood still while it was read and for a clock
+    // step before.
+    FileStamp after;
+    if (!StampOf(key, after) || !(after == before)) return parsed;
+    const long long settledBefore = Ns(now) - kTimeStepNs;
+    if (g_cache.size() >= kMaxCachedFiles) g_cache.clear();
+    g_cache[key] =
+        CachedIni{before, Ns(before.modified) < settledBefore && Ns(before.changed) < settledBefore, parsed};
+    return parsed;
+}
+
+void DropCachedIni(LPCSTR fileName) {
+    const std::string key = CacheKey(fileName);
+    std::lock_guard<std::mutex> guard(g_cacheLock);
+    g_cache.erase(key);
+}
+
+std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
         return v.substr(1, v.size() - 2);
     return v;
 }
 
 // Copies a list of names, each '\0'-terminated, plus a final '\0', cut to size.
-DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
+DWORD CopyList(const std::vector<std::string_view>& names, LPSTR out, DWORD size) {
     if (!out || size == 0) return 0;
     if (size < 2) {
         out[0] = '\0';
         return 0;
     }
     DWORD n = 0;
-    for (const std::string& name : names) {
+    for (std::string_view name : names) {
         for (char c : name) {
             if (n + 2 >= size) break;
             out[n++] = c;
@@ -92,23 +296,24 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
     return n > 0 ? n : 0;
 }
 
-DWORD CopyValue(const std::string& v, LPSTR out, DWORD size) {
+DWORD CopyValue(std::string_view v, LPSTR out, DWORD size) {
     if (!out || size == 0) return 0;
     const size_t n = v.size() < size - 1 ? v.size() : size - 1;
-    std::memcpy(out, v.data(), n);
+    if (n > 0) std::memcpy(out, v.data(), n);
     out[n] = '\0';
     return static_cast<DWORD>(n);
 }
 
 // Finds the stored value of section/key; false when either is missing.
-bool FindValue(const std::vector<Line>& lines, LPCSTR section, LPCSTR key, std::string& value) {
-    bool inSection = false;
-    for (const Line& l : lines) {
-        if (l.isSection)
-            inSection = SameName(l.section, section);
-        else if (inSection && l.isKey && SameName(l.key, key)) {
-            value = Unquote(l.value);
-            return true;
+bool FindValue(const ParsedIni& ini, LPCSTR section, LPCSTR key, std::string_view& value) {
+    const size_t sectionLength = std::strlen(section), keyLength = std::strlen(key);
+    for (const ParsedIni::Section& s : ini.sections) {
+        if (!SameName(ini.View(s.name), section, sectionLength)) continue;
+        for (uint32_t k = s.firstKey; k < s.firstKey + s.keyCount; ++k) {
+            if (SameName(ini.View(ini.keys[k].name), key, keyLength)) {
+                value = Unquote(ini.View(ini.keys[k].value));
+                return true;
+            }
         }
     }
     return false;
@@ -118,35 +323,32 @@ bool FindValue(const std::vector<Line>& lines, LPCSTR section, LPCSTR key, std::
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
                                LPCSTR fileName) {
-    std::vector<Line> lines;
-    const bool loaded = LoadLines(fileName, lines);
-    if (!section) {
-        std::vector<std::string> names;
-        for (const Line& l : lines)
-            if (l.isSection) names.push_back(l.section);
-        return CopyList(names, out, size);
-    }
-    if (!key) {
-        std::vector<std::string> names;
-        bool inSection = false;
-        for (const Line& l : lines) {
-            if (l.isSection)
-                inSection = SameName(l.section, section);
-            else if (inSection && l.isKey)
-                names.push_back(l.key);
+    const std::shared_ptr<const ParsedIni> ini = LoadIni(fileName);
+    if (!section || !key) {
+        std::vector<std::string_view> names;
+        if (ini && !section) {
+            for (const ParsedIni::Section& s : ini->sections) names.push_back(ini->View(s.name));
+        } else if (ini) {
+            const size_t sectionLength = std::strlen(section);
+            for (const ParsedIni::Section& s : ini->sections) {
+                if (!SameName(ini->View(s.name), section, sectionLength)) continue;
+                for (uint32_t k = s.firstKey; k < s.firstKey + s.keyCount; ++k)
+                    names.push_back(ini->View(ini->keys[k].name));
+            }
         }
         return CopyList(names, out, size);
     }
-    std::string value;
-    if (loaded && FindValue(lines, section, key, value)) return CopyValue(value, out, size);
+    std::string_view value;
+    if (ini && FindValue(*ini, section, key, value)) return CopyValue(value, out, size);
     return CopyValue(Trim(defaultValue ? defaultValue : ""), out, size);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
-    std::vector<Line> lines;
-    std::string value;
-    if (!section || !key || !LoadLines(fileName, lines) || !FindValue(lines, section, key, value) || value.empty())
-        return static_cast<UINT>(defaultValue);
+    if (!section || !key) return static_cast<UINT>(defaultValue);
+    const std::shared_ptr<const ParsedIni> ini = LoadIni(fileName);
+    std::string_view found;
+    if (!ini || !FindValue(*ini, section, key, found) || found.empty()) return static_cast<UINT>(defaultValue);
+    const std::string value(found); // the digits are read up to its end or a '\0'
     const char* p = value.c_str();
     while (*p == ' ' || *p == '\t') ++p;
     bool negative = false;
@@ -170,54 +372,74 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     if (!section || !fileName || !*fileName) return FALSE;
-    std::vector<Line> lines;
-    bool crlf = false;
+    std::string data;
     // A missing file starts empty; a file that exists but cannot be read (no
     // permission, too large) is never replaced by one holding only this key.
-    if (!LoadLines(fileName, lines, &crlf) && Platform::FileExists(fileName)) return FALSE;
+    if (!Platform::ReadFile(fileName, data, kMaxIniBytes)) {
+        if (Platform::FileExists(fileName)) return FALSE;
+        data.clear();
+    }
+    const bool crlf = data.find("\r\n") != std::string::npos;
 
-    // Locate the section (first occurrence) and the key within it.
-    int sectionLine = -1, keyLine = -1, sectionEnd = -1;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const Line& l = lines[static_cast<size_t>(i)];
-        if (l.isSection) {
-            if (sectionLine >= 0 && sectionEnd < 0) sectionEnd = i;
-            if (sectionLine < 0 && SameName(l.section, section)) sectionLine = i;
-        } else if (sectionLine >= 0 && sectionEnd < 0 && key && l.isKey && keyLine < 0 && SameName(l.key, key)) {
-            keyLine = i;
+    // Locate the section (first occurrence), the key within it, the section's
+    // end and the end of its last line that is not blank, as byte offsets at
+    // line starts.
+    const size_t npos = std::string::npos;
+    const size_t sectionLength = std::strlen(section), keyLength = key ? std::strlen(key) : 0;
+    size_t sectionBegin = npos, sectionEnd = npos, keyBegin = npos, keyEnd = npos, lastFilledEnd = npos;
+    ForEachFilledLine(data, [&](std::string_view text, size_t begin, size_t end) {
+        const bool inSection = sectionBegin != npos && sectionEnd == npos;
+        const LineInfo info = Classify(text);
+        if (info.kind == LineKind::Section) {
+            if (inSection) sectionEnd = begin;
+            if (sectionBegin == npos && SameName(info.name, section, sectionLength)) {
+                sectionBegin = begin;
+                lastFilledEnd = end;
+            }
+        } else if (inSection) {
+            lastFilledEnd = end;
+            if (key && info.kind == LineKind::Key && keyBegin == npos && SameName(info.name, key, keyLength)) {
+                keyBegin = begin;
+                keyEnd = end;
+            }
         }
-    }
-    if (sectionLine >= 0 && sectionEnd < 0) sectionEnd = static_cast<int>(lines.size());
+    });
+    if (sectionBegin != npos && sectionEnd == npos) sectionEnd = data.size();
 
-    auto keyText = [&]() { return std::string(key) + "=" + value; };
-    if (!key) {
-        if (sectionLine < 0) return TRUE;
-        lines.erase(lines.begin() + sectionLine, lines.begin() + sectionEnd);
-    } else if (!value) {
-        if (keyLine < 0) return TRUE;
-        lines.erase(lines.begin() + keyLine);
-    } else if (keyLine >= 0) {
-        lines[static_cast<size_t>(keyLine)].text = keyText();
-    } else if (sectionLine >= 0) {
-        // After the section's last non-blank line.
-        int at = sectionEnd;
-        while (at - 1 > sectionLine && Trim(lines[static_cast<size_t>(at - 1)].text).empty()) --at;
-        Line l;
-        l.text = keyText();
-        lines.insert(lines.begin() + at, l);
-    } else {
-        Line h, l;
-        h.text = "[" + std::string(section) + "]";
-        l.text = keyText();
-        lines.push_back(h);
-        lines.push_back(l);
-    }
-
+    // The file becomes its bytes up to `cutFrom`, the inserted line, and its
+    // bytes from `cutTo` on.
+    size_t cutFrom = data.size(), cutTo = data.size();
+    std::string insert;
     const char* eol = crlf ? "\r\n" : "\n";
-    std::string out;
-    for (const Line& l : lines) {
-        out += l.text;
-        out += eol;
+    if (!key) {
+        if (sectionBegin == npos) return TRUE;
+        cutFrom = sectionBegin;
+        cutTo = sectionEnd;
+    } else if (!value) {
+        if (keyBegin == npos) return TRUE;
+        cutFrom = keyBegin;
+        cutTo = keyEnd;
+    } else if (keyBegin != npos) {
+        cutFrom = keyBegin;
+        cutTo = keyEnd;
+        insert = std::string(key) + "=" + value + eol;
+    } else if (sectionBegin != npos) {
+        cutFrom = cutTo = lastFilledEnd;
+        insert = std::string(key) + "=" + value + eol;
+    } else {
+        insert = "[" + std::string(section) + "]" + eol + key + "=" + value + eol;
     }
-    return Platform::WriteFileAtomic(fileName, out) ? TRUE : FALSE;
+
+    // A file past the readers' cap would read as missing from then on, losing
+    // every setting in it: the write is refused and the file stays as it was.
+    if (insert.size() > kMaxIniBytes) return FALSE;
+    std::string out;
+    AppendLines(out, std::string_view(data).substr(0, cutFrom), crlf);
+    out += insert;
+    AppendLines(out, std::string_view(data).substr(cutTo), crlf);
+    if (out.size() > kMaxIniBytes) return FALSE;
+    const bool written = Platform::WriteFileAtomic(fileName, out);
+    // The next read looks at the file again, whether or not it was replaced.
+    DropCachedIni(fileName);
+    return written ? TRUE : FALSE;
 }

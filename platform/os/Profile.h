@@ -5,6 +5,9 @@
 // lines starting with ';' are comments; the first occurrence of a key wins;
 // "\r\n" and "\n" line ends are both read; a missing file, section or key
 // gives the default. A relative file name resolves against the current folder.
+// A file larger than 4 MiB reads as missing. Each file is parsed once and the
+// copy used while the file on disk stays as it was (same file, size and
+// times); any change, by this process or another, is read at the next call.
 #include "platform/os/WinTypes.h"
 
 // Copies the value (or the default; "" for a null default) into `out`, cut to
@@ -22,5 +25,6 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // Sets key = value in the section, creating the file, section or key as
 // needed and keeping every other line, comment and the order. A null value
 // removes the key, a null key removes the section. The file is replaced
-// atomically; FALSE when it cannot be written (the old file stays intact).
+// atomically; FALSE when it cannot be written or would grow past the 4 MiB
+// the readers take (the old file stays intact).
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);

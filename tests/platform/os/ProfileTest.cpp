@@ -1,10 +1,64 @@
 #include "platform/os/Profile.h"
 #include "TestFolder.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The readers' cap: a larger file reads as missing.
+constexpr size_t kCap = 4u << 20;
+
+// Sets the file's modification time (seconds, nanoseconds).
+void SetModified(const std::string& path, const timespec& t) {
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+timespec Modified(const std::string& path) {
+    struct stat st{};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mtim;
+}
+
+// Dates the file 10 s back and waits until its change time (which no call
+// can set) lies a clear step in the past, as a player's settings files do:
+// the readers then keep their parsed copy of it.
+void Settle(const std::string& path) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    SetModified(path, {now.tv_sec - 10, now.tv_nsec});
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    for (int i = 0; i < 200; ++i) {
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const long long age = (now.tv_sec - st.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_ctim.tv_nsec);
+        if (age > 200000000LL) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Writes the bytes into the existing file itself (same inode), as an editor
+// that saves in place does.
+void WriteInPlace(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+    ASSERT_EQ(::ftruncate(::fileno(f), static_cast<off_t>(text.size())), 0);
+    std::fclose(f);
+}
 
 std::string Read(const char* section, const char* key, const char* def, const std::string& file, DWORD size = 260) {
     std::string buf(size, 'x');
@@ -40,10 +94,17 @@ TEST(Profile, ReadsStringsAsTheProfileFunctionsDo) {
         {"Other", "Width", "d", "5"},
         {"Other", "Missing", nullptr, ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Read(c.section, c.key, c.def, ini), c.expected) << c.section << "/" << c.key;
-    EXPECT_EQ(Read("Grafic Settings", "Name", "", ini, 6), "quote"); // cut to size - 1
-    EXPECT_EQ(Read("Grafic Settings", "Width", "default", ini + ".missing"), "default");
+    // A file just written is read each time; a settled one from the copy
+    // kept after its first read: both give the same answers.
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled file" : "fresh file");
+        if (settled) Settle(ini);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Case& c : cases)
+                EXPECT_EQ(Read(c.section, c.key, c.def, ini), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(Read("Grafic Settings", "Name", "", ini, 6), "quote"); // cut to size - 1
+        EXPECT_EQ(Read("Grafic Settings", "Width", "default", ini + ".missing"), "default");
+    }
 }
 
 TEST(Profile, ReadsIntegers) {
@@ -110,6 +171,187 @@ TEST(Profile, WritesKeepCrLfLineEndsAndCreateMissingFiles) {
     EXPECT_EQ(GetPrivateProfileIntA("grafic settings", "width", -1, fresh.c_str()), 800u);
     EXPECT_TRUE(WritePrivateProfileStringA("Grafic Settings", nullptr, nullptr, fresh.c_str()));
     EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, fresh.c_str())), -1);
+}
+
+// Every read looks at the file again: a settings tool writing it from
+// another process, in place or by renaming a new file over it, is seen by
+// the next read, whatever of size and times it kept.
+TEST(ProfileCopy, AFileChangedSinceItWasReadIsReadAnew) {
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string before = "[Grafic Settings]\nWidth=1024\n";
+    struct Case {
+        const char* name;
+        void (*change)(const std::string& path);
+        int expected;
+    } cases[] = {
+        {"rewritten in place, same size, later time",
+         [](const std::string& p) {
+             timespec t = Modified(p);
+             WriteInPlace(p, "[Grafic Settings]\nWidth=2048\n");
+             SetModified(p, {t.tv_sec + 1, t.tv_nsec});
+         },
+         2048},
+        {"rewritten in place, same size, same time",
+         [](const std::string& p) {
+             const timespec t = Modified(p);
+             WriteInPlace(p, "[Grafic Settings]\nWidth=2048\n");
+             SetModified(p, t);
+         },
+         2048},
+        {"rewritten in place, another size",
+         [](const std::string& p) {
+             const timespec t = Modified(p);
+             WriteInPlace(p, "[Grafic Settings]\nWidth=640\n");
+             SetModified(p, t);
+         },
+         640},
+        {"replaced by a file renamed over it, same size and time",
+         [](const std::string& p) {
+             const std::string aside = p + ".new";
+             VornaTest::WriteText(aside, "[Grafic Settings]\nWidth=2048\n");
+             SetModified(aside, Modified(p));
+             fs::rename(aside, p);
+         },
+         2048},
+        {"removed", [](const std::string& p) { fs::remove(p); }, -1},
+        {"written through the writer",
+         [](const std::string& p) { EXPECT_TRUE(WritePrivateProfileStringA("Grafic Settings", "Width", "800", p.c_str())); },
+         800},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ini = (dir / ("engine" + std::to_string(n++) + ".ini")).string();
+        VornaTest::WriteText(ini, before);
+        Settle(ini);
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
+        c.change(ini);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), c.expected);
+        EXPECT_EQ(Read("Grafic Settings", "Width", "-1", ini), std::to_string(c.expected));
+    }
+}
+
+// Files no settings file looks like: each is read, or refused as a whole
+// when it passes the cap, with the answers of a small file.
+TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string head = "[Grafic Settings]\r\nWidth=800\r\n";
+    auto padded = [](std::string text, size_t size, const char* line) {
+        while (text.size() + std::strlen(line) <= size) text += line;
+        text.append(size - text.size(), ' ');
+        return text;
+    };
+    std::string manySections, manyKeys = "[Grafic Settings]\n";
+    while (manySections.size() < kCap - 32) manySections += "[\n";
+    manySections += "[Grafic Settings]\nWidth=800\n";
+    while (manyKeys.size() < kCap - 16) manyKeys += "k=\n";
+    manyKeys += "Width=800\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int width;          // "Grafic Settings"/"Width", -1 when it reads as missing
+        const char* listed; // the sections' list, '|' for each '\0'
+    } cases[] = {
+        {"blank lines up to the cap", padded(head, kCap, "\n"), 800, "Grafic Settings|"},
+        {"blank CRLF lines up to the cap", padded(head, kCap, "\r\n"), 800, "Grafic Settings|"},
+        {"blank lines one byte past the cap", padded(head, kCap + 1, "\n"), -1, ""},
+        {"blank lines before the section", padded("", kCap - head.size(), "\n") + head, 800, "Grafic Settings|"},
+        {"a section header on every line", manySections, 800, nullptr},
+        {"an empty key on every line", manyKeys, 800, "Grafic Settings|"},
+        {"keys above the first section", "Width=1\n" + head, 800, "Grafic Settings|"},
+        {"a '\\0' in the section's name", std::string("[Grafic Settings\0x]\nWidth=800", sizeof "[Grafic Settings\0x]\nWidth=800" - 1), 800,
+         "Grafic Settings|x|"},
+        {"no line end at all", "[Grafic Settings] Width=800", -1, "Grafic Settings|"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ini = (dir / ("h" + std::to_string(n++) + ".ini")).string();
+        VornaTest::WriteText(ini, c.text);
+        for (const bool settled : {false, true}) {
+            if (settled) Settle(ini);
+            EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("grafic settings", "WIDTH", -1, ini.c_str())), c.width);
+            if (!c.listed) continue;
+            std::vector<char> buf(256, 'x');
+            const DWORD got = GetPrivateProfileStringA(nullptr, nullptr, "", buf.data(), 256, ini.c_str());
+            std::string listed(buf.data(), got);
+            for (char& ch : listed)
+                if (ch == '\0') ch = '|';
+            EXPECT_EQ(listed, c.listed);
+        }
+    }
+}
+
+// A write that would make the file larger than the readers take is refused
+// (FALSE) and leaves the file as it was, so no setting in it is lost.
+TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string huge(kCap, '7');
+    auto sized = [](size_t size) {
+        std::string text = "[Grafic Settings]\nWidth=800\n";
+        text.append(size - text.size(), '\n');
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text; // "" for no file
+        const char* section;
+        const char* key;
+        const char* value;
+        bool written;
+        int width; // read afterwards
+    } cases[] = {
+        {"a longer value ending at the cap", sized(kCap - 1), "Grafic Settings", "Width", "1024", true, 1024},
+        {"a longer value one byte past it", sized(kCap), "Grafic Settings", "Width", "1024", false, 800},
+        {"a new section past it", sized(kCap - 8), "Sound Settings", "MusicVolume", "100", false, 800},
+        {"a removed key in a file at the cap", sized(kCap), "Grafic Settings", "Width", nullptr, true, -1},
+        {"a value as large as the cap in a new file", "", "Grafic Settings", "Width", huge.c_str(), false, -1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ini = (dir / ("w" + std::to_string(n++) + ".ini")).string();
+        if (!c.text.empty()) VornaTest::WriteText(ini, c.text);
+        EXPECT_EQ(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str()) != FALSE, c.written);
+        if (!c.written) {
+            EXPECT_EQ(fs::exists(ini), !c.text.empty());
+            if (!c.text.empty()) EXPECT_TRUE(VornaTest::ReadText(ini) == c.text) << "the file changed";
+        } else {
+            EXPECT_LE(fs::file_size(ini), kCap);
+        }
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), c.width);
+    }
+}
+
+// The sound thread reads its volumes while the main thread reads and writes
+// settings: readers on several threads always find a whole file's value.
+TEST(ProfileCopy, ReadersOnSeveralThreadsSeeWholeFiles) {
+    const fs::path dir = VornaTest::FreshFolder();
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back((dir / ("t" + std::to_string(i) + ".ini")).string());
+        VornaTest::WriteText(files.back(), "[Sound Settings]\nMusicVolume=100\n");
+        Settle(files.back());
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            for (int i = 0; i < 400 || !done; ++i) {
+                const int v = static_cast<int>(
+                    GetPrivateProfileIntA("Sound Settings", "MusicVolume", -1, files[(t + i) % 3].c_str()));
+                if (v < 50 || v > 100) ++wrong;
+                if (i > 100000) break;
+            }
+        });
+    for (int i = 0; i < 60; ++i)
+        EXPECT_TRUE(WritePrivateProfileStringA("Sound Settings", "MusicVolume", std::to_string(50 + i % 51).c_str(),
+                                               files[static_cast<size_t>(i % 3)].c_str()));
+    done = true;
+    for (std::thread& r : readers) r.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace

@@ -233,6 +233,24 @@ TEST(GfxSettings, NoPathWritesNothing) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+// A settings file padded to the size the readers take: a save that would
+// make it larger fails (the tools then tell the user), and the file stays as
+// it was, every setting in it still read.
+TEST(EngineIniWriting, ASaveThatWouldPassTheReadersCapFailsAndKeepsTheFile) {
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string path = (dir / "engine.ini").string();
+    std::string text = "[Grafic Settings]\nFullScreen=0\nWidth=1024\n";
+    text.append((4u << 20) - text.size(), '\n');
+    VornaTest::WriteText(path, text);
+    GfxSoundSettings sound;
+    EXPECT_FALSE(sound.Save(path));
+    LegacySettings legacy;
+    legacy.Read(path);
+    EXPECT_FALSE(legacy.Save(path, 0, -1, -1, 40, 60));
+    EXPECT_TRUE(VornaTest::ReadText(path) == text) << "the file changed";
+    EXPECT_EQ(ReadIniInt(path, kGraficSection, kKeyWidth, -1), 1024);
+}
+
 // The battle program reads the window size with these very functions and names.
 TEST(GfxSettings, BattleProgramReadsTheWrittenWindowSize) {
     const fs::path dir = VornaTest::FreshFolder();
