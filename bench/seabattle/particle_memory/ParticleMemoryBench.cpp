@@ -9,9 +9,11 @@
 //   - demo: the demo files (one emitter each, 48 to 128 particles);
 //   - every_file_1024: every file with its emitter's pool at 1,024
 //     particles, the most one emitter may have;
-//   - every_file_16x1024: every file with its emitter written 16 times,
-//     each under a name of its own with a pool of 1,024 (the most emitters
-//     one system may have, each at the most it may hold);
+//   - every_file_16x64: every file with its emitter written 16 times,
+//     each under a name of its own with a pool of 64 (the most emitters one
+//     system may have, together holding the most it may hold);
+//   - every_file_16x1024: every file with 16 such emitters of 1,024 each,
+//     which the reader refuses (more than 1,024 particles together);
 //   - smoke_536_emitters: the smoke's emitter written 536 times without
 //     its indentation (a 1 MB file), the other files the demo's;
 //   - smoke_one_65536_pool: the smoke's emitter with a pool of 65,536;
@@ -203,6 +205,7 @@ int main(int argc, char** argv) {
     } variants[] = {
         {"demo", demo},
         {"every_file_1024", EveryFile(demo, 1024, 1)},
+        {"every_file_16x64", EveryFile(demo, 64, 16)},
         {"every_file_16x1024", EveryFile(demo, 1024, 16)},
         {"smoke_536_emitters", OneFile(demo, "smoke.xml", Rewrite(smoke, 64, 536, true))},
         {"smoke_one_65536_pool", OneFile(demo, "smoke.xml", Rewrite(smoke, 65536, 1))},

@@ -18,7 +18,8 @@ class CDX9KelGraphicResourceTexture;
 class CDX9KelGraphicResourceEffect;
 class CDX9KelGraphicsResManager;
 
-// Largest particle pool one emitter may have; a file asking for more is
+// Largest particle pool one emitter may have, and the most the pools of all
+// emitters of one system may hold together; a file asking for more is
 // refused, so no file can size the pools, the vertex arrays or the device
 // buffers beyond it. Every placed copy of a system (every ship, shot, fire
 // and wake) builds its own pools, so the cap is a few times the largest

@@ -71,9 +71,9 @@ public:
     CDX9KelParticlesSystem* CreatePSFromFile(const char* szPath, const char* szName);
     // As CreatePSFromFile, from a parsed document; `szPath` names the file
     // in the log (the system's name when there is none). A document with
-    // more than KEL_PS_MAX_EMITTERS emitters, or an emitter whose pool asks
-    // for more than KEL_PS_MAX_PARTICLES, is refused before anything of it
-    // is built.
+    // more than KEL_PS_MAX_EMITTERS emitters, or emitters whose pools ask for
+    // more than KEL_PS_MAX_PARTICLES (one or together), is refused before
+    // anything of it is built.
     CDX9KelParticlesSystem* CreatePSFromDocument(const TiXmlDocument& doc, const char* szName,
                                                  const char* szPath = nullptr);
     CDX9KelParticlesSystem* CreateParticleSystem(const char* szName, float fRadius, const D3DXMATRIX* pMatrix);

@@ -53,16 +53,18 @@ DWORD ReadCapped(const TiXmlElement* e, DWORD cap)
 
 // Every placed copy of a system builds the pools and buffers of all its
 // emitters, and the game places many copies of a system (every ship, shot,
-// fire and wake), so a file keeps to KEL_PS_MAX_EMITTERS emitters of at most
-// KEL_PS_MAX_PARTICLES particles each. A file above either is refused here,
-// before anything of it is built, with one line naming the limit and the
-// file. Emitters are counted as the reader walks them (every child but
-// comments); pools are read as the emitter reader reads them, which refuses
-// the ones below 1 itself.
+// fire and wake), so a file keeps to KEL_PS_MAX_EMITTERS emitters whose
+// pools hold at most KEL_PS_MAX_PARTICLES particles together: a file cannot
+// multiply what each placed effect holds by its emitters. A file above
+// either is refused here, before anything of it is built, with one line
+// naming the limit and the file. Emitters are counted as the reader walks
+// them (every child but comments); pools are read as the emitter reader
+// reads them, which refuses the ones below 1 itself.
 bool WithinLimits(const TiXmlElement* emitters, const char* file)
 {
     if (!emitters) return true;
     std::size_t count = 0;
+    long long particles = 0;
     for (const TiXmlNode* n = emitters->FirstChild(); n; n = n->NextSibling()) {
         if (IsComment(n)) continue;
         if (++count > KEL_PS_MAX_EMITTERS) {
@@ -76,6 +78,14 @@ bool WithinLimits(const TiXmlElement* emitters, const char* file)
         if (pool && ReadXMLInt(pool) > static_cast<int>(KEL_PS_MAX_PARTICLES)) {
             g_Log.Write(3, "%s%u%s%s%s",
                         "CDX9KelParticlesSystemsManager::CreatePSFromFile() : an emitter asks for more than ",
+                        static_cast<unsigned>(KEL_PS_MAX_PARTICLES), " particles : ",
+                        CDX9KelUtils::CutPath(file).c_str(), "\n");
+            return false;
+        }
+        if (pool && ReadXMLInt(pool) > 0) particles += ReadXMLInt(pool);
+        if (particles > static_cast<long long>(KEL_PS_MAX_PARTICLES)) {
+            g_Log.Write(3, "%s%u%s%s%s",
+                        "CDX9KelParticlesSystemsManager::CreatePSFromFile() : the emitters ask for more than ",
                         static_cast<unsigned>(KEL_PS_MAX_PARTICLES), " particles : ",
                         CDX9KelUtils::CutPath(file).c_str(), "\n");
             return false;

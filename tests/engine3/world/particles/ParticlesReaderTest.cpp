@@ -235,19 +235,23 @@ TEST_F(Reader, BadFilesAreRefusedWithTheirMessages)
 }
 
 // Every placed copy of a system builds every emitter's pool, so a file keeps
-// to 16 emitters of at most 1,024 particles each. A file above either limit
-// is refused before anything of it is built: its emitters here name a
-// missing texture, so the limit's line is the only one the log holds.
-TEST_F(Reader, ASystemKeepsTo16EmittersOfAtMost1024Particles)
+// to 16 emitters whose pools hold at most 1,024 particles together. A file
+// above a limit is refused before anything of it is built: its emitters here
+// name a missing texture, so the limit's line is the only one the log holds.
+TEST_F(Reader, ASystemKeepsTo16EmittersOfAtMost1024ParticlesTogether)
 {
-    const std::string tooMany = "more than 16 emitters : ", tooLarge = "an emitter asks for more than 1024 particles : ";
+    const std::string tooMany = "more than 16 emitters : ", tooLarge = "an emitter asks for more than 1024 particles : ",
+                      together = "the emitters ask for more than 1024 particles : ";
     struct Case {
         std::vector<int> pools;
         std::string refusal; // empty: the file is read
     };
     const Case cases[] = {
         {{1024}, ""},
-        {std::vector<int>(16, 1024), ""},
+        {{512, 512}, ""},
+        {std::vector<int>(16, 64), ""},
+        {{512, 513}, together},
+        {std::vector<int>(16, 1024), together},
         {{1025}, tooLarge},
         {{20, 65536}, tooLarge},
         {std::vector<int>(17, 1), tooMany},
