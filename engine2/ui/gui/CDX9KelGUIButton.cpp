@@ -122,6 +122,10 @@ int CDX9KelGUIButton::UpdateMouse(const POINT& cursor) {
         if (GetManager()->m_bLeftButton) {
             m_iRequested = ButtonPressed;
             m_bFreshPress = GetManager()->m_bLeftPressed;
+        } else if (GetManager()->m_bLeftLetGo) {
+            // Entered with the mouse button held by a press that is not
+            // the button's own: it stays normal until the button is up.
+            if (m_iState != ButtonNormal) m_iRequested = ButtonNormal;
         } else if (m_iState != ButtonHover) {
             m_iRequested = ButtonHover;
         }
