@@ -45,6 +45,10 @@ namespace VornaCampaign {
 
 namespace {
 
+// The go button's help in place of its own when go finds no speed ordered.
+constexpr const char* kGoNoSpeedHint =
+    "Go: the column sails its planned route. No speed is ordered: set one with the speed slider";
+
 bool Moving() { return g_ColumnMovement.m_bMoving && !g_ColumnMovement.m_bPaused; }
 
 void PlayIfNot(int id) {
@@ -318,14 +322,17 @@ void CDX9KelGameMap::ProcPlayerPhase() {
                 g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n", why.c_str());
                 ShowMoveNotice(why.empty() ? std::string("No route for this column") : why);
             } else if (!PlannedRouteHasWay()) {
-                // A column at rest with the rudder over turns on the spot
-                // for no time: the route has no length and nothing would
-                // sail. The go button's help tells the player why (a column
-                // at rest first gathers way on a straight course).
+                // A column at rest plans a route of no length, and nothing
+                // would sail: with no speed ordered it never gathers way,
+                // and with the rudder over it turns on the spot for no time
+                // (a column at rest first gathers way on a straight course).
+                // The go button's help tells the player which at once.
+                const bool noSpeed = column != nullptr && column->m_fCurrentSpeed <= 0.0f &&
+                                     column->m_fOrderedSpeed <= 0.0f;
                 g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n",
-                            "a column at rest first gathers way on a straight course");
+                            noSpeed ? "no speed is ordered" : "a column at rest first gathers way on a straight course");
                 Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
-                s.m_pGo->ShowPopUpNow(gui ? gui->GetCursor() : POINT{0, 0});
+                s.m_pGo->ShowPopUpNow(gui ? gui->GetCursor() : POINT{0, 0}, noSpeed ? kGoNoSpeedHint : nullptr);
             } else {
                 started = g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, m_Turn.m_iPlannedRoute);
                 if (started) {

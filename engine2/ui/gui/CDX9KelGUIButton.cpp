@@ -122,6 +122,10 @@ int CDX9KelGUIButton::UpdateMouse(const POINT& cursor) {
         if (GetManager()->m_bLeftButton) {
             m_iRequested = ButtonPressed;
             m_bFreshPress = GetManager()->m_bLeftPressed;
+        } else if (GetManager()->m_bLeftLetGo) {
+            // Entered with the mouse button held by a press that is not
+            // the button's own: it stays normal until the button is up.
+            if (m_iState != ButtonNormal) m_iRequested = ButtonNormal;
         } else if (m_iState != ButtonHover) {
             m_iRequested = ButtonHover;
         }
@@ -175,6 +179,10 @@ void CDX9KelGUIButton::HidePopUp() {
     m_dwPopUpStart = 0;
     if (m_pPopUpImage) m_pPopUpImage->m_bVisible = false;
     if (m_pPopUpText) m_pPopUpText->m_bVisible = false;
+    if (m_bPopUpTextLent) {
+        m_bPopUpTextLent = false;
+        if (m_pPopUpText) m_pPopUpText->SetText(m_strPopUpOwnText.c_str());
+    }
 }
 
 void CDX9KelGUIButton::MouseLeave() {
@@ -212,8 +220,16 @@ void CDX9KelGUIButton::OpenPopUp(const POINT& cursor) {
     if (m_pPopUpText) m_pDialog->MoveControlToBack(m_pPopUpText->m_iID);
 }
 
-void CDX9KelGUIButton::ShowPopUpNow(const POINT& cursor) {
+void CDX9KelGUIButton::ShowPopUpNow(const POINT& cursor, const char* text) {
     if (!m_pPopUpImage && !m_pPopUpText) return;
+    if (m_pPopUpText && text != nullptr) {
+        if (!m_bPopUpTextLent) m_strPopUpOwnText = m_pPopUpText->m_strText;
+        m_bPopUpTextLent = true;
+        m_pPopUpText->SetText(text);
+    } else if (m_pPopUpText && m_bPopUpTextLent) {
+        m_bPopUpTextLent = false;
+        m_pPopUpText->SetText(m_strPopUpOwnText.c_str());
+    }
     // The hover wait counts as over while the cursor rests where it is.
     m_dwPopUpStart = timeGetTime() - m_dwPopUpDelay - 1;
     if (m_dwPopUpStart == 0) m_dwPopUpStart = 1;

@@ -277,7 +277,10 @@ void CDX9KelGUIDialog::Update() {
     // The dialog covers what lies under it and its controls follow the
     // cursor, but to a dialog that lets the held press go by the button is
     // up until it gets a press of its own.
-    if (refused) manager.m_bLeftButton = manager.m_bLeftPressed = false;
+    if (refused) {
+        manager.m_bLeftButton = manager.m_bLeftPressed = false;
+        manager.m_bLeftLetGo = true;
+    }
     m_iHoveredControl = -1;
     // A control may reorder the list (a pop-up moves itself to the end), so
     // the walk goes over the controls as they were at its start.
@@ -287,6 +290,7 @@ void CDX9KelGUIDialog::Update() {
     if (refused) {
         manager.m_bLeftButton = true;
         manager.m_bLeftPressed = leftPressed;
+        manager.m_bLeftLetGo = false;
     }
 }
 

@@ -59,7 +59,9 @@ int CDX9KelGUIEditBox::UpdateMouse(const POINT& cursor) {
         m_pDialog->IsClickReady(CDX9KelGUIDialog::kClickWindowMs)) {
         m_bFocused = true;
         m_pTextPart->SetText(shown + kCursor);
-    } else if (base != 1 && manager->m_bLeftButton && m_bFocused) {
+    } else if (base != 1 && (manager->m_bLeftButton || manager->m_bLeftLetGo) && m_bFocused) {
+        // Any press elsewhere takes the focus, also one the dialog lets go
+        // by (it came up under that press with the box still focused).
         m_bFocused = false;
         std::string text = shown;
         if (!text.empty() && text.back() == kCursor) text.pop_back();

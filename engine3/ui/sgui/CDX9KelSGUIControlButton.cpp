@@ -229,6 +229,10 @@ void CDX9KelSGUIControlButton::UpdateMouse(float fElapsed) {
         if (m_bHovered && down) {
             m_iRequestedState = SGUI_BUTTON_PRESSED;
             m_bFreshPress = manager->m_bLeftPressed;
+        } else if (m_bHovered && manager->m_bLeftLetGo) {
+            // Entered with the mouse button held by a press that is not
+            // the button's own: it stays normal until the button is up.
+            if (m_dwState != SGUI_BUTTON_NORMAL) m_iRequestedState = SGUI_BUTTON_NORMAL;
         } else if (m_bHovered && m_dwState != SGUI_BUTTON_HOVER)
             m_iRequestedState = SGUI_BUTTON_HOVER;
         else if (!m_bHovered && m_dwState != SGUI_BUTTON_NORMAL)

@@ -171,7 +171,10 @@ void CDX9KelSGUIDialog::Update(float fElapsed) {
     // cursor, but to them the button is up until they get a press of their
     // own.
     const bool leftPressed = manager.m_bLeftPressed;
-    if (refused) manager.m_bMouseButtons[0] = manager.m_bLeftPressed = false;
+    if (refused) {
+        manager.m_bMouseButtons[0] = manager.m_bLeftPressed = false;
+        manager.m_bLeftLetGo = true;
+    }
     // Controls may move themselves to the top while reacting; walk a copy.
     const std::vector<CDX9KelSGUIBaseControl*> controls = m_vControls;
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
@@ -179,6 +182,7 @@ void CDX9KelSGUIDialog::Update(float fElapsed) {
     if (refused) {
         manager.m_bMouseButtons[0] = true;
         manager.m_bLeftPressed = leftPressed;
+        manager.m_bLeftLetGo = false;
     }
 }
 

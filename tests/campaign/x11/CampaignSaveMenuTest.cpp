@@ -62,6 +62,14 @@ protected:
     int LettersIn(const ScreenBox& b) const {
         return CountPixels(b.left + 2, b.top + 2, b.Width() - 4, b.Height() - 4, Letter);
     }
+    // The name box's cursor and letters: the text starts at the box's left
+    // edge, and the light frame around the box lies outside it. The thin
+    // cursor is drawn a little darker than the letters.
+    int NameInk() const {
+        const ScreenBox b = Control("SaveMenu", 1);
+        return CountPixels(b.left, b.top + 2, b.Width() - 2, b.Height() - 4,
+                           [](const Rgb& c) { return c.r > 120 && c.g > 120 && c.b > 120; });
+    }
     // The save's header: the four texts under the name box.
     int HeaderLetters() const {
         const ScreenBox first = Control("SaveMenu", 3), last = Control("SaveMenu", 6);
@@ -147,6 +155,55 @@ TEST_F(CampaignSaveMenu, SaveGameClickedOverTheListChoosesNoSave) {
     after[name] = before.at(name);
     EXPECT_TRUE(after == before) << "another save changed";
     EXPECT_FALSE(LogHas("not written", afterRefusal)) << Report();
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// A name typed into the save dialog's name box, which keeps the focus while
+// the player turns to the map's Menu button beside the dialog (a press on
+// another dialog is none of the box's); the menu's "Save game" then hides
+// the dialog, and held again until the dialog shows, brings it back. That
+// press lands beside the box and takes its focus: what is typed then does
+// not go in (no cursor, no letter).
+TEST_F(CampaignSaveMenu, TheNameBoxHasNoFocusWhenSaveGameBringsTheDialogBack) {
+    ASSERT_TRUE(StartCampaign()) << Report();
+    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
+    const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
+    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(30, 100)); })) << Report();
+    const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
+    ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
+    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
+
+    const ScreenBox menuButton = Control("MapControl", 3);
+    ASSERT_TRUE(ClickUntil(menuButton.X(), menuButton.Y(), [&] { return Shown("MapMenu"); })) << Report();
+    const ScreenBox saveGame = Control("MapMenu", 0);
+    const ScreenBox saveMenu = Dialog("SaveMenu");
+    const ScreenBox nameBox = Control("SaveMenu", 1);
+    ASSERT_TRUE(ClickUntil(saveGame.X(), saveGame.Y(), [&] { return Bevelled(saveMenu); })) << Report();
+    WaitFrames(2);
+    ASSERT_TRUE(saveGame.Y() < nameBox.top || saveGame.Y() >= nameBox.bottom) << "the press lands on the name box";
+
+    // The name box takes the focus (its cursor shows) and a name.
+    ASSERT_EQ(NameInk(), 0);
+    ASSERT_TRUE(ClickUntil(nameBox.XAt(50), nameBox.Y(), [&] { return NameInk() > 0; })) << Report();
+    const int cursorOnly = NameInk();
+    Type("kilo");
+    ASSERT_TRUE(WaitFor([&] { return NameInk() > cursorOnly; })) << Report();
+    const int named = NameInk();
+    Step("name_typed");
+
+    // Menu brings the map menu over the dialog; its "Save game" hides the
+    // dialog, and held until the dialog shows, brings it back.
+    // (The menu's button shows where the dialog's list did.)
+    ASSERT_TRUE(PressUntilChanged(menuButton.X(), menuButton.Y(), saveGame.X(), saveGame.top + 2)) << Report();
+    Step("menu_over_the_dialog");
+    ASSERT_TRUE(ClickUntil(saveGame.X(), saveGame.Y(), [&] { return !Bevelled(saveMenu); })) << Report();
+    WaitFrames(2);
+    ASSERT_TRUE(ClickUntil(saveGame.X(), saveGame.Y(), [&] { return Bevelled(saveMenu); })) << Report();
+    WaitFrames(2);
+    Type("x");
+    WaitFrames(3);
+    Step("reopened_typed");
+    EXPECT_EQ(NameInk(), 0) << "the name box kept the focus (" << named << " before)";
     EXPECT_EQ(Terminate(), 0);
 }
 

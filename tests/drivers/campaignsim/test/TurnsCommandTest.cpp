@@ -129,6 +129,39 @@ TEST(TurnsCommand, GoForAColumnAtRestWithTheRudderOverShowsWhyNothingSails) {
     }
 }
 
+// Go for a column at rest that sails nothing names the reason in the log and
+// in the go button's help shown at once: no speed ordered (the Cape's first
+// turn as the map gives it: rudder amidships, speed 0), or a speed ordered
+// with the rudder over. Neither names the other's reason, and nothing sails.
+TEST(TurnsCommand, GoAtRestThatSailsNothingNamesTheReasonInTheLogAndTheHelp) {
+    const struct {
+        const char* map;
+        const char* script;
+        const char* reason;
+        const char* help;
+        const char* other;
+    } cases[] = {
+        {"demo_cape.map", "turns_rest_go.txt", "no speed is ordered",
+         "Go: the column sails its planned route. No speed is ordered: set one with the speed slider",
+         "a column at rest first gathers way on a straight course"},
+        {"demo_strait.map", "turns_rest_rudder.txt", "a column at rest first gathers way on a straight course",
+         "Go: the column sails its planned route. A column at rest first gathers way on a straight course: rudder "
+         "amidships",
+         "no speed is ordered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.map) + " " + c.script);
+        const Result r =
+            Turns(std::string(c.map) + " --rounds 1 --script " + Script(c.script) + " --seed 1 --frame-ms 100 --log");
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_NE(r.out.find(std::string("Go refused : ") + c.reason + "\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(std::string("Go refused : ") + c.other), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("turn 1 notice go \"") + c.help + "\""), std::string::npos) << r.out;
+        const std::string line = UnitLine(r.out, "Aurora");
+        EXPECT_DOUBLE_EQ(Field(line, "used"), 0.0) << line;
+    }
+}
+
 // A program that draws two frames a second: every frame is longer than the
 // longest step a column takes at once, and both sides still sail their
 // turn and the computer's phase ends.

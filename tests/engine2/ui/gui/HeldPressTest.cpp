@@ -5,6 +5,7 @@
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/CDX9KelGUIEditBox.h"
 #include "engine2/ui/gui/CDX9KelGUIListBox.h"
+#include "engine2/ui/gui/CDX9KelGUIText.h"
 
 namespace GuiTest {
 namespace {
@@ -163,6 +164,194 @@ TEST_F(HeldPress, ADialogShownOrRaisedByAPressLetsThatPressGoBy) {
                 Gui().DeleteDialog(menu);
                 Gui().DeleteDialog(shown);
             }
+}
+
+// The menu's held press brings the dialog back (shown, or raised from under
+// the menu) with the pointer on the dialog beside its edit box, which had
+// the focus when the dialog went: that press is no press of the box, but it
+// lands elsewhere and takes the focus (the cursor goes, the text stays), so
+// what is typed next does not go in.
+TEST_F(HeldPress, AFocusedEditBoxLosesTheFocusToThePressThatBringsItsDialogBack) {
+    const POINT at{150, 40}, box{150, 150};
+    for (bool raised : {false, true}) {
+        SCOPED_TRACE(raised ? "raised" : "shown");
+        const int shown = Gui().AddDialog(20, 10, 300, 230, nullptr, false);
+        const int menu = Gui().AddDialog(100, 20, 200, 60, nullptr, false);
+        int mirror = ButtonNormal, last = ButtonNormal;
+        ASSERT_EQ(Dialog(menu)->AddButton(110, 30, 190, 50, 0, "Save game", 0xFFFFFFFFu,
+                                          m_World.Image(m_World.m_White), &mirror),
+                  S_OK);
+        const Probe probe = Add(shown, Kind::Edit, box);
+        // The name typed into the box while its dialog was up.
+        Gui().SetActiveDialog(shown);
+        Frame(box, false, 400);
+        Frame(box, true);
+        Frame(box, false, 20);
+        m_World.Frame(box.x, box.y, false, 20, 0.0f, "ab");
+        ASSERT_TRUE(probe.edit->m_bFocused);
+        ASSERT_EQ(probe.edit->m_pTextPart->m_strText, "ab|");
+        Gui().SetActiveDialog(menu);
+        if (!raised) Gui().SetDialogVisible(shown, false);
+        auto action = [&] {
+            if (mirror == ButtonPressed && last != ButtonPressed) {
+                Gui().SetDialogVisible(shown, true);
+                Gui().SetActiveDialog(shown);
+            }
+            last = mirror;
+        };
+        Frame(at, false);
+        Frame(at, false, 400);
+        action();
+        ASSERT_TRUE(OnTop(menu));
+        for (int frame = 0; frame < 5; ++frame) {
+            Frame(at, true);
+            action();
+        }
+        EXPECT_TRUE(OnTop(shown)) << "the press did not bring the dialog up";
+        EXPECT_FALSE(probe.edit->m_bFocused);
+        EXPECT_EQ(probe.edit->m_pTextPart->m_strText, "ab");
+        Frame(at, false);
+        m_World.Frame(at.x, at.y, false, 20, 0.0f, "c");
+        EXPECT_EQ(probe.edit->GetText(), "ab");
+        Frame(at, false, 400);
+        Gui().DeleteDialog(menu);
+        Gui().DeleteDialog(shown);
+    }
+}
+
+// A push button that the held press brings up under the pointer is entered
+// with the mouse button held: it keeps its normal look, neither hover nor
+// pressed, every frame until the button is up; then it hovers, and the next
+// press presses it.
+TEST_F(HeldPress, APushButtonUnderThePressThatBroughtItUpStaysNormalUntilTheButtonIsUp) {
+    const POINT at{150, 40};
+    for (bool raised : {false, true})
+        for (DWORD holdMs : {80u, 400u}) {
+            SCOPED_TRACE(std::string(raised ? "raised" : "shown") + ", held " + std::to_string(holdMs) + " ms");
+            const int shown = Gui().AddDialog(20, 10, 300, 230, nullptr, false);
+            const int menu = Gui().AddDialog(100, 20, 200, 60, nullptr, false);
+            int mirror = ButtonNormal, last = ButtonNormal;
+            ASSERT_EQ(Dialog(menu)->AddButton(110, 30, 190, 50, 0, "Save game", 0xFFFFFFFFu,
+                                              m_World.Image(m_World.m_White), &mirror),
+                      S_OK);
+            const Probe probe = Add(shown, Kind::Button, at);
+            Gui().SetDialogVisible(shown, raised);
+            bool up = false;
+            auto action = [&] {
+                if (mirror == ButtonPressed && last != ButtonPressed) {
+                    Gui().SetDialogVisible(shown, true);
+                    Gui().SetActiveDialog(shown);
+                    up = true;
+                }
+                last = mirror;
+            };
+            Frame(at, false);
+            Frame(at, false, 400);
+            action();
+            ASSERT_TRUE(OnTop(menu));
+            std::vector<int> looks;
+            for (DWORD held = 0; held < holdMs; held += 20) {
+                const bool wasUp = up;
+                Frame(at, true);
+                action();
+                if (wasUp) looks.push_back(probe.button->m_iState);
+            }
+            ASSERT_TRUE(OnTop(shown));
+            ASSERT_FALSE(looks.empty());
+            EXPECT_EQ(looks, std::vector<int>(looks.size(), ButtonNormal)) << "looks while held";
+            Frame(at, false);
+            EXPECT_EQ(probe.button->m_iState, ButtonHover) << "once the button is up";
+            Frame(at, true);
+            EXPECT_EQ(probe.button->m_iState, ButtonPressed) << "the next press";
+            Frame(at, false, 400);
+            Gui().DeleteDialog(menu);
+            Gui().DeleteDialog(shown);
+        }
+}
+
+// The press the dialog let go by is released and a new one made within one
+// frame: the next update finds the button still down, but the input counted
+// a new press. That press is the dialog's own: its control acts on it.
+TEST_F(HeldPress, ANewPressWithinTheFrameOfTheLetGoPressesReleaseReachesTheControl) {
+    const POINT at{150, 40};
+    for (Kind kind : {Kind::List, Kind::Edit, Kind::Check, Kind::Button}) {
+        SCOPED_TRACE(Name(kind));
+        const int shown = Gui().AddDialog(20, 10, 300, 230, nullptr, false);
+        const int menu = Gui().AddDialog(100, 20, 200, 60, nullptr, false);
+        int mirror = ButtonNormal, last = ButtonNormal;
+        ASSERT_EQ(Dialog(menu)->AddButton(110, 30, 190, 50, 0, "Save game", 0xFFFFFFFFu,
+                                          m_World.Image(m_World.m_White), &mirror),
+                  S_OK);
+        const Probe probe = Add(shown, kind, at);
+        Gui().SetDialogVisible(shown, false);
+        auto action = [&] {
+            if (mirror == ButtonPressed && last != ButtonPressed) {
+                Gui().SetDialogVisible(shown, true);
+                Gui().SetActiveDialog(shown);
+            }
+            last = mirror;
+        };
+        Frame(at, false);
+        Frame(at, false, 400);
+        action();
+        for (int frame = 0; frame < 4; ++frame) {
+            Frame(at, true);
+            action();
+        }
+        ASSERT_TRUE(OnTop(shown));
+        ASSERT_FALSE(probe.Acted());
+        // Up and down again between two frames.
+        VornaTest::PlatformButton(0, false);
+        VornaTest::PlatformButton(0, true);
+        Gui().m_bLeftPressed = true;
+        m_World.Frame(at.x, at.y, true);
+        EXPECT_TRUE(probe.Acted()) << "the new press";
+        Frame(at, false, 400);
+        Gui().DeleteDialog(menu);
+        Gui().DeleteDialog(shown);
+    }
+}
+
+// A lower dialog raised by its own press keeps that press while it is held:
+// pressed in its title strip and moved over several frames it follows the
+// cursor, and its push button pressed and held stays pressed until the
+// mouse button is up.
+TEST_F(HeldPress, ALowerDialogRaisedByItsOwnPressKeepsThatPressWhileItIsHeld) {
+    const int lower = Gui().AddDialog(100, 40, 300, 220, nullptr, true);
+    const int upper = Gui().AddDialog(0, 0, 160, 240, nullptr, false);
+    const Probe probe = Add(lower, Kind::Button, {250, 150});
+
+    // The title strip: the 20 pixels above the work area.
+    Gui().SetActiveDialog(upper);
+    Frame({250, 50}, false, 400);
+    ASSERT_TRUE(OnTop(upper));
+    Frame({250, 50}, true);
+    EXPECT_TRUE(OnTop(lower));
+    for (int step = 1; step <= 5; ++step) {
+        Frame({250 - 4 * step, 50 + 3 * step}, true);
+        EXPECT_EQ(Dialog(lower)->m_Rect.left, 100 - 4 * step) << "step " << step;
+        EXPECT_EQ(Dialog(lower)->m_Rect.top, 40 + 3 * step) << "step " << step;
+    }
+    Frame({230, 65}, false, 400);
+    const RECT moved = Dialog(lower)->m_Rect;
+    EXPECT_EQ(moved.left, 80);
+    EXPECT_EQ(moved.top, 55);
+
+    // The button, now at (230, 165), after the upper dialog went over again.
+    const POINT on{230, 165};
+    Gui().SetActiveDialog(upper);
+    Frame(on, false, 400);
+    ASSERT_TRUE(OnTop(upper));
+    std::vector<int> looks;
+    for (int frame = 0; frame < 10; ++frame) {
+        Frame(on, true);
+        looks.push_back(probe.button->m_iState);
+    }
+    EXPECT_TRUE(OnTop(lower));
+    EXPECT_EQ(looks, std::vector<int>(looks.size(), ButtonPressed)) << "looks while held";
+    Frame(on, false);
+    EXPECT_EQ(probe.button->m_iState, ButtonHover);
+    EXPECT_EQ(Dialog(lower)->m_Rect.left, moved.left);
 }
 
 // The lower of two dialogs that were already on the screen takes a press

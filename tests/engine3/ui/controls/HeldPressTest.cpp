@@ -178,6 +178,162 @@ TEST_F(HeldPressTest, ADialogBroughtUpByAPressLetsThatPressGoBy) {
             }
 }
 
+// A push button that the held press brings up under the pointer is entered
+// with the mouse button held: it keeps its normal look, neither hover nor
+// pressed, every frame until the button is up; then it hovers, and the next
+// press presses it.
+TEST_F(HeldPressTest, APushButtonUnderThePressThatBroughtItUpStaysNormalUntilTheButtonIsUp) {
+    const POINT at{150, 60};
+    for (bool raised : {false, true})
+        for (DWORD holdMs : {80u, 400u}) {
+            SCOPED_TRACE(std::string(raised ? "raised" : "shown") + ", held " + std::to_string(holdMs) + " ms");
+            CDX9KelSGUIDialog* shown = NewDialog(20, 10, 300, 230);
+            CDX9KelSGUIDialog* menu = NewDialog(100, 40, 200, 80);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_NE(menu, nullptr);
+            CDX9KelSGUIControlButton* item = menu->AddButton(device(), "SaveGame", false, -1, 0, "", m_texture, 110,
+                                                             50, 190, 70, kWhite, kFull, kWhite);
+            ASSERT_NE(item, nullptr) << Log();
+            const Probe probe = Add(shown, Kind::Button, at);
+            if (raised)
+                shown->MoveTo(20, 240 - 20);
+            else
+                shown->SetVisible(false);
+            DWORD last = SGUI_BUTTON_NORMAL;
+            bool up = false;
+            auto action = [&] {
+                if (item->GetState() == SGUI_BUTTON_PRESSED && last != SGUI_BUTTON_PRESSED) {
+                    menu->SetVisible(false);
+                    shown->SetVisible(true);
+                    shown->MoveTo(20, 10);
+                    gui().BringToFront(shown);
+                    up = true;
+                }
+                last = item->GetState();
+            };
+
+            FreeTimer();
+            Frame(at, false);
+            Frame(at, false, 400);
+            action();
+            ASSERT_TRUE(OnTop(menu));
+            std::vector<DWORD> looks;
+            for (DWORD held = 0; held < holdMs; held += 16) {
+                const bool wasUp = up;
+                Frame(at, true);
+                action();
+                if (wasUp) looks.push_back(probe.button->GetState());
+            }
+            ASSERT_TRUE(OnTop(shown));
+            ASSERT_FALSE(looks.empty());
+            EXPECT_EQ(looks, std::vector<DWORD>(looks.size(), SGUI_BUTTON_NORMAL)) << "looks while held";
+            Frame(at, false);
+            EXPECT_EQ(probe.button->GetState(), SGUI_BUTTON_HOVER) << "once the button is up";
+            FreeTimer();
+            Frame(at, true);
+            EXPECT_EQ(probe.button->GetState(), SGUI_BUTTON_PRESSED) << "the next press";
+            Frame(at, false, 400);
+            shown->SetVisible(false);
+            Frame(at, false);
+        }
+}
+
+// The press the dialog let go by is released and a new one made within one
+// frame: the next update finds the button still down, but the input counted
+// a new press. That press is the dialog's own: its control acts on it.
+TEST_F(HeldPressTest, ANewPressWithinTheFrameOfTheLetGoPressesReleaseReachesTheControl) {
+    const POINT at{150, 60};
+    for (Kind kind : {Kind::List, Kind::Edit, Kind::Check, Kind::Button}) {
+        SCOPED_TRACE(Name(kind));
+        CDX9KelSGUIDialog* shown = NewDialog(20, 10, 300, 230);
+        CDX9KelSGUIDialog* menu = NewDialog(100, 40, 200, 80);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_NE(menu, nullptr);
+        CDX9KelSGUIControlButton* item = menu->AddButton(device(), "SaveGame", false, -1, 0, "", m_texture, 110, 50,
+                                                         190, 70, kWhite, kFull, kWhite);
+        ASSERT_NE(item, nullptr) << Log();
+        const Probe probe = Add(shown, kind, at);
+        shown->SetVisible(false);
+        DWORD last = SGUI_BUTTON_NORMAL;
+        auto action = [&] {
+            if (item->GetState() == SGUI_BUTTON_PRESSED && last != SGUI_BUTTON_PRESSED) {
+                menu->SetVisible(false);
+                shown->SetVisible(true);
+                gui().BringToFront(shown);
+            }
+            last = item->GetState();
+        };
+        FreeTimer();
+        Frame(at, false);
+        Frame(at, false, 400);
+        action();
+        for (int frame = 0; frame < 4; ++frame) {
+            Frame(at, true);
+            action();
+        }
+        ASSERT_TRUE(OnTop(shown));
+        ASSERT_FALSE(probe.Acted());
+        // Up and down again between two frames.
+        VornaTest::PlatformButton(0, false);
+        VornaTest::PlatformButton(0, true);
+        gui().m_bLeftPressed = true;
+        FreeTimer();
+        m_world.Frame(at.x, at.y, true);
+        EXPECT_TRUE(probe.Acted()) << "the new press";
+        Frame(at, false, 400);
+        shown->SetVisible(false);
+        Frame(at, false);
+    }
+}
+
+// A lower dialog raised by its own press keeps that press while it is held:
+// pressed in its title strip and moved over several frames it follows the
+// cursor, and its push button pressed and held stays pressed until the
+// mouse button is up.
+TEST_F(HeldPressTest, ALowerDialogRaisedByItsOwnPressKeepsThatPressWhileItIsHeld) {
+    CDX9KelSGUIDialog* lower = NewDialog(100, 40, 300, 220);
+    CDX9KelSGUIDialog* upper = NewDialog(0, 0, 160, 240);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(upper, nullptr);
+    lower->m_bBorders = true;
+    lower->UpdateWorkRect(); // the work area below its title strip
+    const Probe probe = Add(lower, Kind::Button, {250, 150});
+
+    // The title strip: the 20 pixels above the work area.
+    gui().BringToFront(upper);
+    FreeTimer();
+    Frame({250, 50}, false, 400);
+    ASSERT_TRUE(OnTop(upper));
+    Frame({250, 50}, true);
+    EXPECT_TRUE(OnTop(lower));
+    for (int step = 1; step <= 5; ++step) {
+        Frame({250 - 4 * step, 50 + 3 * step}, true);
+        EXPECT_EQ(lower->m_Rect.left, 100 - 4 * step) << "step " << step;
+        EXPECT_EQ(lower->m_Rect.top, 40 + 3 * step) << "step " << step;
+    }
+    Frame({230, 65}, false, 400);
+    const RECT moved = lower->m_Rect;
+    EXPECT_EQ(moved.left, 80);
+    EXPECT_EQ(moved.top, 55);
+
+    // The button, now at (230, 165), after the upper dialog went over again.
+    const POINT on{230, 165};
+    gui().BringToFront(upper);
+    FreeTimer();
+    Frame(on, false, 400);
+    ASSERT_TRUE(OnTop(upper));
+    std::vector<DWORD> looks;
+    for (int frame = 0; frame < 10; ++frame) {
+        Frame(on, true);
+        looks.push_back(probe.button->GetState());
+    }
+    EXPECT_TRUE(OnTop(lower));
+    EXPECT_EQ(looks, std::vector<DWORD>(looks.size(), SGUI_BUTTON_PRESSED)) << "looks while held";
+    Frame(on, false);
+    EXPECT_EQ(probe.button->GetState(), SGUI_BUTTON_HOVER);
+    EXPECT_EQ(lower->m_Rect.left, moved.left);
+}
+
 // The lower of two dialogs that were already on the screen takes a press
 // that lands on it beside the upper one: it comes to the top and its
 // control acts in the frame of the press, whatever the control is.
