@@ -98,12 +98,13 @@ struct Scene {
 constexpr size_t kMaxFileBytes = 32u << 20;
 constexpr int kMaxNesting = 64;
 constexpr size_t kMaxCornersPerFace = 64;
-// Every frame costs each model of the file a record of its own: room for a
-// skin's every bone (65,535 at most) and as many other frames. A mesh
-// outside any frame counts as a frame. The demo models have a few dozen.
-constexpr size_t kMaxFrames = 131072;
-// Every mesh becomes a mesh container of its own, drawn on its own.
-constexpr size_t kMaxMeshes = 16384;
+// Every frame costs each model of the file a record of its own, and every
+// mesh a container of its own, drawn on its own: each ship that uses the
+// model holds them all. The demo's largest model has 35 frames and 26
+// meshes. A mesh outside any frame counts as a frame. A skin's bones are
+// frames too, so a skin has fewer bones than this.
+constexpr size_t kMaxFrames = 16384;
+constexpr size_t kMaxMeshes = 4096;
 // Data objects of any type, references included: each is kept while the
 // file is read.
 constexpr size_t kMaxDataObjects = 1u << 19;

@@ -10,6 +10,8 @@
 //   - many meshes: one frame holding the same small mesh again and again.
 // HostileModels() names the files one more frame, mesh or triangle than a
 // model may have, as the reader's limits say, with the limit each breaks.
+// HostileHulls() names models that load but cannot serve as a ship's
+// collision hull: flat meshes whose faces each span the whole hull.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -72,6 +74,38 @@ inline std::vector<HostileModel> HostileModels() {
         {"triangles_beyond.x",
          [](const std::filesystem::path& p) { return WriteRepeatedFacesModel(p, XFile::kMaxTriangles / 62 + 1, 64); },
          "more than " + std::to_string(XFile::kMaxTriangles) + " triangles"},
+    };
+}
+
+// A flat square of side x side on the ground, two triangles.
+inline bool WriteFlatSquareModel(const std::filesystem::path& path, int side) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "xof 0303txt 0032\nMesh {\n4;\n0;0;0;,\n%d;0;0;,\n%d;0;%d;,\n0;0;%d;;\n2;\n3;0,1,2;,\n3;0,2,3;;\n}\n",
+                 side, side, side, side);
+    return std::fclose(f) == 0;
+}
+
+struct HostileHull {
+    const char* file;
+    bool (*write)(const std::filesystem::path&);
+    // The collision model's limit it breaks, as the refusal gives it.
+    const char* limit;
+};
+
+// The limits are the collision model's: 64 octree leaves and 2,048 face
+// copies. A flat hull is split into a 64 x 64 grid of leaves, and a face is
+// copied into each leaf its box meets.
+inline std::vector<HostileHull> HostileHulls() {
+    return {
+        {"flat_square_hull.x", [](const std::filesystem::path& p) { return WriteFlatSquareModel(p, 64); },
+         "more than 64 octree leaves"},
+        // Each copy lies in all 4,096 leaves.
+        {"repeated_triangle_hull.x", [](const std::filesystem::path& p) { return WriteRepeatedFacesModel(p, 512, 3); },
+         "more than 2048 face copies"},
+        {"million_faces_hull.x",
+         [](const std::filesystem::path& p) { return WriteRepeatedFacesModel(p, 1048575, 3); },
+         "more than 2048 face copies"},
     };
 }
 

@@ -3,7 +3,9 @@
 // every bone to its frame by name. The bones are frames of the root chain,
 // each named once in the skin.
 //   skinned_model/bones_N_load   the load, in milliseconds
-// usage: bench_engine2_skinned_model [bones...]   (default 20000 65535, the most a skin may have)
+// usage: bench_engine2_skinned_model [bones...]   (default 8000 16382,
+//   the most bones a skin of this model may have: with the frame below the
+//   first bone and the skinned frame it has 16,384 frames, a model's most)
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 int main(int argc, char** argv) {
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::max(2, std::atoi(argv[i])));
-    if (counts.empty()) counts = {20000, 65535};
+    if (counts.empty()) counts = {8000, 16382};
     VornaTest::UseHeadlessDrivers();
     const fs::path dir = fs::temp_directory_path() / ("vorna_bench_campaign_skinned_model_" + std::to_string(getpid()));
     fs::create_directories(dir);

@@ -6,7 +6,9 @@
 //   skinned_model/bones_N_first_update  the first matrices update (the
 //                                       bones are found by name)
 //   skinned_model/bones_N_update        a later update (median of 5)
-// usage: bench_engine3_skinned_model [bones...]   (default 20000 65535, the most a skin may have)
+// usage: bench_engine3_skinned_model [bones...]   (default 8000 16382,
+//   the most bones a skin of this model may have: with the frame below the
+//   first bone and the skinned frame it has 16,384 frames, a model's most)
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std:
 int main(int argc, char** argv) {
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::max(2, std::atoi(argv[i])));
-    if (counts.empty()) counts = {20000, 65535};
+    if (counts.empty()) counts = {8000, 16382};
     VornaTest::UseHeadlessDrivers();
     const fs::path dir = fs::temp_directory_path() / ("vorna_bench_skinned_model_" + std::to_string(getpid()));
     fs::create_directories(dir);

@@ -1,5 +1,6 @@
 #include "engine3/world/physics/CDX9KelCollisionModel.h"
 
+#include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/scene/CDX9KelSceneUnit.h"
 #include "engine3/core/scene/Geometry.h"
 #include "platform/d3dx/d3dx9.h"
@@ -84,10 +85,22 @@ bool CDX9KelCollisionModel::CreateFromModel(const CDX9KelSceneUnit* pSource) {
     CDX9KelCollisionMesh mesh;
     if (!s_pfnMeshReader(pSource, &mesh)) return false;
     if (mesh.stdvPositions.empty() || mesh.stdvIndices.size() < 3) return false;
-    if (mesh.stdvPositions.size() > kMaxElements || mesh.stdvIndices.size() / 3 > kMaxElements) return false;
-    return CreateFromTriangles(mesh.stdvPositions.data(), nullptr, static_cast<unsigned>(mesh.stdvPositions.size()),
-                               mesh.stdvIndices.data(), static_cast<unsigned>(mesh.stdvIndices.size() / 3),
-                               &pSource->m_mLocal);
+    bool ok = false;
+    if (mesh.stdvPositions.size() > kMaxElements) RefuseForSize(kMaxElements, "vertices");
+    else if (mesh.stdvIndices.size() / 3 > kMaxElements) RefuseForSize(kMaxElements, "faces");
+    else
+        ok = CreateFromTriangles(mesh.stdvPositions.data(), nullptr,
+                                 static_cast<unsigned>(mesh.stdvPositions.size()), mesh.stdvIndices.data(),
+                                 static_cast<unsigned>(mesh.stdvIndices.size() / 3), &pSource->m_mLocal);
+    // The ship's own line says that it failed; this one says which file and why.
+    if (!m_strLimitRefusal.empty())
+        g_Log.Write(LOG_WARNING, "%s%s%s%s\n", "CDX9KelCollisionModel::CreateFromModel : ",
+                    mesh.strFile.empty() ? "collision mesh" : mesh.strFile.c_str(), ": ", m_strLimitRefusal.c_str());
+    return ok;
+}
+
+void CDX9KelCollisionModel::RefuseForSize(std::size_t limit, const char* what) {
+    m_strLimitRefusal = "more than " + std::to_string(limit) + " " + what;
 }
 
 bool CDX9KelCollisionModel::CreateFromMesh(ID3DXMesh* pMesh, const D3DXMATRIX* pLocal) {
@@ -145,6 +158,7 @@ void CDX9KelCollisionModel::Release() {
     m_stdvFaces.clear();
     m_stdvFaces.shrink_to_fit();
     m_stdvOutline.clear();
+    m_strLimitRefusal.clear();
     m_uLeafCount = 0;
     m_fCellSize = 0.0f;
     m_vMin = m_vMax = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -153,10 +167,18 @@ void CDX9KelCollisionModel::Release() {
 
 bool CDX9KelCollisionModel::CreateFromTriangles(const D3DXVECTOR3* pPositions, const D3DXVECTOR3* pNormals,
                                                 unsigned vertexCount, const unsigned* pIndices, unsigned faceCount,
-                                                const D3DXMATRIX* pLocal) {
+                                                const D3DXMATRIX* pLocal, const Limits& limits) {
     Release();
     if (!pPositions || !pIndices || vertexCount == 0 || faceCount == 0) return false;
-    if (vertexCount > kMaxElements || faceCount > kMaxElements) return false;
+    if (vertexCount > kMaxElements || faceCount > kMaxElements) {
+        RefuseForSize(kMaxElements, vertexCount > kMaxElements ? "vertices" : "faces");
+        return false;
+    }
+    // Every face lies in the box and so in at least one leaf.
+    if (faceCount > limits.faceCopies) {
+        RefuseForSize(limits.faceCopies, "face copies");
+        return false;
+    }
     D3DXMATRIX local;
     if (pLocal) local = *pLocal;
     else D3DXMatrixIdentity(&local);
@@ -214,8 +236,10 @@ bool CDX9KelCollisionModel::CreateFromTriangles(const D3DXVECTOR3* pPositions, c
         if (IsPointInBox(&m_stdvVertices[v].vPosition, &m_vMin, &m_vMax)) vertices.push_back(v);
     m_pRoot = new NODE;
     std::size_t faceCopies = 0;
-    if (!Build(m_pRoot, m_vMin, m_vMax, 0, faces, vertices, &faceCopies)) {
+    if (!Build(m_pRoot, m_vMin, m_vMax, 0, faces, vertices, limits, &faceCopies)) {
+        const std::string why = std::move(m_strLimitRefusal);
         Release();
+        m_strLimitRefusal = why;
         return false;
     }
     return true;
@@ -256,7 +280,7 @@ void CDX9KelCollisionModel::BuildOutline() {
 
 bool CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth,
                                   const std::vector<unsigned>& faces, const std::vector<unsigned>& vertices,
-                                  std::size_t* pFaceCopies) {
+                                  const Limits& limits, std::size_t* pFaceCopies) {
     node->vCentre = vMin + (vMax - vMin) * 0.5f;
     node->fRadius = GetDistance(&node->vCentre, &vMax);
     node->vMin = vMin;
@@ -296,19 +320,25 @@ bool CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3D
                 if (IsPointInBox(&m_stdvVertices[v].vPosition, &bmin, &bmax)) childVertices.push_back(v);
             node->apChildren[o] = new NODE;
             anyChild = true;
-            if (!Build(node->apChildren[o], bmin, bmax, depth + 1, childFaces, childVertices, pFaceCopies))
+            if (!Build(node->apChildren[o], bmin, bmax, depth + 1, childFaces, childVertices, limits, pFaceCopies))
                 return false;
         }
     }
     if (anyChild) return true;
 
-    ++m_uLeafCount;
+    if (++m_uLeafCount > limits.uLeaves) {
+        RefuseForSize(limits.uLeaves, "octree leaves");
+        return false;
+    }
     // The leaf holds every vertex inside its box (bounds included) and every
     // face its box meets, so a large face that crosses a leaf without a
     // corner in it is still found there. Faces that meet many leaves are
-    // copied into each: past kMaxFaceCopies in all the mesh is refused.
+    // copied into each: past the limit in all the mesh is refused.
     *pFaceCopies += faces.size();
-    if (*pFaceCopies > kMaxFaceCopies) return false;
+    if (*pFaceCopies > limits.faceCopies) {
+        RefuseForSize(limits.faceCopies, "face copies");
+        return false;
+    }
     node->stdvVertices.reserve(vertices.size());
     for (unsigned v : vertices) node->stdvVertices.push_back(m_stdvVertices[v]);
     const float reach = std::sqrt(kTouchSquared);

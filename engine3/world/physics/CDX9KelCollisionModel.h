@@ -8,6 +8,7 @@
 class ID3DXMesh;
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace Vorna3D {
@@ -18,6 +19,8 @@ class CDX9KelSceneUnit;
 struct CDX9KelCollisionMesh {
     std::vector<D3DXVECTOR3> stdvPositions;
     std::vector<unsigned> stdvIndices;
+    // The file the mesh came from (folder and name), for the log; may be empty.
+    std::string strFile;
 };
 // Reads the mesh of a collision source (a model unit) into plain triangles;
 // false when the source has no mesh.
@@ -27,11 +30,22 @@ class CDX9KelCollisionModel {
 public:
     // The largest mesh accepted (vertices and faces each).
     static constexpr unsigned kMaxElements = 1u << 20;
-    // The most faces the octree's leaves may hold together: a face is copied
-    // into every leaf its box meets, so faces that each span many leaves
-    // (the same large triangle listed again and again) would cost the leaf
-    // count times the mesh.
-    static constexpr std::size_t kMaxFaceCopies = 2u * kMaxElements;
+    // Two ships in contact walk their octrees leaf against leaf every
+    // physics step, so a hull's contact cost grows with its leaves and with
+    // the faces they hold: a face is copied into every leaf its box meets,
+    // and a flat or thin hull (whose cell is a 64th of its length) may have
+    // thousands of leaves that each hold the same large faces. The demo hulls
+    // have at most 8 leaves and 70 face copies (the cruiser's); a hull may
+    // have 8 times those leaves and 2,048 face copies (29 times the
+    // cruiser's, room for a more detailed hull), past which it is refused
+    // while it is built, before its leaves take memory. A hull at both
+    // limits keeps contacts within a few times the demo hulls' cost.
+    static constexpr unsigned kMaxLeaves = 64;
+    static constexpr std::size_t kMaxFaceCopies = 2048;
+    struct Limits {
+        unsigned uLeaves;
+        std::size_t faceCopies;
+    };
     // The octree never goes deeper than this, whatever the mesh.
     static constexpr int kMaxDepth = 8;
     // An intersection point given in the other model's frame carries this mark.
@@ -77,11 +91,18 @@ public:
     // triangle list of indices, each position first transformed by the local
     // matrix of the collision source (null = identity). False, with the model
     // left empty, for no vertices, no faces, an index out of range, a
-    // position that is not finite, more than kMaxElements of either, or
-    // faces that the octree's leaves would hold more than kMaxFaceCopies
-    // times in all.
+    // position that is not finite, more than kMaxElements of either, or an
+    // octree of more leaves or face copies than the limits allow (the load
+    // limits unless a caller asks for others). A mesh refused for its size
+    // leaves the limit it broke in GetLimitRefusal().
     bool CreateFromTriangles(const D3DXVECTOR3* pPositions, const D3DXVECTOR3* pNormals, unsigned vertexCount,
-                             const unsigned* pIndices, unsigned faceCount, const D3DXMATRIX* pLocal);
+                             const unsigned* pIndices, unsigned faceCount, const D3DXMATRIX* pLocal) {
+        return CreateFromTriangles(pPositions, pNormals, vertexCount, pIndices, faceCount, pLocal,
+                                   Limits{kMaxLeaves, kMaxFaceCopies});
+    }
+    bool CreateFromTriangles(const D3DXVECTOR3* pPositions, const D3DXVECTOR3* pNormals, unsigned vertexCount,
+                             const unsigned* pIndices, unsigned faceCount, const D3DXMATRIX* pLocal,
+                             const Limits& limits);
     // Copies a mesh: cloned into system memory as position + normal, its
     // vertices transformed by the local matrix, one face per triangle. False
     // without a mesh, when the clone or a lock fails, and for every mesh
@@ -89,8 +110,12 @@ public:
     bool CreateFromMesh(ID3DXMesh* pMesh, const D3DXMATRIX* pLocal);
     // Copies the mesh of the collision source, in the source's local frame.
     // False without a source, without a mesh reader or when the reader finds
-    // no mesh, and for every mesh CreateFromTriangles refuses.
+    // no mesh, and for every mesh CreateFromTriangles refuses; a mesh refused
+    // for its size is named in the log with the limit it broke.
     bool CreateFromModel(const CDX9KelSceneUnit* pSource);
+    // "more than N <what>" after a mesh was refused for its size; empty
+    // otherwise.
+    const std::string& GetLimitRefusal() const { return m_strLimitRefusal; }
     // Installs the reader of collision meshes; the model resources provide it.
     static void SetMeshReader(CollisionMeshReader reader) { s_pfnMeshReader = reader; }
     // Frees the octree and both lists.
@@ -123,16 +148,19 @@ public:
 private:
     void BuildOutline();
     // Builds the node over its box from the faces and vertices (indices, in
-    // order) that meet it; false once the leaves hold more than
-    // kMaxFaceCopies faces.
+    // order) that meet it; false, with the limit named, once the leaves are
+    // more than the limits allow or hold more face copies.
     bool Build(NODE* pNode, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth,
-               const std::vector<unsigned>& faces, const std::vector<unsigned>& vertices, std::size_t* pFaceCopies);
+               const std::vector<unsigned>& faces, const std::vector<unsigned>& vertices, const Limits& limits,
+               std::size_t* pFaceCopies);
+    void RefuseForSize(std::size_t limit, const char* what);
     void Walk(const NODE* a, const CDX9KelCollisionModel& other, const NODE* b, const D3DXMATRIX& otherToThis,
               const D3DXMATRIX& thisToOther, std::vector<D3DXVECTOR4>* pPoints, bool* pFound) const;
 
     std::vector<VERTEX> m_stdvVertices;
     std::vector<FACE> m_stdvFaces;
     std::vector<D3DXVECTOR2> m_stdvOutline;
+    std::string m_strLimitRefusal;
     NODE* m_pRoot = nullptr;
     float m_fCellSize = 0.0f;
     unsigned m_uLeafCount = 0;

@@ -14,6 +14,7 @@ bool ReadModelCollisionMesh(const CDX9KelSceneUnit* pSource, CDX9KelCollisionMes
     const D3DXFRAME* frame = model->GetMeshFrameMatrix(&frameMatrix);
     ID3DXMesh* mesh = frame && frame->pMeshContainer ? frame->pMeshContainer->MeshData.pMesh : nullptr;
     if (!mesh) return false;
+    if (model->m_pFrame) pOut->strFile = model->m_pFrame->m_strFolder + model->m_pFrame->m_strFileName;
 
     ID3DXMesh* clone = nullptr;
     if (FAILED(mesh->CloneMeshFVF(D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, D3DFVF_XYZ, nullptr, &clone)) || !clone)

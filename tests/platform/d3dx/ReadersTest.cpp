@@ -670,7 +670,9 @@ TEST(HierarchyTest, AnimationsDriveTheFirstFrameOfTheirName) {
     };
     const Case cases[] = {
         {"a few frames", 3, 3},
-        {"20,000 frames and animations", 20000, 20000},
+        // With "Last" and the second "F0", as many frames as a model may have.
+        {"16,382 frames and animations", static_cast<int>(XFile::kMaxFrames) - 2,
+         static_cast<int>(XFile::kMaxFrames) - 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -159,7 +159,7 @@ TEST(Engine2FrameSearch, SiblingChainsComeBeforeTheirChildrenAndTheLastSiblingsC
     EXPECT_FALSE(CDX9KelModel::FindFrameByName("A", nullptr, nullptr, nullptr, nullptr));
 }
 
-// A model of the most frames a model may have (131,072, 1.9 MB), all but
+// A model of the most frames a model may have (16,384), all but
 // one in one sibling chain: read, given its bounds and searched from end to
 // end, with no frame held on the call stack per sibling. A name it lacks is
 // simply not found.

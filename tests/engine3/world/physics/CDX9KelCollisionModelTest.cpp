@@ -17,9 +17,16 @@ using VornaTest::MakeBoxMesh;
 
 namespace {
 
-bool Build(CDX9KelCollisionModel& m, const CDX9KelCollisionMesh& mesh, const D3DXMATRIX* local = nullptr) {
-    return m.CreateFromTriangles(mesh.stdvPositions.data(), nullptr, static_cast<unsigned>(mesh.stdvPositions.size()),
-                                 mesh.stdvIndices.data(), static_cast<unsigned>(mesh.stdvIndices.size() / 3), local);
+// Limits that no mesh of these tests reaches, for tests of the octree's shape.
+constexpr CDX9KelCollisionModel::Limits kNoLimits{~0u, ~std::size_t{0}};
+
+bool Build(CDX9KelCollisionModel& m, const CDX9KelCollisionMesh& mesh, const D3DXMATRIX* local = nullptr,
+           const CDX9KelCollisionModel::Limits* limits = nullptr) {
+    const auto* positions = mesh.stdvPositions.data();
+    const auto vertices = static_cast<unsigned>(mesh.stdvPositions.size());
+    const auto faces = static_cast<unsigned>(mesh.stdvIndices.size() / 3);
+    if (limits) return m.CreateFromTriangles(positions, nullptr, vertices, mesh.stdvIndices.data(), faces, local, *limits);
+    return m.CreateFromTriangles(positions, nullptr, vertices, mesh.stdvIndices.data(), faces, local);
 }
 
 void ForEachNode(const CDX9KelCollisionModel::NODE* n, int depth,
@@ -94,7 +101,7 @@ TEST(CollisionModel, FlatAndDegenerateMeshesEndTheirOctree) {
     const D3DXVECTOR3 tri[3] = {{0, 0, 0}, {100, 0, 0}, {0, 0, 60}};
     const unsigned idx[3] = {0, 1, 2};
     CDX9KelCollisionModel flat;
-    ASSERT_TRUE(flat.CreateFromTriangles(tri, nullptr, 3, idx, 1, nullptr));
+    ASSERT_TRUE(flat.CreateFromTriangles(tri, nullptr, 3, idx, 1, nullptr, kNoLimits));
     EXPECT_GT(flat.GetCellSize(), 0.0f);
     int deepest = 0;
     ForEachNode(flat.GetRoot(), 0, [&](const CDX9KelCollisionModel::NODE*, int d) { deepest = std::max(deepest, d); });
@@ -238,7 +245,7 @@ TEST(CollisionModel, EveryLeafHoldsTheFacesAndVerticesOfItsBoxInOrder) {
         for (int v = 0; v < s.vertices; ++v) mesh.stdvPositions.emplace_back(ux(random), uy(random), uz(random));
         for (int i = 0; i < s.faces * 3; ++i) mesh.stdvIndices.push_back(random() % s.vertices);
         CDX9KelCollisionModel m;
-        ASSERT_TRUE(Build(m, mesh));
+        ASSERT_TRUE(Build(m, mesh, nullptr, &kNoLimits));
         unsigned leaves = 0;
         ForEachNode(m.GetRoot(), 0, [&](const CDX9KelCollisionModel::NODE* n, int) {
             if (!n->IsLeaf()) return;
@@ -266,9 +273,12 @@ TEST(CollisionModel, EveryLeafHoldsTheFacesAndVerticesOfItsBoxInOrder) {
 // in each of its thousands of leaves: past the most face copies the leaves
 // may hold, the mesh is refused and the model left empty (a 10 MB file of a
 // million such faces took the battle program past 20 GB). The same
-// triangle fewer times is kept.
+// triangle fewer times is kept. Here the leaves are not limited and the
+// copies may reach 2,097,152, so that the count is kept over thousands of
+// leaves.
 TEST(CollisionModel, FacesThatEveryLeafWouldHoldAreRefusedPastTheMostCopies) {
     const D3DXVECTOR3 tri[3] = {{0, 0, 0}, {100, 0, 0}, {0, 0, 60}};
+    constexpr std::size_t kMostCopies = 2u * CDX9KelCollisionModel::kMaxElements;
     CDX9KelCollisionModel m;
     auto repeated = [&](unsigned times) {
         const std::vector<unsigned> indices = [&] {
@@ -276,7 +286,8 @@ TEST(CollisionModel, FacesThatEveryLeafWouldHoldAreRefusedPastTheMostCopies) {
             for (unsigned f = 0; f < times; ++f) i.insert(i.end(), {0u, 1u, 2u});
             return i;
         }();
-        return m.CreateFromTriangles(tri, nullptr, 3, indices.data(), times, nullptr);
+        return m.CreateFromTriangles(tri, nullptr, 3, indices.data(), times, nullptr,
+                                     {~0u, kMostCopies});
     };
     ASSERT_TRUE(repeated(1));
     const unsigned leaves = m.GetLeafCount();
@@ -286,9 +297,55 @@ TEST(CollisionModel, FacesThatEveryLeafWouldHoldAreRefusedPastTheMostCopies) {
     // The triangle covers about half of the leaves.
     const std::size_t perFace = copies;
     ASSERT_GT(perFace, leaves / 3u);
-    EXPECT_TRUE(repeated(static_cast<unsigned>(CDX9KelCollisionModel::kMaxFaceCopies / perFace)));
-    EXPECT_FALSE(repeated(static_cast<unsigned>(CDX9KelCollisionModel::kMaxFaceCopies / perFace + 1)));
+    EXPECT_TRUE(repeated(static_cast<unsigned>(kMostCopies / perFace)));
+    EXPECT_FALSE(repeated(static_cast<unsigned>(kMostCopies / perFace + 1)));
     EXPECT_EQ(m.GetRoot(), nullptr);
     EXPECT_TRUE(m.GetFaces().empty());
     EXPECT_EQ(m.GetLeafCount(), 0u);
+}
+
+// A hull is kept at the most leaves and face copies and refused past either,
+// the model left empty and the limit named. The triangle's box is the whole
+// 16 x 1 x 16 hull, whose cell (2) splits it into 8 x 8 leaves that each
+// hold every copy; 32 wide, it has twice the leaves.
+TEST(CollisionModel, HullsAreKeptAtTheLimitsAndRefusedPastThem) {
+    struct Case {
+        const char* what;
+        float width;
+        unsigned copies;
+        const char* refusal; // empty: kept
+    } const cases[] = {
+        {"64 leaves holding 32 faces each", 16.0f, 32, ""},
+        {"one face more", 16.0f, 33, "more than 2048 face copies"},
+        {"128 leaves", 32.0f, 1, "more than 64 octree leaves"},
+        {"more faces than copies", 16.0f, 2049, "more than 2048 face copies"},
+    };
+    ASSERT_EQ(CDX9KelCollisionModel::kMaxLeaves, 64u);
+    ASSERT_EQ(CDX9KelCollisionModel::kMaxFaceCopies, 2048u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDX9KelCollisionMesh mesh;
+        mesh.stdvPositions = {{0, 0, 0}, {c.width, 0, 16}, {0, 1, 16}};
+        for (unsigned f = 0; f < c.copies; ++f) mesh.stdvIndices.insert(mesh.stdvIndices.end(), {0u, 1u, 2u});
+        CDX9KelCollisionModel m;
+        const bool kept = Build(m, mesh);
+        EXPECT_EQ(kept, *c.refusal == '\0');
+        EXPECT_EQ(m.GetLimitRefusal(), c.refusal);
+        if (!kept) {
+            EXPECT_EQ(m.GetRoot(), nullptr);
+            EXPECT_TRUE(m.GetFaces().empty());
+            EXPECT_EQ(m.GetLeafCount(), 0u);
+            continue;
+        }
+        std::size_t copies = 0;
+        ForEachNode(m.GetRoot(), 0, [&](const CDX9KelCollisionModel::NODE* n, int) { copies += n->stdvFaces.size(); });
+        EXPECT_EQ(m.GetLeafCount(), CDX9KelCollisionModel::kMaxLeaves);
+        EXPECT_EQ(copies, CDX9KelCollisionModel::kMaxFaceCopies);
+    }
+    // A mesh refused for another reason names no limit.
+    const D3DXVECTOR3 nan[3] = {{0, 0, 0}, {std::nanf(""), 0, 0}, {0, 0, 1}};
+    const unsigned idx[3] = {0, 1, 2};
+    CDX9KelCollisionModel m;
+    EXPECT_FALSE(m.CreateFromTriangles(nan, nullptr, 3, idx, 1, nullptr));
+    EXPECT_TRUE(m.GetLimitRefusal().empty());
 }

@@ -2,7 +2,10 @@
 // model has the hull's extent, and a unit that is no model gives nothing.
 #include <gtest/gtest.h>
 
+#include "TestFolder.h"
+#include "common/HostileModels.h"
 #include "common/OffscreenDevice.h"
+#include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine3/core/resources/CDX9KelModel.h"
 #include "engine3/world/physics/PhysicsSceneSlot.h"
@@ -43,6 +46,60 @@ TEST(PhysicsSceneSlot, CollisionModelsReadTheMeshOfAModelResource) {
     CDX9KelSceneUnit notAModel;
     EXPECT_FALSE(ReadModelCollisionMesh(&notAModel, &mesh));
     EXPECT_FALSE(ReadModelCollisionMesh(nullptr, &mesh));
+    res.Release();
+}
+
+std::size_t FaceCopies(const CDX9KelCollisionModel::NODE* n) {
+    if (!n) return 0;
+    std::size_t copies = n->stdvFaces.size();
+    for (const auto* c : n->apChildren) copies += FaceCopies(c);
+    return copies;
+}
+
+// Models that load but would make a hull whose contacts cost thousands of
+// times the demo hulls' are refused as hulls, each ship with one counted
+// line that names the file and the limit beside the ship's own line; the
+// demo hulls are built.
+TEST(PhysicsSceneSlot, HullsPastTheLimitsAreRefusedWithTheFileAndTheLimit) {
+    VornaTest::OffscreenDevice gfx;
+    if (!gfx.Create()) GTEST_SKIP() << "no GL context";
+    CDX9KelGraphicsResManager res;
+    ASSERT_TRUE(res.Init(gfx.m_pDevice));
+    const std::filesystem::path dir = VornaTest::FreshFolder();
+    const std::string folder = dir.string() + "/";
+    const std::string log = folder + "hulls.log";
+    g_Log.Open(log.c_str());
+    CDX9KelCollisionModel::SetMeshReader(&ReadModelCollisionMesh);
+    for (const VornaTest::HostileHull& h : VornaTest::HostileHulls()) {
+        SCOPED_TRACE(h.file);
+        ASSERT_TRUE(h.write(dir / h.file));
+        CDX9KelModel* model = res.CreateModelFromFile(folder.c_str(), h.file, "", "");
+        ASSERT_NE(model, nullptr) << "the model itself loads";
+        const std::size_t counted = g_Log.GetWarningLines().size() + g_Log.GetErrorLines().size();
+        CDX9KelCollisionModel hull;
+        EXPECT_FALSE(hull.CreateFromModel(model));
+        EXPECT_EQ(hull.GetRoot(), nullptr);
+        EXPECT_EQ(hull.GetLimitRefusal(), h.limit);
+        EXPECT_EQ(g_Log.GetWarningLines().size() + g_Log.GetErrorLines().size(), counted + 1);
+        const std::string text = VornaTest::ReadText(log);
+        EXPECT_NE(text.find("CDX9KelCollisionModel::CreateFromModel : " + folder + h.file + ": " + h.limit + "\n"),
+                  std::string::npos)
+            << text;
+    }
+    // The demo hulls are built, far within the limits.
+    const std::string models = std::string(VORNA_BIN_DIR) + "/Data/Models/";
+    for (const char* file : {"cruiser_collision.x", "ram_collision.x"}) {
+        SCOPED_TRACE(file);
+        CDX9KelModel* model = res.CreateModelFromFile(models.c_str(), file, "", "");
+        ASSERT_NE(model, nullptr);
+        CDX9KelCollisionModel hull;
+        ASSERT_TRUE(hull.CreateFromModel(model));
+        EXPECT_TRUE(hull.GetLimitRefusal().empty());
+        EXPECT_LE(hull.GetLeafCount() * 8u, CDX9KelCollisionModel::kMaxLeaves);
+        EXPECT_LE(FaceCopies(hull.GetRoot()) * 16u, CDX9KelCollisionModel::kMaxFaceCopies);
+    }
+    CDX9KelCollisionModel::SetMeshReader(nullptr);
+    g_Log.Reset();
     res.Release();
 }
 
