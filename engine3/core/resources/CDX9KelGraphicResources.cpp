@@ -1,6 +1,7 @@
 #include "engine3/core/resources/CDX9KelGraphicResources.h"
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/resources/CDX9KelModel.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 #include "platform/os/ResultCodes.h"
@@ -8,13 +9,10 @@
 namespace Vorna3D {
 
 namespace {
-// Folder and file name joined without a separator, cut to 259 characters.
-std::string JoinPath(const char* folder, const char* file) {
-    std::string path = std::string(folder) + file;
-    if (path.size() > MAX_PATH - 1)
-        path.resize(MAX_PATH - 1);
-    return path;
-}
+// Folder and file name joined without a separator, whole: a path longer
+// than the system takes is refused by the file layer, never cut into the
+// name of some other file.
+std::string JoinPath(const char* folder, const char* file) { return std::string(folder) + file; }
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -90,7 +88,7 @@ CDX9KelGraphicResourceTexture* CDX9KelTextureManager::CreateTextureFromFile(cons
     D3DXIMAGE_INFO info{};
     HRESULT hr = D3DXGetImageInfoFromFileA(path.c_str(), &info);
     if (FAILED(hr)) {
-        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", path.c_str(), ", DirectX Error String: ",
+        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", CDX9KelUtils::CutPath(path).c_str(), ", DirectX Error String: ",
                     DXGetErrorStringA(hr));
         // A picture claiming more pixels than any texture has is refused
         // before it is decoded; a note beside the error says which file and
@@ -133,12 +131,12 @@ CDX9KelGraphicResourceTexture* CDX9KelTextureManager::CreateTextureFromFile(cons
     }
     default:
         // Only 2D, volume and cube images make texture resources.
-        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", path.c_str(), ", DirectX Error String: ",
+        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", CDX9KelUtils::CutPath(path).c_str(), ", DirectX Error String: ",
                     DXGetErrorStringA(D3DXERR_INVALIDDATA));
         return nullptr;
     }
     if (FAILED(hr) || !created) {
-        g_Log.Write(3, "%s%s%s%s\n", what, path.c_str(), ", DirectX Error String: ", DXGetErrorStringA(hr));
+        g_Log.Write(3, "%s%s%s%s\n", what, CDX9KelUtils::CutPath(path).c_str(), ", DirectX Error String: ", DXGetErrorStringA(hr));
         return nullptr;
     }
     created->QueryInterface(IID_IDirect3DBaseTexture9, reinterpret_cast<void**>(&base));
