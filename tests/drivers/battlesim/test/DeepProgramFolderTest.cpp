@@ -22,21 +22,6 @@ using namespace BattlesimTest;
 
 constexpr std::size_t kProgramFolderBytes = 3900;
 
-// battlesim run from the program folder `program` (the driver beside it).
-SimRun RunIn(const fs::path& program, const std::string& args) {
-    const std::string command = "cd '" + program.string() + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " +
-                                "./battlesim " + args + " 2>&1";
-    SimRun run;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    const int status = ::pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 std::string HashLine(const std::string& out) {
     const std::vector<std::string> hashes = Lines(out, "hash");
     return hashes.empty() ? std::string() : hashes.back();
@@ -52,7 +37,7 @@ TEST(DeepProgramFolder, DemoLoadsCleanlyTheBattleEndsAsInTheBuildFolderAndASaveL
 
     // The menus with every screen, font, picture and sound, no line about a
     // file; the log is kept in the program folder.
-    const SimRun frames = RunIn(program, "frames --frames 60" + Out(program));
+    const SimRun frames = BattlesimIn(program, "frames --frames 60" + Out(program));
     EXPECT_EQ(frames.exitCode, 0) << frames.out.substr(0, 4000);
     const std::string log = VornaTest::ReadText(program / "Vorna3Log.log");
     ASSERT_NE(log.find("CScene::Init()"), std::string::npos) << log.substr(0, 4000);
@@ -62,7 +47,7 @@ TEST(DeepProgramFolder, DemoLoadsCleanlyTheBattleEndsAsInTheBuildFolderAndASaveL
     // The map's sky, sea, models and screens are all found: the battle ends
     // as the one fought from the build's folder.
     const std::string battle = "battle demo_battle.btlmapxml --seed 3 --minutes 1";
-    const SimRun deep = RunIn(program, battle + Out(root / "deep_battle"));
+    const SimRun deep = BattlesimIn(program, battle + Out(root / "deep_battle"));
     const SimRun near = Battlesim(battle + Out(root / "near_battle"));
     ASSERT_EQ(near.exitCode, 0) << near.out.substr(0, 4000);
     EXPECT_EQ(deep.exitCode, 0) << deep.out.substr(0, 4000);
@@ -71,12 +56,12 @@ TEST(DeepProgramFolder, DemoLoadsCleanlyTheBattleEndsAsInTheBuildFolderAndASaveL
 
     // A game saved 30 s into its first battle, into the saves folder of the
     // program folder, loads in a fresh process to the state it saved.
-    const SimRun save = RunIn(program, "savegame demo_scenario.scnrxml --seed 1 --at 30 --save deep" + Out(program));
+    const SimRun save = BattlesimIn(program, "savegame demo_scenario.scnrxml --seed 1 --at 30 --save deep" + Out(program));
     ASSERT_EQ(save.exitCode, 0) << save.out.substr(0, 4000);
     const std::vector<std::string> saved = Lines(save.out, "save_state");
     ASSERT_FALSE(saved.empty()) << save.out.substr(0, 4000);
     EXPECT_TRUE(fs::is_regular_file(program / "Saves" / "deep.v3savebin"));
-    const SimRun load = RunIn(program, "loadgame deep --frames 20" + Out(program));
+    const SimRun load = BattlesimIn(program, "loadgame deep --frames 20" + Out(program));
     ASSERT_EQ(load.exitCode, 0) << load.out.substr(0, 4000);
     EXPECT_EQ(Lines(load.out, "save_state"), saved);
 }
