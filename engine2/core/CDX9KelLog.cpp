@@ -17,7 +17,7 @@ void CloseAtExit() { g_Log.Close(); }
 
 // A FIFO, device or folder in place of a data file, refused by the platform
 // before anything was read; the reader's own failure line follows. The path
-// is cut to the room of a path text.
+// is cut to the room of a path text, so a path is quoted whole.
 void ReportRefusedFile(const char* path, const char* what) {
     g_Log.Write(LOG_INFO, "OpenFile() : not a regular file (%s), not read : %.*s\n", what,
                 static_cast<int>(CDX9KelUtils::kPathSize - 1), path);

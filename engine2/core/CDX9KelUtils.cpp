@@ -42,7 +42,7 @@ CDX9KelUtils::CDX9KelUtils() {
 
 bool CDX9KelUtils::GetExeFolderPath(std::string& out, const char* name) {
     out.clear();
-    char module[kPathSize] = {};
+    char module[kPathSize];
     const DWORD length = GetModuleFileNameA(nullptr, module, kPathSize);
     if (length == 0) return false;
     std::string path(module, length);
@@ -97,7 +97,7 @@ bool CDX9KelUtils::ReadScreenFile(const std::string& path, std::string& out) {
 
 bool CDX9KelUtils::GetIdenticalString(const char* a, const char* b) {
     if (!a || !b) return false;
-    const std::size_t la = strnlen(a, kPathSize), lb = strnlen(b, kPathSize);
+    const std::size_t la = strnlen(a, kCompareLength), lb = strnlen(b, kCompareLength);
     return la == lb && std::memcmp(a, b, la) == 0;
 }
 

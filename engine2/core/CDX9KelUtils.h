@@ -6,6 +6,7 @@
 #include "platform/math/d3dx9math.h"
 
 #include <cstdint>
+#include "platform/os/Paths.h"
 #include "platform/os/WinTypes.h"
 #include "platform/window/RepeatGate.h"
 
@@ -24,8 +25,13 @@ struct FRECT {
 
 class CDX9KelUtils {
 public:
-    // Room of a path text, terminator included; longer texts are cut.
-    static constexpr std::size_t kPathSize = MAX_PATH;
+    // Room of a path text, terminator included: the longest path the system
+    // takes, so a path built from the program folder is kept whole however
+    // deep that folder lies. Longer texts are cut; the file layer refuses a
+    // path of that length anyway.
+    static constexpr std::size_t kPathSize = Platform::kMaxPathBytes + 1;
+    // How far GetIdenticalString measures each text.
+    static constexpr std::size_t kCompareLength = MAX_PATH;
     static constexpr std::size_t kDateTimeSize = 26;
     // The "no real root" answer of SolveQuadraticEquation.
     static constexpr float kNoRootX1 = 0.999f;
@@ -36,7 +42,7 @@ public:
 
     // ---- paths ----
     // out := the program's folder (with its trailing separator) + name, cut
-    // to 259 characters. A name beginning with a separator gives a doubled
+    // to kPathSize - 1 characters. A name beginning with a separator gives a doubled
     // one, which the file system accepts. False (out empty) when the
     // program's file name cannot be read.
     static bool GetExeFolderPath(std::string& out, const char* name);
@@ -47,8 +53,8 @@ public:
     static bool SplitExeFolderPath(const char* name, std::string* fullPath, std::string* folder,
                                    std::string* fileName);
     // The path as a path text holds it (its first kPathSize - 1
-    // characters): log lines show a name taken from a data file this way,
-    // however long.
+    // characters): log lines show a path this way, whole up to the longest
+    // path the system takes, and a name from a data file however long.
     static std::string CutPath(const std::string& path);
     // Largest screen file, "screens.slt", "defaults.xml" or bitmap-font
     // description read. The largest demo screen is 29 KB and the largest

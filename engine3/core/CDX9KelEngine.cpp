@@ -4,6 +4,7 @@
 #include "engine3/core/CDX9KelInput.h"
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/CDX9KelScene.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/render/CDX9KelRender.h"
 #include "platform/os/CrashFilter.h"
 #include "platform/os/Paths.h"
@@ -43,7 +44,6 @@ std::string CDX9KelEngine::DetermineDataFolder(const std::string& programFolder,
     GetPrivateProfileStringA(kUserDataSection, "UserLocalDirectory", "", value, MAX_PATH, foldersIni.c_str());
     std::string folder =
         documentsFolder.empty() ? std::string(value) : Platform::WithTrailingSeparator(documentsFolder) + value;
-    if (folder.size() > MAX_PATH - 1) folder.resize(MAX_PATH - 1);
     // File names are appended directly, so the folder must end with a separator.
     if (!EndsWithSeparator(folder)) folder += '/';
 
@@ -53,8 +53,8 @@ std::string CDX9KelEngine::DetermineDataFolder(const std::string& programFolder,
     // happens to stand.
     if (!documentsFolder.empty() && Platform::CreateFolderTree(folder)) return folder;
     if (error)
-        *error = "CDX9KelEngine : the user data folder " +
-                 (documentsFolder.empty() ? folder + " (no $XDG_DATA_HOME or $HOME)" : folder) +
+        *error = "CDX9KelEngine : the user data folder " + CDX9KelUtils::CutPath(folder) +
+                 (documentsFolder.empty() ? " (no $XDG_DATA_HOME or $HOME)" : "") +
                  " cannot be made; the program folder " + program + " is used\n";
     return program;
 }

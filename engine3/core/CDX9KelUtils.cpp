@@ -27,7 +27,7 @@ std::size_t LastSeparator(const std::string& path) { return path.find_last_of("\
 
 // The program's folder with its trailing separator; empty when unreadable.
 std::string ExeFolder() {
-    char module[4096];
+    char module[CDX9KelUtils::kPathSize];
     const DWORD n = GetModuleFileNameA(nullptr, module, sizeof module);
     if (n == 0) return std::string();
     std::string path(module, n);
@@ -124,7 +124,7 @@ std::string CDX9KelUtils::CutPath(const std::string& path) {
 
 bool CDX9KelUtils::GetIdenticalString(const char* a, const char* b) {
     if (!a || !b) return false;
-    const std::size_t na = BoundedLength(a, kPathSize), nb = BoundedLength(b, kPathSize);
+    const std::size_t na = BoundedLength(a, kCompareLength), nb = BoundedLength(b, kCompareLength);
     return na == nb && std::memcmp(a, b, na) == 0;
 }
 

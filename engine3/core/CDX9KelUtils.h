@@ -3,6 +3,7 @@
 // file-name tests, bounded path texts, the date text of logs and save
 // headers, interval gates on the millisecond clock, random numbers, float
 // comparison with a tolerance and the heap check.
+#include "platform/os/Paths.h"
 #include "platform/os/WinTypes.h"
 
 #include <cstddef>
@@ -12,8 +13,13 @@ namespace Vorna3D {
 
 class CDX9KelUtils {
 public:
-    // Room of a path text, terminator included; longer results are cut.
-    static constexpr std::size_t kPathSize = MAX_PATH;
+    // Room of a path text, terminator included: the longest path the system
+    // takes, so a path built from the program or data folder is kept whole
+    // however deep that folder lies. Longer results are cut; the file layer
+    // refuses a path of that length anyway.
+    static constexpr std::size_t kPathSize = Platform::kMaxPathBytes + 1;
+    // How far GetIdenticalString measures each text.
+    static constexpr std::size_t kCompareLength = MAX_PATH;
     static constexpr DWORD kTenMs = 10;
 
     // Seeds the C library's generator with the time and notes the start time.
@@ -42,7 +48,8 @@ public:
     // Copies `text` into `buffer`, cut to size - 1 characters. False when cut.
     static bool CopyPath(char* buffer, const char* text, std::size_t size = kPathSize);
     // The path as a path text holds it (CopyPath into kPathSize characters):
-    // log lines show a path taken from a data file this way, however long.
+    // log lines show a path this way, whole up to the longest path the
+    // system takes, and a name from a data file however long it is.
     static std::string CutPath(const std::string& path);
 
     // ---- texts ----

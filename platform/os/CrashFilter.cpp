@@ -18,7 +18,7 @@ namespace {
 std::atomic<UINT> g_errorMode{0};
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP};
-constexpr std::size_t kPathCapacity = 4096;
+constexpr std::size_t kPathCapacity = Platform::kMaxPathBytes + 1;
 constexpr std::size_t kAltStackSize = 64 * 1024;
 
 // Written before the handlers are installed and read only inside them.
@@ -230,8 +230,9 @@ void InstallCrashFilter(const char* logPath, CrashLineCounterFn lineCounter) {
     pthread_sigmask(SIG_BLOCK, &fatal, &old);
 
     // The path as the file system spells it, settled now: the handler may not allocate.
+    // NativePath refuses a path longer than the room here, so it is never cut.
     const std::string path = logPath && *logPath ? NativePath(logPath) : std::string();
-    const std::size_t n = std::min(path.size(), kPathCapacity - 1);
+    const std::size_t n = path.size() < kPathCapacity ? path.size() : 0;
     if (n) std::memcpy(g_logPath, path.data(), n);
     g_logPath[n] = '\0';
     g_lineCounter.store(lineCounter);

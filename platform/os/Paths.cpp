@@ -21,6 +21,15 @@ bool Exists(const std::string& p) {
 
 std::atomic<Platform::RefusedFileReporter> g_refusedFileReporter{nullptr};
 
+// The running executable's full path; empty when it cannot be read or is
+// longer than a path may be.
+std::string ExecutablePath() {
+    char buf[Platform::kMaxPathBytes + 1];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) > Platform::kMaxPathBytes) return std::string();
+    return std::string(buf, static_cast<size_t>(n));
+}
+
 // What a file that is no regular file is, for the refusal's line.
 const char* WhatIsNotAFile(mode_t mode) {
     if (S_ISDIR(mode)) return "a folder";
@@ -235,10 +244,8 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
 }
 
 std::string ProgramFolder() {
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "./";
-    std::string p(buf, static_cast<size_t>(n));
+    const std::string p = ExecutablePath();
+    if (p.empty()) return "./";
     const size_t slash = p.rfind('/');
     return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
 }
@@ -263,13 +270,18 @@ void SetLastError(DWORD error) { t_lastError = error; }
 
 DWORD GetModuleFileNameA(HMODULE, LPSTR fileName, DWORD size) {
     if (!fileName || size == 0) return 0;
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return 0;
-    const size_t len = static_cast<size_t>(n) < size - 1 ? static_cast<size_t>(n) : size - 1;
-    std::memcpy(fileName, buf, len);
-    fileName[len] = '\0';
-    return static_cast<DWORD>(len);
+    fileName[0] = '\0';
+    const std::string path = ExecutablePath();
+    if (path.empty()) return 0;
+    // A name that does not fit is no name at all: a cut one would lead the
+    // caller's paths into some other folder.
+    if (path.size() > size - 1) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(fileName, path.data(), path.size());
+    fileName[path.size()] = '\0';
+    return static_cast<DWORD>(path.size());
 }
 
 BOOL CreateDirectoryA(LPCSTR path, void*) {

@@ -19,9 +19,10 @@ std::string ToSlashes(std::string_view path);
 // longer than kMaxPathBytes gives an empty result, which every open, test and
 // creation below fails on, so the caller logs its own failure line.
 std::string NativePath(std::string_view path);
-// The longest path NativePath takes (the system's own limit); the programs'
-// paths are folder names of a few dozen characters and file names from data
-// files.
+// The longest path NativePath takes (the system's own limit). Paths built
+// from the program folder or a per-user folder are kept whole up to this
+// length, however deep the folder lies; a longer one is never cut to fit
+// but refused here.
 constexpr size_t kMaxPathBytes = 4096;
 
 // fopen on NativePath(path). Text modes are binary on Linux; use ReadTextFile
@@ -58,7 +59,8 @@ bool ReadTextFile(std::string_view path, std::string& out, size_t maxBytes = 64u
 // file intact. Returns false on any failure.
 bool WriteFileAtomic(std::string_view path, std::string_view data);
 
-// The folder of the running executable, with a trailing '/'.
+// The folder of the running executable, with a trailing '/'; "./" when its
+// path cannot be read.
 std::string ProgramFolder();
 // The per-user "common documents" folder: $XDG_DATA_HOME, else ~/.local/share,
 // with a trailing '/'. Empty when neither can be determined.
@@ -72,7 +74,9 @@ std::string WithTrailingSeparator(std::string path);
 // Win32-style calls. Errors are reported through GetLastError.
 DWORD GetLastError();
 void SetLastError(DWORD error);
-// The executable's full path; returns its length, 0 on failure.
+// The executable's full path; returns its length, 0 on failure. A path that
+// does not fit `size` (terminator included) is not cut: 0, with
+// ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 // Creates one folder level. ERROR_ALREADY_EXISTS when it exists,
 // ERROR_PATH_NOT_FOUND when its parent is missing.

@@ -98,5 +98,6 @@ constexpr HRESULT MakeHResult(std::uint32_t v) { return static_cast<HRESULT>(v);
 #define ERROR_INVALID_HANDLE 6u
 #define ERROR_NOT_ENOUGH_MEMORY 8u
 #define ERROR_NO_MORE_FILES 18u
+#define ERROR_INSUFFICIENT_BUFFER 122u
 #define ERROR_FILE_EXISTS 80u
 #define ERROR_ALREADY_EXISTS 183u

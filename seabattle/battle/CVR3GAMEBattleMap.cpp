@@ -67,11 +67,10 @@ CVR3GAMEBattleMap::~CVR3GAMEBattleMap() {
 bool CVR3GAMEBattleMap::Init(Vorna3D::CDX9KelScene* pScene) {
     if (!pScene) return false;
     m_pScene = pScene;
-    char ini[Vorna3D::CDX9KelUtils::kPathSize] = {};
-    Vorna3D::CDX9KelUtils::CopyPath(ini, (pScene->m_strDataFolder + kEngineIni).c_str());
+    const std::string ini = pScene->m_strDataFolder + kEngineIni;
     for (int channel = 0; channel < 3; ++channel)
         if (channel < Vorna3D::CDX9KelLog::kChannelCount)
-            g_Log.SetChannel(channel, GetPrivateProfileIntA(kGameSection, kDebugKeys[channel], 0, ini) != 0);
+            g_Log.SetChannel(channel, GetPrivateProfileIntA(kGameSection, kDebugKeys[channel], 0, ini.c_str()) != 0);
     m_stdvPlayers.reserve(kMaxPlayers);
     m_stdvDirectors.reserve(kMaxPlayers);
     m_uMaxPlayers = kMaxPlayers;

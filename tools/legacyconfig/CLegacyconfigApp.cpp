@@ -13,12 +13,12 @@ public:
         return true;
     }
     int OnRun() override {
-        char self[MAX_PATH] = {};
+        std::string self(Platform::kMaxPathBytes + 1, '\0');
         std::string path;
-        const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+        const DWORD n = GetModuleFileNameA(nullptr, self.data(), static_cast<DWORD>(self.size()));
         if (n > 0) {
-            path = self;
-            path = path.substr(0, path.rfind('/') + 1) + VornaTools::kEngineIni;
+            self.resize(n);
+            path = self.substr(0, self.rfind('/') + 1) + VornaTools::kEngineIni;
         }
         return VornaTools::RunLegacyconfig(path);
     }

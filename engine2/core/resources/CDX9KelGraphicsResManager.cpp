@@ -31,10 +31,6 @@ void CopyName(char (&out)[CDX9KelGraphicsResManager::kNameSize], const char* nam
     std::strncpy(out, name, sizeof out - 1);
 }
 
-std::string Cut(std::string text) {
-    if (text.size() > CDX9KelGraphicsResManager::kNameSize - 1) text.resize(CDX9KelGraphicsResManager::kNameSize - 1);
-    return text;
-}
 
 } // namespace
 
@@ -82,7 +78,8 @@ IDirect3DBaseTexture9* CDX9KelGraphicsResManager::CreateTextureFromFile(IDirect3
         g_Log.Write(LOG_ERROR, "%s", "Error : CDX9KelGraphicsResManager : CreateTextureFromFile : pD3DDevice == NULL \n");
         return nullptr;
     }
-    const std::string path = Cut(std::string(folder ? Cut(folder) : std::string()) + fileName);
+    // The folder and name are joined whole, as a path text holds them.
+    const std::string path = CDX9KelUtils::CutPath(std::string(folder ? folder : "") + fileName);
     D3DXIMAGE_INFO info{};
     HRESULT hr = D3DXGetImageInfoFromFileA(path.c_str(), &info);
     if (FAILED(hr)) {
@@ -279,7 +276,7 @@ CDX9KelEffect* CDX9KelGraphicsResManager::CreateEffectFromFile(IDirect3DDevice9*
         g_Log.Write(LOG_ERROR, "%s", "Error : CDX9KelGraphicsResManager : CreateEffectFromFile : pD3DDevice == NULL \n");
         return nullptr;
     }
-    const std::string file = Cut(path ? path : fileName);
+    const std::string file = CDX9KelUtils::CutPath(path ? path : fileName);
     ID3DXEffect* effect = nullptr;
     ID3DXBuffer* errors = nullptr;
     const HRESULT hr = D3DXCreateEffectFromFileA(device, file.c_str(), nullptr, nullptr, 0, nullptr, &effect, &errors);

@@ -296,8 +296,9 @@ HRESULT CDX9KelModel::LoadFromFile(CDX9KelGraphicsResManager* resources, IDirect
             alloc.m_Folder = Platform::WithTrailingSeparator(folder);
             path = alloc.m_Folder;
         }
+        // Kept whole: a path longer than the system takes is refused by the
+        // file layer, never cut into the name of some other file.
         path += fileName;
-        if (path.size() > MAX_PATH - 1) path.resize(MAX_PATH - 1);
         D3DXFRAME* root = nullptr;
         ID3DXAnimationController* controller = nullptr;
         const HRESULT hr =

@@ -1,6 +1,7 @@
 #include "engine3/core/resources/CDX9KelGraphicResources.h"
 
 #include "engine3/core/CDX9KelLog.h"
+#include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/resources/CDX9KelModel.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 #include "platform/os/ResultCodes.h"
@@ -8,12 +9,23 @@
 namespace Vorna3D {
 
 namespace {
-// Folder and file name joined without a separator, cut to 259 characters.
-std::string JoinPath(const char* folder, const char* file) {
-    std::string path = std::string(folder) + file;
-    if (path.size() > MAX_PATH - 1)
-        path.resize(MAX_PATH - 1);
-    return path;
+// Folder and file name joined without a separator, whole: a path longer
+// than the system takes is refused by the file layer, never cut into the
+// name of some other file.
+std::string JoinPath(const char* folder, const char* file) { return std::string(folder) + file; }
+
+// A loader's reason, which names the path it was given, with the path
+// shown as a path text holds it, as in the texture lines.
+std::string WithShownPath(const std::string& why, const std::string& path) {
+    const std::string shown = CDX9KelUtils::CutPath(path);
+    if (path.empty() || shown.size() == path.size()) return why;
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t at = why.find(path); at != std::string::npos; at = why.find(path, from)) {
+        text.append(why, from, at - from).append(shown);
+        from = at + path.size();
+    }
+    return text.append(why, from, std::string::npos);
 }
 } // namespace
 
@@ -87,10 +99,11 @@ CDX9KelGraphicResourceTexture* CDX9KelTextureManager::CreateTextureFromFile(cons
         return nullptr;
     }
     std::string path = JoinPath(szFolder, szFileName);
+    const std::string shown = CDX9KelUtils::CutPath(path); // as the lines quote it
     D3DXIMAGE_INFO info{};
     HRESULT hr = D3DXGetImageInfoFromFileA(path.c_str(), &info);
     if (FAILED(hr)) {
-        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", path.c_str(), ", DirectX Error String: ",
+        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", shown.c_str(), ", DirectX Error String: ",
                     DXGetErrorStringA(hr));
         // A picture claiming more pixels than any texture has is refused
         // before it is decoded; a note beside the error says which file and
@@ -133,12 +146,12 @@ CDX9KelGraphicResourceTexture* CDX9KelTextureManager::CreateTextureFromFile(cons
     }
     default:
         // Only 2D, volume and cube images make texture resources.
-        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", path.c_str(), ", DirectX Error String: ",
+        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", shown.c_str(), ", DirectX Error String: ",
                     DXGetErrorStringA(D3DXERR_INVALIDDATA));
         return nullptr;
     }
     if (FAILED(hr) || !created) {
-        g_Log.Write(3, "%s%s%s%s\n", what, path.c_str(), ", DirectX Error String: ", DXGetErrorStringA(hr));
+        g_Log.Write(3, "%s%s%s%s\n", what, shown.c_str(), ", DirectX Error String: ", DXGetErrorStringA(hr));
         return nullptr;
     }
     created->QueryInterface(IID_IDirect3DBaseTexture9, reinterpret_cast<void**>(&base));
@@ -208,7 +221,7 @@ CDX9KelGraphicResourceEffect* CDX9KelEffectManager::CreateEffectFromFile(const c
         if (errors)
             g_Log.Write(3, "%s%s\n",
                         "Error : CDX9KelEffectManager::CreateEffectFromFile : D3DXCreateEffectFromFile :",
-                        static_cast<const char*>(errors->GetBufferPointer()));
+                        WithShownPath(static_cast<const char*>(errors->GetBufferPointer()), path).c_str());
         SafeReleaseCom(errors);
         return nullptr;
     }
@@ -250,7 +263,7 @@ bool CDX9KelFrameManager::CreateFrameFromFile(CDX9KelGraphicResourceFrame** ppFr
                                              &controller);
     if (FAILED(hr) || !root) {
         if (*D3DXGetLastMeshError())
-            g_Log.Write(2, "%s%s\n", "CDX9KelFrameManager::CreateFrameFromFile : ", D3DXGetLastMeshError());
+            g_Log.Write(2, "%s%s\n", "CDX9KelFrameManager::CreateFrameFromFile : ", WithShownPath(D3DXGetLastMeshError(), path).c_str());
         SafeReleaseCom(controller);
         return false;
     }

@@ -33,10 +33,10 @@ TEST(Engine2Utils, FileNameHelpers) {
         EXPECT_EQ(CDX9KelUtils::GetFileExtension(out, c.name), c.hasExtension);
         EXPECT_EQ(out, c.extension);
     }
-    const std::string longName(400, 'a');
+    const std::string longName(CDX9KelUtils::kPathSize, 'a');
     std::string out;
     CDX9KelUtils::GetFileExtension(out, ("x." + longName).c_str());
-    EXPECT_EQ(out.size(), 259u);
+    EXPECT_EQ(out.size(), Platform::kMaxPathBytes);
 }
 
 TEST(Engine2Utils, IdenticalStringIsExactAndBounded) {
@@ -60,6 +60,16 @@ TEST(Engine2Utils, PathsUnderTheProgramFolder) {
     EXPECT_EQ(path, Platform::ProgramFolder() + "UI\\Default.cur");
     ASSERT_TRUE(CDX9KelUtils::GetExeFolderPath(path, "\\engine.ini"));
     EXPECT_EQ(path, Platform::ProgramFolder() + "\\engine.ini");
+
+    // A path up to the system's limit is kept whole, however deep the
+    // program folder; beyond it, it is cut to that limit, which the file
+    // layer refuses, and so are the lines that quote it.
+    const std::string rest(Platform::kMaxPathBytes - Platform::ProgramFolder().size(), 'r');
+    ASSERT_TRUE(CDX9KelUtils::GetExeFolderPath(path, rest.c_str()));
+    EXPECT_EQ(path, Platform::ProgramFolder() + rest);
+    ASSERT_TRUE(CDX9KelUtils::GetExeFolderPath(path, (rest + "xyz").c_str()));
+    EXPECT_EQ(path, Platform::ProgramFolder() + rest);
+    EXPECT_EQ(CDX9KelUtils::CutPath(path + "xyz"), path);
 
     std::string full, folder, file;
     ASSERT_TRUE(CDX9KelUtils::SplitExeFolderPath("Models\\Units\\ship.x", &full, &folder, &file));

@@ -74,10 +74,17 @@ TEST(CDX9KelUtils, PathsAreBoundedAndSplitAtEitherSeparator) {
     CDX9KelUtils::CopyPath(buf, "/data/");
     EXPECT_TRUE(CDX9KelUtils::AppendPath(buf, "engine.ini"));
     EXPECT_STREQ(buf, "/data/engine.ini");
-    const std::string longName(300, 'n');
+    const std::string longName(CDX9KelUtils::kPathSize, 'n');
     EXPECT_FALSE(CDX9KelUtils::AppendPath(buf, longName.c_str()));
-    EXPECT_EQ(std::strlen(buf), 259u); // cut at 259 characters plus terminator
+    EXPECT_EQ(std::strlen(buf), Platform::kMaxPathBytes); // cut to the longest path the system takes
     EXPECT_EQ(std::string(buf).substr(0, 16), "/data/engine.ini");
+    // A path as long as the system takes is held and quoted whole, however
+    // deep its folder; one byte more is cut.
+    const std::string deep = "/" + std::string(Platform::kMaxPathBytes - 1, 'd');
+    EXPECT_TRUE(CDX9KelUtils::CopyPath(buf, deep.c_str()));
+    EXPECT_EQ(std::string(buf), deep);
+    EXPECT_EQ(CDX9KelUtils::CutPath(deep), deep);
+    EXPECT_EQ(CDX9KelUtils::CutPath(deep + "x"), deep);
 
     EXPECT_EQ(CDX9KelUtils::GetFolderFromPath("Data\\Ships\\ship.xml"), "Data\\Ships\\");
     EXPECT_EQ(CDX9KelUtils::GetFolderFromPath("Data/Ships\\x/ship.xml"), "Data/Ships\\x/");
@@ -85,6 +92,12 @@ TEST(CDX9KelUtils, PathsAreBoundedAndSplitAtEitherSeparator) {
 
     const std::string exeFolder = Platform::ProgramFolder();
     EXPECT_EQ(Vorna3D::g_Utils.GetExeFolderPathString("folders.ini"), exeFolder + "folders.ini");
+    // A name that takes the path to the system's limit is kept whole.
+    const std::string rest(Platform::kMaxPathBytes - exeFolder.size(), 'r');
+    EXPECT_EQ(Vorna3D::g_Utils.GetExeFolderPathString(rest.c_str()).size(), Platform::kMaxPathBytes);
+    std::strcpy(buf, rest.c_str());
+    EXPECT_TRUE(Vorna3D::g_Utils.GetExeFolderPath(buf, buf));
+    EXPECT_EQ(std::string(buf), exeFolder + rest);
     std::strcpy(buf, "UI\\Default.cur");
     EXPECT_TRUE(Vorna3D::g_Utils.GetExeFolderPath(buf, buf)); // input and output the same buffer
     EXPECT_EQ(std::string(buf), exeFolder + "UI\\Default.cur");

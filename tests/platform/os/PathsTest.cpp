@@ -235,4 +235,27 @@ TEST(Paths, AnAtomicWriteReplacesAFifoOrALinkByANewFile) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// The executable's name is given whole or not at all: a cut name would
+// send every path built from it into some other folder.
+TEST(Paths, TheModuleFileNameIsNeverCut) {
+    const std::string folder = Platform::ProgramFolder();
+    ASSERT_EQ(folder.back(), '/');
+    std::vector<char> name(Platform::kMaxPathBytes + 1, 'x');
+    const DWORD length = GetModuleFileNameA(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    ASSERT_GT(length, folder.size());
+    const std::string whole(name.data());
+    EXPECT_EQ(whole.size(), length);
+    EXPECT_EQ(whole.substr(0, folder.size()), folder);
+
+    // Room for all but the terminator: nothing, and the reason.
+    std::vector<char> small(length, 'x');
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetModuleFileNameA(nullptr, small.data(), length), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(small[0], '\0');
+    std::vector<char> exact(length + 1, 'x');
+    EXPECT_EQ(GetModuleFileNameA(nullptr, exact.data(), length + 1), length);
+    EXPECT_EQ(std::string(exact.data()), whole);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // read as a new scenario reads them, refused or warned about for values
 // the game cannot use.
 #include <tinyxml.h>
+#include "platform/os/Paths.h"
 
 #include "GameIOTestSupport.h"
 #include "common/DemoData.h"
@@ -189,10 +190,11 @@ TEST_F(ScenarioReader, OverlongHarbourFileNamesAreRefusedWithTheCutPath) {
         EXPECT_FALSE(m_pIO->LoadHarbourMapFromFile(c.file.c_str(), nullptr));
         const std::string path = m_pIO->MakePath(CVR3GAMEIO::FOLDER_HARBOUR_MAPS, c.file.c_str());
         const std::string line =
-            "CVR3GAMEIO::LoadHarbourMapFromFile() : xml file not read : " + path.substr(0, 259) + "\n";
+            "CVR3GAMEIO::LoadHarbourMapFromFile() : xml file not read : " + path.substr(0, Platform::kMaxPathBytes) +
+            "\n";
         const std::string log = Log();
         EXPECT_NE(log.find(line), std::string::npos) << log.substr(0, 2000);
-        EXPECT_LT(log.size(), 2000u);
+        EXPECT_LT(log.size(), Platform::kMaxPathBytes + 2000u); // one cut path, not the whole name
     }
 }
 

@@ -1,6 +1,7 @@
 // Scene-object files: levels of detail, units, collision model, distance
 // range, and the refusals that must give every loaded unit back.
 #include <gtest/gtest.h>
+#include "platform/os/Paths.h"
 
 #include <filesystem>
 
@@ -117,7 +118,7 @@ TEST_F(SceneObjectReader, TolerableFaultsAreLoggedAndTheObjectLoads) {
     // as a path text holds it.
     const std::string huge(900 * 1024, 't');
     const auto cut = [this](CVR3GAMEIO::EFolder folder, const std::string& name) {
-        return (m_pIO->GetFolder(folder) + name).substr(0, 259) + "\n";
+        return (m_pIO->GetFolder(folder) + name).substr(0, Platform::kMaxPathBytes) + "\n";
     };
     const struct {
         const char* what;
@@ -150,8 +151,9 @@ TEST_F(SceneObjectReader, TolerableFaultsAreLoggedAndTheObjectLoads) {
         ASSERT_NE(o, nullptr) << c.what;
         const std::string added = Log().substr(before);
         EXPECT_NE(added.find(c.logged), std::string::npos) << c.what << "\n" << added.substr(0, 2000);
-        // However long a name the file holds, its lines stay short.
-        EXPECT_LT(added.size(), 4000u) << c.what;
+        // However long a name the file holds, its lines stay short: they
+        // quote the path a few times, each cut as a path text holds it.
+        EXPECT_LT(added.size(), 4 * Platform::kMaxPathBytes + 4000u) << c.what;
         EXPECT_LE(o->m_vLODs.size(), 1u) << c.what;
         m_pIO->DeleteSceneObject(o);
     }
@@ -166,7 +168,7 @@ TEST_F(SceneObjectReader, RefusedFilesGiveEveryUnitBack) {
     // built from such a file.
     const std::string huge(900 * 1024, 'n');
     const auto cut = [this](CVR3GAMEIO::EFolder folder, const std::string& name) {
-        return (m_pIO->GetFolder(folder) + name).substr(0, 259) + "\n";
+        return (m_pIO->GetFolder(folder) + name).substr(0, Platform::kMaxPathBytes) + "\n";
     };
     const struct {
         const char* what;
@@ -210,7 +212,7 @@ TEST_F(SceneObjectReader, RefusedFilesGiveEveryUnitBack) {
             EXPECT_NE(added.find(c.logged), std::string::npos) << c.what << "\n" << added.substr(0, 2000);
         else
             EXPECT_EQ(added.find("CVR3GAMEIO"), std::string::npos) << c.what << "\n" << added;
-        EXPECT_LT(added.size(), 4000u) << c.what;
+        EXPECT_LT(added.size(), 4 * Platform::kMaxPathBytes + 4000u) << c.what;
         EXPECT_EQ(Models(), models) << c.what;
         EXPECT_EQ(Systems(), systems) << c.what;
     }

@@ -19,12 +19,8 @@ struct SimRun {
     std::string out;
 };
 
-// With `errors` false what it writes to its error stream is dropped: a test
-// that reads the printed lines gets them whole.
-inline SimRun Battlesim(const std::string& args, bool errors = true) {
-    const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" +
-                                (std::filesystem::path(VORNA_BIN_DIR) / "battlesim").string() + "' " + args +
-                                (errors ? " 2>&1" : " 2>/dev/null");
+// Runs a shell command and keeps what it printed.
+inline SimRun RunCommand(const std::string& command) {
     SimRun run;
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return run;
@@ -34,6 +30,21 @@ inline SimRun Battlesim(const std::string& args, bool errors = true) {
     const int status = ::pclose(p);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// With `errors` false what it writes to its error stream is dropped: a test
+// that reads the printed lines gets them whole.
+inline SimRun Battlesim(const std::string& args, bool errors = true) {
+    return RunCommand("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" +
+                      (std::filesystem::path(VORNA_BIN_DIR) / "battlesim").string() + "' " + args +
+                      (errors ? " 2>&1" : " 2>/dev/null"));
+}
+
+// battlesim run from another program folder, a copy or link of the driver
+// beside its data.
+inline SimRun BattlesimIn(const std::filesystem::path& program, const std::string& args) {
+    return RunCommand("cd '" + program.string() + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./battlesim " +
+                      args + " 2>&1");
 }
 
 // The lines that begin with `prefix`, the prefix taken off.

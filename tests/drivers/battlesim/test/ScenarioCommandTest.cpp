@@ -4,6 +4,7 @@
 // ships that sank in the first battle are missing from the second, and the
 // survivors are the very same ship objects.
 #include <gtest/gtest.h>
+#include "platform/os/Paths.h"
 
 #include "TestFolder.h"
 
@@ -147,7 +148,8 @@ TEST(ScenarioCommand, OverlongHarbourFileNameIsRefusedWithTheCutPath) {
     const ScenarioRunResult run = Scenario("--auto --seed 1", relative, dir / "out");
     ASSERT_GE(run.exitCode, 0) << run.out.substr(0, 4000);
     const std::string path = (fs::path(VORNA_BIN_DIR) / "Data").string() + "\\Harbour_Maps\\" + name;
-    const std::string line = "CVR3GAMEIO::LoadHarbourMapFromFile() : xml file not read : " + path.substr(0, 259) + "\n";
+    const std::string line = "CVR3GAMEIO::LoadHarbourMapFromFile() : xml file not read : " +
+                             path.substr(0, Platform::kMaxPathBytes) + "\n";
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out.substr(0, 4000);
-    EXPECT_EQ(run.out.find(path.substr(0, 260)), std::string::npos);
+    EXPECT_EQ(run.out.find(path.substr(0, Platform::kMaxPathBytes + 1)), std::string::npos);
 }

@@ -1,6 +1,7 @@
 // The control base (through the image), the dialog list of the manager and
 // the factory's refusals.
 #include "GuiTestSupport.h"
+#include "platform/os/Paths.h"
 #include "common/HostileXml.h"
 #include "engine2/core/CDX9KelUtils.h"
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
@@ -319,10 +320,11 @@ TEST_F(DialogList, FontLoaderMessages) {
     const std::size_t before = log.Text().size();
     EXPECT_EQ(Gui().LoadBitmapFontFromFile(FromExe(m_Folder / "hugepage.xml").c_str()), -1);
     const std::string added = log.Text().substr(before);
-    EXPECT_NE(added.find("LoadBitmapFontFromFile: Error : not read texture: " + huge.substr(0, 259) + " form folder: "),
+    EXPECT_NE(added.find("LoadBitmapFontFromFile: Error : not read texture: " +
+                         huge.substr(0, Platform::kMaxPathBytes) + " form folder: "),
               std::string::npos)
         << added.substr(0, 2000);
-    EXPECT_LT(added.size(), 4000u);
+    EXPECT_LT(added.size(), Platform::kMaxPathBytes + 4000u); // one cut name, not 900 KB
     VornaTest::WriteText(m_Folder / "other.xml", "<notfont/>");
     EXPECT_EQ(Gui().LoadBitmapFontFromFile(FromExe(m_Folder / "other.xml").c_str()), -1);
     EXPECT_NE(log.Text().find("XML file is damaged:"), std::string::npos);
