@@ -13,9 +13,9 @@ namespace {
 
 using Source = OggDecoder::Source;
 
-// Reads stop at the size the file had when it was opened. While the budget
-// of the open is spent the read fails (0 bytes with errno set), which the
-// decoding library reports as a read error.
+// Reads stop at the size the file had when it was opened. Once the open has
+// spent its budget a read fails (0 bytes with errno set), which the decoding
+// library reports as a read error.
 size_t ReadCallback(void* ptr, size_t size, size_t count, void* source) {
     Source& src = *static_cast<Source*>(source);
     if (size == 0 || count == 0) return 0;
