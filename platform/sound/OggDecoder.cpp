@@ -3,21 +3,64 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
 namespace Platform {
 
 namespace {
 
-size_t ReadCallback(void* ptr, size_t size, size_t count, void* file) {
-    return std::fread(ptr, size, count, static_cast<FILE*>(file));
+using Source = OggDecoder::Source;
+
+// Reads stop at the size the file had when it was opened. Once the open has
+// spent its budget a read fails (0 bytes with errno set), which the decoding
+// library reports as a read error.
+size_t ReadCallback(void* ptr, size_t size, size_t count, void* source) {
+    Source& src = *static_cast<Source*>(source);
+    if (size == 0 || count == 0) return 0;
+    int64_t want = src.size - src.position;
+    if (want <= 0) return 0;
+    want = std::min<int64_t>(want, static_cast<int64_t>(std::min<size_t>(count, SIZE_MAX / size) * size));
+    if (src.budget >= 0) {
+        if (src.read >= src.budget) {
+            errno = EFBIG;
+            return 0;
+        }
+        want = std::min(want, src.budget - src.read);
+    }
+    const size_t got = std::fread(ptr, 1, static_cast<size_t>(want), src.file);
+    src.position += static_cast<int64_t>(got);
+    src.read += static_cast<int64_t>(got);
+    return got / size;
 }
 
-int SeekCallback(void* file, ogg_int64_t offset, int origin) {
-    return ::fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), origin);
+// Every seek goes to an offset from the start, so "from the end" means from
+// the end the file had when it was opened.
+int SeekCallback(void* source, ogg_int64_t offset, int origin) {
+    Source& src = *static_cast<Source*>(source);
+    int64_t target = offset;
+    if (origin == SEEK_CUR)
+        target = src.position + offset;
+    else if (origin == SEEK_END)
+        target = src.size + offset;
+    else if (origin != SEEK_SET)
+        return -1;
+    if (target < 0 || target > src.size) return -1;
+    const int result = src.seek ? src.seek(src.file, target, SEEK_SET)
+                                : ::fseeko(src.file, static_cast<off_t>(target), SEEK_SET);
+    if (result == 0) src.position = target;
+    return result;
 }
 
-int CloseCallback(void* file) { return std::fclose(static_cast<FILE*>(file)); }
+int CloseCallback(void* source) {
+    Source& src = *static_cast<Source*>(source);
+    FILE* file = src.file;
+    src.file = nullptr;
+    return file ? std::fclose(file) : 0;
+}
 
-long TellCallback(void* file) { return std::ftell(static_cast<FILE*>(file)); }
+long TellCallback(void* source) { return static_cast<long>(static_cast<Source*>(source)->position); }
 
 // Sampling rates beyond this are damaged headers.
 constexpr long kMaxRate = 384000;
@@ -39,14 +82,22 @@ bool OggDecoder::Open(FILE* file, SeekFn seek) {
     if (!file) return false;
     const int64_t bytes = FileBytes(file);
     if (bytes < 0 || bytes > kMaxFileBytes) return false;
-    const ov_callbacks callbacks = {ReadCallback, seek ? seek : SeekCallback, CloseCallback, TellCallback};
-    if (ov_open_callbacks(file, &m_file, nullptr, 0, callbacks) < 0) return false;
+    const off_t start = ::ftello(file);
+    if (start < 0 || start > bytes) return false;
+    m_source = Source{file, seek, bytes, static_cast<int64_t>(start), 0, OpenReadBudget(bytes)};
+    const ov_callbacks callbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
+    const int opened = ov_open_callbacks(&m_source, &m_file, nullptr, 0, callbacks);
+    m_source.budget = -1;
+    if (opened < 0) {
+        m_source.file = nullptr;
+        return false;
+    }
     m_bOpen = true;
     const vorbis_info* info = ov_info(&m_file, -1);
     const ogg_int64_t total = ov_pcm_total(&m_file, -1);
     if (!info || info->channels < 1 || info->rate < 1 || info->rate > kMaxRate || total < 0) {
         // The decoder took the file with the headers; give it back open.
-        m_file.datasource = nullptr;
+        m_source.file = nullptr;
         Close();
         return false;
     }

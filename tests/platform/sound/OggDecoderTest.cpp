@@ -1,8 +1,10 @@
 #include "data/generators/sounds/OggWriter.h"
 #include "platform/sound/OggDecoder.h"
 #include "TestFolder.h"
+#include "common/HostileSounds.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -80,6 +82,133 @@ TEST(OggDecoderTest, AFileOverTheSizeCapIsRefusedBeforeItIsRead) {
     EXPECT_FALSE(decoder.IsOpen());
     EXPECT_EQ(std::ftell(file), 0) << "the refused file was read";
     std::fclose(file);
+}
+
+// Samples decoded from the decoder's position to the end of the stream.
+int64_t DecodeToEnd(Platform::OggDecoder& decoder, int channels, long& status) {
+    std::vector<char> block(65536);
+    int64_t bytes = 0;
+    status = 1;
+    for (int i = 0; i < 10000 && status > 0; ++i) bytes += decoder.Read(block.data(), static_cast<int>(block.size()), status);
+    return bytes / (2 * channels);
+}
+
+// Bytes after a valid sound cost the decoding library's open the square of
+// their length (it steps back from the end and reads to the end again each
+// time); its open reads no more than a quarter of the file's size plus 8 MiB,
+// then fails. A tag or a short run of junk after the sound still opens.
+TEST(OggDecoderTest, TheOpenReadsNoMoreThanItsBudget) {
+    const std::filesystem::path folder = VornaTest::FreshFolder();
+    const std::string sound = HostileSounds::ReadAll(WriteTone(folder / "tone.ogg", 30000, 1));
+    struct Case {
+        const char* name;
+        int64_t size;       // the whole file, sound included
+        bool fakePages;     // fake page headers after the sound, else zeros
+        bool opens;
+    };
+    const int64_t base = static_cast<int64_t>(sound.size());
+    const Case cases[] = {
+        {"tagged", base + 5000, false, true},
+        {"short_junk", base + (512 << 10), false, true},
+        {"fake_pages", 8 << 20, true, false},
+        {"zero_tail", 24 << 20, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder / (std::string(c.name) + ".ogg");
+        VornaTest::WriteText(path, sound);
+        if (c.fakePages)
+            ASSERT_TRUE(HostileSounds::AppendFakePages(path, c.size));
+        else
+            std::filesystem::resize_file(path, static_cast<uintmax_t>(c.size));
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        Platform::OggDecoder decoder;
+        EXPECT_EQ(decoder.Open(file), c.opens);
+        EXPECT_LE(decoder.BytesRead(), Platform::OggDecoder::OpenReadBudget(c.size));
+        if (c.opens) {
+            EXPECT_EQ(decoder.TotalSamples(), 30000);
+            long status = 0;
+            EXPECT_EQ(DecodeToEnd(decoder, 1, status), 30000);
+            EXPECT_EQ(status, 0);
+            decoder.Close();
+        } else {
+            std::fclose(file);
+        }
+    }
+}
+
+// The file is as long as it was when it was opened: pages added to it later
+// (here the rest of a longer sound, then junk) are never read, while the
+// sound still plays, rewinds and seeks as before.
+TEST(OggDecoderTest, PagesAddedAfterTheOpenAreNeverRead) {
+    const std::filesystem::path folder = VornaTest::FreshFolder();
+    const std::string whole = HostileSounds::ReadAll(WriteTone(folder / "whole.ogg", 200000, 2));
+    const size_t cut = HostileSounds::PageStartBefore(whole, whole.size() / 2);
+    ASSERT_NE(cut, std::string::npos);
+    const std::filesystem::path path = folder / "growing.ogg";
+    VornaTest::WriteText(path, whole.substr(0, cut));
+
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    Platform::OggDecoder decoder;
+    ASSERT_TRUE(decoder.Open(file));
+    const int64_t total = decoder.TotalSamples();
+    ASSERT_GT(total, 0);
+    ASSERT_LT(total, 200000);
+    {
+        FILE* append = std::fopen(path.c_str(), "ab");
+        ASSERT_NE(append, nullptr);
+        std::fwrite(whole.data() + cut, 1, whole.size() - cut, append);
+        std::fclose(append);
+    }
+    ASSERT_TRUE(HostileSounds::AppendFakePages(path, static_cast<int64_t>(whole.size()) + (1 << 20)));
+
+    long status = 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(DecodeToEnd(decoder, 2, status), total);
+        EXPECT_EQ(status, 0);
+        EXPECT_LE(::ftello(file), static_cast<off_t>(cut));
+        decoder.Rewind();
+    }
+    decoder.SeekPcm(total - 100);
+    EXPECT_EQ(DecodeToEnd(decoder, 2, status), 100);
+    decoder.SeekTime(0.0);
+    EXPECT_EQ(DecodeToEnd(decoder, 2, status), total);
+    EXPECT_LE(::ftello(file), static_cast<off_t>(cut));
+    decoder.Close();
+}
+
+// A sound of exactly the size cap opens and plays every sample; one byte
+// more is refused. The sound's last page sits at the end of the file with a
+// hole before it, so the open finds it at once and the playing skips the hole.
+TEST(OggDecoderTest, ASoundOfExactlyTheSizeCapPlays) {
+    const std::filesystem::path folder = VornaTest::FreshFolder();
+    const std::string sound = HostileSounds::ReadAll(WriteTone(folder / "tone.ogg", 100000, 1));
+    for (const int64_t extra : {int64_t{0}, int64_t{1}}) {
+        SCOPED_TRACE(extra);
+        const std::filesystem::path path = folder / "spread.ogg";
+        ASSERT_TRUE(HostileSounds::WriteSpread(sound, path, Platform::OggDecoder::kMaxFileBytes + extra));
+        ASSERT_EQ(static_cast<int64_t>(std::filesystem::file_size(path)), Platform::OggDecoder::kMaxFileBytes + extra);
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        Platform::OggDecoder decoder;
+        if (extra) {
+            EXPECT_FALSE(decoder.Open(file));
+            std::fclose(file);
+            continue;
+        }
+        ASSERT_TRUE(decoder.Open(file));
+        EXPECT_LT(decoder.BytesRead(), 1 << 20);
+        EXPECT_EQ(decoder.TotalSamples(), 100000);
+        long status = 0;
+        EXPECT_EQ(DecodeToEnd(decoder, 1, status), 100000);
+        EXPECT_EQ(status, 0);
+        decoder.Rewind();
+        EXPECT_EQ(DecodeToEnd(decoder, 1, status), 100000);
+        decoder.Close();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine2/ui/sound/COALOggSoundData.h"
 #include "FakeOpenAL.h"
 #include "SoundTestSupport.h"
+#include "common/HostileSounds.h"
 
 #include <dirent.h>
 #include <numeric>
@@ -170,12 +171,16 @@ TEST_F(CampaignSoundDataTest, MissingAndForeignFilesFailWithTheirNames) {
     VornaTest::WriteText(empty, "");
     const std::filesystem::path longTail = SoundTest::WriteTone(m_folder / "long_tail.ogg", 500);
     std::filesystem::resize_file(longTail, Platform::OggDecoder::kMaxFileBytes + 1);
+    // Fake page headers after a sound: its open reads what it may and fails.
+    const std::filesystem::path fakePages = SoundTest::WriteTone(m_folder / "fake_pages.ogg", 500);
+    ASSERT_TRUE(HostileSounds::AppendFakePages(fakePages, 8 << 20));
     const int before = OpenDescriptors();
     COALOggSoundData data;
     EXPECT_FALSE(data.Open(foreign.c_str()));
     EXPECT_FALSE(data.Open(empty.c_str()));
     EXPECT_FALSE(data.Open((m_folder / "missing.ogg").c_str()));
     EXPECT_FALSE(data.Open(longTail.c_str()));
+    EXPECT_FALSE(data.Open(fakePages.c_str()));
     EXPECT_TRUE(FakeAL::Get().buffers.empty());
     EXPECT_EQ(OpenDescriptors(), before);
     EXPECT_FALSE(data.m_bOpened);
@@ -193,7 +198,8 @@ TEST_F(CampaignSoundDataTest, MissingAndForeignFilesFailWithTheirNames) {
                        longTail.string() + "\n"),
               std::string::npos)
         << log;
-    EXPECT_EQ(g_Log.GetErrorCount(), 4);
+    EXPECT_NE(log.find("can not convert sound file to vorbis OGG: " + fakePages.string() + "\n"), std::string::npos);
+    EXPECT_EQ(g_Log.GetErrorCount(), 5);
 }
 
 TEST_F(CampaignSoundDataTest, TheSharingNameIsTheFilePartCutTo39Characters) {
@@ -212,6 +218,58 @@ TEST_F(CampaignSoundDataTest, TheSeekCallbackGivesFseeksResult) {
     EXPECT_EQ(std::fgetc(f), '4');
     EXPECT_EQ(OggSeekCallback(f, -100, SEEK_SET), -1);
     std::fclose(f);
+}
+
+// A streamed sound that grows after its open (the rest of a longer sound,
+// then junk) plays to the end it had then, and loops from its start.
+TEST_F(CampaignSoundDataTest, AStreamEndsWhereTheFileEndedAtItsOpen) {
+    const std::string whole = HostileSounds::ReadAll(SoundTest::WriteTone(m_folder / "whole.ogg", 700000));
+    const size_t cut = HostileSounds::PageStartBefore(whole, whole.size() * 3 / 4);
+    ASSERT_NE(cut, std::string::npos);
+    const std::filesystem::path path = m_folder / "growing.ogg";
+    VornaTest::WriteText(path, whole.substr(0, cut));
+    COALOggSoundData data;
+    ASSERT_TRUE(data.Open(path.c_str()));
+    ASSERT_TRUE(data.m_bStreamed);
+    ASSERT_LT(data.m_llTotalSamples, 700000);
+    ASSERT_TRUE(HostileSounds::Append(path, whole.data() + cut, whole.size() - cut));
+    ASSERT_TRUE(HostileSounds::AppendFakePages(path, static_cast<int64_t>(whole.size()) + (1 << 20)));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        int64_t bytes = 0;
+        int uploaded = 0;
+        int fills = 0;
+        COALSoundData::EFill fill = COALSoundData::FILL_MORE;
+        while ((fill = data.Fill(data.m_stdvBuffers[0], COALSoundData::kFillBytes, uploaded)) ==
+                   COALSoundData::FILL_MORE &&
+               ++fills < 1000)
+            bytes += uploaded;
+        EXPECT_EQ(fill, COALSoundData::FILL_END);
+        bytes += uploaded;
+        EXPECT_EQ(bytes, data.m_llTotalSamples * 2);
+    }
+    EXPECT_EQ(g_Log.GetErrorCount(), 0) << Log();
+}
+
+// A sound of exactly the size cap opens and plays whole (its last page at
+// the end of the file, a hole before it); one byte more is refused.
+TEST_F(CampaignSoundDataTest, ASoundOfExactlyTheSizeCapPlaysAndOneByteMoreIsRefused) {
+    const std::string sound = VornaTest::ReadText(SoundTest::WriteTone(m_folder / "tone.ogg", 250000));
+    const std::filesystem::path path = m_folder / "cap.ogg";
+    ASSERT_TRUE(HostileSounds::WriteSpread(sound, path, Platform::OggDecoder::kMaxFileBytes));
+    {
+        COALOggSoundData data;
+        ASSERT_TRUE(data.Open(path.c_str())) << Log();
+        EXPECT_FALSE(data.m_bStreamed);
+        EXPECT_EQ(data.m_llTotalSamples, 250000);
+        EXPECT_EQ(BufferedBytes(data), 250000u * 2u);
+    }
+    EXPECT_EQ(g_Log.GetErrorCount(), 0) << Log();
+    ASSERT_TRUE(HostileSounds::WriteSpread(sound, path, Platform::OggDecoder::kMaxFileBytes + 1));
+    COALOggSoundData data;
+    EXPECT_FALSE(data.Open(path.c_str()));
+    EXPECT_NE(Log().find("can not convert sound file to vorbis OGG: " + path.string() + "\n"), std::string::npos);
+    EXPECT_NE(Log().find("CVR3SOUNDDataOgg::Open() : file of 67108865 bytes"), std::string::npos) << Log();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine3/ui/sound/CVR3SOUNDDataOgg.h"
 #include "SoundTestSupport.h"
+#include "common/HostileSounds.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -177,6 +178,9 @@ TEST_F(SoundDataTest, BadFilesFailToOpenWithALogLineAndNoOpenFile) {
     VornaTest::WriteText(folder / "empty.ogg", "");
     std::vector<float> three(3 * 1000, 0.1f);
     ASSERT_TRUE(OggWriter::WriteOgg((folder / "three.ogg").string(), three, 3, 22050));
+    // Fake page headers after the sound: its open reads what it may and fails.
+    VornaTest::WriteText(folder / "fake_pages.ogg", bytes);
+    ASSERT_TRUE(HostileSounds::AppendFakePages(folder / "fake_pages.ogg", 8 << 20));
     // A sound with a sparse tail one byte over the size cap.
     SoundTest::WriteTone(folder / "long_tail.ogg", 250000);
     std::filesystem::resize_file(folder / "long_tail.ogg", Platform::OggDecoder::kMaxFileBytes + 1);
@@ -193,6 +197,7 @@ TEST_F(SoundDataTest, BadFilesFailToOpenWithALogLineAndNoOpenFile) {
         {"headers_only.ogg", "Error : CVR3SOUNDDataOgg::Open : can not convert sound file to vorbis OGG: "},
         {"three.ogg", "Error : CVR3SOUNDDataOgg::Open : can not convert sound file to vorbis OGG: "},
         {"corrupt.ogg", "CVR3SOUNDDataOgg::Open() : decoding cut short on file: "},
+        {"fake_pages.ogg", "Error : CVR3SOUNDDataOgg::Open : can not convert sound file to vorbis OGG: "},
         {"long_tail.ogg", "Error : CVR3SOUNDDataOgg::Open : can not convert sound file to vorbis OGG: ",
          "CVR3SOUNDDataOgg::Open() : file of 67108865 bytes, larger than a sound may be (67108864 bytes) : "},
     };
@@ -215,6 +220,59 @@ TEST_F(SoundDataTest, BadFilesFailToOpenWithALogLineAndNoOpenFile) {
     }
     CVR3SOUNDDataOgg data;
     EXPECT_FALSE(data.Open(nullptr, "x"));
+}
+
+// A streamed sound that grows after its open (the rest of a longer sound,
+// then junk) plays to the end it had then, and loops from its start.
+TEST_F(SoundDataTest, AStreamEndsWhereTheFileEndedAtItsOpen) {
+    const std::string whole = HostileSounds::ReadAll(SoundTest::WriteTone(folder / "whole.ogg", 700000));
+    const size_t cut = HostileSounds::PageStartBefore(whole, whole.size() * 3 / 4);
+    ASSERT_NE(cut, std::string::npos);
+    const std::filesystem::path path = folder / "growing.ogg";
+    VornaTest::WriteText(path, whole.substr(0, cut));
+    CVR3SOUNDDataOgg data;
+    ASSERT_TRUE(data.Open(path.string(), "growing.ogg"));
+    ASSERT_TRUE(data.m_bStreamed);
+    ASSERT_LT(data.m_llTotalSamples, 700000);
+    ASSERT_TRUE(data.CreateBuffers());
+    ASSERT_TRUE(HostileSounds::Append(path, whole.data() + cut, whole.size() - cut));
+    ASSERT_TRUE(HostileSounds::AppendFakePages(path, static_cast<int64_t>(whole.size()) + (1 << 20)));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        int64_t bytes = 0;
+        int filled = 0;
+        int fills = 0;
+        while (data.FillBufferCounted(data.m_stdvBufferIds[0], CVR3SOUNDData::kBufferBytes, filled) && ++fills < 100)
+            bytes += filled;
+        bytes += filled;
+        EXPECT_EQ(bytes, data.m_llTotalSamples * 2);
+    }
+    data.Close();
+    EXPECT_TRUE(g_Log.GetErrorLines().empty()) << Log();
+}
+
+// A sound of exactly the size cap opens and plays whole (its last page at
+// the end of the file, a hole before it); one byte more is refused.
+TEST_F(SoundDataTest, ASoundOfExactlyTheSizeCapPlaysAndOneByteMoreIsRefused) {
+    const std::string sound = HostileSounds::ReadAll(SoundTest::WriteTone(folder / "tone.ogg", 250000));
+    const std::filesystem::path path = folder / "cap.ogg";
+    ASSERT_TRUE(HostileSounds::WriteSpread(sound, path, Platform::OggDecoder::kMaxFileBytes));
+    {
+        CVR3SOUNDDataOgg data;
+        ASSERT_TRUE(data.Open(path.string(), "cap.ogg")) << Log();
+        EXPECT_EQ(data.m_llTotalSamples, 250000);
+        size_t bytes = 0;
+        for (const auto& block : data.GetPendingPcm()) bytes += block.size();
+        EXPECT_EQ(bytes, 250000u * 2u);
+        ASSERT_TRUE(data.CreateBuffers());
+        data.Close();
+    }
+    EXPECT_TRUE(g_Log.GetErrorLines().empty()) << Log();
+    ASSERT_TRUE(HostileSounds::WriteSpread(sound, path, Platform::OggDecoder::kMaxFileBytes + 1));
+    CVR3SOUNDDataOgg data;
+    EXPECT_FALSE(data.Open(path.string(), "cap.ogg"));
+    EXPECT_NE(Log().find("can not convert sound file to vorbis OGG: " + path.string() + "\n"), std::string::npos);
+    EXPECT_NE(Log().find("CVR3SOUNDDataOgg::Open() : file of 67108865 bytes"), std::string::npos) << Log();
 }
 
 } // namespace
