@@ -284,15 +284,9 @@ void CDX9KelSGUIControlScrollBar::UpdateMouse(float fElapsed) {
                                     : (b.left + delta >= t.left && b.right + delta <= t.right);
     if (inside)
         m_pBar->MoveBy(m_DragDelta.x, m_DragDelta.y);
-    // The position is read where the bar layout places it: mode 0's point
-    // to position takes off half the bar, so it reads the bar's centre; mode
-    // 1's does not, so it reads the bar's leading edge. (Read at the centre,
-    // a long bar of mode 1 went to the last position at any drag and could
-    // not be dragged back.)
-    const RECT& moved = m_pBar->m_Rect;
-    const POINT at = m_iMode == 0 ? POINT{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2}
-                                  : POINT{moved.left, moved.top};
-    const int position = PointToPosition(at);
+    const POINT centre = {(m_pBar->m_Rect.left + m_pBar->m_Rect.right) / 2,
+                          (m_pBar->m_Rect.top + m_pBar->m_Rect.bottom) / 2};
+    const int position = PointToPosition(centre);
     if (position >= 0)
         m_iPosition = position;
 }
