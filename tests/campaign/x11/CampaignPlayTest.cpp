@@ -129,9 +129,9 @@ TEST_F(CampaignPlayTest, ASavedCampaignLoadsFromTheLoadDialog) {
 }
 
 // Forty saves in the 800 x 600 window: the load dialog's list shows the
-// first twenty-five whole; the wheel over it, a notch at a time until the list no
-// longer moves, brings the last save into view, whole at the list's foot:
-// its letters as tall as every other line's, clear of the foot.
+// first twenty-five whole; the wheel over it, a notch at a time until the
+// list no longer moves, brings the last save into view, whole at the list's
+// foot: its letters as tall as every other line's, clear of the foot.
 TEST_F(CampaignLoadList, TheWheelBringsTheLastOfFortySavesIntoViewWhole) {
     // Copies of one save the driver made, "save 01" the newest.
     ASSERT_TRUE(MakeSave("made"));
