@@ -229,6 +229,15 @@ protected:
         XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
         XSync(m_display, False);
     }
+    // One notch of the wheel where the pointer is: button 4 turns it up
+    // (towards the top of a list), button 5 down.
+    void Wheel(unsigned button) {
+        Frames();
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+        WaitForTheProgramToSeeIt();
+    }
     // One quick click, down and up at once (the program keeps the press for
     // the frame that reads it): what a button that acts on its first frame
     // down, a list or a slider takes once, at any frame rate.

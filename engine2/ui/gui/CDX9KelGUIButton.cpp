@@ -319,9 +319,14 @@ int CDX9KelGUICheckButton::UpdateMouse(const POINT& cursor) {
     if (base == -1) return -1;
     if (m_iState == ButtonDisabled || m_iRequested == ButtonDisabled) return 0;
     const bool over = base == 1;
-    if (over && GetManager()->m_bLeftButton) {
+    const CDX9KelGUIManager* manager = GetManager();
+    if (over && manager->m_bLeftButton) {
         if (m_pDialog->IsClickReady(CDX9KelGUIDialog::kClickWindowMs))
             m_iRequested = m_iState == ButtonPressed ? ButtonNormal : ButtonPressed;
+    } else if (over && manager->m_bLeftLetGo) {
+        // Entered with the mouse button held by a press that is not the
+        // button's own: it toggles on none and asks for no look (no hover)
+        // until the button is up.
     } else if (m_iState != ButtonPressed) {
         m_iRequested = over ? ButtonHover : ButtonNormal;
     }

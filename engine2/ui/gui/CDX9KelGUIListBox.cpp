@@ -18,7 +18,10 @@ GUIScrollRange ComputeScrollRange(int contentHeight, int windowHeight, int limit
     unsigned s = limit > 0 ? overflow / static_cast<unsigned>(limit) + 1 : overflow + 1;
     s = std::max(s, 10u);
     r.step = static_cast<int>(s);
-    r.positions = static_cast<int>(std::min(overflow / s, static_cast<unsigned>(std::max(0, limit))));
+    // Rounded up: the last position scrolls the whole overflow, so the last
+    // line lies wholly inside the window there. The step is above overflow /
+    // limit, so the count stays within the limit.
+    r.positions = static_cast<int>(std::min((overflow + s - 1) / s, static_cast<unsigned>(std::max(0, limit))));
     return r;
 }
 

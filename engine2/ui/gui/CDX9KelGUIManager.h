@@ -132,8 +132,9 @@ public:
     DWORD HeldPress() const { return m_bLeftButton ? m_dwPress : 0; }
     // Set while a dialog that lets the held press go by updates its
     // controls: to them m_bLeftButton reads up, yet the press is there. A
-    // focused edit box still loses the focus to it, and a push button under
-    // it stays normal until the button is up.
+    // focused edit box still loses the focus to it, a push button under it
+    // stays normal and a check button under it keeps its look until the
+    // button is up.
     bool m_bLeftLetGo = false;
     char m_cTypedChar = 0;
     // The characters typed since the last update, in order; read by the

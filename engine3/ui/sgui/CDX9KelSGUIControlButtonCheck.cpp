@@ -28,6 +28,10 @@ void CDX9KelSGUIControlButtonCheck::UpdateMouse(float fElapsed) {
     if (m_dwState != SGUI_BUTTON_LOCKED && m_iRequestedState != SGUI_BUTTON_LOCKED) {
         if (!m_bHovered) {
             if (!checked) m_iRequestedState = SGUI_BUTTON_NORMAL;
+        } else if (manager->m_bLeftLetGo) {
+            // Entered with the mouse button held by a press that is not the
+            // button's own: it toggles on none and asks for no look (no
+            // hover) until the button is up.
         } else if (!down) {
             if (!checked) m_iRequestedState = SGUI_BUTTON_HOVER;
         } else if (manager->AllowInput(kClickPeriod)) {

@@ -69,6 +69,10 @@ void CDX9KelSGUIControlButtonState::UpdateMouse(float fElapsed) {
                 m_iOwnRequested = SGUI_STATE_NORMAL;
             else if (m_iOwnState == SGUI_STATE_CHECKED_HOVER)
                 m_iOwnRequested = SGUI_STATE_CHECKED;
+        } else if (manager->m_bLeftLetGo) {
+            // Entered with the mouse button held by a press that is not the
+            // button's own: it toggles on none and asks for no look (no
+            // hover) until the button is up.
         } else if (!down) {
             if (m_iOwnState == SGUI_STATE_NORMAL)
                 m_iOwnRequested = SGUI_STATE_HOVER;

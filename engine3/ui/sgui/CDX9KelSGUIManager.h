@@ -98,7 +98,8 @@ public:
     DWORD HeldPress() const { return m_bMouseButtons[0] ? m_dwPress : 0; }
     // Set while a dialog that lets the held press go by updates its
     // controls: to them the left button reads up, yet the press is there.
-    // A push button under it stays normal until the button is up.
+    // A push button under it stays normal, and a check or state button
+    // under it keeps its look, until the button is up.
     bool m_bLeftLetGo = false;
     // The byte of the last typed character (code page 1251), 0 when none.
     signed char m_cChar = 0;

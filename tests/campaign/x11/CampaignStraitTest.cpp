@@ -115,14 +115,6 @@ protected:
         XDestroyImage(image);
         return out;
     }
-    // One notch of the mouse wheel (X buttons 4 and 5).
-    void Wheel(unsigned button) {
-        Frames();
-        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
-        XSync(m_display, False);
-        WaitForTheProgramToSeeIt();
-    }
     // The sea view: left of the ship's panels, above the movement dialog.
     ScreenBox View() const { return {0, 40, Dialog("ShipGuns").left, Dialog("Movement").top}; }
     // The hint under the pointer at (x, y) names an enemy: red letters.

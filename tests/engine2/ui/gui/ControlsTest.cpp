@@ -261,7 +261,7 @@ TEST_F(Controls, ScrollBarDragEndsAtTheReleasePointUnderSlowFrames) {
 TEST(GuiScrollRange, Table) {
     struct Case {
         int content, window, limit, positions, step;
-    } cases[] = {{160, 100, 55, 6, 10}, {100, 100, 55, 0, 10}, {1100, 100, 55, 52, 19}, {300, 100, 0, 0, 201}};
+    } cases[] = {{160, 100, 55, 6, 10}, {100, 100, 55, 0, 10}, {1100, 100, 55, 53, 19}, {300, 100, 0, 0, 201}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
         const GUIScrollRange r = ComputeScrollRange(c.content, c.window, c.limit);
@@ -354,6 +354,52 @@ TEST_F(ListBox, ClearingAScrolledListStartsAgainAtTheTop) {
     EXPECT_EQ(m_pList->m_Elements[0]->m_Rect.top, 10);
     m_World.Frame(50, 50, false, 20, -1.0f);
     EXPECT_EQ(m_pList->m_Elements[0]->m_Rect.top, 10);
+}
+
+// The last position of the bar is the first that shows the last line
+// wholly: the positions cover the whole overflow, with no position past it.
+TEST_F(ListBox, TheLastPositionShowsTheLastLine) {
+    struct Case {
+        int lines, lineHeight, listHeight;
+        int step, positions;
+    };
+    const Case cases[] = {
+        {40, 16, 403, 10, 24},  // 237 too many: 23 whole steps and a part of one
+        {26, 19, 260, 10, 24},  // 234 too many
+        {30, 10, 260, 10, 4},   // 40 too many: four whole steps, none more
+        {100, 19, 100, 33, 55}, // 1800 too many over a bar of 55 positions: steps of 33
+        {13, 19, 260, 10, 0},   // 247 pixels fit: nothing to scroll
+    };
+    Gui().SetDialogVisible(m_iDialog, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines of " << c.lineHeight << " in " << c.listHeight);
+        const int id = Gui().AddDialog(0, 0, 300, 440, nullptr, false);
+        ASSERT_GE(id, 0);
+        CDX9KelGUIListBox* list = nullptr;
+        const int bottom = 10 + c.listHeight;
+        ASSERT_EQ(Gui().GetDialog(id)->AddListBox(10, 10, 290, bottom, 0xFFFFFFFFu, 0, m_World.Image(m_World.m_Blue),
+                                                  m_World.Bar(), nullptr, nullptr, &list),
+                  S_OK);
+        list->m_iLineHeight = c.lineHeight;
+        for (int i = 0; i < c.lines; ++i) ASSERT_EQ(list->AddElement("save"), i);
+        EXPECT_EQ(list->m_iStep, c.step);
+        ASSERT_EQ(list->m_pScrollBar->m_iMaximum, c.positions);
+        const CDX9KelGUIText* last = list->m_Elements.back();
+        EXPECT_EQ(last->m_Rect.bottom <= bottom, c.positions == 0);
+        if (c.positions > 0) {
+            // The pointer stays beside the list: the bar is set from outside.
+            ASSERT_TRUE(list->m_pScrollBar->SetPosition(c.positions - 1, true));
+            m_World.Frame(295, 430, false);
+            EXPECT_GT(last->m_Rect.bottom, bottom) << "a position short of the last shows the last line whole";
+            ASSERT_TRUE(list->m_pScrollBar->SetPosition(c.positions, true));
+            m_World.Frame(295, 430, false);
+            EXPECT_EQ(list->m_iScrollShown, c.positions);
+            EXPECT_LE(last->m_Rect.bottom, bottom) << "the last position cuts the last line";
+            EXPECT_GT(last->m_Rect.bottom, bottom - c.step) << "the last position scrolls a step too far";
+            EXPECT_FALSE(list->m_pScrollBar->SetPosition(c.positions + 1, true));
+        }
+        Gui().DeleteDialog(id);
+    }
 }
 
 TEST_F(ListBox, NarrowerThanItsScrollBarIsRefused) {

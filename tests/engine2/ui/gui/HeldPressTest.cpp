@@ -99,8 +99,71 @@ protected:
         return p;
     }
 
+    // The press point: the menu's button, and the control of the dialog
+    // that the button's press brings up.
+    static constexpr POINT kAt{150, 40};
+    struct Held {
+        int shown = -1, menu = -1;
+        Probe probe;
+        // The control's state in each frame of the press after its dialog
+        // came up.
+        std::vector<int> looks;
+    };
+    // The menu's "Save game" lies at kAt, over a control of the kind in the
+    // other dialog (a check button checked first when asked). Its press
+    // shows that dialog, or raises it from under the menu, while the button
+    // is still held, for holdMs. The mouse button is still down at the end;
+    // the caller deletes both dialogs.
+    Held HoldOver(Kind kind, bool checked, bool raised, DWORD holdMs) {
+        Held h;
+        h.shown = Gui().AddDialog(20, 10, 300, 230, nullptr, false);
+        h.menu = Gui().AddDialog(100, 20, 200, 60, nullptr, false);
+        EXPECT_GE(h.shown, 0);
+        EXPECT_GE(h.menu, 0);
+        // The menu's button writes its state on every frame to come.
+        int& mirror = m_iMenuMirror;
+        mirror = ButtonNormal;
+        int last = ButtonNormal;
+        EXPECT_EQ(Dialog(h.menu)->AddButton(110, 30, 190, 50, 0, "Save game", 0xFFFFFFFFu,
+                                            m_World.Image(m_World.m_White), &mirror),
+                  S_OK);
+        h.probe = Add(h.shown, kind, kAt);
+        if (checked) {
+            // Checked by a click while its dialog was on top.
+            Gui().SetActiveDialog(h.shown);
+            Frame(kAt, false, 400);
+            Frame(kAt, true);
+            Frame(kAt, false, 400);
+            EXPECT_EQ(h.probe.button->m_iState, ButtonPressed);
+            Gui().SetActiveDialog(h.menu);
+        }
+        Gui().SetDialogVisible(h.shown, raised);
+        bool up = false;
+        auto action = [&] {
+            if (mirror == ButtonPressed && last != ButtonPressed) {
+                Gui().SetDialogVisible(h.shown, true);
+                Gui().SetActiveDialog(h.shown);
+                up = true;
+            }
+            last = mirror;
+        };
+        Frame(kAt, false);
+        Frame(kAt, false, 400);
+        action();
+        EXPECT_TRUE(OnTop(h.menu));
+        for (DWORD held = 0; held < holdMs; held += 20) {
+            const bool wasUp = up;
+            Frame(kAt, true);
+            action();
+            if (wasUp) h.looks.push_back(h.probe.button->m_iState);
+        }
+        EXPECT_TRUE(OnTop(h.shown)) << "the press did not bring the dialog up";
+        return h;
+    }
+
     std::filesystem::path m_Folder;
     GuiWorld m_World;
+    int m_iMenuMirror = ButtonNormal;
 };
 
 // The menu's button lies at the press point; its press shows the other
@@ -224,49 +287,45 @@ TEST_F(HeldPress, AFocusedEditBoxLosesTheFocusToThePressThatBringsItsDialogBack)
 // pressed, every frame until the button is up; then it hovers, and the next
 // press presses it.
 TEST_F(HeldPress, APushButtonUnderThePressThatBroughtItUpStaysNormalUntilTheButtonIsUp) {
-    const POINT at{150, 40};
     for (bool raised : {false, true})
         for (DWORD holdMs : {80u, 400u}) {
             SCOPED_TRACE(std::string(raised ? "raised" : "shown") + ", held " + std::to_string(holdMs) + " ms");
-            const int shown = Gui().AddDialog(20, 10, 300, 230, nullptr, false);
-            const int menu = Gui().AddDialog(100, 20, 200, 60, nullptr, false);
-            int mirror = ButtonNormal, last = ButtonNormal;
-            ASSERT_EQ(Dialog(menu)->AddButton(110, 30, 190, 50, 0, "Save game", 0xFFFFFFFFu,
-                                              m_World.Image(m_World.m_White), &mirror),
-                      S_OK);
-            const Probe probe = Add(shown, Kind::Button, at);
-            Gui().SetDialogVisible(shown, raised);
-            bool up = false;
-            auto action = [&] {
-                if (mirror == ButtonPressed && last != ButtonPressed) {
-                    Gui().SetDialogVisible(shown, true);
-                    Gui().SetActiveDialog(shown);
-                    up = true;
-                }
-                last = mirror;
-            };
-            Frame(at, false);
-            Frame(at, false, 400);
-            action();
-            ASSERT_TRUE(OnTop(menu));
-            std::vector<int> looks;
-            for (DWORD held = 0; held < holdMs; held += 20) {
-                const bool wasUp = up;
-                Frame(at, true);
-                action();
-                if (wasUp) looks.push_back(probe.button->m_iState);
-            }
-            ASSERT_TRUE(OnTop(shown));
-            ASSERT_FALSE(looks.empty());
-            EXPECT_EQ(looks, std::vector<int>(looks.size(), ButtonNormal)) << "looks while held";
-            Frame(at, false);
-            EXPECT_EQ(probe.button->m_iState, ButtonHover) << "once the button is up";
-            Frame(at, true);
-            EXPECT_EQ(probe.button->m_iState, ButtonPressed) << "the next press";
-            Frame(at, false, 400);
-            Gui().DeleteDialog(menu);
-            Gui().DeleteDialog(shown);
+            const Held held = HoldOver(Kind::Button, false, raised, holdMs);
+            ASSERT_FALSE(held.looks.empty());
+            EXPECT_EQ(held.looks, std::vector<int>(held.looks.size(), ButtonNormal)) << "looks while held";
+            Frame(kAt, false);
+            EXPECT_EQ(held.probe.button->m_iState, ButtonHover) << "once the button is up";
+            Frame(kAt, true);
+            EXPECT_EQ(held.probe.button->m_iState, ButtonPressed) << "the next press";
+            Frame(kAt, false, 400);
+            Gui().DeleteDialog(held.menu);
+            Gui().DeleteDialog(held.shown);
         }
+}
+
+// A check button that the held press brings up under the pointer asks for
+// no look while that press is held: unchecked it stays normal (no hover),
+// checked it stays checked. Once the button is up an unchecked one hovers
+// and a checked one stays checked; the next press toggles it.
+TEST_F(HeldPress, ACheckButtonUnderThePressThatBroughtItUpKeepsItsLookUntilTheButtonIsUp) {
+    for (bool checked : {false, true})
+        for (bool raised : {false, true})
+            for (DWORD holdMs : {80u, 400u}) {
+                SCOPED_TRACE(std::string(checked ? "checked" : "unchecked") + (raised ? ", raised" : ", shown") +
+                             ", held " + std::to_string(holdMs) + " ms");
+                const Held held = HoldOver(Kind::Check, checked, raised, holdMs);
+                    const int resting = checked ? ButtonPressed : ButtonNormal;
+                ASSERT_FALSE(held.looks.empty());
+                EXPECT_EQ(held.looks, std::vector<int>(held.looks.size(), resting)) << "looks while held";
+                Frame(kAt, false);
+                EXPECT_EQ(held.probe.button->m_iState, checked ? ButtonPressed : ButtonHover)
+                    << "once the button is up";
+                Frame(kAt, true);
+                EXPECT_EQ(held.probe.button->m_iState, checked ? ButtonNormal : ButtonPressed) << "the next press";
+                Frame(kAt, false, 400);
+                Gui().DeleteDialog(held.menu);
+                Gui().DeleteDialog(held.shown);
+            }
 }
 
 // The press the dialog let go by is released and a new one made within one

@@ -5,6 +5,7 @@
 #include "ControlsTestSupport.h"
 
 #include "engine3/ui/sgui/CDX9KelSGUIControlButton.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlButtonState.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlEditBox.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlListBox.h"
 
@@ -12,7 +13,7 @@ using namespace ControlsTest;
 
 namespace {
 
-enum class Kind { List, Edit, Check, Button };
+enum class Kind { List, Edit, Check, Button, State };
 
 const char* Name(Kind k) {
     switch (k) {
@@ -20,6 +21,7 @@ const char* Name(Kind k) {
     case Kind::Edit: return "edit box";
     case Kind::Check: return "check button";
     case Kind::Button: return "button";
+    case Kind::State: return "state button";
     }
     return "";
 }
@@ -31,18 +33,23 @@ struct Probe {
     CDX9KelSGUIControlListBox* list = nullptr;
     CDX9KelSGUIControlEditBox* edit = nullptr;
     CDX9KelSGUIControlButton* button = nullptr; // also the check button
+    CDX9KelSGUIControlButtonState* state = nullptr;
 
     CDX9KelSGUIBaseControl* Control() const {
         if (list) return list;
         if (edit) return edit;
+        if (state) return state;
         return button;
     }
+    // The look a button shows: its state, a state button's own state.
+    int Look() const { return state ? state->GetOwnState() : static_cast<int>(button->GetState()); }
     bool Acted() const {
         switch (kind) {
         case Kind::List: return list->GetSelected() != 0;
         case Kind::Edit: return edit->m_bFocused;
         case Kind::Check:
         case Kind::Button: return button->GetState() == SGUI_BUTTON_PRESSED;
+        case Kind::State: return state->IsChecked();
         }
         return false;
     }
@@ -96,6 +103,11 @@ protected:
                                     at.x + 30, at.y + 10, kWhite, kFull, kWhite);
             EXPECT_NE(p.button, nullptr) << Log();
             break;
+        case Kind::State:
+            p.state = d->AddStateButton(device(), name.c_str(), -1, 0, "", m_texture, at.x - 30, at.y - 10, at.x + 30,
+                                        at.y + 10, kWhite, kFull, kWhite);
+            EXPECT_NE(p.state, nullptr) << Log();
+            break;
         }
         return p;
     }
@@ -104,6 +116,75 @@ protected:
                                                         at.y - 10, at.x + 30, at.y + 10, kWhite, kFull, kWhite);
         EXPECT_NE(b, nullptr) << Log();
         return b;
+    }
+
+    // The press point: the menu's button, and the control of the dialog
+    // that the button's press brings up.
+    static constexpr POINT kAt{150, 60};
+    struct Held {
+        CDX9KelSGUIDialog* shown = nullptr;
+        Probe probe;
+        // The control's look in each frame of the press after its dialog
+        // came up.
+        std::vector<int> looks;
+    };
+    // The menu's button lies at kAt, over a button of the kind in the other
+    // dialog (a check or state button checked first when asked). Its press
+    // leaves the menu and brings up that dialog while the button is still
+    // held, for holdMs: the dialog's screen is shown (the dialog was
+    // hidden), or the dialog, already shown elsewhere, is placed under the
+    // pointer and raised. The mouse button is still down at the end.
+    Held HoldOver(Kind kind, bool checked, bool raised, DWORD holdMs) {
+        Held h;
+        h.shown = NewDialog(20, 10, 300, 230);
+        CDX9KelSGUIDialog* menu = NewDialog(100, 40, 200, 80);
+        EXPECT_NE(h.shown, nullptr);
+        EXPECT_NE(menu, nullptr);
+        CDX9KelSGUIControlButton* item = menu->AddButton(device(), "SaveGame", false, -1, 0, "", m_texture, 110, 50,
+                                                         190, 70, kWhite, kFull, kWhite);
+        EXPECT_NE(item, nullptr) << Log();
+        h.probe = Add(h.shown, kind, kAt);
+        if (checked) {
+            // Checked by a click while its dialog was on top.
+            gui().BringToFront(h.shown);
+            FreeTimer();
+            Frame(kAt, false, 400);
+            Frame(kAt, true);
+            Frame(kAt, false, 400);
+            EXPECT_TRUE(h.probe.Acted()) << "not checked";
+            gui().BringToFront(menu);
+        }
+        // Shown, the dialog waits out of the pointer's way.
+        if (raised)
+            h.shown->MoveTo(20, 240 - 20);
+        else
+            h.shown->SetVisible(false);
+        DWORD last = SGUI_BUTTON_NORMAL;
+        bool up = false;
+        auto action = [&] {
+            if (item->GetState() == SGUI_BUTTON_PRESSED && last != SGUI_BUTTON_PRESSED) {
+                menu->SetVisible(false);
+                h.shown->SetVisible(true);
+                h.shown->MoveTo(20, 10);
+                gui().BringToFront(h.shown);
+                up = true;
+            }
+            last = item->GetState();
+        };
+
+        FreeTimer();
+        Frame(kAt, false);
+        Frame(kAt, false, 400);
+        action();
+        EXPECT_TRUE(OnTop(menu));
+        for (DWORD held = 0; held < holdMs; held += 16) {
+            const bool wasUp = up;
+            Frame(kAt, true);
+            action();
+            if (wasUp) h.looks.push_back(h.probe.Look());
+        }
+        EXPECT_TRUE(OnTop(h.shown)) << "the press did not bring the dialog up";
+        return h;
     }
 
     int m_iDialogs = 0;
@@ -183,59 +264,57 @@ TEST_F(HeldPressTest, ADialogBroughtUpByAPressLetsThatPressGoBy) {
 // pressed, every frame until the button is up; then it hovers, and the next
 // press presses it.
 TEST_F(HeldPressTest, APushButtonUnderThePressThatBroughtItUpStaysNormalUntilTheButtonIsUp) {
-    const POINT at{150, 60};
     for (bool raised : {false, true})
         for (DWORD holdMs : {80u, 400u}) {
             SCOPED_TRACE(std::string(raised ? "raised" : "shown") + ", held " + std::to_string(holdMs) + " ms");
-            CDX9KelSGUIDialog* shown = NewDialog(20, 10, 300, 230);
-            CDX9KelSGUIDialog* menu = NewDialog(100, 40, 200, 80);
-            ASSERT_NE(shown, nullptr);
-            ASSERT_NE(menu, nullptr);
-            CDX9KelSGUIControlButton* item = menu->AddButton(device(), "SaveGame", false, -1, 0, "", m_texture, 110,
-                                                             50, 190, 70, kWhite, kFull, kWhite);
-            ASSERT_NE(item, nullptr) << Log();
-            const Probe probe = Add(shown, Kind::Button, at);
-            if (raised)
-                shown->MoveTo(20, 240 - 20);
-            else
-                shown->SetVisible(false);
-            DWORD last = SGUI_BUTTON_NORMAL;
-            bool up = false;
-            auto action = [&] {
-                if (item->GetState() == SGUI_BUTTON_PRESSED && last != SGUI_BUTTON_PRESSED) {
-                    menu->SetVisible(false);
-                    shown->SetVisible(true);
-                    shown->MoveTo(20, 10);
-                    gui().BringToFront(shown);
-                    up = true;
-                }
-                last = item->GetState();
-            };
-
+            const Held held = HoldOver(Kind::Button, false, raised, holdMs);
+            ASSERT_FALSE(held.looks.empty());
+            EXPECT_EQ(held.looks, std::vector<int>(held.looks.size(), SGUI_BUTTON_NORMAL)) << "looks while held";
+            Frame(kAt, false);
+            EXPECT_EQ(held.probe.Look(), SGUI_BUTTON_HOVER) << "once the button is up";
             FreeTimer();
-            Frame(at, false);
-            Frame(at, false, 400);
-            action();
-            ASSERT_TRUE(OnTop(menu));
-            std::vector<DWORD> looks;
-            for (DWORD held = 0; held < holdMs; held += 16) {
-                const bool wasUp = up;
-                Frame(at, true);
-                action();
-                if (wasUp) looks.push_back(probe.button->GetState());
-            }
-            ASSERT_TRUE(OnTop(shown));
-            ASSERT_FALSE(looks.empty());
-            EXPECT_EQ(looks, std::vector<DWORD>(looks.size(), SGUI_BUTTON_NORMAL)) << "looks while held";
-            Frame(at, false);
-            EXPECT_EQ(probe.button->GetState(), SGUI_BUTTON_HOVER) << "once the button is up";
-            FreeTimer();
-            Frame(at, true);
-            EXPECT_EQ(probe.button->GetState(), SGUI_BUTTON_PRESSED) << "the next press";
-            Frame(at, false, 400);
-            shown->SetVisible(false);
-            Frame(at, false);
+            Frame(kAt, true);
+            EXPECT_EQ(held.probe.Look(), SGUI_BUTTON_PRESSED) << "the next press";
+            Frame(kAt, false, 400);
+            held.shown->SetVisible(false);
+            Frame(kAt, false);
         }
+}
+
+// A check button or a state button that the held press brings up under the
+// pointer asks for no look while that press is held: unchecked it stays
+// normal, checked it stays checked, neither with its hover look. Once the
+// button is up it hovers (a checked state button with its checked hover
+// look, a checked check button stays as it is); the next press toggles it.
+TEST_F(HeldPressTest, ACheckOrStateButtonUnderThePressThatBroughtItUpKeepsItsLookUntilTheButtonIsUp) {
+    struct Case {
+        Kind kind;
+        bool checked;
+        int held, up, next;
+    };
+    const Case cases[] = {
+        {Kind::Check, false, SGUI_BUTTON_NORMAL, SGUI_BUTTON_HOVER, SGUI_BUTTON_PRESSED},
+        {Kind::Check, true, SGUI_BUTTON_PRESSED, SGUI_BUTTON_PRESSED, SGUI_BUTTON_NORMAL},
+        {Kind::State, false, SGUI_STATE_NORMAL, SGUI_STATE_HOVER, SGUI_STATE_CHECKED},
+        {Kind::State, true, SGUI_STATE_CHECKED, SGUI_STATE_CHECKED_HOVER, SGUI_STATE_NORMAL},
+    };
+    for (const Case& c : cases)
+        for (bool raised : {false, true})
+            for (DWORD holdMs : {80u, 400u}) {
+                SCOPED_TRACE(std::string(Name(c.kind)) + (c.checked ? ", checked" : ", unchecked") +
+                             (raised ? ", raised" : ", shown") + ", held " + std::to_string(holdMs) + " ms");
+                const Held held = HoldOver(c.kind, c.checked, raised, holdMs);
+                ASSERT_FALSE(held.looks.empty());
+                EXPECT_EQ(held.looks, std::vector<int>(held.looks.size(), c.held)) << "looks while held";
+                Frame(kAt, false);
+                EXPECT_EQ(held.probe.Look(), c.up) << "once the button is up";
+                FreeTimer();
+                Frame(kAt, true);
+                EXPECT_EQ(held.probe.Look(), c.next) << "the next press";
+                Frame(kAt, false, 400);
+                held.shown->SetVisible(false);
+                Frame(kAt, false);
+            }
 }
 
 // The press the dialog let go by is released and a new one made within one

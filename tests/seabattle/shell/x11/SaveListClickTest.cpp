@@ -167,14 +167,6 @@ protected:
         return CountPixels(kListLeft, RowTop(row) + 2, kListRight - kListLeft, kRowHeight - 4, ChosenInk) > 8;
     }
 
-    // One notch of the mouse wheel (X button 4 up, 5 down).
-    void Wheel(unsigned button) {
-        Frames();
-        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
-        XSync(m_display, False);
-        WaitForTheProgramToSeeIt();
-    }
     // The bands of rows of the list, top to bottom, that hold letters: one
     // a line the list shows.
     std::vector<std::pair<int, int>> Lines(int listBottom) const {
