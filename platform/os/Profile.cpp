@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -243,6 +244,28 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
+// Whether the file holds exactly `bytes`. It is read block by block into a
+// buffer kept from call to call (the callers hold g_cacheLock): a file read
+// again only to be compared costs no block of its size.
+bool HoldsBytes(const std::string& path, std::string_view bytes) {
+    FILE* f = Platform::OpenFile(path, "rb");
+    if (!f) return false;
+    struct stat st{};
+    bool same = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<unsigned long long>(st.st_size) == bytes.size();
+    static char block[64 << 10];
+    size_t at = 0;
+    while (same) {
+        const size_t n = std::fread(block, 1, sizeof block, f);
+        if (n == 0) break;
+        same = n <= bytes.size() - at && std::memcmp(block, bytes.data() + at, n) == 0;
+        at += n;
+    }
+    same = same && at == bytes.size() && !std::ferror(f);
+    std::fclose(f);
+    return same;
+}
+
 // The parsed file, or null when it is missing or cannot be read (too large,
 // not a regular file, no permission).
 std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
@@ -263,12 +286,14 @@ std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
     }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    // The bytes land in a buffer kept from read to read: a file read again
-    // only to be compared costs no new block of its size.
-    static std::string bytes;
-    if (!Platform::ReadFile(key, bytes, kMaxIniBytes)) return nullptr;
-    std::shared_ptr<const ParsedIni> parsed = known && known->data == bytes ? known : Parse(std::move(bytes));
-    bytes.clear();
+    std::shared_ptr<const ParsedIni> parsed;
+    if (known && HoldsBytes(key, known->data)) {
+        parsed = std::move(known);
+    } else {
+        std::string bytes;
+        if (!Platform::ReadFile(key, bytes, kMaxIniBytes)) return nullptr;
+        parsed = Parse(std::move(bytes));
+    }
     // Settled when the file stood still while it was read and its times
     // lie more than a time step before the read.
     FileStamp after;
