@@ -548,4 +548,31 @@ TEST(ProfileWriters, AWriterWaitsForTheTurnAndGivesUpOnAStuckHolder) {
     EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 2048);
 }
 
+// Whatever stands where the lock file goes, the write goes on as it would
+// alone: a link is followed to a file that exists (which stays as it was)
+// but never makes one, and a folder there costs no setting.
+TEST(ProfileWriters, WhatStandsInTheLockFilesPlaceNeverStopsAWrite) {
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string elsewhere = (dir / "elsewhere.txt").string();
+    VornaTest::WriteText(elsewhere, "kept");
+    struct Case {
+        const char* name;
+        void (*place)(const fs::path& lock, const fs::path& dir);
+    } cases[] = {
+        {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+        {"a link to a file", [](const fs::path& lock, const fs::path& d) { fs::create_symlink(d / "elsewhere.txt", lock); }},
+        {"a link to nothing", [](const fs::path& lock, const fs::path& d) { fs::create_symlink(d / "made.txt", lock); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ini = (dir / ("engine" + std::to_string(n++) + ".ini")).string();
+        c.place(ini + ".lock", dir);
+        EXPECT_TRUE(WritePrivateProfileStringA("Grafic Settings", "Width", "800", ini.c_str()));
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 800);
+    }
+    EXPECT_EQ(VornaTest::ReadText(elsewhere), "kept");
+    EXPECT_FALSE(fs::exists(dir / "made.txt"));
+}
+
 } // namespace
