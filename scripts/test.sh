@@ -13,7 +13,7 @@ bash scripts/setup.sh
 dir=build; args=(-DVORNA_TESTS=ON -DVORNA_TOOLS=ON -DVORNA_DEBUG_INFO="${VORNA_DEBUG_INFO:-ON}"); filter=()
 case "${1:-}" in
   --asan) dir=build-asan; args+=(-DVORNA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
-  --tsan) dir=build-tsan; args+=(-DVORNA_TSAN=ON -DVORNA_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug); filter=(-R "${TSAN_TESTS:-^Sound|^ProfileCopy}") ;;
+  --tsan) dir=build-tsan; args+=(-DVORNA_TSAN=ON -DVORNA_TOOLS=OFF -DCMAKE_BUILD_TYPE=Debug); filter=(-R "${TSAN_TESTS:-^Sound|^ProfileCopy|^ProfileWriters}") ;;
 esac
 bash scripts/build.sh "$dir" "${args[@]}"
 

@@ -39,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WritePrivateProfileStringA("Fuzz", nullptr, nullptr, path.c_str());
     std::remove(path.c_str());
+    std::remove((path + ".lock").c_str()); // the writers' lock file beside it
     return 0;
 }

@@ -1,14 +1,19 @@
 #include "platform/os/Profile.h"
 #include "platform/os/Paths.h"
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -169,12 +174,13 @@ std::shared_ptr<const ParsedIni> Parse(std::string data) {
 // resolved, with what stat said of it when it was read. Every read stats the
 // file again and reads it anew when it is another file (device, inode: the
 // settings tools replace the file by renaming a new one over it) or its size,
-// modification or change time differs. A file changed within the file
-// system's clock step before the read could be changed again with the same
-// times: its copy is trusted by no later read, which reads the bytes again
-// and parses them only when they differ. A write through this process drops
-// its file's copy. The sound thread and the main thread both read settings,
-// so the copies are kept under a lock.
+// modification or change time differs. File times are only as fine as the
+// file system keeps them (whole seconds on many, two seconds on FAT), so a
+// file changed within that step before the read could be changed again with
+// the same times: its copy is trusted by no later read, which reads the bytes
+// again and parses them only when they differ. A write through this process
+// drops its file's copy. The sound thread and the main thread both read
+// settings, so the copies are kept under a lock.
 struct FileStamp {
     dev_t device = 0;
     ino_t inode = 0;
@@ -193,17 +199,28 @@ struct CachedIni {
     std::shared_ptr<const ParsedIni> parsed;
 };
 
-// File times come from a coarse clock that may lag the real one by a tick
-// (a few ms); a file whose times fall this close to the read may still be
-// changing within one tick.
-constexpr long long kTimeStepNs = 50'000'000;
+// The coarsest step of file times the readers allow for: FAT's two seconds
+// (which also covers whole seconds, and the few ms by which the kernel's file
+// time clock lags the real one). A file whose times are not older than the
+// read by more than this may still be changing within one time stamp.
+constexpr long long kTimeStepNs = 2'000'000'000;
 // More files than any program reads; past it the copies are dropped.
 constexpr size_t kMaxCachedFiles = 64;
 
 std::mutex g_cacheLock;
 std::unordered_map<std::string, CachedIni> g_cache;
+// File times as a file system with times of this step would keep them (0:
+// as stat gives them); see Platform::SetProfileFileTimeStep.
+std::atomic<long long> g_fileTimeStepNs{0};
 
 long long Ns(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
+
+timespec RoundedDown(const timespec& t, long long stepNs) {
+    if (stepNs <= 0) return t;
+    long long ns = Ns(t);
+    ns -= ((ns % stepNs) + stepNs) % stepNs;
+    return {static_cast<time_t>(ns / 1'000'000'000LL), static_cast<long>(ns % 1'000'000'000LL)};
+}
 
 // The cache's key: the path as the file system takes it, made absolute so
 // that a change of the current folder never finds another folder's copy.
@@ -218,12 +235,35 @@ std::string CacheKey(const char* fileName) {
 bool StampOf(const std::string& path, FileStamp& stamp) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return false;
+    const long long step = g_fileTimeStepNs.load(std::memory_order_relaxed);
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
-    stamp.modified = st.st_mtim;
-    stamp.changed = st.st_ctim;
+    stamp.modified = RoundedDown(st.st_mtim, step);
+    stamp.changed = RoundedDown(st.st_ctim, step);
     return true;
+}
+
+// Whether the file holds exactly `bytes`. It is read block by block into a
+// buffer kept from call to call (the callers hold g_cacheLock): a file read
+// again only to be compared costs no block of its size.
+bool HoldsBytes(const std::string& path, std::string_view bytes) {
+    FILE* f = Platform::OpenFile(path, "rb");
+    if (!f) return false;
+    struct stat st{};
+    bool same = ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<unsigned long long>(st.st_size) == bytes.size();
+    static char block[64 << 10];
+    size_t at = 0;
+    while (same) {
+        const size_t n = std::fread(block, 1, sizeof block, f);
+        if (n == 0) break;
+        same = n <= bytes.size() - at && std::memcmp(block, bytes.data() + at, n) == 0;
+        at += n;
+    }
+    same = same && at == bytes.size() && !std::ferror(f);
+    std::fclose(f);
+    return same;
 }
 
 // The parsed file, or null when it is missing or cannot be read (too large,
@@ -246,14 +286,16 @@ std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
     }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    // The bytes land in a buffer kept from read to read: a file read again
-    // only to be compared costs no new block of its size.
-    static std::string bytes;
-    if (!Platform::ReadFile(key, bytes, kMaxIniBytes)) return nullptr;
-    std::shared_ptr<const ParsedIni> parsed = known && known->data == bytes ? known : Parse(std::move(bytes));
-    bytes.clear();
-    // Settled when the file stood still while it was read and for a clock
-    // step before.
+    std::shared_ptr<const ParsedIni> parsed;
+    if (known && HoldsBytes(key, known->data)) {
+        parsed = std::move(known);
+    } else {
+        std::string bytes;
+        if (!Platform::ReadFile(key, bytes, kMaxIniBytes)) return nullptr;
+        parsed = Parse(std::move(bytes));
+    }
+    // Settled when the file stood still while it was read and its times
+    // lie more than a time step before the read.
     FileStamp after;
     if (!StampOf(key, after) || !(after == before)) return parsed;
     const long long settledBefore = Ns(now) - kTimeStepNs;
@@ -268,6 +310,90 @@ void DropCachedIni(LPCSTR fileName) {
     std::lock_guard<std::mutex> guard(g_cacheLock);
     g_cache.erase(key);
 }
+
+// Writers of one file take turns: each holds a lock file beside it (the
+// file's name with ".lock") from its read of the file to the rename of the
+// new file over it, so that no write reads a file another write is about to
+// replace. A lock on the file itself would go with the old file at the
+// rename. The lock file is made once and never removed: a writer waiting on
+// a removed one would hold a lock no other writer sees. The locks belong to
+// the open file, and each write opens its own, so threads of one process take
+// turns as processes do. Readers take no lock: the rename shows them the old
+// file or the new one whole.
+class WriterTurn {
+public:
+    // Waits for the turn. A writer that makes no progress (its file stays as
+    // it was) for kStallNs, or a wait past kMaxWaitNs, gives up.
+    explicit WriterTurn(const char* fileName) {
+        const std::string target = CacheKey(fileName);
+        if (target.empty()) return;
+        const std::string lockPath = target + ".lock";
+        // A lock file that is a link is followed to a file that exists but
+        // never makes one; a lock file another user made is locked read only.
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat st{};
+        if (fd_ < 0 && (errno == ELOOP || errno == EACCES || errno == EPERM) && ::stat(lockPath.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            fd_ = ::open(lockPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // No lock file (a folder this process cannot write to, which the
+        // write itself then fails on): the write goes on as it would alone.
+        if (fd_ < 0) return;
+        FileStamp seen;
+        StampOf(target, seen);
+        const long long start = Monotonic();
+        long long progress = start, pauseNs = 50'000;
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) {
+                // The file system keeps no such locks: as without a lock file.
+                Close();
+                return;
+            }
+            const long long now = Monotonic();
+            FileStamp stamp;
+            StampOf(target, stamp);
+            if (!(stamp == seen)) {
+                seen = stamp;
+                progress = now;
+            }
+            if (now - progress > kStallNs || now - start > kMaxWaitNs) {
+                Close();
+                refused_ = true;
+                return;
+            }
+            const timespec pause{0, static_cast<long>(pauseNs)};
+            ::nanosleep(&pause, nullptr);
+            pauseNs = pauseNs * 2 > kMaxPauseNs ? kMaxPauseNs : pauseNs * 2;
+        }
+    }
+    ~WriterTurn() { Close(); }
+    WriterTurn(const WriterTurn&) = delete;
+    WriterTurn& operator=(const WriterTurn&) = delete;
+
+    // False when another writer kept the file too long.
+    bool Taken() const { return !refused_; }
+
+private:
+    // A writer holding the lock with no write done for this long is stuck.
+    static constexpr long long kStallNs = 5'000'000'000LL;
+    // Other writers writing on and on keep this one waiting no longer.
+    static constexpr long long kMaxWaitNs = 30'000'000'000LL;
+    static constexpr long long kMaxPauseNs = 2'000'000;
+
+    static long long Monotonic() {
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return Ns(t);
+    }
+    void Close() {
+        if (fd_ >= 0) ::close(fd_); // closing the last descriptor drops the lock
+        fd_ = -1;
+    }
+
+    int fd_ = -1;
+    bool refused_ = false;
+};
 
 std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
@@ -372,6 +498,8 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     if (!section || !fileName || !*fileName) return FALSE;
+    const WriterTurn turn(fileName);
+    if (!turn.Taken()) return FALSE;
     std::string data;
     // A missing file starts empty; a file that exists but cannot be read (no
     // permission, too large) is never replaced by one holding only this key.
@@ -443,3 +571,13 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     DropCachedIni(fileName);
     return written ? TRUE : FALSE;
 }
+
+namespace Platform {
+
+void SetProfileFileTimeStep(long long stepNs) {
+    g_fileTimeStepNs.store(stepNs > 0 ? stepNs : 0, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> guard(g_cacheLock);
+    g_cache.clear();
+}
+
+} // namespace Platform

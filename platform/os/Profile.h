@@ -7,7 +7,9 @@
 // gives the default. A relative file name resolves against the current folder.
 // A file larger than 4 MiB reads as missing. Each file is parsed once and the
 // copy used while the file on disk stays as it was (same file, size and
-// times); any change, by this process or another, is read at the next call.
+// times) and its times lie more than two seconds before the read (file
+// systems keep times as coarse as that); any change, by this process or
+// another, is read at the next call.
 #include "platform/os/WinTypes.h"
 
 // Copies the value (or the default; "" for a null default) into `out`, cut to
@@ -26,5 +28,18 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // needed and keeping every other line, comment and the order. A null value
 // removes the key, a null key removes the section. The file is replaced
 // atomically; FALSE when it cannot be written or would grow past the 4 MiB
-// the readers take (the old file stays intact).
+// the readers take (the old file stays intact). Writers of one file, in this
+// process or others, take turns through a lock file beside it (the file's
+// name with ".lock", made by the first write and kept), so that no write is
+// lost to another; a writer that waits 5 s on another that writes nothing
+// (or 30 s on others that keep writing) gives up with FALSE. Readers never
+// wait on it.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+namespace Platform {
+// Makes the profile functions see file times as a file system that keeps
+// them in steps of `stepNs` would (0, the default: as the file system gives
+// them), and drops every parsed copy. For tests of file systems with coarse
+// times.
+void SetProfileFileTimeStep(long long stepNs);
+} // namespace Platform

@@ -120,7 +120,13 @@ int main(int argc, char** argv) {
         {"campaignsim_frames", "campaignsim", {"frames", "--frames", "60"}, "--data-home"},
         {"campaignsim_map", "campaignsim", {"map", "demo_strait.map"}, "--data-home"},
     };
-    int failed = 0;
+    struct Prepared {
+        std::string name;
+        fs::path program;
+        std::vector<std::string> args;
+        bool ready = false;
+    };
+    std::vector<Prepared> runs;
     for (const char* variant : {"demo", "padded"}) {
         for (const Command& c : commands) {
             const fs::path dir = root / (std::string(c.name) + "_" + variant), program = dir / "program",
@@ -134,23 +140,28 @@ int main(int argc, char** argv) {
                 ready = ready && WriteText(program / f, text);
                 if (std::strcmp(f, "engine.ini") == 0) ready = ready && WriteText(run / f, text);
             }
-            // The files' times lie well before the run, as a player's do.
-            ::sleep(1);
             std::vector<std::string> args{c.driver};
             args.insert(args.end(), c.args.begin(), c.args.end());
             args.push_back(c.runFlag);
             args.push_back(run.string());
-            const Run r = ready ? Start(program, args) : Run{};
-            const std::string name = std::string("ini_files/") + c.name + "_" + variant;
-            if (!r.ran) {
-                std::printf("%-40s failed (exit code %d)\n", name.c_str(), r.code);
-                ++failed;
-                continue;
-            }
-            const std::string extra = "exit=" + std::to_string(r.code);
-            VornaBench::Figure(name + "_seconds", r.seconds, "s", extra);
-            VornaBench::Figure(name + "_peak_mb", static_cast<double>(r.peakKb) / 1024.0, "MB", extra);
+            runs.push_back({std::string("ini_files/") + c.name + "_" + variant, program, args, ready});
         }
+    }
+    // The files' times lie well before the runs, as a player's do: more than
+    // the two seconds within which the readers compare a file they keep with
+    // its bytes at every read.
+    ::sleep(3);
+    int failed = 0;
+    for (const Prepared& p : runs) {
+        const Run r = p.ready ? Start(p.program, p.args) : Run{};
+        if (!r.ran) {
+            std::printf("%-40s failed (exit code %d)\n", p.name.c_str(), r.code);
+            ++failed;
+            continue;
+        }
+        const std::string extra = "exit=" + std::to_string(r.code);
+        VornaBench::Figure(p.name + "_seconds", r.seconds, "s", extra);
+        VornaBench::Figure(p.name + "_peak_mb", static_cast<double>(r.peakKb) / 1024.0, "MB", extra);
     }
     std::error_code ec;
     fs::remove_all(root, ec);

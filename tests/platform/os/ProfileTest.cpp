@@ -1,6 +1,7 @@
 #include "platform/os/Profile.h"
 #include "TestFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -8,8 +9,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -33,19 +37,25 @@ timespec Modified(const std::string& path) {
     return st.st_mtim;
 }
 
-// Dates the file 10 s back and waits until its change time (which no call
-// can set) lies a clear step in the past, as a player's settings files do:
-// the readers then keep their parsed copy of it.
-void Settle(const std::string& path) {
+// Dates the files 10 s back and waits until their change times (which no
+// call can set) lie more than the coarsest file time step (2 s) in the past,
+// as a player's settings files do: the readers then keep their parsed copies.
+void Settle(const std::vector<std::string>& paths) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    SetModified(path, {now.tv_sec - 10, now.tv_nsec});
-    struct stat st{};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    for (int i = 0; i < 200; ++i) {
+    timespec latest{};
+    for (const std::string& path : paths) {
+        SetModified(path, {now.tv_sec - 10, now.tv_nsec});
+        struct stat st{};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        if (st.st_ctim.tv_sec > latest.tv_sec ||
+            (st.st_ctim.tv_sec == latest.tv_sec && st.st_ctim.tv_nsec > latest.tv_nsec))
+            latest = st.st_ctim;
+    }
+    for (int i = 0; i < 400; ++i) {
         ::clock_gettime(CLOCK_REALTIME, &now);
-        const long long age = (now.tv_sec - st.st_ctim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_ctim.tv_nsec);
-        if (age > 200000000LL) return;
+        const long long age = (now.tv_sec - latest.tv_sec) * 1000000000LL + (now.tv_nsec - latest.tv_nsec);
+        if (age > 2200000000LL) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -98,7 +108,7 @@ TEST(Profile, ReadsStringsAsTheProfileFunctionsDo) {
     // kept after its first read: both give the same answers.
     for (const bool settled : {false, true}) {
         SCOPED_TRACE(settled ? "settled file" : "fresh file");
-        if (settled) Settle(ini);
+        if (settled) Settle({ini});
         for (int pass = 0; pass < 2; ++pass)
             for (const Case& c : cases)
                 EXPECT_EQ(Read(c.section, c.key, c.def, ini), c.expected) << c.section << "/" << c.key;
@@ -218,12 +228,16 @@ TEST(ProfileCopy, AFileChangedSinceItWasReadIsReadAnew) {
          [](const std::string& p) { EXPECT_TRUE(WritePrivateProfileStringA("Grafic Settings", "Width", "800", p.c_str())); },
          800},
     };
-    int n = 0;
-    for (const Case& c : cases) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        files.push_back((dir / ("engine" + std::to_string(i) + ".ini")).string());
+        VornaTest::WriteText(files.back(), before);
+    }
+    Settle(files);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string& ini = files[i];
         SCOPED_TRACE(c.name);
-        const std::string ini = (dir / ("engine" + std::to_string(n++) + ".ini")).string();
-        VornaTest::WriteText(ini, before);
-        Settle(ini);
         for (int pass = 0; pass < 2; ++pass)
             EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
         c.change(ini);
@@ -264,13 +278,18 @@ TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
          "Grafic Settings|x|"},
         {"no line end at all", "[Grafic Settings] Width=800", -1, "Grafic Settings|"},
     };
-    int n = 0;
+    std::vector<std::string> files;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string ini = (dir / ("h" + std::to_string(n++) + ".ini")).string();
-        VornaTest::WriteText(ini, c.text);
-        for (const bool settled : {false, true}) {
-            if (settled) Settle(ini);
+        files.push_back((dir / ("h" + std::to_string(files.size()) + ".ini")).string());
+        VornaTest::WriteText(files.back(), c.text);
+    }
+    // Each file is read fresh, then again once its copy is kept.
+    for (const bool settled : {false, true}) {
+        if (settled) Settle(files);
+        for (size_t i = 0; i < files.size(); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(c.name) + (settled ? ", settled" : ", fresh"));
+            const std::string& ini = files[i];
             EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("grafic settings", "WIDTH", -1, ini.c_str())), c.width);
             if (!c.listed) continue;
             std::vector<char> buf(256, 'x');
@@ -332,8 +351,8 @@ TEST(ProfileCopy, ReadersOnSeveralThreadsSeeWholeFiles) {
     for (int i = 0; i < 3; ++i) {
         files.push_back((dir / ("t" + std::to_string(i) + ".ini")).string());
         VornaTest::WriteText(files.back(), "[Sound Settings]\nMusicVolume=100\n");
-        Settle(files.back());
     }
+    Settle(files);
     std::atomic<bool> done{false};
     std::atomic<int> wrong{0};
     std::vector<std::thread> readers;
@@ -352,6 +371,208 @@ TEST(ProfileCopy, ReadersOnSeveralThreadsSeeWholeFiles) {
     done = true;
     for (std::thread& r : readers) r.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// Times as a file system that keeps them in steps of `stepNs` would give
+// them, for the length of a test.
+struct CoarseFileTimes {
+    explicit CoarseFileTimes(long long stepNs) { Platform::SetProfileFileTimeStep(stepNs); }
+    ~CoarseFileTimes() { Platform::SetProfileFileTimeStep(0); }
+};
+
+// On a file system that keeps whole seconds (or FAT's two), a file rewritten
+// in place with its size within the time stamp of a read keeps every time
+// the reader looks at: the next read still sees the new value.
+TEST(ProfileCopy, ASameSizeChangeWithinACoarseTimeStampIsSeen) {
+    const fs::path dir = VornaTest::FreshFolder();
+    for (const long long step : {1'000'000'000LL, 2'000'000'000LL}) {
+        SCOPED_TRACE("time step " + std::to_string(step / 1'000'000) + " ms");
+        const CoarseFileTimes coarse(step);
+        // Starts a little into a time stamp, so that the write, the reads and
+        // the change below share it.
+        for (;;) {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            const long long into = ((now.tv_sec * 1'000'000'000LL) + now.tv_nsec) % step;
+            if (into >= 100'000'000 && into < 300'000'000) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const std::string ini = (dir / ("coarse" + std::to_string(step / 1'000'000) + ".ini")).string();
+        VornaTest::WriteText(ini, "[Grafic Settings]\nWidth=1024\n");
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
+        WriteInPlace(ini, "[Grafic Settings]\nWidth=2048\n");
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 2048);
+        WriteInPlace(ini, "[Grafic Settings]\nWidth=4096\n");
+        EXPECT_EQ(Read("Grafic Settings", "Width", "-1", ini), "4096");
+    }
+}
+
+// The keys a file holds, "section/key=value" each.
+std::vector<std::string> Keys(const std::string& ini) {
+    std::vector<std::string> all;
+    std::vector<char> sections(1 << 16), keys(1 << 20);
+    GetPrivateProfileStringA(nullptr, nullptr, "", sections.data(), static_cast<DWORD>(sections.size()), ini.c_str());
+    for (const char* s = sections.data(); *s; s += std::strlen(s) + 1) {
+        GetPrivateProfileStringA(s, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), ini.c_str());
+        for (const char* k = keys.data(); *k; k += std::strlen(k) + 1)
+            all.push_back(std::string(s) + "/" + k + "=" + Read(s, k, "", ini));
+    }
+    return all;
+}
+
+// What writer `w` writes as its key `k`: the two writers share both
+// sections, and each writes a section the file does not hold yet.
+bool WriteKey(const std::string& ini, int w, int k) {
+    const std::string key = "W" + std::to_string(w) + "K" + std::to_string(k);
+    return WritePrivateProfileStringA(k % 2 ? "Grafic Settings" : "Sound Settings", key.c_str(),
+                                    std::to_string(k).c_str(), ini.c_str()) != FALSE;
+}
+
+// Every key the writers wrote, and the one the file started with, once each.
+void ExpectEveryKey(const std::string& ini, int writers, int keysEach) {
+    std::vector<std::string> expected{"Grafic Settings/Width=1024"};
+    for (int w = 0; w < writers; ++w)
+        for (int k = 0; k < keysEach; ++k)
+            expected.push_back(std::string(k % 2 ? "Grafic Settings" : "Sound Settings") + "/W" + std::to_string(w) +
+                               "K" + std::to_string(k) + "=" + std::to_string(k));
+    std::vector<std::string> got = Keys(ini);
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+}
+
+// The two settings tools saving one file at once, key by key: every key of
+// both is kept, in every round.
+TEST(ProfileWriters, TwoProcessesWritingDistinctKeysKeepEveryKey) {
+    const fs::path dir = VornaTest::FreshFolder();
+    constexpr int kKeys = 200;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string ini = (dir / ("engine" + std::to_string(round) + ".ini")).string();
+        VornaTest::WriteText(ini, "[Grafic Settings]\nWidth=1024\n");
+        // Both start when the pipe closes.
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int w = 0; w < 2; ++w) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(start[1]);
+                char c;
+                while (::read(start[0], &c, 1) < 0 && errno == EINTR) {
+                }
+                int failed = 0;
+                for (int k = 0; k < kKeys; ++k) failed += WriteKey(ini, w, k) ? 0 : 1;
+                ::_exit(failed == 0 ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported failure";
+        }
+        ExpectEveryKey(ini, 2, kKeys);
+    }
+}
+
+// Threads of one process take turns as processes do, and a reader meanwhile
+// never sees the file lose a key.
+TEST(ProfileWriters, ThreadsWritingDistinctKeysKeepEveryKey) {
+    const std::string ini = (VornaTest::FreshFolder() / "engine.ini").string();
+    VornaTest::WriteText(ini, "[Grafic Settings]\nWidth=1024\n");
+    constexpr int kWriters = 4, kKeys = 100;
+    std::atomic<int> failed{0}, writing{kWriters}, shrank{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w)
+        threads.emplace_back([&, w] {
+            for (int k = 0; k < kKeys; ++k) failed += WriteKey(ini, w, k) ? 0 : 1;
+            --writing;
+        });
+    threads.emplace_back([&] {
+        std::vector<char> keys(1 << 16);
+        size_t seen = 0;
+        while (writing > 0) {
+            size_t count = 0;
+            for (const char* section : {"Grafic Settings", "Sound Settings"}) {
+                GetPrivateProfileStringA(section, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()),
+                                         ini.c_str());
+                for (const char* k = keys.data(); *k; k += std::strlen(k) + 1) ++count;
+            }
+            if (count < seen) ++shrank;
+            seen = count;
+        }
+    });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(shrank.load(), 0);
+    ExpectEveryKey(ini, kWriters, kKeys);
+}
+
+// Another writer holding the file's turn: readers go on at once; a writer
+// waits for the turn, and gives up with FALSE, leaving the file as it was,
+// when the holder writes nothing for seconds.
+TEST(ProfileWriters, AWriterWaitsForTheTurnAndGivesUpOnAStuckHolder) {
+    const std::string ini = (VornaTest::FreshFolder() / "engine.ini").string();
+    const std::string text = "[Grafic Settings]\nWidth=1024\n";
+    VornaTest::WriteText(ini, text);
+    auto hold = [&] {
+        const int fd = ::open((ini + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+        return fd;
+    };
+    int held = hold();
+    auto write = [&](const char* value) {
+        return std::async(std::launch::async, [&ini, value] {
+            return WritePrivateProfileStringA("Grafic Settings", "Width", value, ini.c_str()) != FALSE;
+        });
+    };
+    std::future<bool> waiting = write("2048");
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "wrote in its turn";
+    ::close(held);
+    EXPECT_TRUE(waiting.get());
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 2048);
+
+    const std::string written = VornaTest::ReadText(ini);
+    held = hold();
+    EXPECT_FALSE(write("4096").get());
+    ::close(held);
+    EXPECT_EQ(VornaTest::ReadText(ini), written);
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 2048);
+}
+
+// Whatever stands where the lock file goes, the write goes on as it would
+// alone: a link is followed to a file that exists (which stays as it was)
+// but never makes one, and a folder there costs no setting.
+TEST(ProfileWriters, WhatStandsInTheLockFilesPlaceNeverStopsAWrite) {
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string elsewhere = (dir / "elsewhere.txt").string();
+    VornaTest::WriteText(elsewhere, "kept");
+    struct Case {
+        const char* name;
+        void (*place)(const fs::path& lock, const fs::path& dir);
+    } cases[] = {
+        {"a folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+        {"a link to a file", [](const fs::path& lock, const fs::path& d) { fs::create_symlink(d / "elsewhere.txt", lock); }},
+        {"a link to nothing", [](const fs::path& lock, const fs::path& d) { fs::create_symlink(d / "made.txt", lock); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ini = (dir / ("engine" + std::to_string(n++) + ".ini")).string();
+        c.place(ini + ".lock", dir);
+        EXPECT_TRUE(WritePrivateProfileStringA("Grafic Settings", "Width", "800", ini.c_str()));
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 800);
+    }
+    EXPECT_EQ(VornaTest::ReadText(elsewhere), "kept");
+    EXPECT_FALSE(fs::exists(dir / "made.txt"));
 }
 
 } // namespace

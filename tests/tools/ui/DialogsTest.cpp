@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace VornaTools;
@@ -192,6 +193,14 @@ TEST_F(Dialogs, LegacyconfigCancelAndMissingPath) {
     const std::string afterSave = VornaTest::ReadText(ini);
 
     // No path: told, and Save writes nowhere.
+    auto names = [&] {
+        std::set<std::string> found;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir)) found.insert(e.path().filename().string());
+        return found;
+    };
+    // The saves left the file and their lock file beside it, nothing else.
+    const std::set<std::string> before = names();
+    EXPECT_EQ(before, (std::set<std::string>{"engine.ini", "engine.ini.lock"}));
     messages.clear();
     fs::current_path(dir);
     VornaTest::WhenShown<CDlgMain>([&](CDlgMain* dlg) { VornaTest::ClickButton(dlg, CDlgMain::IDC_SAVE); });
@@ -199,7 +208,7 @@ TEST_F(Dialogs, LegacyconfigCancelAndMissingPath) {
     EXPECT_EQ(messages, (std::vector<std::string>{"Not find path to file"}));
     EXPECT_EQ(VornaTest::ReadText(ini), afterSave);
     // Nothing appeared in the current folder either.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(names(), before);
 }
 
 namespace {
