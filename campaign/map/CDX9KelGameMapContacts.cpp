@@ -137,14 +137,21 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
         GameMapSide& otherSide = Side(roles.m_Other.m_iSide);
         GameObjectRecord* otherRecord = otherSide.m_GameObjects[static_cast<std::size_t>(roles.m_Other.m_iIndex)];
         const float speed = shipColumn != nullptr ? shipColumn->m_fCurrentSpeed : 0.0f;
+        const std::string otherName = otherRecord != nullptr ? RecordText(otherRecord->m_Unit.m_szName) : std::string("?");
+        // Every touch of two hulls ends the move, also one that does no
+        // damage and so leaves no ram line: the log keeps each.
+        g_Log.Write(Vorna2::LOG_CONTINUE, "Hulls touch : %s %s\n", shipName.c_str(), otherName.c_str());
         if (g_BattleSystem.RamObject(shipRecord, otherRecord, roles.m_fShipAngle, roles.m_fOtherAngle, speed))
-            g_Log.Write(Vorna2::LOG_CONTINUE, "%s%s %s%s", "Ramm attack : ", shipName.c_str(),
-                        RecordText(otherRecord->m_Unit.m_szName).c_str(), "\n");
+            g_Log.Write(Vorna2::LOG_CONTINUE, "%s%s %s%s", "Ramm attack : ", shipName.c_str(), otherName.c_str(), "\n");
         StopAllMovement();
         if (shipColumn != nullptr && shipColumn->m_Ships.size() > 1)
             DetachShipFromColumn(ship, shipRecord, &side.m_Columns);
-        if (GameColumnRecord* otherColumn = GetColumnOfSceneObject(other))
-            SplitColumn(otherColumn, &otherSide.m_Columns);
+        // The ships the rammer sailed with stay a column of their own, unless
+        // it ran into one of them: then the column falls apart below.
+        GameColumnRecord* otherColumn = GetColumnOfSceneObject(other);
+        const GameColumnRecord* sailedWith =
+            shipColumn != GetColumnOfSceneObject(ship) && shipColumn != otherColumn ? shipColumn : nullptr;
+        if (otherColumn != nullptr) SplitColumn(otherColumn, &otherSide.m_Columns);
         if (GameColumnRecord* c = GetColumnOfSceneObject(ship)) {
             c->m_fCurrentSpeed = kContactColumnSpeed;
             c->m_fTimeUsed = m_Turn.m_fTurnMoveLimit;
@@ -153,6 +160,16 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
         // The rammer's turn is over and the columns parted: the flags show
         // it at once.
         if (shipSide == m_iPlayerSide || roles.m_Other.m_iSide == m_iPlayerSide) SetIconsFlagsDlg();
+        // A Go that ends on a ram: the player is told which ship ran into
+        // which and is done for the turn, and who of its column sails on.
+        if (playerPhase && shipSide == m_iPlayerSide) {
+            std::string notice = shipName + " ran into " + otherName + " and has used its turn";
+            const GameObjectRecord* leader =
+                sailedWith != nullptr && !sailedWith->m_Ships.empty() ? sailedWith->m_Ships[0].m_pObject : nullptr;
+            if (leader != nullptr && WhyColumnCannotMove(sailedWith).empty())
+                notice += "; " + RecordText(leader->m_Unit.m_szName) + " sails on with Go";
+            ShowMoveNotice(notice);
+        }
         const D3DXVECTOR3 heading(-ship->m_mWorld._31, -ship->m_mWorld._32, -ship->m_mWorld._33);
         const D3DXVECTOR3 bow =
             D3DXVECTOR3(ship->m_mWorld._41, ship->m_mWorld._42, ship->m_mWorld._43) + heading * ship->m_fRadius;

@@ -336,6 +336,11 @@ void CDX9KelGameMap::ProcPlayerPhase() {
             } else {
                 started = g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, m_Turn.m_iPlannedRoute);
                 if (started) {
+                    // The log names the ships that sail, leader first.
+                    std::string ships;
+                    for (const ColumnShip& ship : column->m_Ships)
+                        if (ship.m_pObject != nullptr) ships += " " + RecordText(ship.m_pObject->m_Unit.m_szName);
+                    g_Log.Write(Vorna2::LOG_CONTINUE, "Go :%s\n", ships.c_str());
                     g_ColumnMovement.m_bMoving = true;
                     if (const SeaPathHandle path = g_SeaPathGenerator.Get(m_Turn.m_iPlannedRoute)) path->m_bDrawn = false;
                 }

@@ -1609,6 +1609,13 @@ TEST_F(GameMapTurnsTest, TwoShipsOfOneColumnThatTouchRamEachOther) {
         const std::string rammer = ships[1].m_pObject->m_Unit.m_szName;
         const std::string rammed = ships[0].m_pObject->m_Unit.m_szName;
         EXPECT_NE(Log().find("Ramm attack : " + rammer + " " + rammed + "\n"), std::string::npos) << Log();
+        // The player hears of a ram of the own move only; the column fell
+        // apart, so no ship of it is named to sail on.
+        CDX9KelMapScreen& screen = map().m_MapScreen;
+        EXPECT_EQ(screen.IsVisible(screen.m_MoveNotice), !computersPhase);
+        if (!computersPhase)
+            EXPECT_EQ(screen.GetMoveNoticeText(), rammer + " ran into " + rammed + " and has used its turn");
+        screen.Hide(screen.m_MoveNotice);
         // Every ship of the old column now sails alone.
         EXPECT_EQ(player().m_Columns.size(), columns + ships.size() - 1);
         for (const ColumnShip& s : ships) {
@@ -1690,6 +1697,13 @@ TEST_F(GameMapTurnsTest, AColumnSailedIntoAnOwnShipOfAnotherColumnRamsIt) {
     const std::string rammerName = corvetteShips[0].m_pObject->m_Unit.m_szName;
     const std::string targetName = monitorShips[1].m_pObject->m_Unit.m_szName;
     EXPECT_NE(Log().find("Ramm attack : " + rammerName + " " + targetName + "\n", logFrom), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Hulls touch : " + rammerName + " " + targetName + "\n", logFrom), std::string::npos) << Log();
+    // The notice tells the player that the rammer's move is over and that
+    // the ships it led sail on under the next one.
+    EXPECT_TRUE(map().m_MapScreen.IsVisible(map().m_MapScreen.m_MoveNotice));
+    EXPECT_EQ(map().m_MapScreen.GetMoveNoticeText(),
+              rammerName + " ran into " + targetName + " and has used its turn; " +
+                  RecordText(corvetteShips[1].m_pObject->m_Unit.m_szName) + " sails on with Go");
     EXPECT_TRUE(g_ColumnMovement.m_Entries.empty());
     EXPECT_FALSE(g_ColumnMovement.m_bMoving);
     EXPECT_TRUE(g_SeaPathGenerator.m_Paths.empty());

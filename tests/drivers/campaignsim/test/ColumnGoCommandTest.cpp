@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 
 
 namespace {
@@ -93,6 +94,60 @@ TEST_F(ColumnGoCommand, TheTurnEndsAfterOwnShipsRammedEachOther) {
     EXPECT_NE(out.find("\nmap demo_cape.map rams own-side "), std::string::npos) << out;
     EXPECT_EQ(out.find("\nmap demo_cape.map rams own-side 0 "), std::string::npos) << out;
     EXPECT_NE(out.find("columns player 5 "), std::string::npos) << out;
+}
+
+// The first column's Go, then Dauntless chosen and Go: the Go is
+// Dauntless's column's, which sails until its follower Eider runs into
+// Gannet, lying beside the track. That touch ends the move: Eider has used
+// its turn, Dauntless and Falcon, one column still, can sail on, and End
+// turn is refused naming Dauntless. Go again with Dauntless chosen sails
+// them on until the next touch or the turn's end; once Dauntless and Gannet
+// have sailed their turns, End turn gives the turn to the computer.
+TEST_F(ColumnGoCommand, GoWithDauntlessChosenSailsDauntlessUntilItsTurnIsUsed) {
+    const std::string chosen = "CDX9KelGameMap::SetActivePlayerObject : 3\n";
+    {
+        SCOPED_TRACE("one Go on Dauntless");
+        const std::string out = Play("10 select 0\n10 go\n10 select 3\n10 go\n10 end\n");
+        const size_t choice = out.find(chosen);
+        ASSERT_NE(choice, std::string::npos) << out;
+        const size_t touch = out.find("Hulls touch : ", choice);
+        ASSERT_NE(touch, std::string::npos) << out;
+        const std::string first = "Hulls touch : Eider Gannet\n";
+        EXPECT_EQ(out.substr(touch, first.size()), first);
+        EXPECT_NE(out.find("End turn refused : Dauntless can still sail this turn: choose it and press Go\n", touch),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("column side 1: \"Dauntless\" \"Falcon\"\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("column side 1: \"Eider\"\n"), std::string::npos) << out;
+        // Dauntless itself sailed, and Falcon behind it.
+        for (const auto& s : {std::make_pair("Dauntless", std::make_pair(4.45f, -125.51f)),
+                              std::make_pair("Falcon", std::make_pair(-0.78f, -99.98f))}) {
+            float x = 0.0f, z = 0.0f;
+            ASSERT_TRUE(Place(out, s.first, x, z)) << s.first;
+            EXPECT_GT(std::hypot(x - s.second.first, z - s.second.second), 5.0f) << s.first;
+        }
+    }
+    {
+        SCOPED_TRACE("Go on Dauntless until it has sailed, then Gannet");
+        const std::string out =
+            Play("10 select 0\n10 go\n10 select 3\n10 go\n10 go\n10 go\n10 select 6\n10 go\n10 end\n", 20000);
+        EXPECT_EQ(out.find("script stops"), std::string::npos) << out;
+        EXPECT_EQ(out.find("End turn refused"), std::string::npos) << out;
+        EXPECT_NE(out.find("AI start proc\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\nturn 11 frame "), std::string::npos) << out;
+        // Every ship sailed in turn 10, Dauntless the furthest of its column.
+        float sailed[7] = {};
+        const char* ships[] = {"Aurora", "Boreas", "Cygnet", "Dauntless", "Eider", "Falcon", "Gannet"};
+        for (int i = 0; i < 7; ++i) {
+            const std::string key = std::string("sailed in turn 10 \"") + ships[i] + "\" ";
+            const size_t at = out.find(key);
+            ASSERT_NE(at, std::string::npos) << ships[i] << "\n" << out;
+            sailed[i] = std::stof(out.substr(at + key.size()));
+            EXPECT_GT(sailed[i], 5.0f) << ships[i];
+        }
+        EXPECT_GT(sailed[3], sailed[4]);
+        EXPECT_GT(sailed[3], sailed[5]);
+    }
 }
 
 } // namespace
