@@ -185,8 +185,9 @@ TEST_F(ScrollBarTest, DraggedBarFollowsThePointerBetweenTheEndsOfItsTrack) {
                 m_world.Frame(along, 110, down);
         };
         const auto lead = [&] { return d.vertical ? bar->m_pBar->GetRect().top : bar->m_pBar->GetRect().left; };
+        // The drag starts in the frame of the press; the next frame may
+        // already have moved the pointer.
         frame(d.grip, false);
-        frame(d.grip, true);
         frame(d.grip, true);
         ASSERT_TRUE(bar->m_bDragging);
         for (const LONG at : d.path)

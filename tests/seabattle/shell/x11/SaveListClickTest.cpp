@@ -7,9 +7,12 @@
 // player does choose is replaced after the screen's question, OK. With
 // twenty-six saves the lists run past their foot: the wheel and the scroll
 // bar beside each list bring the newest save into view, to be loaded or
-// replaced. Places come from the screens' files; each step is seen in the
-// window's pixels and in the program's log, and its picture is kept in the
-// test's folder.
+// replaced. With twenty-six and with forty saves the bar, dragged down and
+// back up in the load screen and in the battle's and the harbour's save
+// screens, stays under the pointer and reaches the first save, the newest
+// and one between them. Places come from the screens' files; each step is
+// seen in the window's pixels and in the program's log, and its picture is
+// kept in the test's folder.
 #include "TestFolder.h"
 #include "common/DemoData.h"
 #include "common/X11Program.h"
@@ -241,7 +244,8 @@ protected:
             moved = travel > 0 ? std::min(travel, moved + 4) : std::max(travel, moved - 4);
             MovePointer(x, grip + moved);
             // Where the pointer holds the bar, stopped at the track's ends.
-            const int lead = std::clamp(bar.first + moved, kTrackTop, listBottom - kArrow - 1 - (bar.second - bar.first));
+            const int lead =
+                std::clamp(bar.first + moved, kTrackTop, listBottom - kArrow - 1 - (bar.second - bar.first));
             EXPECT_NEAR(Bar(listBottom).first, lead, 1) << "the bar does not follow the pointer at " << grip + moved;
             held = reached();
         }
