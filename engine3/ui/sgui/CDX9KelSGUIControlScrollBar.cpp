@@ -250,6 +250,10 @@ void CDX9KelSGUIControlScrollBar::UpdateMouse(float fElapsed) {
             return;
         }
         if (m_pBar->GetState() == SGUI_BUTTON_PRESSED) {
+            // The drag counts from where the bar was pressed: the pointer's
+            // way to the next frame moves the bar too.
+            if (!m_bDragging)
+                m_DragAnchor = cursor;
             m_bDragging = true;
             m_pDialog->m_bCaptured = true;
         }
@@ -274,19 +278,34 @@ void CDX9KelSGUIControlScrollBar::UpdateMouse(float fElapsed) {
     LONG delta = 0;
     if (m_DragAnchor.x != -1 || m_DragAnchor.y != -1)
         delta = Along(cursor) - Along(m_DragAnchor);
-    m_DragAnchor = cursor;
+    else
+        m_DragAnchor = cursor;
     m_DragDelta = m_bVertical ? POINT{0, delta} : POINT{delta, 0};
     if (delta == 0)
         return;
+    // A move that would pass an end of the track stops the bar at that end.
+    // The anchor follows the bar, not the pointer: a pointer gone past the
+    // end has to come back to where it holds the bar before the bar moves
+    // back, so the bar stays under the pointer.
     const RECT& b = m_pBar->m_Rect;
     const RECT& t = m_pTrack->m_Rect;
-    const bool inside = m_bVertical ? (b.top + delta >= t.top && b.bottom + delta <= t.bottom)
-                                    : (b.left + delta >= t.left && b.right + delta <= t.right);
-    if (inside)
-        m_pBar->MoveBy(m_DragDelta.x, m_DragDelta.y);
-    const POINT centre = {(m_pBar->m_Rect.left + m_pBar->m_Rect.right) / 2,
-                          (m_pBar->m_Rect.top + m_pBar->m_Rect.bottom) / 2};
-    const int position = PointToPosition(centre);
+    const LONG towardsStart = std::min<LONG>(m_bVertical ? t.top - b.top : t.left - b.left, 0);
+    const LONG towardsEnd = std::max<LONG>(m_bVertical ? t.bottom - b.bottom : t.right - b.right, 0);
+    const LONG move = std::clamp(delta, towardsStart, towardsEnd);
+    const LONG anchor = Along(m_DragAnchor) + move;
+    m_DragAnchor = m_bVertical ? POINT{cursor.x, anchor} : POINT{anchor, cursor.y};
+    if (move == 0)
+        return;
+    m_pBar->MoveBy(m_bVertical ? 0 : move, m_bVertical ? move : 0);
+    // The position is read at the bar's leading edge, where the bar layout
+    // puts position x step. Mode 0's point to position takes half the bar
+    // off a point itself, so it gets the bar's centre; mode 1's does not, so
+    // it gets the leading edge. A bar at the end of its track reads the last
+    // position, one at its start position 0.
+    const RECT& moved = m_pBar->m_Rect;
+    const POINT at = m_iMode == 0 ? POINT{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2}
+                                  : POINT{moved.left, moved.top};
+    const int position = PointToPosition(at);
     if (position >= 0)
         m_iPosition = position;
 }

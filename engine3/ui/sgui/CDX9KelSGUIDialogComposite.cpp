@@ -3,6 +3,7 @@
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 
 #include "engine3/ui/sgui/CDX9KelSGUIControlEditBox.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlImage.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlListBox.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlRadioList.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlScrollBar.h"
@@ -66,9 +67,22 @@ CDX9KelSGUIControlScrollBar* CDX9KelSGUIDialog::AddScrollBar(
     const SGUITextureDesc& track, const float trackColor[4], const SGUITextureDesc& arrow1,
     const float arrow1Color[4], const SGUITextureDesc& arrow2, const float arrow2Color[4], bool bVertical,
     LONG left, LONG top, LONG right, LONG bottom) {
-    VORNA_ADD_COMPOSITE("AddScrollBar", CDX9KelSGUIControlScrollBar, true, left, top, right, bottom,
-                        Init(pDevice, this, bar, barColor, track, trackColor, arrow1, arrow1Color, arrow2,
-                             arrow2Color, bVertical, left, top, right, bottom))
+    auto add = [&]() -> CDX9KelSGUIControlScrollBar* {
+        VORNA_ADD_COMPOSITE("AddScrollBar", CDX9KelSGUIControlScrollBar, true, left, top, right, bottom,
+                            Init(pDevice, this, bar, barColor, track, trackColor, arrow1, arrow1Color, arrow2,
+                                 arrow2Color, bVertical, left, top, right, bottom))
+    };
+    CDX9KelSGUIControlScrollBar* control = add();
+    // The controls update from the end of the list: the bar after the
+    // scroll bar takes a press before the scroll bar looks at it, so the
+    // drag starts in the frame of the press, where the pointer pressed the
+    // bar. (The scroll bar draws nothing; the bar still draws last.)
+    if (control && control->m_pBar) {
+        if (control->m_pBar->m_pImage)
+            MoveControlToTop(control->m_pBar->m_pImage);
+        MoveControlToTop(control->m_pBar);
+    }
+    return control;
 }
 
 CDX9KelSGUIControlScrollBarHard* CDX9KelSGUIDialog::AddScrollBarHard(

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 using namespace ControlsTest;
 
@@ -100,7 +102,8 @@ TEST_F(ScrollBarTest, TrackClicksDragAndSnap) {
     const int expect[] = {-1, 0, 7, 10, -1};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(bar->PointToPosition(points[i]), expect[i]) << i;
 
-    // Dragging the bar moves it with the cursor inside the track only.
+    // A dragged bar stays under the pointer from the press on and stops at
+    // the end of its track; mode 1 reads the position at its leading edge.
     m_world.Frame(110, 30, false);
     m_world.Frame(110, 30, true);
     m_world.Frame(110, 30, true);
@@ -108,10 +111,10 @@ TEST_F(ScrollBarTest, TrackClicksDragAndSnap) {
     EXPECT_TRUE(m_dialog->m_bCaptured);
     m_world.Frame(110, 33, true);
     m_world.Frame(110, 36, true);
-    EXPECT_EQ(bar->m_pBar->GetRect().top, 23);
-    m_world.Frame(110, 90, true); // would leave the track: the bar stays
-    EXPECT_EQ(bar->m_pBar->GetRect().top, 23);
-    // Mode 1 takes the position at the bar's centre, measured from the track's start.
+    EXPECT_EQ(bar->m_pBar->GetRect().top, 26);
+    EXPECT_EQ(bar->GetPosition(), 6);
+    m_world.Frame(110, 90, true); // past the end: the bar stops there
+    EXPECT_EQ(bar->m_pBar->GetRect().top, 30);
     EXPECT_EQ(bar->GetPosition(), 10);
     m_world.Frame(110, 90, false);
     EXPECT_FALSE(bar->m_bDragging);
@@ -131,6 +134,76 @@ TEST_F(ScrollBarTest, TrackClicksDragAndSnap) {
     ASSERT_TRUE(bar->Layout());
     EXPECT_EQ(bar->m_iStep, 0);
     EXPECT_EQ(bar->PointToPosition({110, 100}), 0);
+}
+
+// Drags of a bar held at a point: where it stands and which position it
+// reads while held, and where the release leaves it.
+TEST_F(ScrollBarTest, DraggedBarFollowsThePointerBetweenTheEndsOfItsTrack) {
+    struct Drag {
+        const char* what;
+        int mode;
+        bool vertical;
+        int count;
+        int from;          // position before the press
+        LONG grip;         // where the bar is pressed, along the track
+        std::vector<LONG> path; // the pointer along the track, a frame each
+        LONG held;         // the bar's leading edge at the end of the path
+        int position;
+        LONG released;     // its leading edge after the release
+    };
+    // A 100-pixel track from 20 to 120. Mode 1, five positions: step 5, the
+    // bar 75 long, its leading edge at 20 + 5 x position, the last at 45.
+    // Mode 0, three positions: step 3, the bar 94 long, position at its
+    // middle less half its length.
+    const Drag drags[] = {
+        {"down to the end", 1, true, 5, 0, 50, {60, 80, 110}, 45, 5, 45},
+        {"back up to the start", 1, true, 5, 5, 80, {70, 40, 0}, 20, 0, 20},
+        {"to the middle, snapped on release", 1, true, 5, 0, 50, {53, 57, 63}, 33, 2, 30},
+        {"past the end and back: the bar waits for the pointer", 1, true, 5, 0, 50, {150, 100, 70}, 40, 4, 40},
+        {"past the start and back", 1, true, 5, 5, 80, {0, 40, 76}, 41, 4, 40},
+        {"one pixel short of the end", 1, true, 5, 0, 50, {74}, 44, 4, 40},
+        {"horizontal, to the end", 1, false, 5, 0, 50, {200}, 45, 5, 45},
+        {"horizontal, back to the start", 1, false, 5, 5, 60, {50, 10}, 20, 0, 20},
+        {"mode 0, a little down", 0, true, 3, 0, 50, {54}, 24, 1, 23},
+        {"mode 0, down to the end", 0, true, 3, 0, 50, {200}, 26, 2, 26},
+        {"mode 0, back up to the start", 0, true, 3, 2, 50, {0}, 20, 0, 20},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        const std::string name = std::string("Drag") + std::to_string(&d - drags);
+        auto* bar = d.vertical ? AddBar(name.c_str(), 100, 20, 120, 120, false)
+                               : AddBar(name.c_str(), 20, 100, 120, 120, false, false);
+        ASSERT_NE(bar, nullptr) << Log();
+        bar->m_iMode = d.mode;
+        bar->m_iCount = d.count;
+        ASSERT_TRUE(bar->Layout());
+        ASSERT_TRUE(bar->SetPosition(d.from));
+        const auto frame = [&](LONG along, bool down) {
+            if (d.vertical)
+                m_world.Frame(110, along, down);
+            else
+                m_world.Frame(along, 110, down);
+        };
+        const auto lead = [&] { return d.vertical ? bar->m_pBar->GetRect().top : bar->m_pBar->GetRect().left; };
+        // The drag starts in the frame of the press; the next frame may
+        // already have moved the pointer.
+        frame(d.grip, false);
+        frame(d.grip, true);
+        ASSERT_TRUE(bar->m_bDragging);
+        for (const LONG at : d.path)
+            frame(at, true);
+        EXPECT_EQ(lead(), d.held);
+        EXPECT_EQ(bar->GetPosition(), d.position);
+        frame(d.path.back(), false);
+        EXPECT_FALSE(bar->m_bDragging);
+        EXPECT_EQ(bar->GetPosition(), d.position);
+        EXPECT_EQ(lead(), d.released);
+        // Out of the way of the next row's bar.
+        for (CDX9KelSGUIBaseControl* c : {static_cast<CDX9KelSGUIBaseControl*>(bar),
+                                          static_cast<CDX9KelSGUIBaseControl*>(bar->m_pBar),
+                                          static_cast<CDX9KelSGUIBaseControl*>(bar->m_pTrack)})
+            c->m_bVisible = false;
+    }
 }
 
 TEST_F(ScrollBarTest, ATrackShorterThanItsArrowsIsRefused) {

@@ -7,9 +7,12 @@
 // player does choose is replaced after the screen's question, OK. With
 // twenty-six saves the lists run past their foot: the wheel and the scroll
 // bar beside each list bring the newest save into view, to be loaded or
-// replaced. Places come from the screens' files; each step is seen in the
-// window's pixels and in the program's log, and its picture is kept in the
-// test's folder.
+// replaced. With twenty-six and with forty saves the bar, dragged down and
+// back up in the load screen and in the battle's and the harbour's save
+// screens, stays under the pointer and reaches the first save, the newest
+// and one between them. Places come from the screens' files; each step is
+// seen in the window's pixels and in the program's log, and its picture is
+// kept in the test's folder.
 #include "TestFolder.h"
 #include "common/DemoData.h"
 #include "common/X11Program.h"
@@ -49,6 +52,10 @@ constexpr Place kSavesBack = {100 + 410, 80 + 406};                // load / sav
 constexpr Place kSaveButton = {100 + 190, 80 + 406};               // save screen: Save
 constexpr Place kCheckStrip = {250 + 270, 240 + 6};                // the screen's question: its top strip
 constexpr Place kCheckOk = {250 + 80, 240 + 88};                   // the screen's question: OK
+constexpr Place kBattleMenu = {400 + 76 + 48, 8 + 20};             // battle: Menu
+constexpr Place kPauseStrip = {260 + 20, 185 + 11};                // battle's pause menu: its top strip
+constexpr Place kPauseSave = {260 + 140, 185 + 130};               // battle's pause menu: Save
+constexpr Place kPauseLeave = {260 + 140, 185 + 174};              // battle's pause menu: Main menu
 // The save list (both screens) and the save screen's name box.
 constexpr int kListLeft = 100 + 20, kListTop = 80 + 70, kListRight = 100 + 320;
 constexpr int kNameLeft = 100 + 22, kNameTop = 80 + 332, kNameRight = 100 + 318, kNameBottom = 80 + 360;
@@ -68,6 +75,12 @@ constexpr Rgb kStrip = {27, 37, 52};
 // name box's (white), over their dark fields.
 bool Ink(const Rgb& c) { return c.r > 170; }
 bool ChosenInk(const Rgb& c) { return c.r > 200 && c.g > 150 && c.b < 130; }
+// The middle save's name ends far wider than any other name in the lists:
+// its line is the only one wider than kWideWidth.
+constexpr const char* kWideEnd = " MMMMMMMMMMMM";
+constexpr int kWideWidth = 215;
+// How far a drag to an end of the track goes past it.
+constexpr int kBeyond = 12;
 // The scroll bar's light bar over its dark track.
 bool BarLook(const Rgb& c) { return c.Sum() > 190; }
 
@@ -93,11 +106,12 @@ protected:
 
     // Saves of these names, each a copy of one the driver made in the
     // scenario's first harbour.
-    void MakeSaves(const std::vector<std::string>& names) {
-        const fs::path maker = m_dir / "maker";
+    // `at` is where the driver saves: "harbour" or whole seconds of battle.
+    void MakeSaves(const std::vector<std::string>& names, const std::string& at = "harbour") {
+        const fs::path maker = m_dir / ("maker_" + at);
         const std::string make = "cd '" + std::string(VORNA_BIN_DIR) +
                                  "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./battlesim savegame"
-                                 " demo_scenario.scnrxml --at harbour --save made --out '" +
+                                 " demo_scenario.scnrxml --at " + at + " --save made --out '" +
                                  maker.string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(make.c_str()), 0);
         for (const std::string& name : names)
@@ -203,6 +217,175 @@ protected:
         for (const auto& [top, bottom] : Lines(listBottom))
             text += " " + std::to_string(top) + ".." + std::to_string(bottom);
         return "lines:" + text;
+    }
+
+    // The bar pressed in its middle and dragged along its track, a few
+    // pixels a frame, up to `travel` pixels (down when positive) or until
+    // `reached` holds; then let go. Whether `reached` held. All the way the
+    // pointer stays on the bar, which follows it.
+    bool DragBar(int listBottom, int travel, const std::function<bool()>& reached) {
+        const std::pair<int, int> bar = Bar(listBottom);
+        EXPECT_GE(bar.first, 0) << "no bar";
+        if (bar.first < 0) return false;
+        const int x = kBarLeft + kArrow / 2, grip = (bar.first + bar.second) / 2;
+        MovePointer(x, grip);
+        Button(true);
+        WaitForTheProgramToSeeIt();
+        bool held = reached();
+        for (int moved = 0; !held && moved != travel;) {
+            moved = travel > 0 ? std::min(travel, moved + 4) : std::max(travel, moved - 4);
+            MovePointer(x, grip + moved);
+            // Where the pointer holds the bar, stopped at the track's ends.
+            const int lead =
+                std::clamp(bar.first + moved, kTrackTop, listBottom - kArrow - 1 - (bar.second - bar.first));
+            EXPECT_NEAR(Bar(listBottom).first, lead, 1) << "the bar does not follow the pointer at " << grip + moved;
+            held = reached();
+        }
+        Button(false);
+        WaitForTheProgramToSeeIt();
+        return held;
+    }
+    // The bar dragged down to the end of its track, or up to its start, and
+    // the pointer a little further.
+    bool DragBarToTheEnd(int listBottom) {
+        const std::pair<int, int> bar = Bar(listBottom);
+        DragBar(listBottom, (listBottom - kArrow - 1) - bar.second + kBeyond, [] { return false; });
+        return WaitFor([&] { return BarAtEnd(listBottom); });
+    }
+    bool DragBarToTheStart(int listBottom) {
+        const std::pair<int, int> bar = Bar(listBottom);
+        DragBar(listBottom, kTrackTop - bar.first - kBeyond, [] { return false; });
+        return WaitFor([&] { return Bar(listBottom).first == kTrackTop; });
+    }
+    // The line of the wide name, standing whole in the list two lines or
+    // more away from its top and foot; {-1, -1} when there is none.
+    std::pair<int, int> WideLine(int listBottom) const {
+        for (const auto& line : Lines(listBottom))
+            if (LineWidth(line) > kWideWidth && line.first > kListTop + 2 * kRowHeight &&
+                line.second < listBottom - 2 * kRowHeight)
+                return line;
+        return {-1, -1};
+    }
+    // The line chosen with a click; on a save screen its name also goes
+    // into the name box.
+    void Choose(const std::pair<int, int>& line, bool saveScreen, const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(ClickUntil(kListLeft + 40, (line.first + line.second) / 2, [&] { return LineChosen(line); }))
+            << Log();
+        if (saveScreen) {
+            EXPECT_TRUE(WaitFor([&] { return std::abs(NameWidth() - LineWidth(line)) <= 3; }))
+                << NameWidth() << " against " << LineWidth(line);
+        }
+        EXPECT_FALSE(Picture(what).empty());
+    }
+    // On a load or save screen: the bar dragged down to the end of its
+    // track, the list's last line (the newest save) chosen; back up to its
+    // start, the first line (the first save) chosen; down again until the
+    // wide name stands in the list, that line chosen.
+    void ChooseTheEndsAndTheMiddle(int listBottom, bool saveScreen, const std::string& screen) {
+        SCOPED_TRACE(screen);
+        ASSERT_TRUE(DragBarToTheEnd(listBottom)) << "the dragged bar is not at the end";
+        auto lines = Lines(listBottom);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_GT(lines.back().second, listBottom - kRowHeight) << "the last line is not at the list's foot";
+        ASSERT_NO_FATAL_FAILURE(Choose(lines.back(), saveScreen, screen + "_last"));
+
+        ASSERT_TRUE(DragBarToTheStart(listBottom)) << "the dragged bar is not at the start";
+        lines = Lines(listBottom);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_LT(lines.front().first, kListTop + kRowHeight / 2) << "the list does not show its first line";
+        ASSERT_NO_FATAL_FAILURE(Choose(lines.front(), saveScreen, screen + "_first"));
+
+        const int track = listBottom - kArrow - kTrackTop;
+        ASSERT_TRUE(DragBar(listBottom, track, [&] { return WideLine(listBottom).first >= 0; }))
+            << "the drag never brings the middle save into view; " << DescribeLines(listBottom);
+        const std::pair<int, int> wide = WideLine(listBottom);
+        ASSERT_GE(wide.first, 0) << "the middle save left the list on the release";
+        EXPECT_NE(Bar(listBottom).first, kTrackTop);
+        EXPECT_FALSE(BarAtEnd(listBottom));
+        ASSERT_NO_FATAL_FAILURE(Choose(wide, saveScreen, screen + "_middle"));
+    }
+
+    // Saves "save 01" on, the one in the middle of them a battle with a
+    // wide name, the others harbours. The load screen chooses the first,
+    // the newest and the middle save and loads the middle one, into its
+    // battle; the battle's save screen chooses the three and replaces the
+    // middle one. The load screen again loads the newest, into its harbour,
+    // and the harbour's save screen chooses the three and replaces the first.
+    void DragTheBarsOfEveryScreen(int count) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= count; ++i) names.push_back((i < 10 ? "save 0" : "save ") + std::to_string(i));
+        std::string& middle = names[static_cast<size_t>(count / 2)];
+        middle += kWideEnd;
+        const std::string between = middle, newest = names.back();
+        std::vector<std::string> harbours = names;
+        harbours.erase(std::find(harbours.begin(), harbours.end(), between));
+        ASSERT_NO_FATAL_FAILURE(MakeSaves(harbours));
+        ASSERT_NO_FATAL_FAILURE(MakeSaves({between}, "5"));
+        Launch(m_program, "seabattle", {});
+        ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
+
+        // The load screen: the three chosen, the middle one loaded.
+        ASSERT_TRUE(HoldUntil(kMenuLoad, [&] { return StripAt(kSavesStrip); })) << Log();
+        ASSERT_TRUE(WaitFor([&] { return Lines(kLoadListBottom).size() == 13; })) << DescribeLines(kLoadListBottom);
+        ASSERT_NO_FATAL_FAILURE(ChooseTheEndsAndTheMiddle(kLoadListBottom, false, "load"));
+        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+        size_t from = Log().size();
+        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioLoad( 0 ) : OK", from); }))
+            << Log();
+        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioLoad( 0 ) : " + between + "\n", from)) << Log();
+
+        // The battle's pause menu, its Save: the three chosen, the middle one
+        // replaced; the battle again.
+        auto paused = [&] { return StripAt(kPauseStrip); };
+        ASSERT_TRUE(ClickUntil(kBattleMenu.x, kBattleMenu.y, paused, 4, FramesMs(20), [&] { return !paused(); }))
+            << Log();
+        auto saves = [&] { return StripAt(kSavesStrip); };
+        ASSERT_TRUE(ClickUntil(kPauseSave.x, kPauseSave.y, saves, 4, FramesMs(20), paused)) << Log();
+        ASSERT_TRUE(WaitFor([&] { return Lines(kSaveListBottom).size() == 11; })) << DescribeLines(kSaveListBottom);
+        ASSERT_NO_FATAL_FAILURE(ChooseTheEndsAndTheMiddle(kSaveListBottom, true, "battle_save"));
+        std::map<std::string, std::string> before = Saves();
+        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+        from = Log().size();
+        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
+        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + between + "\n", from)) << Log();
+        EXPECT_NE(Saves()[between], before[between]) << "the middle save was not replaced";
+
+        // Its Main menu, the load screen again: the newest loaded.
+        ASSERT_TRUE(ClickUntil(kBattleMenu.x, kBattleMenu.y, paused, 4, FramesMs(20), [&] { return !paused(); }))
+            << Log();
+        ASSERT_TRUE(ClickUntil(kPauseLeave.x, kPauseLeave.y, [&] { return MenuShown(); })) << Log();
+        ASSERT_TRUE(HoldUntil(kMenuLoad, [&] { return StripAt(kSavesStrip); })) << Log();
+        ASSERT_TRUE(WaitFor([&] { return Lines(kLoadListBottom).size() == 13; })) << DescribeLines(kLoadListBottom);
+        ASSERT_TRUE(DragBarToTheEnd(kLoadListBottom)) << "the dragged bar is not at the end";
+        ASSERT_NO_FATAL_FAILURE(Choose(Lines(kLoadListBottom).back(), false, "load_newest"));
+        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+        from = Log().size();
+        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioLoad( 0 ) : OK", from); }))
+            << Log();
+        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioLoad( 0 ) : " + newest + "\n", from)) << Log();
+
+        // The harbour's menu, its Save: the three chosen, then the first
+        // chosen again and replaced.
+        WaitFrames(2);
+        ASSERT_TRUE(HoldUntil(kHarbourMenu, [&] { return StripAt(kHarbourMenuStrip); })) << Log();
+        ASSERT_TRUE(HoldUntil(kHarbourMenuSave, [&] { return StripAt(kSavesStrip); })) << Log();
+        ASSERT_TRUE(WaitFor([&] { return Lines(kSaveListBottom).size() == 11; })) << DescribeLines(kSaveListBottom);
+        ASSERT_NO_FATAL_FAILURE(ChooseTheEndsAndTheMiddle(kSaveListBottom, true, "harbour_save"));
+        ASSERT_TRUE(DragBarToTheStart(kSaveListBottom)) << "the dragged bar is not at the start";
+        ASSERT_NO_FATAL_FAILURE(Choose(Lines(kSaveListBottom).front(), true, "harbour_save_first_again"));
+        before = Saves();
+        const std::string first = before.begin()->first;
+        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+        from = Log().size();
+        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
+        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + first + "\n", from)) << Log();
+        std::map<std::string, std::string> after = Saves();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_NE(after[first], before.at(first)) << "the first save was not replaced";
+        after[first] = before.at(first);
+        EXPECT_TRUE(after == before) << "another save changed";
+        EXPECT_EQ(Terminate(), 0);
     }
 
     fs::path m_program, m_log;
@@ -376,5 +559,11 @@ TEST_F(SaveListClick, TheNewestOfTwentySixSavesIsReachedByTheWheelAndByTheBar) {
     EXPECT_TRUE(after == before) << "another save changed";
     EXPECT_EQ(Terminate(), 0);
 }
+
+// In every screen with a save list, with twenty-six and with forty saves,
+// the bar dragged down and back up reaches the first and the newest save
+// and one between them.
+TEST_F(SaveListClick, TheBarDraggedDownAndUpReachesEverySaveOfTwentySix) { DragTheBarsOfEveryScreen(26); }
+TEST_F(SaveListClick, TheBarDraggedDownAndUpReachesEverySaveOfForty) { DragTheBarsOfEveryScreen(40); }
 
 } // namespace
