@@ -73,7 +73,7 @@ TEST(DeepProgramFolder, DemoLoadsCleanlyTheBattleEndsAsInTheBuildFolderAndASaveL
 // shorter than the limit too, where the folder and the driver's name
 // together pass it. An "--out" folder whose files would pass the limit ends
 // the run the same way, before anything is written.
-TEST(DeepProgramFolder, PastTheLimitTheRunEndsAtOnceWithALineThatSaysSo) {
+TEST(DeepProgramFolder, PastTheLimitTheBattleDriverEndsAtOnceWithALineThatSaysSo) {
     const fs::path root = VornaTest::FreshFolder();
     for (const std::size_t length : {std::size_t{4090}, std::size_t{4098}, std::size_t{4101}}) {
         SCOPED_TRACE(length);

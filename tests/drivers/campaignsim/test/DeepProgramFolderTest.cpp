@@ -97,7 +97,7 @@ TEST(DeepProgramFolder, TheMapLoadsEveryUnitAndASaveInADeepDocumentsFolderLoadsA
 // Past the limit the system cannot name the driver's own path: the run ends
 // at once with one line that says so, as it does for a "--data-home" folder
 // below which the campaign's saves would pass the limit.
-TEST(DeepProgramFolder, PastTheLimitTheRunEndsAtOnceWithALineThatSaysSo) {
+TEST(DeepProgramFolder, PastTheLimitTheCampaignDriverEndsAtOnceWithALineThatSaysSo) {
     const fs::path root = VornaTest::FreshFolder();
     {
         const VornaTest::FarProgramFolder program(root / "far", 4098, "game");
