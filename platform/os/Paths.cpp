@@ -274,10 +274,10 @@ FolderTooLong CheckFolderLengths() {
 
 std::string FolderTooLongLine(FolderTooLong which) {
     if (which == FolderTooLong::None) return std::string();
-    // The name the program was started by: its own path is what cannot be read.
-    // The system names the executable with its terminator within the limit,
-    // so a folder somewhat shorter than the limit may fail as well: the line
-    // says what is known.
+    // The program is named as it was started: its own path is what cannot
+    // be read. The system names the executable, its name and terminator
+    // included, within the limit, so a folder a little shorter than the limit
+    // fails as well; the line says only what is known.
     const std::string limit = std::to_string(kMaxPathBytes) + " bytes";
     return std::string(program_invocation_short_name) +
            (which == FolderTooLong::ProgramFolder ? " : the program folder cannot be named within "
