@@ -7,10 +7,12 @@
 #include "engine2/core/CDX9Kelinput.h"
 #include "engine2/core/render/CDX9KelRender.h"
 #include "platform/os/CrashFilter.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
 #include "platform/window/DirectInputCodes.h"
 
 #include <clocale>
+#include <cstdio>
 #include <new>
 
 namespace Vorna2 {
@@ -45,10 +47,28 @@ DisplaySettings CDX9KelEngine::ReadDisplaySettings(const std::string& engineIniP
 }
 
 bool CDX9KelEngine::Run() {
+    // Every path of the program is built from its folder, and its saves from
+    // the per-user data folder: when either cannot be named, the program
+    // says so and ends before a window opens.
+    const Platform::FolderTooLong tooLong = Platform::CheckFolderLengths();
+    if (tooLong == Platform::FolderTooLong::ProgramFolder) {
+        std::fprintf(stderr, "%s\n", Platform::FolderTooLongLine(tooLong).c_str());
+        return false;
+    }
     std::string path;
     CDX9KelUtils::GetExeFolderPath(path, "\\local.ini");
     ApplyLocalSettings(path);
     g_Log.Open();
+    if (tooLong != Platform::FolderTooLong::None) {
+        // The log copies its lines to the error stream; without a log file
+        // the line goes there directly.
+        const std::string line = Platform::FolderTooLongLine(tooLong);
+        if (Platform::FileExists(g_Log.GetPath()))
+            g_Log.Write(LOG_ERROR, "%s\n", line.c_str());
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+        return false;
+    }
     SetErrorMode(SEM_NOGPFAULTERRORBOX);
     Platform::InstallPlainCrashFilter(g_Log.GetPath().c_str());
 

@@ -44,7 +44,8 @@ bool CDX9KelUtils::GetExeFolderPath(std::string& out, const char* name) {
     out.clear();
     char module[kPathSize];
     const DWORD length = GetModuleFileNameA(nullptr, module, kPathSize);
-    if (length == 0) return false;
+    // A result of the buffer's whole size is a cut name: no folder at all.
+    if (length == 0 || length >= kPathSize) return false;
     std::string path(module, length);
     std::size_t cut = path.size();
     while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;

@@ -12,6 +12,7 @@
 #include "platform/window/DirectInputCodes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 namespace Vorna3D {
@@ -76,11 +77,26 @@ CDX9KelEngine::GraficSettings CDX9KelEngine::ReadGraficSettings(const std::strin
 }
 
 bool CDX9KelEngine::Run() {
+    // Every path of the program is built from its folder or the per-user
+    // data folder: when either cannot be named, the program says so and ends
+    // before a window opens. The log lies in one of them; it gets the line
+    // too when it can be written.
+    const Platform::FolderTooLong tooLong = Platform::CheckFolderLengths();
+    const std::string tooLongLine = Platform::FolderTooLongLine(tooLong);
+    if (!tooLongLine.empty()) std::fprintf(stderr, "%s\n", tooLongLine.c_str());
+    if (tooLong == Platform::FolderTooLong::ProgramFolder) return false;
+
     std::string folderError;
-    m_strDataFolder = DetermineDataFolder(Platform::ProgramFolder(), Platform::CommonDocumentsFolder(), &folderError);
+    const std::string documents =
+        tooLong == Platform::FolderTooLong::None ? Platform::CommonDocumentsFolder() : std::string();
+    m_strDataFolder = DetermineDataFolder(Platform::ProgramFolder(), documents, &folderError);
     const std::string logPath = m_strDataFolder + m_strLogFileName;
     g_Log.Open(logPath.c_str());
     g_Log.RegisterExitSummary();
+    if (!tooLongLine.empty()) {
+        g_Log.Write(LOG_ERROR, "%s\n", tooLongLine.c_str());
+        return false;
+    }
     if (!folderError.empty()) g_Log.Write(LOG_ERROR, "%s", folderError.c_str());
     SetErrorMode(SEM_NOGPFAULTERRORBOX);
     // The crash line continues the log's numbering from a lock-free copy of

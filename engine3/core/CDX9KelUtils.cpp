@@ -29,7 +29,8 @@ std::size_t LastSeparator(const std::string& path) { return path.find_last_of("\
 std::string ExeFolder() {
     char module[CDX9KelUtils::kPathSize];
     const DWORD n = GetModuleFileNameA(nullptr, module, sizeof module);
-    if (n == 0) return std::string();
+    // A result of the buffer's whole size is a cut name: no folder at all.
+    if (n == 0 || n >= sizeof module) return std::string();
     std::string path(module, n);
     const std::size_t sep = LastSeparator(path);
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);

@@ -22,11 +22,17 @@ bool Exists(const std::string& p) {
 std::atomic<Platform::RefusedFileReporter> g_refusedFileReporter{nullptr};
 
 // The running executable's full path; empty when it cannot be read or is
-// longer than a path may be.
-std::string ExecutablePath() {
+// longer than a path may be. `tooLong` (optional) tells the second case: the
+// system names no file whose path passes its limit.
+std::string ExecutablePath(bool* tooLong = nullptr) {
+    if (tooLong) *tooLong = false;
     char buf[Platform::kMaxPathBytes + 1];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
-    if (n <= 0 || static_cast<size_t>(n) > Platform::kMaxPathBytes) return std::string();
+    if ((n < 0 && errno == ENAMETOOLONG) || (n > 0 && static_cast<size_t>(n) > Platform::kMaxPathBytes)) {
+        if (tooLong) *tooLong = true;
+        return std::string();
+    }
+    if (n <= 0) return std::string();
     return std::string(buf, static_cast<size_t>(n));
 }
 
@@ -258,6 +264,27 @@ std::string CommonDocumentsFolder() {
     return std::string();
 }
 
+FolderTooLong CheckFolderLengths() {
+    bool tooLong = false;
+    ExecutablePath(&tooLong);
+    if (tooLong) return FolderTooLong::ProgramFolder;
+    if (CommonDocumentsFolder().size() > kMaxPathBytes) return FolderTooLong::UserDataFolder;
+    return FolderTooLong::None;
+}
+
+std::string FolderTooLongLine(FolderTooLong which) {
+    if (which == FolderTooLong::None) return std::string();
+    // The program is named as it was started: its own path is what cannot
+    // be read. The system names the executable, its name and terminator
+    // included, within the limit, so a folder a little shorter than the limit
+    // fails as well; the line says only what is known.
+    const std::string limit = std::to_string(kMaxPathBytes) + " bytes";
+    return std::string(program_invocation_short_name) +
+           (which == FolderTooLong::ProgramFolder ? " : the program folder cannot be named within "
+                                                  : " : the user-data folder is longer than ") +
+           limit;
+}
+
 std::string WithTrailingSeparator(std::string path) {
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     return path;
@@ -269,15 +296,25 @@ DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD error) { t_lastError = error; }
 
 DWORD GetModuleFileNameA(HMODULE, LPSTR fileName, DWORD size) {
-    if (!fileName || size == 0) return 0;
-    fileName[0] = '\0';
-    const std::string path = ExecutablePath();
-    if (path.empty()) return 0;
-    // A name that does not fit is no name at all: a cut one would lead the
-    // caller's paths into some other folder.
-    if (path.size() > size - 1) {
+    if (!fileName || size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
+    }
+    fileName[0] = '\0';
+    bool tooLong = false;
+    const std::string path = ExecutablePath(&tooLong);
+    if (path.empty()) {
+        SetLastError(tooLong ? ERROR_FILENAME_EXCED_RANGE : ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    // A name that does not fit is cut to the buffer, terminator included,
+    // and the whole buffer's size returned: a caller tells the cut name by
+    // that result and must not build paths from it.
+    if (path.size() >= size) {
+        std::memcpy(fileName, path.data(), size - 1);
+        fileName[size - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
     }
     std::memcpy(fileName, path.data(), path.size());
     fileName[path.size()] = '\0';

@@ -66,6 +66,19 @@ std::string ProgramFolder();
 // with a trailing '/'. Empty when neither can be determined.
 std::string CommonDocumentsFolder();
 
+// A folder every program builds its paths from, too long for any of them:
+// the program's own folder (the system cannot name the executable within
+// kMaxPathBytes) or the per-user data folder (longer than kMaxPathBytes).
+// Every program checks this at its start, before it opens a window, and
+// ends when one is too long.
+enum class FolderTooLong { None, ProgramFolder, UserDataFolder };
+FolderTooLong CheckFolderLengths();
+// The line that says so, without its line end: "<program> : the program
+// folder cannot be named within 4096 bytes" or "<program> : the user-data
+// folder is longer than 4096 bytes", the program named as it was started.
+// Empty for None.
+std::string FolderTooLongLine(FolderTooLong which);
+
 // Appends '/' when the path is not empty and ends in neither '/' nor '\'.
 std::string WithTrailingSeparator(std::string path);
 
@@ -74,9 +87,12 @@ std::string WithTrailingSeparator(std::string path);
 // Win32-style calls. Errors are reported through GetLastError.
 DWORD GetLastError();
 void SetLastError(DWORD error);
-// The executable's full path; returns its length, 0 on failure. A path that
-// does not fit `size` (terminator included) is not cut: 0, with
-// ERROR_INSUFFICIENT_BUFFER.
+// The executable's full path; returns its length. A path that does not fit
+// `size` (terminator included) is cut to size - 1 characters and terminated,
+// and the result is `size`, with ERROR_INSUFFICIENT_BUFFER: callers take a
+// result equal to their buffer's size as no name. 0 when the path cannot be
+// read (ERROR_FILENAME_EXCED_RANGE when the system cannot name it within
+// kMaxPathBytes) or `size` is 0.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 // Creates one folder level. ERROR_ALREADY_EXISTS when it exists,
 // ERROR_PATH_NOT_FOUND when its parent is missing.

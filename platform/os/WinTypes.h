@@ -101,3 +101,4 @@ constexpr HRESULT MakeHResult(std::uint32_t v) { return static_cast<HRESULT>(v);
 #define ERROR_INSUFFICIENT_BUFFER 122u
 #define ERROR_FILE_EXISTS 80u
 #define ERROR_ALREADY_EXISTS 183u
+#define ERROR_FILENAME_EXCED_RANGE 206u

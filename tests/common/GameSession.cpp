@@ -64,7 +64,7 @@ bool GameSession::Start(const Options& options) {
     std::error_code ec;
     fs::create_directories(m_options.dataFolder, ec);
     const fs::path ini = fs::path(m_options.dataFolder) / CDX9KelEngine::kEngineIni;
-    if (!fs::exists(ini)) fs::copy_file(fs::path(Platform::ProgramFolder()) / CDX9KelEngine::kEngineIni, ini, ec);
+    if (!fs::exists(ini, ec)) fs::copy_file(fs::path(Platform::ProgramFolder()) / CDX9KelEngine::kEngineIni, ini, ec);
     g_Log.Reset();
     g_Log.Open(LogPath().c_str());
     m_engine.SetDataFolder(m_options.dataFolder);

@@ -1,6 +1,7 @@
 // gfxconfig: sets the battle program's display, quality and sound settings.
 #include "platform/os/Paths.h"
 #include "tools/gfxconfig/CGfxconfigDlg.h"
+#include "tools/ui/ToolUi.h"
 
 #include <wx/wx.h>
 
@@ -14,4 +15,6 @@ public:
     int OnRun() override { return VornaTools::RunGfxconfig(Platform::ProgramFolder()); }
 };
 
-wxIMPLEMENT_APP(CGfxconfigApp);
+wxIMPLEMENT_APP_NO_MAIN(CGfxconfigApp);
+
+int main(int argc, char** argv) { return VornaTools::RunToolProgram(argc, argv); }

@@ -3,6 +3,7 @@
 #include "platform/os/Paths.h"
 #include "tools/common/EngineIni.h"
 #include "tools/legacyconfig/CDlgMain.h"
+#include "tools/ui/ToolUi.h"
 
 #include <wx/wx.h>
 
@@ -16,7 +17,8 @@ public:
         std::string self(Platform::kMaxPathBytes + 1, '\0');
         std::string path;
         const DWORD n = GetModuleFileNameA(nullptr, self.data(), static_cast<DWORD>(self.size()));
-        if (n > 0) {
+        // A result of the buffer's whole size is a cut name: no path at all.
+        if (n > 0 && n < self.size()) {
             self.resize(n);
             path = self.substr(0, self.rfind('/') + 1) + VornaTools::kEngineIni;
         }
@@ -24,4 +26,6 @@ public:
     }
 };
 
-wxIMPLEMENT_APP(CLegacyconfigApp);
+wxIMPLEMENT_APP_NO_MAIN(CLegacyconfigApp);
+
+int main(int argc, char** argv) { return VornaTools::RunToolProgram(argc, argv); }

@@ -1,6 +1,7 @@
 // sysinfo: support information, the battle log and the diagnostic program.
 #include "platform/os/Paths.h"
 #include "tools/sysinfo/CSysinfoDlg.h"
+#include "tools/ui/ToolUi.h"
 
 #include <wx/wx.h>
 
@@ -17,4 +18,6 @@ public:
     }
 };
 
-wxIMPLEMENT_APP(CSysinfoApp);
+wxIMPLEMENT_APP_NO_MAIN(CSysinfoApp);
+
+int main(int argc, char** argv) { return VornaTools::RunToolProgram(argc, argv); }

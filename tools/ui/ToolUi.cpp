@@ -1,6 +1,10 @@
 #include "tools/ui/ToolUi.h"
 
+#include "platform/os/Paths.h"
+
 #include <wx/dcmemory.h>
+
+#include <cstdio>
 
 namespace VornaTools {
 
@@ -53,5 +57,14 @@ wxIconBundle ToolIcons() {
 }
 
 wxBitmap BannerBitmap(int width, int height) { return DrawPicture(width, height); }
+
+int RunToolProgram(int argc, char** argv) {
+    const Platform::FolderTooLong tooLong = Platform::CheckFolderLengths();
+    if (tooLong != Platform::FolderTooLong::None) {
+        std::fprintf(stderr, "%s\n", Platform::FolderTooLongLine(tooLong).c_str());
+        return 1;
+    }
+    return wxEntry(argc, argv);
+}
 
 } // namespace VornaTools

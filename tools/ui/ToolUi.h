@@ -22,6 +22,11 @@ wxIconBundle ToolIcons();
 // The banner picture at the top of the campaign's configuration dialog.
 wxBitmap BannerBitmap(int width, int height);
 
+// The entry of a dialog program: when its own folder or the per-user data
+// folder is too long for any path built from it, its line on standard error
+// and 1, before the display is opened; otherwise the wx application's run.
+int RunToolProgram(int argc, char** argv);
+
 // UTF-8 text as a wx string.
 inline wxString Text(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
 

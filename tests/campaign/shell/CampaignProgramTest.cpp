@@ -3,6 +3,7 @@
 #include "campaign/shell/CEngine.h"
 
 #include "TestFolder.h"
+#include "common/DeepFolders.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -33,4 +34,36 @@ TEST(CampaignProgram, FailedStartExitsNonZero) {
     EXPECT_EQ(log.find("Start Main Loop"), std::string::npos);
     EXPECT_NE(log.find("All Errors:\n 1\n"), std::string::npos) << log;
     EXPECT_EQ(log.substr(log.size() - 5), " End\n");
+}
+
+// Where the program folder cannot be named within the system's limit, or
+// the per-user data folder is longer than it, the campaign says so in one
+// line and ends before it opens a window; beside a program folder that can
+// be named, the line is in the log too (which copies it to the error
+// stream, after its time stamp).
+TEST(CampaignProgram, AFolderPastThePathLimitEndsTheStartWithALineThatSaysSo) {
+    const std::filesystem::path root = VornaTest::FreshFolder();
+    {
+        const VornaTest::FarProgramFolder program(root / "far", 4099, "game");
+        ASSERT_TRUE(program.AddProgram("campaign"));
+        const VornaTest::FarProgramFolder::Run run = program.Start("campaign", {});
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "campaign : the program folder cannot be named within 4096 bytes\n");
+        EXPECT_EQ(program.ReadFile("VornaLog.log"), "");
+    }
+    const VornaTest::FarProgramFolder program(root / "near", (root / "near").string().size() + 5, "game");
+    ASSERT_TRUE(program.AddProgram("campaign"));
+    const VornaTest::FarProgramFolder::Run run =
+        program.Start("campaign", {}, {{"XDG_DATA_HOME", "/" + std::string(4096, 'x')}});
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string line = "campaign : the user-data folder is longer than 4096 bytes\n";
+    const std::string log = program.ReadFile("VornaLog.log");
+    EXPECT_NE(log.find(" Begin\n" + line), std::string::npos) << log;
+    EXPECT_EQ(log.find("CDX9KelEngine::Run()"), std::string::npos) << log;
+    EXPECT_NE(log.find("All Errors:\n 1\n"), std::string::npos) << log;
+    const std::size_t at = run.err.find(line);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err; // one line
 }

@@ -8,6 +8,7 @@
 #include "Registry.h"
 
 #include "common/PrivateDataHome.h"
+#include "platform/os/Paths.h"
 
 #include <cstdio>
 #include <string>
@@ -23,6 +24,21 @@ int main(int argc, char** argv) {
         for (const BattleSim::Command& c : BattleSim::Commands())
             std::fprintf(stderr, "  battlesim %s %s\n", c.name.c_str(), c.usage.c_str());
         return 2;
+    }
+    // Paths built from a folder the system cannot name are all refused: the
+    // run ends at once with a line that says which folder.
+    const Platform::FolderTooLong tooLong = Platform::CheckFolderLengths();
+    if (tooLong == Platform::FolderTooLong::ProgramFolder) {
+        std::fprintf(stderr, "%s\n", Platform::FolderTooLongLine(tooLong).c_str());
+        return 2;
+    }
+    for (int i = 2; i + 1 < argc; ++i) {
+        const std::string log = Platform::WithTrailingSeparator(argv[i + 1]) + "Vorna3Log.log";
+        if (std::string(argv[i]) == "--out" && log.size() > Platform::kMaxPathBytes) {
+            std::fprintf(stderr, "battlesim : the files of the --out folder are longer than %zu bytes\n",
+                         Platform::kMaxPathBytes);
+            return 2;
+        }
     }
     if (VornaTest::UsePrivateDataHome("battlesim").empty()) {
         std::fprintf(stderr, "battlesim: no temporary folder for the run's files\n");

@@ -7,6 +7,8 @@
 // a temporary folder removed when the run ends.
 #include "Registry.h"
 
+#include "campaign/save/CDX9KelGameSaver.h"
+#include "platform/os/Paths.h"
 #include "tests/common/PrivateDataHome.h"
 
 #include <cstdio>
@@ -36,6 +38,21 @@ int main(int argc, char** argv) {
             return 2;
         }
         dataHome = argv[++i];
+    }
+    // Paths built from a folder the system cannot name are all refused: the
+    // run ends at once with a line that says which folder. The campaign's
+    // saves lie deepest in the data folder.
+    const Platform::FolderTooLong tooLong = Platform::CheckFolderLengths();
+    if (tooLong == Platform::FolderTooLong::ProgramFolder) {
+        std::fprintf(stderr, "%s\n", Platform::FolderTooLongLine(tooLong).c_str());
+        return 2;
+    }
+    const std::string systemSave = Platform::WithTrailingSeparator(dataHome) +
+                                   VornaCampaign::CDX9KelGameSaver::kSystemFolder + "last_map.wxsave";
+    if (!dataHome.empty() && systemSave.size() > Platform::kMaxPathBytes) {
+        std::fprintf(stderr, "campaignsim : the files of the --data-home folder are longer than %zu bytes\n",
+                     Platform::kMaxPathBytes);
+        return 2;
     }
     if (VornaTest::UsePrivateDataHome("campaignsim", dataHome).empty()) {
         std::fprintf(stderr, "campaignsim: no data folder %s\n", dataHome.empty() ? "(temporary)" : dataHome.c_str());

@@ -4,7 +4,9 @@
 #include "common/NotRegularFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <cerrno>
 #include <sys/socket.h>
@@ -235,9 +237,10 @@ TEST(Paths, AnAtomicWriteReplacesAFifoOrALinkByANewFile) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
-// The executable's name is given whole or not at all: a cut name would
-// send every path built from it into some other folder.
-TEST(Paths, TheModuleFileNameIsNeverCut) {
+// The executable's name is given whole when it fits; a buffer too short
+// gets the name cut to it, terminator included, and the buffer's own size
+// as the result, by which a caller tells the cut name from a whole one.
+TEST(Paths, TheModuleFileNameIsWholeOrCutToTheBufferWithItsSize) {
     const std::string folder = Platform::ProgramFolder();
     ASSERT_EQ(folder.back(), '/');
     std::vector<char> name(Platform::kMaxPathBytes + 1, 'x');
@@ -246,16 +249,65 @@ TEST(Paths, TheModuleFileNameIsNeverCut) {
     const std::string whole(name.data());
     EXPECT_EQ(whole.size(), length);
     EXPECT_EQ(whole.substr(0, folder.size()), folder);
-
-    // Room for all but the terminator: nothing, and the reason.
-    std::vector<char> small(length, 'x');
-    SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(GetModuleFileNameA(nullptr, small.data(), length), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    EXPECT_EQ(small[0], '\0');
     std::vector<char> exact(length + 1, 'x');
+    SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(GetModuleFileNameA(nullptr, exact.data(), length + 1), length);
     EXPECT_EQ(std::string(exact.data()), whole);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+
+    // Room for all but the terminator, for half of it, for the terminator alone.
+    for (const DWORD size : {length, length / 2, DWORD{1}}) {
+        SCOPED_TRACE(size);
+        std::vector<char> small(size + 8, 'x');
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(GetModuleFileNameA(nullptr, small.data(), size), size);
+        EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(std::string(small.data()), whole.substr(0, size - 1));
+        EXPECT_EQ(small[size], 'x'); // nothing written past the buffer
+    }
+    // No buffer at all: nothing, and the reason.
+    char none = 'x';
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetModuleFileNameA(nullptr, &none, 0), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(none, 'x');
+}
+
+// The per-user data folder, from $XDG_DATA_HOME or else $HOME, is checked
+// with its trailing separator against the limit; the program folder of this
+// test is short, so the data folder alone decides.
+TEST(Paths, AUserDataFolderPastTheLimitIsReportedWithItsLine) {
+    const auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const std::optional<std::string> xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    const std::string at = "/" + std::string(Platform::kMaxPathBytes - 2, 'u'); // 4,096 with its '/'
+    const std::string homeAt = "/" + std::string(Platform::kMaxPathBytes - 15, 'h'); // + "/.local/share/"
+    struct Case {
+        const char* what;
+        std::optional<std::string> xdg, home;
+        Platform::FolderTooLong expected;
+    };
+    const Case cases[] = {
+        {"$XDG_DATA_HOME at the limit", at, home, Platform::FolderTooLong::None},
+        {"$XDG_DATA_HOME with a separator at the limit", at + "/", home, Platform::FolderTooLong::None},
+        {"$XDG_DATA_HOME one byte past it", at + "u", home, Platform::FolderTooLong::UserDataFolder},
+        {"$HOME's data folder at the limit", std::nullopt, homeAt, Platform::FolderTooLong::None},
+        {"$HOME's data folder one byte past it", std::nullopt, homeAt + "h", Platform::FolderTooLong::UserDataFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+        if (c.home) ::setenv("HOME", c.home->c_str(), 1); else ::unsetenv("HOME");
+        EXPECT_EQ(Platform::CheckFolderLengths(), c.expected);
+        EXPECT_EQ(Platform::FolderTooLongLine(c.expected),
+                  c.expected == Platform::FolderTooLong::None
+                      ? std::string()
+                      : std::string(program_invocation_short_name) + " : the user-data folder is longer than 4096 bytes");
+    }
+    if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+    if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");
 }
 
 } // namespace

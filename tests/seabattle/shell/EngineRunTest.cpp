@@ -7,6 +7,7 @@
 #include "platform/os/Paths.h"
 #include "platform/window/Window.h"
 
+#include "common/DeepFolders.h"
 #include "common/DemoData.h"
 #include "TestFolder.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,45 @@ TEST(SeabattleProgramTest, WithoutAnyDisplayStartUpFailsWithANonZeroExitCode) {
     EXPECT_NE(run.log.find("m_pD3D == NULL\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("Start Main Loop"), std::string::npos);
     EXPECT_NE(run.log.find("ERRORS COUNT: 1"), std::string::npos);
+}
+
+// Where the program folder cannot be named within the system's limit, or
+// the per-user data folder is longer than it, the program says so in one
+// line and ends before it opens a window; the line goes to the log too when
+// the log's folder can be named.
+TEST(SeabattleProgramTest, AFolderPastThePathLimitEndsTheStartWithALineThatSaysSo) {
+    const fs::path root = VornaTest::FreshFolder();
+    const std::string longHome = "/" + std::string(4096, 'x');
+    struct Case {
+        std::size_t folderBytes; // of the program folder, beyond the test's folder
+        std::string dataHome;    // $XDG_DATA_HOME, unchanged when empty
+        std::string line;
+        bool logged;
+    };
+    const Case cases[] = {
+        {4098, "", "seabattle : the program folder cannot be named within 4096 bytes", false},
+        {4101, longHome, "seabattle : the program folder cannot be named within 4096 bytes", false},
+        {(root / "far").string().size() + 5, longHome, "seabattle : the user-data folder is longer than 4096 bytes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderBytes);
+        const VornaTest::FarProgramFolder program(root / "far", c.folderBytes, "game");
+        ASSERT_TRUE(program.AddProgram("seabattle"));
+        std::map<std::string, std::string> environment;
+        if (!c.dataHome.empty()) environment["XDG_DATA_HOME"] = c.dataHome;
+        const VornaTest::FarProgramFolder::Run run = program.Start("seabattle", {}, environment);
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.line + "\n");
+        const std::string log = program.ReadFile("Vorna3Log.log");
+        if (c.logged) {
+            EXPECT_NE(log.find(" | ERROR   | " + c.line + "\n"), std::string::npos) << log;
+            EXPECT_EQ(log.find("CDX9KelEngine::Run()"), std::string::npos) << log;
+            EXPECT_NE(log.find("ERRORS COUNT: 1"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // system's 4,096, the demo data loads without a warning, a battle is fought
 // to the same end as from the build's folder, and a game saved into the
 // program folder (where the player's files go when "folders.ini" keeps them
-// beside the program) loads again to the same state.
+// beside the program) loads again to the same state. Past the limit the
+// driver ends at once with a line that says so.
 #include "BattlesimRun.h"
 #include "TestFolder.h"
 #include "common/DeepFolders.h"
@@ -64,4 +65,36 @@ TEST(DeepProgramFolder, DemoLoadsCleanlyTheBattleEndsAsInTheBuildFolderAndASaveL
     const SimRun load = BattlesimIn(program, "loadgame deep --frames 20" + Out(program));
     ASSERT_EQ(load.exitCode, 0) << load.out.substr(0, 4000);
     EXPECT_EQ(Lines(load.out, "save_state"), saved);
+}
+
+// Past the limit the system cannot name the driver's own path, so no path
+// built from its folder could be used: whatever the command, the run ends
+// at once with one line that says so. That holds from a folder a little
+// shorter than the limit too, where the folder and the driver's name
+// together pass it. An "--out" folder whose files would pass the limit ends
+// the run the same way, before anything is written.
+TEST(DeepProgramFolder, PastTheLimitTheBattleDriverEndsAtOnceWithALineThatSaysSo) {
+    const fs::path root = VornaTest::FreshFolder();
+    for (const std::size_t length : {std::size_t{4090}, std::size_t{4098}, std::size_t{4101}}) {
+        SCOPED_TRACE(length);
+        const VornaTest::FarProgramFolder program(root / "far", length, "game");
+        ASSERT_TRUE(program.AddProgram("battlesim"));
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"frames", "--frames", "5"},
+              std::vector<std::string>{"battle", "demo_battle.btlmapxml", "--out", (root / "out").string()}}) {
+            const VornaTest::FarProgramFolder::Run run = program.Start("battlesim", command);
+            EXPECT_TRUE(run.ended);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err, "battlesim : the program folder cannot be named within 4096 bytes\n");
+            EXPECT_EQ(run.out, "");
+        }
+    }
+    EXPECT_FALSE(fs::exists(root / "out"));
+
+    const fs::path out = VornaTest::DeepFolder(root / "deep", 4095, "out");
+    const VornaTest::DeepFolderRemover remover(root / "deep");
+    const SimRun run = Battlesim("frames --frames 5 --out '" + out.string() + "'");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "battlesim : the files of the --out folder are longer than 4096 bytes\n");
+    EXPECT_TRUE(fs::is_empty(out));
 }

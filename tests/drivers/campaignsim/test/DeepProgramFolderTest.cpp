@@ -1,7 +1,8 @@
 // The campaign installed deep in the file system: from a program folder of
 // 3,900 bytes the campaign's map loads every unit's description and model
 // as from a folder near the root, and with the documents folder as deep a
-// game saved on the first map loads again.
+// game saved on the first map loads again. Past the limit the driver ends
+// at once with a line that says so.
 #include "TestFolder.h"
 #include "common/DeepFolders.h"
 
@@ -91,4 +92,36 @@ TEST(DeepProgramFolder, TheMapLoadsEveryUnitAndASaveInADeepDocumentsFolderLoadsA
     const Result loaded = RunIn(program, "campaign --load deep --max-frames 40" + home);
     EXPECT_NE(loaded.out.find("map demo_strait.map"), std::string::npos) << loaded.out.substr(0, 4000);
     EXPECT_EQ(UnreadLines(VornaTest::ReadText(program / "VornaLog.log")), "");
+}
+
+// Past the limit the system cannot name the driver's own path: the run ends
+// at once with one line that says so, as it does for a "--data-home" folder
+// below which the campaign's saves would pass the limit.
+TEST(DeepProgramFolder, PastTheLimitTheCampaignDriverEndsAtOnceWithALineThatSaysSo) {
+    const fs::path root = VornaTest::FreshFolder();
+    {
+        const VornaTest::FarProgramFolder program(root / "far", 4098, "game");
+        ASSERT_TRUE(program.AddProgram("campaignsim"));
+        const VornaTest::FarProgramFolder::Run run = program.Start("campaignsim", {"map", "demo_strait.map"});
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "campaignsim : the program folder cannot be named within 4096 bytes\n");
+        EXPECT_EQ(run.out, "");
+    }
+
+    const VornaTest::DeepFolderRemover remover(root / "deep");
+    const fs::path home = VornaTest::DeepFolder(root / "deep", 4095, "home");
+    const std::string command = "cd '" + std::string(VORNA_BIN_DIR) +
+                                "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./campaignsim campaign "
+                                "demo_campaign.xml --max-frames 40 --data-home '" + home.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(out, "campaignsim : the files of the --data-home folder are longer than 4096 bytes\n");
+    EXPECT_TRUE(fs::is_empty(home));
 }
