@@ -55,11 +55,12 @@ DWORD ReadCapped(const TiXmlElement* e, DWORD cap)
 // emitters, and the game places many copies of a system (every ship, shot,
 // fire and wake), so a file keeps to KEL_PS_MAX_EMITTERS emitters whose
 // pools hold at most KEL_PS_MAX_PARTICLES particles together: a file cannot
-// multiply what each placed effect holds by its emitters. A file above
-// either is refused here, before anything of it is built, with one line
-// naming the limit and the file. Emitters are counted as the reader walks
-// them (every child but comments); pools are read as the emitter reader
-// reads them, which refuses the ones below 1 itself.
+// multiply what each placed effect holds by its emitters; and an emitter
+// keeps to KEL_PS_MAX_EFFECTORS effectors. A file above any of these is
+// refused here, before anything of it is built, with one line naming the
+// limit and the file. Emitters are counted as the reader walks them (every
+// child but comments); pools are read as the emitter reader reads them,
+// which refuses the ones below 1 itself.
 bool WithinLimits(const TiXmlElement* emitters, const char* file)
 {
     if (!emitters) return true;
@@ -81,6 +82,23 @@ bool WithinLimits(const TiXmlElement* emitters, const char* file)
                         static_cast<unsigned>(KEL_PS_MAX_PARTICLES), " particles : ",
                         CDX9KelUtils::CutPath(file).c_str(), "\n");
             return false;
+        }
+        // Each effector runs over every live particle of its emitter at every
+        // step, in every placed copy of the system; the pools' limit above
+        // then bounds a system's work to KEL_PS_MAX_PARTICLES x
+        // KEL_PS_MAX_EFFECTORS per step. Effectors are counted as the emitter
+        // reader walks them: every child of its first "Effectors" but comments.
+        const TiXmlElement* effectors = e ? Child(e, "Effectors") : nullptr;
+        std::size_t effectorCount = 0;
+        for (const TiXmlNode* f = effectors ? effectors->FirstChild() : nullptr; f; f = f->NextSibling()) {
+            if (IsComment(f)) continue;
+            if (++effectorCount > KEL_PS_MAX_EFFECTORS) {
+                g_Log.Write(3, "%s%u%s%s%s",
+                            "CDX9KelParticlesSystemsManager::CreatePSFromFile() : an emitter has more than ",
+                            static_cast<unsigned>(KEL_PS_MAX_EFFECTORS), " effectors : ",
+                            CDX9KelUtils::CutPath(file).c_str(), "\n");
+                return false;
+            }
         }
         if (pool && ReadXMLInt(pool) > 0) particles += ReadXMLInt(pool);
         if (particles > static_cast<long long>(KEL_PS_MAX_PARTICLES)) {

@@ -234,6 +234,19 @@ TEST_F(Reader, BadFilesAreRefusedWithTheirMessages)
     EXPECT_EQ(Read("<Other/>"), nullptr);
 }
 
+// The log holds one line naming the limit and the file, and no other warning
+// or error.
+void ExpectOnlyComplaint(const std::string& log, const std::string& refusal)
+{
+    EXPECT_NE(log.find("CDX9KelParticlesSystemsManager::CreatePSFromFile() : " + refusal + "\n"), std::string::npos)
+        << log;
+    std::istringstream lines(log);
+    int complaints = 0;
+    for (std::string line; std::getline(lines, line);)
+        complaints += line.find("| ERROR ") != std::string::npos || line.find("| WARNING ") != std::string::npos;
+    EXPECT_EQ(complaints, 1) << log;
+}
+
 // Every placed copy of a system builds every emitter's pool, so a file keeps
 // to 16 emitters whose pools hold at most 1,024 particles together. A file
 // above a limit is refused before anything of it is built: its emitters here
@@ -277,17 +290,7 @@ TEST_F(Reader, ASystemKeepsTo16EmittersOfAtMost1024ParticlesTogether)
             continue;
         }
         EXPECT_EQ(s, nullptr);
-        const std::string log = Log();
-        // One line naming the limit and the file, and no other warning or error.
-        EXPECT_NE(log.find("CDX9KelParticlesSystemsManager::CreatePSFromFile() : " + c.refusal +
-                           (m_folder / "limits.xml").string() + "\n"),
-                  std::string::npos)
-            << log;
-        std::istringstream lines(log);
-        int complaints = 0;
-        for (std::string line; std::getline(lines, line);)
-            complaints += line.find("| ERROR ") != std::string::npos || line.find("| WARNING ") != std::string::npos;
-        EXPECT_EQ(complaints, 1) << log;
+        ExpectOnlyComplaint(Log(), c.refusal + (m_folder / "limits.xml").string());
         EXPECT_EQ(m_manager.m_vResources.size() - m_manager.m_vFreeSlots.size(), before);
     }
     // A name too long to be a path is cut as paths are.
@@ -303,6 +306,106 @@ TEST_F(Reader, ASystemKeepsTo16EmittersOfAtMost1024ParticlesTogether)
         EXPECT_NE(Log().find(" : " + path.substr(0, CDX9KelUtils::kPathSize - 1) + "\n"), std::string::npos);
         EXPECT_EQ(Log().find(path.substr(0, CDX9KelUtils::kPathSize)), std::string::npos);
     }
+}
+
+// `count` effectors of the five kinds a file may name in turn, named
+// "F<n>"; with `comments` a comment before each.
+std::string EffectorsXml(int count, bool comments = false)
+{
+    static const char* const kinds[] = {"CommonMovement", "CommonScale", "CommonColor", "CommonFrames",
+                                        "UniqueMovementAcellFromStartSpeed"};
+    std::string xml;
+    for (int i = 0; i < count; ++i) {
+        if (comments) xml += "<!-- effector -->";
+        xml += std::string("<") + kinds[i % 5] + " Name=\"F" + std::to_string(i) + "\"/>";
+    }
+    return xml;
+}
+
+// Each effector runs over every live particle of its emitter at every step,
+// in every placed copy of the system, so an emitter of a file keeps to 16
+// effectors (with the pools' limit, a system's step touches at most 16 x
+// 1,024 particles). A file above is refused before anything of it is built,
+// with one line naming the limit and the file; at the limit it is read and
+// copied whole.
+TEST_F(Reader, AnEmitterOfAFileKeepsTo16Effectors)
+{
+    const std::string tooMany = "an emitter has more than 16 effectors : ";
+    struct Case {
+        const char* what;
+        std::vector<int> effectors; // per emitter
+        int pool;
+        bool comments;
+        std::string refusal; // empty: the file is read
+    };
+    std::vector<int> lastOver(16, 16);
+    lastOver.back() = 17;
+    const Case cases[] = {
+        {"one emitter of 1,024 with 16", {16}, 1024, false, ""},
+        {"16 emitters of 64 with 16 each", std::vector<int>(16, 16), 64, false, ""},
+        {"16 with a comment before each", {16}, 20, true, ""},
+        {"no effectors", {0}, 20, false, ""},
+        {"one emitter with 17", {17}, 20, false, tooMany},
+        {"17 with comments", {17}, 20, true, tooMany},
+        {"the last of 16 emitters with 17", lastOver, 64, false, tooMany},
+        {"16 emitters of 64 with 462 each", std::vector<int>(16, 462), 64, false, tooMany},
+        {"one emitter of 1,024 with 7,600", {7600}, 1024, false, tooMany},
+    };
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string emitters;
+        for (std::size_t i = 0; i < c.effectors.size(); ++i) {
+            std::string extra = "<MaxParticles>" + std::to_string(c.pool) + "</MaxParticles>";
+            if (!c.refusal.empty()) extra += "<Texture>no\\such.tga</Texture>";
+            emitters += EmitterXml("EmitterPoint", "E" + std::to_string(i), extra,
+                                   EffectorsXml(c.effectors[i], c.comments));
+        }
+        g_Log.Reset();
+        g_Log.Open((m_folder / "Vorna3Log.log").c_str());
+        const std::size_t before = m_manager.m_vResources.size() - m_manager.m_vFreeSlots.size();
+        CDX9KelParticlesSystem* s = Read(SystemXml(emitters), "effectors");
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(s, nullptr);
+            ExpectOnlyComplaint(Log(), c.refusal + (m_folder / "effectors.xml").string());
+            EXPECT_EQ(m_manager.m_vResources.size() - m_manager.m_vFreeSlots.size(), before);
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << Log();
+        CDX9KelParticlesSystem* copy = m_manager.CloneParticleSystem(s, "copy", 1.0f, &identity);
+        ASSERT_NE(copy, nullptr) << Log();
+        for (CDX9KelParticlesSystem* system : {s, copy}) {
+            ASSERT_EQ(system->m_vEmitters.size(), c.effectors.size());
+            for (std::size_t i = 0; i < c.effectors.size(); ++i)
+                EXPECT_EQ(system->m_vEmitters[i]->m_vEffectors.size(), static_cast<std::size_t>(c.effectors[i]));
+        }
+        // The limit is the file's: the battle still adds its wind to a
+        // placed copy at the limit.
+        EXPECT_NE(m_manager.CreateEffectorCommonMovementForEmitter(copy->m_vEmitters[0], "Wind"), nullptr);
+        m_manager.ReleaseResource(copy);
+        m_manager.ReleaseResource(s);
+    }
+}
+
+// Every particle file of the demo is read.
+TEST_F(Reader, EveryDemoFileIsRead)
+{
+    LinkDemoFolders();
+    const std::filesystem::path dir = std::filesystem::path(VORNA_BIN_DIR) / "Particles";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".xml") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        const std::string name = entry.path().stem().string();
+        CDX9KelParticlesSystem* s = m_manager.CreatePSFromFile(entry.path().c_str(), name.c_str());
+        ASSERT_NE(s, nullptr) << Log();
+        ASSERT_FALSE(s->m_vEmitters.empty());
+        for (const CDX9KelBasePSEmitter* e : s->m_vEmitters) EXPECT_FALSE(e->m_vEffectors.empty());
+    }
+    EXPECT_GE(files, 9);
+    EXPECT_EQ(Log().find("| ERROR "), std::string::npos) << Log();
 }
 
 TEST_F(Reader, CommentsAreSkippedWhereverChildrenAreWalked)
