@@ -324,48 +324,59 @@ std::string EffectorsXml(int count, bool comments = false)
 
 // Each effector runs over every live particle of its emitter at every step,
 // in every placed copy of the system, so an emitter of a file keeps to 16
-// effectors (with the pools' limit, a system's step touches at most 16 x
-// 1,024 particles). A file above is refused before anything of it is built,
-// with one line naming the limit and the file; at the limit it is read and
-// copied whole.
-TEST_F(Reader, AnEmitterOfAFileKeepsTo16Effectors)
+// effectors, and the pools of a system's emitters times their effectors come
+// to at most 384 together (the most the demo's files ask for). A file above either is refused before anything of
+// it is built, with one line naming the limit and the file; at the limits it
+// is read and copied whole.
+TEST_F(Reader, EffectorsKeepTo16AnEmitterAnd384ParticlesTimesEffectorsASystem)
 {
-    const std::string tooMany = "an emitter has more than 16 effectors : ";
+    const std::string tooMany = "an emitter has more than 16 effectors : ",
+                      tooMuch = "the emitters ask for more than 384 particles x effectors : ";
+    struct Emitters {
+        int count, pool, effectors;
+    };
     struct Case {
         const char* what;
-        std::vector<int> effectors; // per emitter
-        int pool;
-        bool comments;
+        std::vector<Emitters> emitters;
+        bool comments;       // a comment before each effector
         std::string refusal; // empty: the file is read
     };
-    std::vector<int> lastOver(16, 16);
-    lastOver.back() = 17;
     const Case cases[] = {
-        {"one emitter of 1,024 with 16", {16}, 1024, false, ""},
-        {"16 emitters of 64 with 16 each", std::vector<int>(16, 16), 64, false, ""},
-        {"16 with a comment before each", {16}, 20, true, ""},
-        {"no effectors", {0}, 20, false, ""},
-        {"one emitter with 17", {17}, 20, false, tooMany},
-        {"17 with comments", {17}, 20, true, tooMany},
-        {"the last of 16 emitters with 17", lastOver, 64, false, tooMany},
-        {"16 emitters of 64 with 462 each", std::vector<int>(16, 462), 64, false, tooMany},
-        {"one emitter of 1,024 with 7,600", {7600}, 1024, false, tooMany},
+        {"one emitter of 24 with 16", {{1, 24, 16}}, false, ""},
+        {"16 with a comment before each", {{1, 24, 16}}, true, ""},
+        {"6 of 64 with one, 10 of 64 with none", {{6, 64, 1}, {10, 64, 0}}, false, ""},
+        {"384 with one, 640 with none", {{1, 384, 1}, {1, 640, 0}}, false, ""},
+        {"the demo's largest, 128 with 3", {{1, 128, 3}}, false, ""},
+        {"16 of 64 with none", {{16, 64, 0}}, false, ""},
+        {"one emitter with 17", {{1, 20, 17}}, false, tooMany},
+        {"17 with comments", {{1, 20, 17}}, true, tooMany},
+        {"16 of 64 with 462 each", {{16, 64, 462}}, false, tooMany},
+        {"one of 1,024 with 7,600", {{1, 1024, 7600}}, false, tooMany},
+        {"one emitter of 25 with 16", {{1, 25, 16}}, false, tooMuch},
+        {"6 of 64 with one, one of 1 with one", {{6, 64, 1}, {1, 1, 1}}, false, tooMuch},
+        {"the demo's largest and one more", {{1, 128, 3}, {1, 1, 1}}, false, tooMuch},
+        {"16 of 64 with 16 each", {{16, 64, 16}}, false, tooMuch},
+        {"one of 1,024 with one", {{1, 1024, 1}}, false, tooMuch},
     };
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string emitters;
-        for (std::size_t i = 0; i < c.effectors.size(); ++i) {
-            std::string extra = "<MaxParticles>" + std::to_string(c.pool) + "</MaxParticles>";
-            if (!c.refusal.empty()) extra += "<Texture>no\\such.tga</Texture>";
-            emitters += EmitterXml("EmitterPoint", "E" + std::to_string(i), extra,
-                                   EffectorsXml(c.effectors[i], c.comments));
+        std::string xml;
+        std::vector<int> effectors; // per emitter
+        for (const Emitters& e : c.emitters) {
+            for (int i = 0; i < e.count; ++i) {
+                std::string extra = "<MaxParticles>" + std::to_string(e.pool) + "</MaxParticles>";
+                if (!c.refusal.empty()) extra += "<Texture>no\\such.tga</Texture>";
+                xml += EmitterXml("EmitterPoint", "E" + std::to_string(effectors.size()), extra,
+                                  EffectorsXml(e.effectors, c.comments));
+                effectors.push_back(e.effectors);
+            }
         }
         g_Log.Reset();
         g_Log.Open((m_folder / "Vorna3Log.log").c_str());
         const std::size_t before = m_manager.m_vResources.size() - m_manager.m_vFreeSlots.size();
-        CDX9KelParticlesSystem* s = Read(SystemXml(emitters), "effectors");
+        CDX9KelParticlesSystem* s = Read(SystemXml(xml), "effectors");
         if (!c.refusal.empty()) {
             EXPECT_EQ(s, nullptr);
             ExpectOnlyComplaint(Log(), c.refusal + (m_folder / "effectors.xml").string());
@@ -376,12 +387,12 @@ TEST_F(Reader, AnEmitterOfAFileKeepsTo16Effectors)
         CDX9KelParticlesSystem* copy = m_manager.CloneParticleSystem(s, "copy", 1.0f, &identity);
         ASSERT_NE(copy, nullptr) << Log();
         for (CDX9KelParticlesSystem* system : {s, copy}) {
-            ASSERT_EQ(system->m_vEmitters.size(), c.effectors.size());
-            for (std::size_t i = 0; i < c.effectors.size(); ++i)
-                EXPECT_EQ(system->m_vEmitters[i]->m_vEffectors.size(), static_cast<std::size_t>(c.effectors[i]));
+            ASSERT_EQ(system->m_vEmitters.size(), effectors.size());
+            for (std::size_t i = 0; i < effectors.size(); ++i)
+                EXPECT_EQ(system->m_vEmitters[i]->m_vEffectors.size(), static_cast<std::size_t>(effectors[i]));
         }
-        // The limit is the file's: the battle still adds its wind to a
-        // placed copy at the limit.
+        // The limits are the file's: the battle still adds its wind to a
+        // placed copy at them.
         EXPECT_NE(m_manager.CreateEffectorCommonMovementForEmitter(copy->m_vEmitters[0], "Wind"), nullptr);
         m_manager.ReleaseResource(copy);
         m_manager.ReleaseResource(s);
