@@ -33,6 +33,9 @@
 //     (6 of 64 with a frame step, 10 without: 1,024 particles, the most work
 //     a file may ask for), smoke_384_1_effector_640_bare_full, and
 //     every_file_6x64_1_effector_10x64_bare_full (every file so);
+//   - smoke_1024_no_effectors_full: one emitter of 1,024 without effectors,
+//     its pool kept full: the battle gives the first emitter of a funnel
+//     smoke its wind, a push, so all its particles step at every step;
 //   - refused smoke files: one emitter of 20 with 17 effectors, of 25 with
 //     16 (400 particles x effectors), 16 of 64 with one each (full), with 11
 //     and with 16 (full), with 462 each, and one of 1,024 with 7,600 (the
@@ -341,6 +344,7 @@ int main(int argc, char** argv) {
         {"smoke_6x64_1_effector_10x64_bare_full", smokeAs(shape(64, 6, true, 1, 10))},
         {"smoke_384_1_effector_640_bare_full", smokeAs(shape(384, 1, true, 1, 1, false, 640))},
         {"every_file_6x64_1_effector_10x64_bare_full", EveryFile(demo, shape(64, 6, true, 1, 10))},
+        {"smoke_1024_no_effectors_full", smokeAs(shape(1024, 0, true, -1, 1))},
         {"smoke_20_17_effectors", smokeAs(shape(20, 1, false, 17))},
         {"smoke_25_16_effectors", smokeAs(shape(25, 1, false, 16))},
         {"smoke_16x64_1_effector_full", smokeAs(shape(64, 16, true, 1))},
