@@ -34,6 +34,15 @@ constexpr int KEL_PS_MAX_XML_DEPTH = 32;
 // The most emitters one system may have: every placed copy builds the pools
 // and buffers of all of them (each of the game's own systems has one).
 constexpr std::size_t KEL_PS_MAX_EMITTERS = 16;
+// The most effectors one emitter of a file may have: each runs over every
+// live particle of its emitter at every step (the game's own emitters have
+// up to three).
+constexpr std::size_t KEL_PS_MAX_EFFECTORS = 16;
+// The most a system's emitters may ask for in pool size times effectors,
+// summed over the emitters: what an update of the system may have its
+// effectors do. It is the most the game's own systems ask for (they ask for
+// 96 to 384); an emitter of 16 effectors has then a pool of at most 24.
+constexpr std::size_t KEL_PS_MAX_PARTICLE_EFFECTORS = 384;
 // A clock gap longer than this (ms) restarts the clock instead of one step.
 constexpr DWORD KEL_PS_MAX_TICK_GAP = 10000;
 
@@ -71,9 +80,11 @@ public:
     CDX9KelParticlesSystem* CreatePSFromFile(const char* szPath, const char* szName);
     // As CreatePSFromFile, from a parsed document; `szPath` names the file
     // in the log (the system's name when there is none). A document with
-    // more than KEL_PS_MAX_EMITTERS emitters, or emitters whose pools ask for
-    // more than KEL_PS_MAX_PARTICLES (one or together), is refused before
-    // anything of it is built.
+    // more than KEL_PS_MAX_EMITTERS emitters, emitters whose pools ask for
+    // more than KEL_PS_MAX_PARTICLES (one or together), an emitter with
+    // more than KEL_PS_MAX_EFFECTORS effectors, or emitters whose pools
+    // times their effectors come to more than KEL_PS_MAX_PARTICLE_EFFECTORS,
+    // is refused before anything of it is built.
     CDX9KelParticlesSystem* CreatePSFromDocument(const TiXmlDocument& doc, const char* szName,
                                                  const char* szPath = nullptr);
     CDX9KelParticlesSystem* CreateParticleSystem(const char* szName, float fRadius, const D3DXMATRIX* pMatrix);

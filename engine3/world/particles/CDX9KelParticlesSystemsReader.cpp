@@ -55,16 +55,21 @@ DWORD ReadCapped(const TiXmlElement* e, DWORD cap)
 // emitters, and the game places many copies of a system (every ship, shot,
 // fire and wake), so a file keeps to KEL_PS_MAX_EMITTERS emitters whose
 // pools hold at most KEL_PS_MAX_PARTICLES particles together: a file cannot
-// multiply what each placed effect holds by its emitters. A file above
-// either is refused here, before anything of it is built, with one line
-// naming the limit and the file. Emitters are counted as the reader walks
-// them (every child but comments); pools are read as the emitter reader
-// reads them, which refuses the ones below 1 itself.
+// multiply what each placed effect holds by its emitters. Each effector
+// runs over every live particle of its emitter at every step of every copy,
+// and one whose work cannot wait for the drawing (a push, a frame window)
+// has its emitter move every particle at every step too, so an emitter
+// keeps to KEL_PS_MAX_EFFECTORS effectors and the emitters' pools times
+// their effectors come to at most KEL_PS_MAX_PARTICLE_EFFECTORS together.
+// A file above any of these is refused here, before anything of it is
+// built, with one line naming the limit and the file. Emitters are counted
+// as the reader walks them (every child but comments); pools are read as
+// the emitter reader reads them, which refuses the ones below 1 itself.
 bool WithinLimits(const TiXmlElement* emitters, const char* file)
 {
     if (!emitters) return true;
     std::size_t count = 0;
-    long long particles = 0;
+    long long particles = 0, particleEffectors = 0;
     for (const TiXmlNode* n = emitters->FirstChild(); n; n = n->NextSibling()) {
         if (IsComment(n)) continue;
         if (++count > KEL_PS_MAX_EMITTERS) {
@@ -82,11 +87,34 @@ bool WithinLimits(const TiXmlElement* emitters, const char* file)
                         CDX9KelUtils::CutPath(file).c_str(), "\n");
             return false;
         }
-        if (pool && ReadXMLInt(pool) > 0) particles += ReadXMLInt(pool);
+        // Effectors are counted as the emitter reader walks them: every child
+        // of its first "Effectors" but comments.
+        const TiXmlElement* effectors = e ? Child(e, "Effectors") : nullptr;
+        std::size_t effectorCount = 0;
+        for (const TiXmlNode* f = effectors ? effectors->FirstChild() : nullptr; f; f = f->NextSibling()) {
+            if (IsComment(f)) continue;
+            if (++effectorCount > KEL_PS_MAX_EFFECTORS) {
+                g_Log.Write(3, "%s%u%s%s%s",
+                            "CDX9KelParticlesSystemsManager::CreatePSFromFile() : an emitter has more than ",
+                            static_cast<unsigned>(KEL_PS_MAX_EFFECTORS), " effectors : ",
+                            CDX9KelUtils::CutPath(file).c_str(), "\n");
+                return false;
+            }
+        }
+        const long long size = pool && ReadXMLInt(pool) > 0 ? ReadXMLInt(pool) : 0;
+        particles += size;
         if (particles > static_cast<long long>(KEL_PS_MAX_PARTICLES)) {
             g_Log.Write(3, "%s%u%s%s%s",
                         "CDX9KelParticlesSystemsManager::CreatePSFromFile() : the emitters ask for more than ",
                         static_cast<unsigned>(KEL_PS_MAX_PARTICLES), " particles : ",
+                        CDX9KelUtils::CutPath(file).c_str(), "\n");
+            return false;
+        }
+        particleEffectors += size * static_cast<long long>(effectorCount);
+        if (particleEffectors > static_cast<long long>(KEL_PS_MAX_PARTICLE_EFFECTORS)) {
+            g_Log.Write(3, "%s%u%s%s%s",
+                        "CDX9KelParticlesSystemsManager::CreatePSFromFile() : the emitters ask for more than ",
+                        static_cast<unsigned>(KEL_PS_MAX_PARTICLE_EFFECTORS), " particles x effectors : ",
                         CDX9KelUtils::CutPath(file).c_str(), "\n");
             return false;
         }

@@ -234,6 +234,19 @@ TEST_F(Reader, BadFilesAreRefusedWithTheirMessages)
     EXPECT_EQ(Read("<Other/>"), nullptr);
 }
 
+// The log holds one line naming the limit and the file, and no other warning
+// or error.
+void ExpectOnlyComplaint(const std::string& log, const std::string& refusal)
+{
+    EXPECT_NE(log.find("CDX9KelParticlesSystemsManager::CreatePSFromFile() : " + refusal + "\n"), std::string::npos)
+        << log;
+    std::istringstream lines(log);
+    int complaints = 0;
+    for (std::string line; std::getline(lines, line);)
+        complaints += line.find("| ERROR ") != std::string::npos || line.find("| WARNING ") != std::string::npos;
+    EXPECT_EQ(complaints, 1) << log;
+}
+
 // Every placed copy of a system builds every emitter's pool, so a file keeps
 // to 16 emitters whose pools hold at most 1,024 particles together. A file
 // above a limit is refused before anything of it is built: its emitters here
@@ -277,17 +290,7 @@ TEST_F(Reader, ASystemKeepsTo16EmittersOfAtMost1024ParticlesTogether)
             continue;
         }
         EXPECT_EQ(s, nullptr);
-        const std::string log = Log();
-        // One line naming the limit and the file, and no other warning or error.
-        EXPECT_NE(log.find("CDX9KelParticlesSystemsManager::CreatePSFromFile() : " + c.refusal +
-                           (m_folder / "limits.xml").string() + "\n"),
-                  std::string::npos)
-            << log;
-        std::istringstream lines(log);
-        int complaints = 0;
-        for (std::string line; std::getline(lines, line);)
-            complaints += line.find("| ERROR ") != std::string::npos || line.find("| WARNING ") != std::string::npos;
-        EXPECT_EQ(complaints, 1) << log;
+        ExpectOnlyComplaint(Log(), c.refusal + (m_folder / "limits.xml").string());
         EXPECT_EQ(m_manager.m_vResources.size() - m_manager.m_vFreeSlots.size(), before);
     }
     // A name too long to be a path is cut as paths are.
@@ -303,6 +306,117 @@ TEST_F(Reader, ASystemKeepsTo16EmittersOfAtMost1024ParticlesTogether)
         EXPECT_NE(Log().find(" : " + path.substr(0, CDX9KelUtils::kPathSize - 1) + "\n"), std::string::npos);
         EXPECT_EQ(Log().find(path.substr(0, CDX9KelUtils::kPathSize)), std::string::npos);
     }
+}
+
+// `count` effectors of the five kinds a file may name in turn, named
+// "F<n>"; with `comments` a comment before each.
+std::string EffectorsXml(int count, bool comments = false)
+{
+    static const char* const kinds[] = {"CommonMovement", "CommonScale", "CommonColor", "CommonFrames",
+                                        "UniqueMovementAcellFromStartSpeed"};
+    std::string xml;
+    for (int i = 0; i < count; ++i) {
+        if (comments) xml += "<!-- effector -->";
+        xml += std::string("<") + kinds[i % 5] + " Name=\"F" + std::to_string(i) + "\"/>";
+    }
+    return xml;
+}
+
+// Each effector runs over every live particle of its emitter at every step,
+// in every placed copy of the system, so an emitter of a file keeps to 16
+// effectors, and the pools of a system's emitters times their effectors come
+// to at most 384 together (the most the demo's files ask for). A file above either is refused before anything of
+// it is built, with one line naming the limit and the file; at the limits it
+// is read and copied whole.
+TEST_F(Reader, EffectorsKeepTo16AnEmitterAnd384ParticlesTimesEffectorsASystem)
+{
+    const std::string tooMany = "an emitter has more than 16 effectors : ",
+                      tooMuch = "the emitters ask for more than 384 particles x effectors : ";
+    struct Emitters {
+        int count, pool, effectors;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Emitters> emitters;
+        bool comments;       // a comment before each effector
+        std::string refusal; // empty: the file is read
+    };
+    const Case cases[] = {
+        {"one emitter of 24 with 16", {{1, 24, 16}}, false, ""},
+        {"16 with a comment before each", {{1, 24, 16}}, true, ""},
+        {"6 of 64 with one, 10 of 64 with none", {{6, 64, 1}, {10, 64, 0}}, false, ""},
+        {"384 with one, 640 with none", {{1, 384, 1}, {1, 640, 0}}, false, ""},
+        {"the demo's largest, 128 with 3", {{1, 128, 3}}, false, ""},
+        {"16 of 64 with none", {{16, 64, 0}}, false, ""},
+        {"one emitter with 17", {{1, 20, 17}}, false, tooMany},
+        {"17 with comments", {{1, 20, 17}}, true, tooMany},
+        {"16 of 64 with 462 each", {{16, 64, 462}}, false, tooMany},
+        {"one of 1,024 with 7,600", {{1, 1024, 7600}}, false, tooMany},
+        {"one emitter of 25 with 16", {{1, 25, 16}}, false, tooMuch},
+        {"6 of 64 with one, one of 1 with one", {{6, 64, 1}, {1, 1, 1}}, false, tooMuch},
+        {"the demo's largest and one more", {{1, 128, 3}, {1, 1, 1}}, false, tooMuch},
+        {"16 of 64 with 16 each", {{16, 64, 16}}, false, tooMuch},
+        {"one of 1,024 with one", {{1, 1024, 1}}, false, tooMuch},
+    };
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string xml;
+        std::vector<int> effectors; // per emitter
+        for (const Emitters& e : c.emitters) {
+            for (int i = 0; i < e.count; ++i) {
+                std::string extra = "<MaxParticles>" + std::to_string(e.pool) + "</MaxParticles>";
+                if (!c.refusal.empty()) extra += "<Texture>no\\such.tga</Texture>";
+                xml += EmitterXml("EmitterPoint", "E" + std::to_string(effectors.size()), extra,
+                                  EffectorsXml(e.effectors, c.comments));
+                effectors.push_back(e.effectors);
+            }
+        }
+        g_Log.Reset();
+        g_Log.Open((m_folder / "Vorna3Log.log").c_str());
+        const std::size_t before = m_manager.m_vResources.size() - m_manager.m_vFreeSlots.size();
+        CDX9KelParticlesSystem* s = Read(SystemXml(xml), "effectors");
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(s, nullptr);
+            ExpectOnlyComplaint(Log(), c.refusal + (m_folder / "effectors.xml").string());
+            EXPECT_EQ(m_manager.m_vResources.size() - m_manager.m_vFreeSlots.size(), before);
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << Log();
+        CDX9KelParticlesSystem* copy = m_manager.CloneParticleSystem(s, "copy", 1.0f, &identity);
+        ASSERT_NE(copy, nullptr) << Log();
+        for (CDX9KelParticlesSystem* system : {s, copy}) {
+            ASSERT_EQ(system->m_vEmitters.size(), effectors.size());
+            for (std::size_t i = 0; i < effectors.size(); ++i)
+                EXPECT_EQ(system->m_vEmitters[i]->m_vEffectors.size(), static_cast<std::size_t>(effectors[i]));
+        }
+        // The limits are the file's: the battle still adds its wind to a
+        // placed copy at them.
+        EXPECT_NE(m_manager.CreateEffectorCommonMovementForEmitter(copy->m_vEmitters[0], "Wind"), nullptr);
+        m_manager.ReleaseResource(copy);
+        m_manager.ReleaseResource(s);
+    }
+}
+
+// Every particle file of the demo is read.
+TEST_F(Reader, EveryDemoFileIsRead)
+{
+    LinkDemoFolders();
+    const std::filesystem::path dir = std::filesystem::path(VORNA_BIN_DIR) / "Particles";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".xml") continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        const std::string name = entry.path().stem().string();
+        CDX9KelParticlesSystem* s = m_manager.CreatePSFromFile(entry.path().c_str(), name.c_str());
+        ASSERT_NE(s, nullptr) << Log();
+        ASSERT_FALSE(s->m_vEmitters.empty());
+        for (const CDX9KelBasePSEmitter* e : s->m_vEmitters) EXPECT_FALSE(e->m_vEffectors.empty());
+    }
+    EXPECT_GE(files, 9);
+    EXPECT_EQ(Log().find("| ERROR "), std::string::npos) << Log();
 }
 
 TEST_F(Reader, CommentsAreSkippedWhereverChildrenAreWalked)
