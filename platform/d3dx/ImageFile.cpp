@@ -265,8 +265,9 @@ constexpr size_t kMaxJpegScans = 4096;
 
 // The scans (start-of-scan markers) of a JPEG, counted by walking its
 // markers to the end marker, or as far as they make sense (the decoder
-// refuses the rest); the count stops once it passes `limit`.
-size_t CountJpegScans(const BYTE* data, size_t size, size_t limit) {
+// refuses the rest). The walk costs a look at each byte at most, so every
+// scan is counted and a refusal can say how many there are.
+size_t CountJpegScans(const BYTE* data, size_t size) {
     size_t scans = 0;
     for (size_t at = 2; at + 1 < size && data[at] == 0xFF;) {
         const BYTE marker = data[at + 1];
@@ -287,8 +288,7 @@ size_t CountJpegScans(const BYTE* data, size_t size, size_t limit) {
         at += length;
         if (marker != 0xDA)
             continue;
-        if (++scans > limit)
-            break;
+        ++scans;
         // The scan's coded data runs to the next marker other than a restart
         // marker; 0xFF 0x00 stands for a coded 0xFF.
         while (at < size) {
@@ -423,7 +423,7 @@ bool PngDataWithinPixels(const BYTE* data, size_t size, std::string& error) {
             rc = inflate(&z, Z_NO_FLUSH);
             produced += sink.size() - z.avail_out;
             if (produced > need) {
-                error = "PNG data inflating to more than the " + std::to_string(need) + " bytes its pixels need";
+                error = "PNG data past the " + std::to_string(need) + " bytes its pixels need";
                 return false;
             }
             if (rc == Z_BUF_ERROR) { // nothing more to do until the next chunk
@@ -497,10 +497,13 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         out = Image{};
         return false;
     }
-    if (ff == D3DXIFF_JPG && CountJpegScans(data, size, kMaxJpegScans) > kMaxJpegScans) {
-        error = "JPEG of more than " + std::to_string(kMaxJpegScans) + " scans";
-        out = Image{};
-        return false;
+    if (ff == D3DXIFF_JPG) {
+        const size_t scans = CountJpegScans(data, size);
+        if (scans > kMaxJpegScans) {
+            error = "JPEG of " + std::to_string(scans) + " scans, at most " + std::to_string(kMaxJpegScans);
+            out = Image{};
+            return false;
+        }
     }
     stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
     if (!px) {

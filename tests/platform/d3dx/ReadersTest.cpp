@@ -339,12 +339,12 @@ TEST(ImageTest, PngDataIsInflatedNoFurtherThanItsPixelsNeed) {
         const char* error; // empty: the picture reads
     } cases[] = {
         {"exactly its rows", 3, 2, 26, false, 0, ""},
-        {"one byte more", 3, 2, 27, false, 0, "PNG data inflating to more than the 26 bytes its pixels need"},
+        {"one byte more", 3, 2, 27, false, 0, "PNG data past the 26 bytes its pixels need"},
         {"interlaced, exactly its passes", 5, 3, 67, true, 0, ""},
         {"interlaced, one byte more", 5, 3, 68, true, 0,
-         "PNG data inflating to more than the 67 bytes its pixels need"},
+         "PNG data past the 67 bytes its pixels need"},
         {"1 x 1 with 64 MiB of data", 1, 1, uint64_t(64) << 20, false, 0,
-         "PNG data inflating to more than the 5 bytes its pixels need"},
+         "PNG data past the 5 bytes its pixels need"},
         {"without the stream's sum", 3, 2, 26, false, 4, ""},
         {"cut before its last block", 3, 2, 26, false, 6, "PNG data ending inside its stream"},
     };
@@ -369,7 +369,8 @@ TEST(ImageTest, PngDataIsInflatedNoFurtherThanItsPixelsNeed) {
 
 // A JPEG of more scans than a picture needs costs the decoder a pass over
 // every block for each one; past 4096 it is refused from its markers before
-// anything is decoded. Only the scans are counted, never bytes that look
+// anything is decoded, with the count of its scans (all of them, however
+// far past the limit). Only the scans are counted, never bytes that look
 // like a scan marker inside another segment.
 TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
     std::vector<uint8_t> commented = VornaTest::EmptyScansJpeg(16, 16, 4096);
@@ -382,23 +383,22 @@ TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
-        bool read;
+        const char* error; // empty: the picture reads
     } cases[] = {
-        {"one scan", VornaTest::EmptyScansJpeg(16, 16, 1), true},
-        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), true},
-        {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), false},
-        {"4096 scans and 5000 scan markers in a comment", commented, true},
+        {"one scan", VornaTest::EmptyScansJpeg(16, 16, 1), ""},
+        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), ""},
+        {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
+        {"100,000 scans", VornaTest::EmptyScansJpeg(16, 16, 100000), "JPEG of 100000 scans, at most 4096"},
+        {"4096 scans and 5000 scan markers in a comment", commented, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
         Platform::Image img;
         std::string err;
-        EXPECT_EQ(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err), c.read) << err;
-        EXPECT_EQ(img.levels.size(), c.read ? 1u : 0u);
-        if (!c.read) {
-            EXPECT_EQ(err, "JPEG of more than 4096 scans");
-        }
+        EXPECT_EQ(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err), !*c.error) << err;
+        EXPECT_EQ(img.levels.size(), *c.error ? 0u : 1u);
+        EXPECT_EQ(err, c.error);
     }
 }
 
