@@ -332,8 +332,18 @@ bool CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3D
     }
     // The leaf holds every vertex inside its box (bounds included) and every
     // face its box meets, so a large face that crosses a leaf without a
-    // corner in it is still found there. Faces that meet many leaves are
-    // copied into each: past the limit in all the mesh is refused.
+    // corner in it is still found there. A leaf pair in contact costs one
+    // leaf's vertices times the other's faces: past the limits in one leaf
+    // the mesh is refused. Faces that meet many leaves are copied into
+    // each: past the limit in all the mesh is refused.
+    if (faces.size() > limits.leafFaces) {
+        RefuseForSize(limits.leafFaces, "faces in an octree leaf");
+        return false;
+    }
+    if (vertices.size() > limits.leafVertices) {
+        RefuseForSize(limits.leafVertices, "vertices in an octree leaf");
+        return false;
+    }
     *pFaceCopies += faces.size();
     if (*pFaceCopies > limits.faceCopies) {
         RefuseForSize(limits.faceCopies, "face copies");
