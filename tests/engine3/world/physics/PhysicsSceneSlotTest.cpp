@@ -59,6 +59,14 @@ std::size_t FaceCopies(const CDX9KelCollisionModel::NODE* n) {
     return copies;
 }
 
+// Each leaf's vertices times its faces, summed over the leaves.
+std::size_t VertexFacePairs(const CDX9KelCollisionModel::NODE* n) {
+    if (!n) return 0;
+    std::size_t pairs = n->IsLeaf() ? n->stdvVertices.size() * n->stdvFaces.size() : 0;
+    for (const auto* c : n->apChildren) pairs += VertexFacePairs(c);
+    return pairs;
+}
+
 // The most faces and the most vertices one leaf holds.
 std::pair<std::size_t, std::size_t> LargestLeaf(const CDX9KelCollisionModel::NODE* n) {
     if (!n) return {0, 0};
@@ -115,7 +123,8 @@ TEST(PhysicsSceneSlot, HullsPastTheLimitsAreRefusedWithTheFileAndTheLimit) {
         EXPECT_EQ(g_Log.GetWarningLines().size() + g_Log.GetErrorLines().size(), counted);
     }
     // The demo hulls are built, far within the limits: 8 and 4 leaves, 70
-    // and 40 face copies, and leaves of at most 14 faces and 22 vertices.
+    // and 40 face copies, leaves of at most 14 faces and 22 vertices, and
+    // 380 and 428 vertex-face pairs in their leaves.
     const std::string models = std::string(VORNA_BIN_DIR) + "/Data/Models/";
     for (const char* file : {"cruiser_collision.x", "ram_collision.x"}) {
         SCOPED_TRACE(file);
@@ -127,6 +136,7 @@ TEST(PhysicsSceneSlot, HullsPastTheLimitsAreRefusedWithTheFileAndTheLimit) {
         EXPECT_LE(hull.GetLeafCount() * 8u, CDX9KelCollisionModel::kMaxLeaves);
         EXPECT_LE(FaceCopies(hull.GetRoot()) * 16u, CDX9KelCollisionModel::kMaxFaceCopies);
         const auto [faces, vertices] = LargestLeaf(hull.GetRoot());
+        EXPECT_LE(VertexFacePairs(hull.GetRoot()) * 64u, CDX9KelCollisionModel::kMaxVertexFacePairs);
         EXPECT_LE(faces * 8u, CDX9KelCollisionModel::kMaxLeafFaces);
         EXPECT_LE(vertices * 8u, CDX9KelCollisionModel::kMaxLeafVertices);
     }
