@@ -402,6 +402,68 @@ TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
     }
 }
 
+// A scan decodes with the Huffman tables its header names, which a table
+// segment before it must define: the decoder takes whatever its memory held
+// for a table the file never defines (a fuzzed file of scans naming such a
+// table made its table check stop the program). Such a file is refused
+// before it is decoded, also where bytes the decoder passes over stand
+// between segments; scans that need no table of a class (a progressive DC
+// scan needs no AC table) keep reading.
+TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
+    std::vector<uint8_t> baseline;
+    std::vector<uint8_t> pixels(16 * 16 * 3, 0x80);
+    ASSERT_TRUE(stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* v = static_cast<std::vector<uint8_t>*>(context);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &baseline, 16, 16, 3, pixels.data(), 90));
+    // The first component's table selectors in the (only) scan header.
+    auto withTables = [](std::vector<uint8_t> jpeg, uint8_t tables) {
+        for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+            if (jpeg[at + 1] == 0xDA) {
+                jpeg[at + 6] = tables;
+                return jpeg;
+            }
+            at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+        }
+        return std::vector<uint8_t>{};
+    };
+    // Bytes before the frame header, which the decoder passes over.
+    auto withBytesBeforeFrame = [](std::vector<uint8_t> jpeg) {
+        for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+            if (jpeg[at + 1] == 0xC0) {
+                jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(at), {1, 2, 3, 4, 5});
+                return jpeg;
+            }
+            at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+        }
+        return std::vector<uint8_t>{};
+    };
+    const std::string refusal = "JPEG scan decoding with a Huffman table the file does not define before it";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string error; // empty: the picture reads
+    } cases[] = {
+        {"baseline, its own tables", baseline, ""},
+        {"baseline, DC and AC tables 3", withTables(baseline, 0x33), refusal},
+        {"baseline, AC table 2", withTables(baseline, 0x02), refusal},
+        {"progressive DC scans, no AC table", VornaTest::EmptyScansJpeg(16, 16, 2), ""},
+        {"bytes before the frame, its own tables", withBytesBeforeFrame(baseline), ""},
+        {"bytes before the frame, AC table 2", withBytesBeforeFrame(withTables(baseline, 0x02)), refusal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        Platform::Image img;
+        std::string err;
+        EXPECT_EQ(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err), c.error.empty()) << err;
+        EXPECT_EQ(err, c.error);
+        EXPECT_EQ(img.levels.size(), c.error.empty() ? 1u : 0u);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // ".x" text.
 const char* kHeader = "xof 0303txt 0032\n";
