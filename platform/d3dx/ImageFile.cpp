@@ -263,12 +263,71 @@ bool PngChunksWithinFile(const BYTE* data, size_t size) {
 // scans (a dozen bytes each) would keep it busy for minutes.
 constexpr size_t kMaxJpegScans = 4096;
 
+struct JpegScans {
+    size_t count = 0;
+    // A scan decodes with a Huffman table that no table segment before it
+    // defined. The decoder does not check this and reads whatever its
+    // memory held in the table's place (its table check then may stop the
+    // program).
+    bool undefinedTable = false;
+};
+
+// Notes the Huffman tables (class 0 for DC, 1 for AC; numbers 0 to 3) that
+// a table segment defines; one it cannot read is left to the decoder.
+void NoteHuffmanTables(const BYTE* p, size_t length, bool (&defined)[2][4]) {
+    for (size_t at = 0; at + 17 <= length;) {
+        const BYTE kind = p[at];
+        size_t codes = 0;
+        for (int i = 1; i <= 16; ++i)
+            codes += p[at + i];
+        if (at + 17 + codes > length)
+            return;
+        if ((kind >> 4) <= 1 && (kind & 0x0F) <= 3)
+            defined[kind >> 4][kind & 0x0F] = true;
+        at += 17 + codes;
+    }
+}
+
+// Whether a scan header names only tables defined before it: a scan of
+// first DC bits (spectral start 0, no earlier bits) decodes with each
+// component's DC table, a scan of AC bands (spectral end above 0) with its
+// AC table; a DC refinement needs neither. A header too short for its
+// components is left to the decoder.
+bool ScanTablesDefined(const BYTE* p, size_t length, const bool (&defined)[2][4]) {
+    if (length < 1 || length < 1 + 2 * size_t(p[0]) + 3)
+        return true;
+    const size_t components = p[0];
+    const BYTE start = p[1 + 2 * components], end = p[2 + 2 * components];
+    const BYTE earlierBits = p[3 + 2 * components] >> 4;
+    for (size_t c = 0; c < components; ++c) {
+        const BYTE tables = p[2 + 2 * c];
+        const BYTE dc = tables >> 4, ac = tables & 0x0F;
+        if (start == 0 && earlierBits == 0 && (dc > 3 || !defined[0][dc]))
+            return false;
+        if (end > 0 && (ac > 3 || !defined[1][ac]))
+            return false;
+    }
+    return true;
+}
+
 // The scans (start-of-scan markers) of a JPEG, counted by walking its
-// markers to the end marker, or as far as they make sense (the decoder
-// refuses the rest); the count stops once it passes `limit`.
-size_t CountJpegScans(const BYTE* data, size_t size, size_t limit) {
-    size_t scans = 0;
-    for (size_t at = 2; at + 1 < size && data[at] == 0xFF;) {
+// markers to the end marker (past any bytes between segments, as the
+// decoder goes), or as far as they make sense (the decoder refuses the
+// rest). The walk costs a look at each byte at most, so every
+// scan is counted and a refusal can say how many there are. The walk also
+// checks that each scan's Huffman tables were defined before it.
+JpegScans CountJpegScans(const BYTE* data, size_t size) {
+    JpegScans scans;
+    bool defined[2][4] = {};
+    for (size_t at = 2; at + 1 < size;) {
+        // The decoder passes over bytes between segments to the next marker.
+        if (data[at] != 0xFF) {
+            const void* ff = std::memchr(data + at, 0xFF, size - at);
+            if (!ff)
+                break;
+            at = size_t(static_cast<const BYTE*>(ff) - data);
+            continue;
+        }
         const BYTE marker = data[at + 1];
         if (marker == 0xFF) { // a fill byte before the marker
             ++at;
@@ -284,11 +343,16 @@ size_t CountJpegScans(const BYTE* data, size_t size, size_t limit) {
         const size_t length = size_t(data[at]) << 8 | data[at + 1];
         if (length < 2)
             break;
+        const BYTE* payload = data + at + 2;
+        const size_t payloadLength = std::min(length, size - at) - 2;
         at += length;
+        if (marker == 0xC4)
+            NoteHuffmanTables(payload, payloadLength, defined);
         if (marker != 0xDA)
             continue;
-        if (++scans > limit)
-            break;
+        ++scans.count;
+        if (!ScanTablesDefined(payload, payloadLength, defined))
+            scans.undefinedTable = true;
         // The scan's coded data runs to the next marker other than a restart
         // marker; 0xFF 0x00 stands for a coded 0xFF.
         while (at < size) {
@@ -423,7 +487,7 @@ bool PngDataWithinPixels(const BYTE* data, size_t size, std::string& error) {
             rc = inflate(&z, Z_NO_FLUSH);
             produced += sink.size() - z.avail_out;
             if (produced > need) {
-                error = "PNG data inflating to more than the " + std::to_string(need) + " bytes its pixels need";
+                error = "PNG data past the " + std::to_string(need) + " bytes its pixels need";
                 return false;
             }
             if (rc == Z_BUF_ERROR) { // nothing more to do until the next chunk
@@ -497,10 +561,18 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         out = Image{};
         return false;
     }
-    if (ff == D3DXIFF_JPG && CountJpegScans(data, size, kMaxJpegScans) > kMaxJpegScans) {
-        error = "JPEG of more than " + std::to_string(kMaxJpegScans) + " scans";
-        out = Image{};
-        return false;
+    if (ff == D3DXIFF_JPG) {
+        const JpegScans scans = CountJpegScans(data, size);
+        if (scans.count > kMaxJpegScans) {
+            error = "JPEG of " + std::to_string(scans.count) + " scans, at most " + std::to_string(kMaxJpegScans);
+            out = Image{};
+            return false;
+        }
+        if (scans.undefinedTable) {
+            error = "JPEG scan decoding with a Huffman table the file does not define before it";
+            out = Image{};
+            return false;
+        }
     }
     stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
     if (!px) {

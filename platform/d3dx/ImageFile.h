@@ -7,7 +7,8 @@
 // allocated: images are capped at 4096 pixels a side (width, height and a
 // volume's depth) and 512 MB of pixel data, and every size, mip count and face in a DDS header is
 // checked against the file's length. Before the decoder sees a file, a JPEG
-// of more than 4096 scans is refused from its markers, and a PNG's data is
+// of more than 4096 scans, or with a scan naming a Huffman table the file
+// does not define before it, is refused from its markers, and a PNG's data is
 // inflated through a small buffer and refused when it comes to more than
 // its declared pixels need or breaks off.
 #include <cstddef>

@@ -4,34 +4,40 @@
 #include <cstring>
 
 #include "platform/d3dx/ImageFile.h"
+#include "platform/d3dx/ImageReason.h"
 #include "platform/gfx/GLResources.h"
 #include "platform/os/Paths.h"
 
 namespace {
 
 thread_local std::string t_imageError;
+thread_local std::string t_imageReason;
 thread_local std::string t_sizeRefusal;
 
-HRESULT Fail(const std::string& why, HRESULT hr = D3DXERR_INVALIDDATA) {
-    t_imageError = why;
+// The file (when there is one) and why it failed; the reason is also kept
+// alone for lines that name the file already.
+HRESULT Fail(LPCSTR file, const std::string& why, HRESULT hr = D3DXERR_INVALIDDATA) {
+    t_imageReason = why;
+    t_imageError = file ? std::string(file) + ": " + why : why;
     return hr;
 }
 
 HRESULT Load(LPCSTR srcFile, Platform::Image& image, bool infoOnly = false) {
     t_sizeRefusal.clear();
     if (!srcFile)
-        return Fail("no file name", D3DERR_INVALIDCALL);
+        return Fail(nullptr, "no file name", D3DERR_INVALIDCALL);
     std::string error;
     if (!Platform::ReadImageFile(srcFile, image, error, infoOnly)) {
         // Told apart after the read, so the read's own refusal of a FIFO or
         // a folder in place of the picture is reported too.
         if (!Platform::FileExists(srcFile))
-            return Fail(std::string(srcFile) + ": file not found", D3DERR_NOTAVAILABLE);
+            return Fail(srcFile, "file not found", D3DERR_NOTAVAILABLE);
         if (image.oversized)
             t_sizeRefusal = std::string(srcFile) + ": " + error;
-        return Fail(std::string(srcFile) + ": " + error);
+        return Fail(srcFile, error);
     }
     t_imageError.clear();
+    t_imageReason.clear();
     return D3D_OK;
 }
 
@@ -45,6 +51,8 @@ void CopyRows(const Platform::ImageLevel& src, D3DLOCKED_RECT& dst, D3DFORMAT fo
 } // namespace
 
 const char* D3DXGetLastImageError() { return t_imageError.c_str(); }
+
+const char* D3DXGetLastImageReason() { return t_imageReason.c_str(); }
 
 const char* D3DXGetLastImageSizeRefusal() { return t_sizeRefusal.c_str(); }
 
@@ -70,10 +78,10 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
     if (FAILED(hr))
         return hr;
     if (image.info.ResourceType != D3DRTYPE_TEXTURE)
-        return Fail(std::string(srcFile) + ": not a 2D image");
+        return Fail(srcFile, "not a 2D image");
     if ((width != 0 && width != D3DX_DEFAULT && width != image.info.Width) ||
         (height != 0 && height != D3DX_DEFAULT && height != image.info.Height))
-        return Fail(std::string(srcFile) + ": resizing is not supported", D3DERR_INVALIDCALL);
+        return Fail(srcFile, "resizing is not supported", D3DERR_INVALIDCALL);
     if (srcInfo)
         *srcInfo = image.info;
     if (colorKey)
@@ -88,11 +96,11 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, U
     levels = levels == 0 ? image.info.MipLevels : std::min(levels, image.info.MipLevels);
     D3DFORMAT fmt = image.info.Format;
     if (format != D3DFMT_UNKNOWN && format != D3DFMT_FROM_FILE && format != fmt)
-        return Fail(std::string(srcFile) + ": format conversion is not supported", D3DERR_INVALIDCALL);
+        return Fail(srcFile, "format conversion is not supported", D3DERR_INVALIDCALL);
     IDirect3DTexture9* t = nullptr;
     hr = device->CreateTexture(image.info.Width, image.info.Height, levels, usage, fmt, pool, &t, nullptr);
     if (FAILED(hr))
-        return Fail(std::string(srcFile) + ": the device refused the texture", hr);
+        return Fail(srcFile, "the device refused the texture", hr);
     // Each decoded level becomes the texture's own memory copy as it is:
     // a picture is held once beside what GL holds, never twice.
     for (UINT l = 0; l < levels && l < t->GetLevelCount(); ++l) {
@@ -123,12 +131,12 @@ HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile,
     if (FAILED(hr))
         return hr;
     if (image.info.ResourceType != D3DRTYPE_CUBETEXTURE)
-        return Fail(std::string(srcFile) + ": not a cube map");
+        return Fail(srcFile, "not a cube map");
     IDirect3DCubeTexture9* t = nullptr;
     hr = device->CreateCubeTexture(image.info.Width, image.info.MipLevels, 0, image.info.Format, D3DPOOL_MANAGED, &t,
                                    nullptr);
     if (FAILED(hr))
-        return Fail(std::string(srcFile) + ": the device refused the texture", hr);
+        return Fail(srcFile, "the device refused the texture", hr);
     for (UINT f = 0; f < 6; ++f)
         for (UINT l = 0; l < image.info.MipLevels && l < t->GetLevelCount(); ++l) {
             Platform::ImageLevel& level = image.levels[size_t(f) * image.info.MipLevels + l];
@@ -155,12 +163,12 @@ HRESULT D3DXCreateVolumeTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFil
     if (FAILED(hr))
         return hr;
     if (image.info.ResourceType != D3DRTYPE_VOLUMETEXTURE)
-        return Fail(std::string(srcFile) + ": not a volume");
+        return Fail(srcFile, "not a volume");
     IDirect3DVolumeTexture9* t = nullptr;
     hr = device->CreateVolumeTexture(image.info.Width, image.info.Height, image.info.Depth, image.info.MipLevels, 0,
                                      image.info.Format, D3DPOOL_MANAGED, &t, nullptr);
     if (FAILED(hr))
-        return Fail(std::string(srcFile) + ": the device refused the texture", hr);
+        return Fail(srcFile, "the device refused the texture", hr);
     for (UINT l = 0; l < image.info.MipLevels && l < t->GetLevelCount(); ++l) {
         if (Platform::TakeTextureLevel(t, 0, l, image.levels[l].bytes))
             continue;
@@ -182,7 +190,7 @@ HRESULT D3DXSaveSurfaceToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT format, IDi
     std::vector<DWORD> px;
     UINT w = 0, h = 0;
     if (!Platform::ReadSurfacePixels(srcSurface, px, w, h))
-        return Fail("the surface cannot be read", D3DERR_INVALIDCALL);
+        return Fail(nullptr, "the surface cannot be read", D3DERR_INVALIDCALL);
     std::vector<BYTE> rgb(size_t(w) * h * 3);
     for (size_t i = 0; i < px.size(); ++i) {
         rgb[i * 3 + 0] = static_cast<BYTE>(px[i] >> 16);
@@ -197,10 +205,11 @@ HRESULT D3DXSaveSurfaceToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT format, IDi
     case D3DXIFF_BMP: ok = stbi_write_bmp(path.c_str(), iw, ih, 3, rgb.data()); break;
     case D3DXIFF_PNG: ok = stbi_write_png(path.c_str(), iw, ih, 3, rgb.data(), iw * 3); break;
     case D3DXIFF_TGA: ok = stbi_write_tga(path.c_str(), iw, ih, 3, rgb.data()); break;
-    default: return Fail("unsupported file format", D3DERR_INVALIDCALL);
+    default: return Fail(nullptr, "unsupported file format", D3DERR_INVALIDCALL);
     }
     if (!ok)
-        return Fail(std::string("cannot write ") + destFile, E_FAIL);
+        return Fail(nullptr, std::string("cannot write ") + destFile, E_FAIL);
     t_imageError.clear();
+    t_imageReason.clear();
     return D3D_OK;
 }

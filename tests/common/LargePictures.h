@@ -172,11 +172,14 @@ struct CostlyPicture {
     const char* name;
     const char* extension; // of a file holding it
     std::vector<uint8_t> bytes;
+    const char* reason; // the reader's, as the refusal gives it
 };
 inline std::vector<CostlyPicture> CostlyPictures() {
     return {
-        {"jpeg of 4097 empty scans", "jpg", EmptyScansJpeg(16, 16, 4097)},
-        {"png of 64 MiB of data", "png", InflatingPng(1, 1, uint64_t(64) << 20)},
+        {"jpeg of 4097 empty scans", "jpg", EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
+        // One pixel's row: a filter byte and four bytes.
+        {"png of 64 MiB of data", "png", InflatingPng(1, 1, uint64_t(64) << 20),
+         "PNG data past the 5 bytes its pixels need"},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "engine2/core/CDX9KelUtils.h"
 #include "engine2/core/resources/CDX9KelBaseGrapRes.h"
 #include "engine2/core/resources/CDX9KelModel.h"
+#include "platform/d3dx/ImageReason.h"
 #include "platform/os/ResultCodes.h"
 
 #include <cstring>
@@ -31,6 +32,13 @@ void CopyName(char (&out)[CDX9KelGraphicsResManager::kNameSize], const char* nam
     std::strncpy(out, name, sizeof out - 1);
 }
 
+// Why the picture reader refused the file (the scans of a JPEG past the
+// limit, a PNG's data past its pixels...), as " (reason)" to end a texture
+// line that names the file; empty when it gave no reason.
+std::string ImageFailureReason() {
+    const char* why = D3DXGetLastImageReason();
+    return *why ? std::string(" (") + why + ")" : std::string();
+}
 
 } // namespace
 
@@ -83,7 +91,8 @@ IDirect3DBaseTexture9* CDX9KelGraphicsResManager::CreateTextureFromFile(IDirect3
     D3DXIMAGE_INFO info{};
     HRESULT hr = D3DXGetImageInfoFromFileA(path.c_str(), &info);
     if (FAILED(hr)) {
-        g_Log.Write(LOG_ERROR, "Texture not found: %s, DirectX Error String: %s\n", path.c_str(), DXGetErrorStringA(hr));
+        g_Log.Write(LOG_ERROR, "Texture not found: %s, DirectX Error String: %s%s\n", path.c_str(), DXGetErrorStringA(hr),
+                    ImageFailureReason().c_str());
         // A picture claiming more pixels than any texture has is refused
         // before it is decoded; a note beside the error says which file and
         // what size.
@@ -128,8 +137,8 @@ IDirect3DBaseTexture9* CDX9KelGraphicsResManager::CreateTextureFromFile(IDirect3
         return nullptr;
     }
     if (FAILED(hr) || !made) {
-        g_Log.Write(LOG_ERROR, "%s%s, DirectX Error String: %s\n", failedCall, path.c_str(),
-                    DXGetErrorStringA(FAILED(hr) ? hr : E_FAIL));
+        g_Log.Write(LOG_ERROR, "%s%s, DirectX Error String: %s%s\n", failedCall, path.c_str(),
+                    DXGetErrorStringA(FAILED(hr) ? hr : E_FAIL), FAILED(hr) ? ImageFailureReason().c_str() : "");
         SafeReleaseCom(made);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 #include "engine3/core/CDX9KelUtils.h"
 #include "engine3/core/resources/CDX9KelModel.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
+#include "platform/d3dx/ImageReason.h"
 #include "platform/os/ResultCodes.h"
 
 namespace Vorna3D {
@@ -26,6 +27,14 @@ std::string WithShownPath(const std::string& why, const std::string& path) {
         from = at + path.size();
     }
     return text.append(why, from, std::string::npos);
+}
+
+// Why the picture reader refused the file at `path` (the scans of a JPEG
+// past the limit, a PNG's data past its pixels...), as " (reason)" to end a
+// texture line that names the file; empty when it gave no reason.
+std::string ImageFailureReason(const std::string& path) {
+    const char* why = D3DXGetLastImageReason();
+    return *why ? " (" + WithShownPath(why, path) + ")" : std::string();
 }
 } // namespace
 
@@ -103,8 +112,8 @@ CDX9KelGraphicResourceTexture* CDX9KelTextureManager::CreateTextureFromFile(cons
     D3DXIMAGE_INFO info{};
     HRESULT hr = D3DXGetImageInfoFromFileA(path.c_str(), &info);
     if (FAILED(hr)) {
-        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", shown.c_str(), ", DirectX Error String: ",
-                    DXGetErrorStringA(hr));
+        g_Log.Write(3, "%s%s%s%s%s\n", "Texture not found: ", shown.c_str(), ", DirectX Error String: ",
+                    DXGetErrorStringA(hr), ImageFailureReason(path).c_str());
         // A picture claiming more pixels than any texture has is refused
         // before it is decoded; a note beside the error says which file and
         // what size.
@@ -151,7 +160,8 @@ CDX9KelGraphicResourceTexture* CDX9KelTextureManager::CreateTextureFromFile(cons
         return nullptr;
     }
     if (FAILED(hr) || !created) {
-        g_Log.Write(3, "%s%s%s%s\n", what, shown.c_str(), ", DirectX Error String: ", DXGetErrorStringA(hr));
+        g_Log.Write(3, "%s%s%s%s%s\n", what, shown.c_str(), ", DirectX Error String: ", DXGetErrorStringA(hr),
+                    FAILED(hr) ? ImageFailureReason(path).c_str() : "");
         return nullptr;
     }
     created->QueryInterface(IID_IDirect3DBaseTexture9, reinterpret_cast<void**>(&base));

@@ -235,8 +235,8 @@ bool CDX9KelCollisionModel::CreateFromTriangles(const D3DXVECTOR3* pPositions, c
     for (unsigned v = 0; v < vertexCount; ++v)
         if (IsPointInBox(&m_stdvVertices[v].vPosition, &m_vMin, &m_vMax)) vertices.push_back(v);
     m_pRoot = new NODE;
-    std::size_t faceCopies = 0;
-    if (!Build(m_pRoot, m_vMin, m_vMax, 0, faces, vertices, limits, &faceCopies)) {
+    std::size_t faceCopies = 0, vertexFacePairs = 0;
+    if (!Build(m_pRoot, m_vMin, m_vMax, 0, faces, vertices, limits, &faceCopies, &vertexFacePairs)) {
         const std::string why = std::move(m_strLimitRefusal);
         Release();
         m_strLimitRefusal = why;
@@ -280,7 +280,7 @@ void CDX9KelCollisionModel::BuildOutline() {
 
 bool CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth,
                                   const std::vector<unsigned>& faces, const std::vector<unsigned>& vertices,
-                                  const Limits& limits, std::size_t* pFaceCopies) {
+                                  const Limits& limits, std::size_t* pFaceCopies, std::size_t* pVertexFacePairs) {
     node->vCentre = vMin + (vMax - vMin) * 0.5f;
     node->fRadius = GetDistance(&node->vCentre, &vMax);
     node->vMin = vMin;
@@ -320,7 +320,8 @@ bool CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3D
                 if (IsPointInBox(&m_stdvVertices[v].vPosition, &bmin, &bmax)) childVertices.push_back(v);
             node->apChildren[o] = new NODE;
             anyChild = true;
-            if (!Build(node->apChildren[o], bmin, bmax, depth + 1, childFaces, childVertices, limits, pFaceCopies))
+            if (!Build(node->apChildren[o], bmin, bmax, depth + 1, childFaces, childVertices, limits, pFaceCopies,
+                       pVertexFacePairs))
                 return false;
         }
     }
@@ -332,11 +333,28 @@ bool CDX9KelCollisionModel::Build(NODE* node, const D3DXVECTOR3& vMin, const D3D
     }
     // The leaf holds every vertex inside its box (bounds included) and every
     // face its box meets, so a large face that crosses a leaf without a
-    // corner in it is still found there. Faces that meet many leaves are
-    // copied into each: past the limit in all the mesh is refused.
+    // corner in it is still found there. A leaf pair in contact costs one
+    // leaf's vertices times the other's faces: past the limits in one leaf
+    // the mesh is refused. Faces that meet many leaves are copied into
+    // each: past the limit in all the mesh is refused.
+    if (faces.size() > limits.leafFaces) {
+        RefuseForSize(limits.leafFaces, "faces in an octree leaf");
+        return false;
+    }
+    if (vertices.size() > limits.leafVertices) {
+        RefuseForSize(limits.leafVertices, "vertices in an octree leaf");
+        return false;
+    }
     *pFaceCopies += faces.size();
     if (*pFaceCopies > limits.faceCopies) {
         RefuseForSize(limits.faceCopies, "face copies");
+        return false;
+    }
+    // A leaf holds at most kMaxElements vertices and faces, so their
+    // product fits.
+    *pVertexFacePairs += vertices.size() * faces.size();
+    if (*pVertexFacePairs > limits.vertexFacePairs) {
+        RefuseForSize(limits.vertexFacePairs, "vertex-face pairs in its octree leaves");
         return false;
     }
     node->stdvVertices.reserve(vertices.size());

@@ -42,9 +42,31 @@ public:
     // limits keeps contacts within a few times the demo hulls' cost.
     static constexpr unsigned kMaxLeaves = 64;
     static constexpr std::size_t kMaxFaceCopies = 2048;
+    // Two leaves that meet test every vertex of each against every face of
+    // the other, so one leaf pair costs its vertices times its faces. A
+    // compact hull (extents within a factor of two) is a single leaf, which
+    // could otherwise hold all 2,048 faces and 6,144 vertices: 12.6 million
+    // tests a step for two such ships in contact. A leaf holds at most 256
+    // faces, and at most 768 vertices (three for each of them; a leaf's
+    // vertices are corners of its faces once a mesh has no unused vertices),
+    // so a leaf pair costs at most a 64th of that. The demo hulls' largest
+    // leaves hold 14 faces (and 16 and 22 vertices, the cruiser's and the
+    // ram's).
+    static constexpr std::size_t kMaxLeafFaces = 256;
+    static constexpr std::size_t kMaxLeafVertices = 3 * kMaxLeafFaces;
+    // A hull's leaves together cost at most what one leaf at both limits
+    // costs, counted as each leaf's vertices times its faces summed over the
+    // leaves: a hull of many full leaves (8 leaves of 256 faces cost ten
+    // times the demo hulls' in the demo battle) then costs about what a
+    // compact one does. The demo hulls' sums are 380 and 428 (the
+    // cruiser's and the ram's).
+    static constexpr std::size_t kMaxVertexFacePairs = kMaxLeafVertices * kMaxLeafFaces;
     struct Limits {
         unsigned uLeaves;
         std::size_t faceCopies;
+        std::size_t leafFaces;
+        std::size_t leafVertices;
+        std::size_t vertexFacePairs; // each leaf's vertices times its faces, summed
     };
     // The octree never goes deeper than this, whatever the mesh.
     static constexpr int kMaxDepth = 8;
@@ -92,13 +114,15 @@ public:
     // matrix of the collision source (null = identity). False, with the model
     // left empty, for no vertices, no faces, an index out of range, a
     // position that is not finite, more than kMaxElements of either, or an
-    // octree of more leaves or face copies than the limits allow (the load
-    // limits unless a caller asks for others). A mesh refused for its size
-    // leaves the limit it broke in GetLimitRefusal().
+    // octree of more leaves or face copies than the limits allow, with a
+    // leaf of more faces or vertices, or whose leaves' vertices times faces
+    // sum to more (the load limits unless a caller asks for others). A mesh
+    // refused for its size leaves the limit it broke in GetLimitRefusal().
     bool CreateFromTriangles(const D3DXVECTOR3* pPositions, const D3DXVECTOR3* pNormals, unsigned vertexCount,
                              const unsigned* pIndices, unsigned faceCount, const D3DXMATRIX* pLocal) {
         return CreateFromTriangles(pPositions, pNormals, vertexCount, pIndices, faceCount, pLocal,
-                                   Limits{kMaxLeaves, kMaxFaceCopies});
+                                   Limits{kMaxLeaves, kMaxFaceCopies, kMaxLeafFaces, kMaxLeafVertices,
+                                          kMaxVertexFacePairs});
     }
     bool CreateFromTriangles(const D3DXVECTOR3* pPositions, const D3DXVECTOR3* pNormals, unsigned vertexCount,
                              const unsigned* pIndices, unsigned faceCount, const D3DXMATRIX* pLocal,
@@ -149,10 +173,12 @@ private:
     void BuildOutline();
     // Builds the node over its box from the faces and vertices (indices, in
     // order) that meet it; false, with the limit named, once the leaves are
-    // more than the limits allow or hold more face copies.
+    // more than the limits allow, hold more face copies, one leaf holds
+    // more faces or vertices, or the leaves' vertices times faces pass their
+    // limit.
     bool Build(NODE* pNode, const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, int depth,
                const std::vector<unsigned>& faces, const std::vector<unsigned>& vertices, const Limits& limits,
-               std::size_t* pFaceCopies);
+               std::size_t* pFaceCopies, std::size_t* pVertexFacePairs);
     void RefuseForSize(std::size_t limit, const char* what);
     void Walk(const NODE* a, const CDX9KelCollisionModel& other, const NODE* b, const D3DXMATRIX& otherToThis,
               const D3DXMATRIX& thisToOther, std::vector<D3DXVECTOR4>* pPoints, bool* pFound) const;

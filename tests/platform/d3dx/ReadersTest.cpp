@@ -339,12 +339,12 @@ TEST(ImageTest, PngDataIsInflatedNoFurtherThanItsPixelsNeed) {
         const char* error; // empty: the picture reads
     } cases[] = {
         {"exactly its rows", 3, 2, 26, false, 0, ""},
-        {"one byte more", 3, 2, 27, false, 0, "PNG data inflating to more than the 26 bytes its pixels need"},
+        {"one byte more", 3, 2, 27, false, 0, "PNG data past the 26 bytes its pixels need"},
         {"interlaced, exactly its passes", 5, 3, 67, true, 0, ""},
         {"interlaced, one byte more", 5, 3, 68, true, 0,
-         "PNG data inflating to more than the 67 bytes its pixels need"},
+         "PNG data past the 67 bytes its pixels need"},
         {"1 x 1 with 64 MiB of data", 1, 1, uint64_t(64) << 20, false, 0,
-         "PNG data inflating to more than the 5 bytes its pixels need"},
+         "PNG data past the 5 bytes its pixels need"},
         {"without the stream's sum", 3, 2, 26, false, 4, ""},
         {"cut before its last block", 3, 2, 26, false, 6, "PNG data ending inside its stream"},
     };
@@ -369,7 +369,8 @@ TEST(ImageTest, PngDataIsInflatedNoFurtherThanItsPixelsNeed) {
 
 // A JPEG of more scans than a picture needs costs the decoder a pass over
 // every block for each one; past 4096 it is refused from its markers before
-// anything is decoded. Only the scans are counted, never bytes that look
+// anything is decoded, with the count of its scans (all of them, however
+// far past the limit). Only the scans are counted, never bytes that look
 // like a scan marker inside another segment.
 TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
     std::vector<uint8_t> commented = VornaTest::EmptyScansJpeg(16, 16, 4096);
@@ -382,23 +383,84 @@ TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
-        bool read;
+        const char* error; // empty: the picture reads
     } cases[] = {
-        {"one scan", VornaTest::EmptyScansJpeg(16, 16, 1), true},
-        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), true},
-        {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), false},
-        {"4096 scans and 5000 scan markers in a comment", commented, true},
+        {"one scan", VornaTest::EmptyScansJpeg(16, 16, 1), ""},
+        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), ""},
+        {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
+        {"100,000 scans", VornaTest::EmptyScansJpeg(16, 16, 100000), "JPEG of 100000 scans, at most 4096"},
+        {"4096 scans and 5000 scan markers in a comment", commented, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
         Platform::Image img;
         std::string err;
-        EXPECT_EQ(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err), c.read) << err;
-        EXPECT_EQ(img.levels.size(), c.read ? 1u : 0u);
-        if (!c.read) {
-            EXPECT_EQ(err, "JPEG of more than 4096 scans");
+        EXPECT_EQ(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err), !*c.error) << err;
+        EXPECT_EQ(img.levels.size(), *c.error ? 0u : 1u);
+        EXPECT_EQ(err, c.error);
+    }
+}
+
+// A scan decodes with the Huffman tables its header names, which a table
+// segment before it must define: the decoder takes whatever its memory held
+// for a table the file never defines (a fuzzed file of scans naming such a
+// table made its table check stop the program). Such a file is refused
+// before it is decoded, also where bytes the decoder passes over stand
+// between segments; scans that need no table of a class (a progressive DC
+// scan needs no AC table) keep reading.
+TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
+    std::vector<uint8_t> baseline;
+    std::vector<uint8_t> pixels(16 * 16 * 3, 0x80);
+    ASSERT_TRUE(stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* v = static_cast<std::vector<uint8_t>*>(context);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &baseline, 16, 16, 3, pixels.data(), 90));
+    // The first component's table selectors in the (only) scan header.
+    auto withTables = [](std::vector<uint8_t> jpeg, uint8_t tables) {
+        for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+            if (jpeg[at + 1] == 0xDA) {
+                jpeg[at + 6] = tables;
+                return jpeg;
+            }
+            at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
         }
+        return std::vector<uint8_t>{};
+    };
+    // Bytes before the frame header, which the decoder passes over.
+    auto withBytesBeforeFrame = [](std::vector<uint8_t> jpeg) {
+        for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+            if (jpeg[at + 1] == 0xC0) {
+                jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(at), {1, 2, 3, 4, 5});
+                return jpeg;
+            }
+            at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+        }
+        return std::vector<uint8_t>{};
+    };
+    const std::string refusal = "JPEG scan decoding with a Huffman table the file does not define before it";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string error; // empty: the picture reads
+    } cases[] = {
+        {"baseline, its own tables", baseline, ""},
+        {"baseline, DC and AC tables 3", withTables(baseline, 0x33), refusal},
+        {"baseline, AC table 2", withTables(baseline, 0x02), refusal},
+        {"progressive DC scans, no AC table", VornaTest::EmptyScansJpeg(16, 16, 2), ""},
+        {"bytes before the frame, its own tables", withBytesBeforeFrame(baseline), ""},
+        {"bytes before the frame, AC table 2", withBytesBeforeFrame(withTables(baseline, 0x02)), refusal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        Platform::Image img;
+        std::string err;
+        EXPECT_EQ(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err), c.error.empty()) << err;
+        EXPECT_EQ(err, c.error);
+        EXPECT_EQ(img.levels.size(), c.error.empty() ? 1u : 0u);
     }
 }
 

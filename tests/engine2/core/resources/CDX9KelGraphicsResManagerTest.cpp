@@ -296,7 +296,10 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) +
                                  (c.depth > 1 ? " x " + std::to_string(c.depth) : std::string());
         const std::string log = Log();
-        EXPECT_NE(log.find("Texture not found: " + a + file + ", DirectX Error String: "), std::string::npos) << log;
+        EXPECT_NE(log.find("Texture not found: " + a + file + ", DirectX Error String: D3DXERR_INVALIDDATA (image of " +
+                           size + " pixels, larger than 4096 a side)\n"),
+                  std::string::npos)
+            << log;
         EXPECT_NE(log.find("Texture too large: " + a + file + ": image of " + size +
                            " pixels, larger than 4096 a side\n"),
                   std::string::npos)
@@ -312,7 +315,8 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
 // A picture that would cost the decoder far more than its pixels (a JPEG of
 // more scans than the reader takes, a PNG whose data inflates past its
 // pixels) is refused at its load with one error, the texture failure line
-// naming the file; a good picture loads after them.
+// naming the file and ending with the reader's reason; a good picture loads
+// after them.
 TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
     for (const VornaTest::CostlyPicture& c : VornaTest::CostlyPictures()) {
         SCOPED_TRACE(c.name);
@@ -322,7 +326,8 @@ TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWit
         EXPECT_EQ(res.CreateTextureFromFile(dev.m_pDevice, file.c_str(), a.c_str(), false, 0, nullptr), nullptr);
         EXPECT_EQ(g_Log.GetErrorCount(), errors + 1);
         const std::string log = Log();
-        EXPECT_NE(log.find("D3DXCreateTextureFromFileEx failed: " + a + file + ", DirectX Error String: "),
+        EXPECT_NE(log.find("D3DXCreateTextureFromFileEx failed: " + a + file +
+                           ", DirectX Error String: D3DXERR_INVALIDDATA (" + c.reason + ")\n"),
                   std::string::npos)
             << log;
     }

@@ -319,7 +319,10 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) +
                                  (c.depth > 1 ? " x " + std::to_string(c.depth) : std::string());
         const std::string text = VornaTest::ReadText(log);
-        EXPECT_NE(text.find("Texture not found: " + folder + file + ", DirectX Error String: "), std::string::npos)
+        EXPECT_NE(text.find("Texture not found: " + folder + file +
+                            ", DirectX Error String: D3DXERR_INVALIDDATA (image of " + size +
+                            " pixels, larger than 4096 a side)\n"),
+                  std::string::npos)
             << text;
         EXPECT_NE(text.find("Texture too large: " + folder + file + ": image of " + size +
                             " pixels, larger than 4096 a side\n"),
@@ -334,7 +337,8 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
 // A ship texture that would cost the decoder far more than its pixels (a
 // JPEG of more scans than the reader takes, a PNG whose data inflates past
 // its pixels) is refused at its load with one error, the texture failure
-// line naming the file; a demo texture loads after them.
+// line naming the file and ending with the reader's reason; a demo texture
+// loads after them.
 TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
     const std::filesystem::path dir = VornaTest::FreshFolder();
     const std::string folder = dir.string() + "/";
@@ -348,7 +352,8 @@ TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
         EXPECT_EQ(m_res.CreateTextureFromFile(folder.c_str(), file.c_str(), false, 0), nullptr);
         EXPECT_EQ(g_Log.GetErrorLines().size(), errors + 1);
         const std::string text = VornaTest::ReadText(log);
-        EXPECT_NE(text.find("D3DXCreateTextureFromFileEx failed: " + folder + file + ", DirectX Error String: "),
+        EXPECT_NE(text.find("D3DXCreateTextureFromFileEx failed: " + folder + file +
+                            ", DirectX Error String: D3DXERR_INVALIDDATA (" + c.reason + ")\n"),
                   std::string::npos)
             << text;
     }

@@ -1,6 +1,7 @@
 #include "engine3/world/physics/CDX9KelCollisionModel.h"
 
 #include "ShipWorld.h"
+#include "common/HostileModels.h"
 #include "platform/d3dx/d3dx9.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ using VornaTest::MakeBoxMesh;
 namespace {
 
 // Limits that no mesh of these tests reaches, for tests of the octree's shape.
-constexpr CDX9KelCollisionModel::Limits kNoLimits{~0u, ~std::size_t{0}};
+constexpr std::size_t kNone = ~std::size_t{0};
+constexpr CDX9KelCollisionModel::Limits kNoLimits{~0u, kNone, kNone, kNone, kNone};
 
 bool Build(CDX9KelCollisionModel& m, const CDX9KelCollisionMesh& mesh, const D3DXMATRIX* local = nullptr,
            const CDX9KelCollisionModel::Limits* limits = nullptr) {
@@ -287,7 +289,7 @@ TEST(CollisionModel, FacesThatEveryLeafWouldHoldAreRefusedPastTheMostCopies) {
             return i;
         }();
         return m.CreateFromTriangles(tri, nullptr, 3, indices.data(), times, nullptr,
-                                     {~0u, kMostCopies});
+                                     {~0u, kMostCopies, kNone, kNone, kNone});
     };
     ASSERT_TRUE(repeated(1));
     const unsigned leaves = m.GetLeafCount();
@@ -348,4 +350,68 @@ TEST(CollisionModel, HullsAreKeptAtTheLimitsAndRefusedPastThem) {
     CDX9KelCollisionModel m;
     EXPECT_FALSE(m.CreateFromTriangles(nan, nullptr, 3, idx, 1, nullptr));
     EXPECT_TRUE(m.GetLimitRefusal().empty());
+}
+
+// Two leaves in contact test each one's vertices against the other's faces,
+// so a leaf is kept at the most faces and vertices and the hull refused
+// past either, and a hull is kept while its leaves' vertices times faces sum
+// to at most what one such leaf has; refused hulls are left empty
+// with the limit named. A compact hull (a cube) is one leaf holding all its
+// faces; a 32 x 8 x 64 hull of cell 16 has 8 leaves (32 x 8 x 32, 4), each
+// here holding the triangles of its own cell. Unused vertices (which the
+// model loader drops, but a caller may pass) still count where they lie.
+TEST(CollisionModel, LeavesAreKeptAtTheMostFacesAndVerticesAndRefusedPastThem) {
+    struct Case {
+        const char* what;
+        int cellsX, cellsZ, facesPerCell;
+        float cellX, height, cellZ;
+        int unusedVertices;
+        const char* refusal; // empty: kept
+        unsigned leaves;     // when kept, each holding facesPerCell faces
+    } const cases[] = {
+        {"16 m cube of 256 faces", 1, 1, 256, 16, 16, 16, 0, "", 1},
+        {"16 m cube of 257 faces", 1, 1, 257, 16, 16, 16, 0, "more than 256 faces in an octree leaf", 0},
+        {"16 m cube of 2,048 faces", 1, 1, 2048, 16, 16, 16, 0, "more than 256 faces in an octree leaf", 0},
+        {"64 m cube of 256 faces", 1, 1, 256, 64, 64, 64, 0, "", 1},
+        {"4 leaves of 128 faces", 2, 2, 128, 16, 8, 16, 0, "", 4},
+        {"4 leaves of 129 faces", 2, 2, 129, 16, 8, 16, 0, "more than 196608 vertex-face pairs in its octree leaves",
+         0},
+        {"8 leaves of 256 faces", 2, 4, 256, 16, 8, 16, 0, "more than 196608 vertex-face pairs in its octree leaves", 0},
+        {"4 leaves of 257 faces", 2, 2, 257, 16, 8, 16, 0, "more than 256 faces in an octree leaf", 0},
+        {"one face and 765 unused vertices", 1, 1, 1, 16, 16, 16, 765, "", 1},
+        {"one face and 766 unused vertices", 1, 1, 1, 16, 16, 16, 766, "more than 768 vertices in an octree leaf", 0},
+        {"256 faces and one unused vertex", 1, 1, 256, 16, 16, 16, 1, "more than 768 vertices in an octree leaf", 0},
+    };
+    ASSERT_EQ(CDX9KelCollisionModel::kMaxLeafFaces, 256u);
+    ASSERT_EQ(CDX9KelCollisionModel::kMaxLeafVertices, 768u);
+    ASSERT_EQ(CDX9KelCollisionModel::kMaxVertexFacePairs, 768u * 256u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDX9KelCollisionMesh mesh;
+        for (const auto& p : VornaTest::ScatteredTriangleCorners(c.cellsX, c.cellsZ, c.facesPerCell, c.cellX, c.height,
+                                                                 c.cellZ)) {
+            mesh.stdvIndices.push_back(static_cast<unsigned>(mesh.stdvPositions.size()));
+            mesh.stdvPositions.emplace_back(p[0], p[1], p[2]);
+        }
+        for (int v = 0; v < c.unusedVertices; ++v) {
+            const float t = (static_cast<float>(v) + 0.5f) / static_cast<float>(c.unusedVertices);
+            mesh.stdvPositions.emplace_back(t * c.cellX, 0.5f * c.height, (1.0f - t) * c.cellZ);
+        }
+        CDX9KelCollisionModel m;
+        const bool kept = Build(m, mesh);
+        EXPECT_EQ(kept, *c.refusal == '\0');
+        EXPECT_EQ(m.GetLimitRefusal(), c.refusal);
+        if (!kept) {
+            EXPECT_EQ(m.GetRoot(), nullptr);
+            EXPECT_TRUE(m.GetFaces().empty());
+            EXPECT_EQ(m.GetLeafCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(m.GetLeafCount(), c.leaves);
+        ForEachNode(m.GetRoot(), 0, [&](const CDX9KelCollisionModel::NODE* n, int) {
+            if (!n->IsLeaf()) return;
+            EXPECT_EQ(n->stdvFaces.size(), static_cast<std::size_t>(c.facesPerCell));
+            EXPECT_EQ(n->stdvVertices.size(), 3u * c.facesPerCell + c.unusedVertices);
+        });
+    }
 }

@@ -2,6 +2,9 @@
 // model has the hull's extent, and a unit that is no model gives nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "TestFolder.h"
 #include "common/HostileModels.h"
 #include "common/OffscreenDevice.h"
@@ -56,6 +59,26 @@ std::size_t FaceCopies(const CDX9KelCollisionModel::NODE* n) {
     return copies;
 }
 
+// Each leaf's vertices times its faces, summed over the leaves.
+std::size_t VertexFacePairs(const CDX9KelCollisionModel::NODE* n) {
+    if (!n) return 0;
+    std::size_t pairs = n->IsLeaf() ? n->stdvVertices.size() * n->stdvFaces.size() : 0;
+    for (const auto* c : n->apChildren) pairs += VertexFacePairs(c);
+    return pairs;
+}
+
+// The most faces and the most vertices one leaf holds.
+std::pair<std::size_t, std::size_t> LargestLeaf(const CDX9KelCollisionModel::NODE* n) {
+    if (!n) return {0, 0};
+    std::pair<std::size_t, std::size_t> most{0, 0};
+    if (n->IsLeaf()) most = {n->stdvFaces.size(), n->stdvVertices.size()};
+    for (const auto* c : n->apChildren) {
+        const auto child = LargestLeaf(c);
+        most = {std::max(most.first, child.first), std::max(most.second, child.second)};
+    }
+    return most;
+}
+
 // Models that load but would make a hull whose contacts cost thousands of
 // times the demo hulls' are refused as hulls, each ship with one counted
 // line that names the file and the limit beside the ship's own line; the
@@ -86,7 +109,22 @@ TEST(PhysicsSceneSlot, HullsPastTheLimitsAreRefusedWithTheFileAndTheLimit) {
                   std::string::npos)
             << text;
     }
-    // The demo hulls are built, far within the limits.
+    // A compact hull at the most faces a leaf may hold is built from its
+    // file without a line: one leaf of 256 faces and their 768 vertices.
+    {
+        const std::size_t counted = g_Log.GetWarningLines().size() + g_Log.GetErrorLines().size();
+        ASSERT_TRUE(VornaTest::WriteCompactHullModel(dir / "compact_hull_256.x", 256, 16.0f));
+        CDX9KelModel* model = res.CreateModelFromFile(folder.c_str(), "compact_hull_256.x", "", "");
+        ASSERT_NE(model, nullptr);
+        CDX9KelCollisionModel hull;
+        ASSERT_TRUE(hull.CreateFromModel(model));
+        EXPECT_EQ(hull.GetLeafCount(), 1u);
+        EXPECT_EQ(LargestLeaf(hull.GetRoot()), std::make_pair(std::size_t{256}, std::size_t{768}));
+        EXPECT_EQ(g_Log.GetWarningLines().size() + g_Log.GetErrorLines().size(), counted);
+    }
+    // The demo hulls are built, far within the limits: 8 and 4 leaves, 70
+    // and 40 face copies, leaves of at most 14 faces and 22 vertices, and
+    // 380 and 428 vertex-face pairs in their leaves.
     const std::string models = std::string(VORNA_BIN_DIR) + "/Data/Models/";
     for (const char* file : {"cruiser_collision.x", "ram_collision.x"}) {
         SCOPED_TRACE(file);
@@ -97,6 +135,10 @@ TEST(PhysicsSceneSlot, HullsPastTheLimitsAreRefusedWithTheFileAndTheLimit) {
         EXPECT_TRUE(hull.GetLimitRefusal().empty());
         EXPECT_LE(hull.GetLeafCount() * 8u, CDX9KelCollisionModel::kMaxLeaves);
         EXPECT_LE(FaceCopies(hull.GetRoot()) * 16u, CDX9KelCollisionModel::kMaxFaceCopies);
+        const auto [faces, vertices] = LargestLeaf(hull.GetRoot());
+        EXPECT_LE(VertexFacePairs(hull.GetRoot()) * 64u, CDX9KelCollisionModel::kMaxVertexFacePairs);
+        EXPECT_LE(faces * 8u, CDX9KelCollisionModel::kMaxLeafFaces);
+        EXPECT_LE(vertices * 8u, CDX9KelCollisionModel::kMaxLeafVertices);
     }
     CDX9KelCollisionModel::SetMeshReader(nullptr);
     g_Log.Reset();
