@@ -30,20 +30,17 @@
 //   (default 1 minute of the demo strait, demo_battle.btlmapxml; names pick
 //   battles, the demo's is always fought first)
 #include "bench/BenchReport.h"
+#include "bench/common/DemoBattleRun.h"
 #include "common/HostileModels.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,13 +49,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHull = "Data/Models/cruiser_collision.x";
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Links every entry of `from` into `to` but the one on the way to `keep`
 // (a path relative to `from`), into whose folder it descends; `keep` itself
@@ -85,55 +75,12 @@ bool LinkAllBut(const fs::path& from, const fs::path& to, const fs::path& keep) 
 // its own file, so it is a file of this folder, not a link) and links to
 // the rest of the game's folder but the cruiser's hull.
 bool MakeProgramFolder(const fs::path& bin, const fs::path& dir) {
-    if (!LinkAllBut(bin, dir, kHull)) return false;
-    std::error_code ec;
-    fs::remove(dir / "battlesim", ec);
-    fs::create_hard_link(bin / "battlesim", dir / "battlesim", ec);
-    if (ec) fs::copy_file(bin / "battlesim", dir / "battlesim", ec);
-    return !ec;
+    return LinkAllBut(bin, dir, kHull) && BenchBattle::PlaceBattlesim(bin, dir);
 }
 
-struct Battle {
-    bool ran = false;
-    double cpuSeconds = 0.0, wallSeconds = 0.0;
-    long peakKb = 0;
-    std::string result, hash;
-    bool refused = false;
-};
-
-// One battle in a process of its own, with its output in a file of the
-// folder; the CPU time and peak resident size are that process's.
-Battle Fight(const fs::path& dir, const std::string& map, int minutes) {
-    Battle b;
-    const fs::path out = dir / "battle.out";
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr)) std::_Exit(127);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        const std::string program = (dir / "battlesim").string(), limit = std::to_string(minutes);
-        execl(program.c_str(), "battlesim", "battle", map.c_str(), "--seed", "42", "--minutes", limit.c_str(),
-              static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    if (child < 0) return b;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return b;
-    b.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    b.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    b.peakKb = usage.ru_maxrss;
-    std::istringstream lines(ReadText(out));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("result ", 0) == 0) b.result = line.substr(7, line.find(' ', 7) - 7);
-        if (line.rfind("hash ", 0) == 0) b.hash = line.substr(5);
-        if (line.find("CDX9KelCollisionModel::CreateFromModel : ") != std::string::npos) b.refused = true;
-    }
-    // Exit code 1 means only that the log has errors (a refused hull is one).
-    b.ran = WEXITSTATUS(status) <= 1 && !b.result.empty() && !b.hash.empty();
-    return b;
+// Whether the battle's log refused the hull for its size.
+bool HullRefused(const BenchBattle::Battle& b) {
+    return b.output.find("CDX9KelCollisionModel::CreateFromModel : ") != std::string::npos;
 }
 
 } // namespace
@@ -150,7 +97,7 @@ int main(int argc, char** argv) {
     if (minutes < 1 || minutes > 60) minutes = 1;
     const fs::path bin = VORNA_BIN_DIR;
     const fs::path dir = fs::temp_directory_path() / ("vorna_bench_hull_contacts_" + std::to_string(getpid()));
-    const std::string demoHull = ReadText(bin / kHull);
+    const std::string demoHull = BenchBattle::ReadText(bin / kHull);
     using Writer = std::function<bool(const fs::path&)>;
     struct Variant {
         const char* name;
@@ -189,7 +136,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::remove(hull, ec);
         const bool written = v.write(hull);
-        const Battle b = written ? Fight(dir, map, minutes) : Battle{};
+        const BenchBattle::Battle b = written ? BenchBattle::Fight(dir, map, minutes) : BenchBattle::Battle{};
         if (!b.ran) {
             std::printf("%s error: battlesim battle failed (see %s)\n", name.c_str(), (dir / "battle.out").c_str());
             status = 1;
@@ -201,7 +148,7 @@ int main(int argc, char** argv) {
                       "x_demo=%.2f wall_s=%.1f peak_mb=%.0f hull_kb=%ju result=%s hash=%s refused=%s",
                       demoCpu > 0.0 ? b.cpuSeconds / demoCpu : 0.0, b.wallSeconds, static_cast<double>(b.peakKb) / 1e3,
                       static_cast<std::uintmax_t>((fs::file_size(hull, ec) + 512) / 1024), b.result.c_str(),
-                      b.hash.c_str(), b.refused ? "yes" : "no");
+                      b.hash.c_str(), HullRefused(b) ? "yes" : "no");
         VornaBench::Figure(name, b.cpuSeconds, "s", extra);
     }
     // A failed battle leaves the folder with its output.

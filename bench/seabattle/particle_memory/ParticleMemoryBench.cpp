@@ -51,12 +51,10 @@
 // usage: bench_seabattle_particle_memory [--minutes M] [--map FILE] [--runs N]
 //   (default 1 minute of the demo strait, demo_battle.btlmapxml, 3 runs)
 #include "bench/BenchReport.h"
+#include "bench/common/DemoBattleRun.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,13 +71,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Files = std::map<std::string, std::string>; // file name in Particles/ -> text
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool WriteText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -108,9 +99,7 @@ bool MakeProgramFolder(const fs::path& bin, const fs::path& dir) {
         fs::create_symlink(e.path(), dir / "Particles" / e.path().filename(), ec);
         if (ec) return false;
     }
-    fs::create_hard_link(bin / "battlesim", dir / "battlesim", ec);
-    if (ec) fs::copy_file(bin / "battlesim", dir / "battlesim", ec);
-    return !ec;
+    return BenchBattle::PlaceBattlesim(bin, dir);
 }
 
 // The demo's particle files, by name.
@@ -118,7 +107,7 @@ Files DemoFiles(const fs::path& bin) {
     Files files;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(bin / "Particles", ec))
-        if (IsParticleFile(e.path())) files[e.path().filename().string()] = ReadText(e.path());
+        if (IsParticleFile(e.path())) files[e.path().filename().string()] = BenchBattle::ReadText(e.path());
     return files;
 }
 
@@ -246,56 +235,19 @@ Files OneFile(const Files& demo, const std::string& name, const std::string& tex
     return files;
 }
 
-struct Battle {
-    bool ran = false;
-    long peakKb = 0;
-    double seconds = 0.0;
-    double cpuSeconds = 0.0; // the process's user and system time
-    std::string result, hash;
-    bool refused = false;
-    std::string refusal; // the reader's refusal, words joined by '_'
-};
-
-// One battle in a process of its own, with its output in files of the
-// folder; the peak resident size is that process's.
-Battle Fight(const fs::path& dir, const std::string& map, int minutes) {
-    Battle b;
-    const fs::path out = dir / "battle.out";
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr)) std::_Exit(127);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        const std::string program = (dir / "battlesim").string(), limit = std::to_string(minutes);
-        execl(program.c_str(), "battlesim", "battle", map.c_str(), "--seed", "42", "--minutes", limit.c_str(),
-              static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    if (child < 0) return b;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return b;
-    b.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    b.peakKb = usage.ru_maxrss;
-    b.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    std::istringstream lines(ReadText(out));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("result ", 0) == 0) b.result = line.substr(7, line.find(' ', 7) - 7);
-        if (line.rfind("hash ", 0) == 0) b.hash = line.substr(5);
-        static const std::string head = "CDX9KelParticlesSystemsManager::CreatePSFromFile() : ";
-        if (const std::size_t at = line.find(head); at != std::string::npos && !b.refused) {
-            b.refused = true;
-            const std::size_t from = at + head.size(), to = line.rfind(" : ");
-            b.refusal = to != std::string::npos && to > from ? line.substr(from, to - from) : "yes";
-            for (char& c : b.refusal)
-                if (c == ' ') c = '_';
-        }
-    }
-    // Exit code 1 means only that the log has errors (a refused file is one).
-    b.ran = WEXITSTATUS(status) <= 1 && !b.result.empty() && !b.hash.empty();
-    return b;
+// The reader's refusal of a particle file in the battle's log, its words
+// joined by '_'; empty when no file was refused.
+std::string ParticleRefusal(const BenchBattle::Battle& b) {
+    static const std::string head = "CDX9KelParticlesSystemsManager::CreatePSFromFile() : ";
+    const std::size_t at = b.output.find(head);
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + head.size(), end = b.output.find('\n', from);
+    const std::string line = b.output.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    const std::size_t to = line.rfind(" : ");
+    std::string refusal = to != std::string::npos && to > 0 ? line.substr(0, to) : "yes";
+    for (char& c : refusal)
+        if (c == ' ') c = '_';
+    return refusal;
 }
 
 } // namespace
@@ -361,14 +313,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The battles of every run, by variant.
-    std::vector<std::vector<Battle>> battles(std::size(variants));
+    std::vector<std::vector<BenchBattle::Battle>> battles(std::size(variants));
     int status = 0;
     for (int run = 0; run < runs && status == 0; ++run) {
         for (std::size_t k = 0; k < std::size(variants); ++k) {
             const Variant& v = variants[k];
             bool written = true;
             for (const auto& [file, text] : v.files) written = written && WriteText(dir / "Particles" / file, text);
-            const Battle b = written ? Fight(dir, map, minutes) : Battle{};
+            const BenchBattle::Battle b = written ? BenchBattle::Fight(dir, map, minutes) : BenchBattle::Battle{};
             if (!b.ran) {
                 std::printf("particle_memory/%s error: battlesim battle failed (see %s)\n", v.name,
                             (dir / "battle.out").c_str());
@@ -385,8 +337,8 @@ int main(int argc, char** argv) {
         const std::string name = std::string("particle_memory/") + v.name;
         std::size_t largest = 0;
         for (const auto& [file, text] : v.files) largest = std::max(largest, text.size());
-        Battle b = battles[k].front();
-        for (const Battle& other : battles[k]) {
+        BenchBattle::Battle b = battles[k].front();
+        for (const BenchBattle::Battle& other : battles[k]) {
             if (other.cpuSeconds < b.cpuSeconds) {
                 const long peak = std::max(b.peakKb, other.peakKb);
                 b = other;
@@ -397,10 +349,11 @@ int main(int argc, char** argv) {
         }
         if (demoKb == 0) demoKb = b.peakKb;
         if (demoCpu == 0.0) demoCpu = b.cpuSeconds;
+        const std::string refusal = ParticleRefusal(b);
         char extra[512];
         std::snprintf(extra, sizeof extra, "x_demo=%.2f wall_s=%.1f largest_file_kb=%zu result=%s hash=%s refused=%s",
-                      static_cast<double>(b.peakKb) / static_cast<double>(demoKb), b.seconds,
-                      (largest + 512) / 1024, b.result.c_str(), b.hash.c_str(), b.refused ? b.refusal.c_str() : "no");
+                      static_cast<double>(b.peakKb) / static_cast<double>(demoKb), b.wallSeconds,
+                      (largest + 512) / 1024, b.result.c_str(), b.hash.c_str(), refusal.empty() ? "no" : refusal.c_str());
         VornaBench::Figure(name + "_peak_rss", static_cast<double>(b.peakKb) / 1e3, "MB", extra);
         std::snprintf(extra, sizeof extra, "x_demo=%.2f runs=%zu", demoCpu > 0.0 ? b.cpuSeconds / demoCpu : 0.0,
                       battles[k].size());
