@@ -31,6 +31,21 @@ bool Build(CDX9KelCollisionModel& m, const CDX9KelCollisionMesh& mesh, const D3D
     return m.CreateFromTriangles(positions, nullptr, vertices, mesh.stdvIndices.data(), faces, local);
 }
 
+// Builds the mesh under the load limits and checks it is kept, or refused
+// with the model left empty and `refusal` as the limit it broke; true when
+// kept.
+bool KeptOrRefusedAs(CDX9KelCollisionModel& m, const CDX9KelCollisionMesh& mesh, const char* refusal) {
+    const bool kept = Build(m, mesh);
+    EXPECT_EQ(kept, *refusal == '\0');
+    EXPECT_EQ(m.GetLimitRefusal(), refusal);
+    if (!kept) {
+        EXPECT_EQ(m.GetRoot(), nullptr);
+        EXPECT_TRUE(m.GetFaces().empty());
+        EXPECT_EQ(m.GetLeafCount(), 0u);
+    }
+    return kept;
+}
+
 void ForEachNode(const CDX9KelCollisionModel::NODE* n, int depth,
                  const std::function<void(const CDX9KelCollisionModel::NODE*, int)>& f) {
     if (!n) return;
@@ -330,15 +345,7 @@ TEST(CollisionModel, HullsAreKeptAtTheLimitsAndRefusedPastThem) {
         mesh.stdvPositions = {{0, 0, 0}, {c.width, 0, 16}, {0, 1, 16}};
         for (unsigned f = 0; f < c.copies; ++f) mesh.stdvIndices.insert(mesh.stdvIndices.end(), {0u, 1u, 2u});
         CDX9KelCollisionModel m;
-        const bool kept = Build(m, mesh);
-        EXPECT_EQ(kept, *c.refusal == '\0');
-        EXPECT_EQ(m.GetLimitRefusal(), c.refusal);
-        if (!kept) {
-            EXPECT_EQ(m.GetRoot(), nullptr);
-            EXPECT_TRUE(m.GetFaces().empty());
-            EXPECT_EQ(m.GetLeafCount(), 0u);
-            continue;
-        }
+        if (!KeptOrRefusedAs(m, mesh, c.refusal)) continue;
         std::size_t copies = 0;
         ForEachNode(m.GetRoot(), 0, [&](const CDX9KelCollisionModel::NODE* n, int) { copies += n->stdvFaces.size(); });
         EXPECT_EQ(m.GetLeafCount(), CDX9KelCollisionModel::kMaxLeaves);
@@ -398,15 +405,7 @@ TEST(CollisionModel, LeavesAreKeptAtTheMostFacesAndVerticesAndRefusedPastThem) {
             mesh.stdvPositions.emplace_back(t * c.cellX, 0.5f * c.height, (1.0f - t) * c.cellZ);
         }
         CDX9KelCollisionModel m;
-        const bool kept = Build(m, mesh);
-        EXPECT_EQ(kept, *c.refusal == '\0');
-        EXPECT_EQ(m.GetLimitRefusal(), c.refusal);
-        if (!kept) {
-            EXPECT_EQ(m.GetRoot(), nullptr);
-            EXPECT_TRUE(m.GetFaces().empty());
-            EXPECT_EQ(m.GetLeafCount(), 0u);
-            continue;
-        }
+        if (!KeptOrRefusedAs(m, mesh, c.refusal)) continue;
         EXPECT_EQ(m.GetLeafCount(), c.leaves);
         ForEachNode(m.GetRoot(), 0, [&](const CDX9KelCollisionModel::NODE* n, int) {
             if (!n->IsLeaf()) return;
