@@ -221,11 +221,30 @@ public:
         run.ended = WIFEXITED(status);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.out = ReadText(outFile);
-        run.err = ReadText(errFile);
+        run.err = WithoutSanitizerLines(ReadText(errFile));
         return run;
     }
 
 private:
+    // The error output less the lines a sanitizer's runtime adds in a
+    // sanitizer build ("==PID==WARNING: ..."): from such a folder it cannot
+    // read the program's name either, and says so.
+    static std::string WithoutSanitizerLines(const std::string& text) {
+        std::string kept;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string line = text.substr(at, end - at);
+            const std::size_t digits = line.find_first_not_of("0123456789", 2);
+            const bool sanitizer = line.rfind("==", 0) == 0 && digits != std::string::npos && digits > 2 &&
+                                   line.compare(digits, 2, "==") == 0;
+            if (!sanitizer) kept += line;
+            at = end;
+        }
+        return kept;
+    }
+
     static std::string ReadText(const std::filesystem::path& p) {
         std::string s;
         if (FILE* f = std::fopen(p.c_str(), "rb")) {
