@@ -67,57 +67,39 @@ DWORD ReadCapped(const TiXmlElement* e, DWORD cap)
 // the emitter reader reads them, which refuses the ones below 1 itself.
 bool WithinLimits(const TiXmlElement* emitters, const char* file)
 {
+    // One line for a limit passed: what passed it, the limit and the file.
+    const auto Refuse = [file](const char* what, unsigned limit, const char* unit) {
+        g_Log.Write(3, "%s%s%u%s%s%s", "CDX9KelParticlesSystemsManager::CreatePSFromFile() : ", what, limit, unit,
+                    CDX9KelUtils::CutPath(file).c_str(), "\n");
+        return false;
+    };
     if (!emitters) return true;
     std::size_t count = 0;
     long long particles = 0, particleEffectors = 0;
     for (const TiXmlNode* n = emitters->FirstChild(); n; n = n->NextSibling()) {
         if (IsComment(n)) continue;
-        if (++count > KEL_PS_MAX_EMITTERS) {
-            g_Log.Write(3, "%s%u%s%s%s", "CDX9KelParticlesSystemsManager::CreatePSFromFile() : more than ",
-                        static_cast<unsigned>(KEL_PS_MAX_EMITTERS), " emitters : ",
-                        CDX9KelUtils::CutPath(file).c_str(), "\n");
-            return false;
-        }
+        if (++count > KEL_PS_MAX_EMITTERS)
+            return Refuse("more than ", KEL_PS_MAX_EMITTERS, " emitters : ");
         const TiXmlElement* e = n->ToElement();
         const TiXmlElement* pool = e ? Child(e, "MaxParticles") : nullptr;
-        if (pool && ReadXMLInt(pool) > static_cast<int>(KEL_PS_MAX_PARTICLES)) {
-            g_Log.Write(3, "%s%u%s%s%s",
-                        "CDX9KelParticlesSystemsManager::CreatePSFromFile() : an emitter asks for more than ",
-                        static_cast<unsigned>(KEL_PS_MAX_PARTICLES), " particles : ",
-                        CDX9KelUtils::CutPath(file).c_str(), "\n");
-            return false;
-        }
+        if (pool && ReadXMLInt(pool) > static_cast<int>(KEL_PS_MAX_PARTICLES))
+            return Refuse("an emitter asks for more than ", KEL_PS_MAX_PARTICLES, " particles : ");
         // Effectors are counted as the emitter reader walks them: every child
         // of its first "Effectors" but comments.
         const TiXmlElement* effectors = e ? Child(e, "Effectors") : nullptr;
         std::size_t effectorCount = 0;
         for (const TiXmlNode* f = effectors ? effectors->FirstChild() : nullptr; f; f = f->NextSibling()) {
             if (IsComment(f)) continue;
-            if (++effectorCount > KEL_PS_MAX_EFFECTORS) {
-                g_Log.Write(3, "%s%u%s%s%s",
-                            "CDX9KelParticlesSystemsManager::CreatePSFromFile() : an emitter has more than ",
-                            static_cast<unsigned>(KEL_PS_MAX_EFFECTORS), " effectors : ",
-                            CDX9KelUtils::CutPath(file).c_str(), "\n");
-                return false;
-            }
+            if (++effectorCount > KEL_PS_MAX_EFFECTORS)
+                return Refuse("an emitter has more than ", KEL_PS_MAX_EFFECTORS, " effectors : ");
         }
         const long long size = pool && ReadXMLInt(pool) > 0 ? ReadXMLInt(pool) : 0;
         particles += size;
-        if (particles > static_cast<long long>(KEL_PS_MAX_PARTICLES)) {
-            g_Log.Write(3, "%s%u%s%s%s",
-                        "CDX9KelParticlesSystemsManager::CreatePSFromFile() : the emitters ask for more than ",
-                        static_cast<unsigned>(KEL_PS_MAX_PARTICLES), " particles : ",
-                        CDX9KelUtils::CutPath(file).c_str(), "\n");
-            return false;
-        }
+        if (particles > static_cast<long long>(KEL_PS_MAX_PARTICLES))
+            return Refuse("the emitters ask for more than ", KEL_PS_MAX_PARTICLES, " particles : ");
         particleEffectors += size * static_cast<long long>(effectorCount);
-        if (particleEffectors > static_cast<long long>(KEL_PS_MAX_PARTICLE_EFFECTORS)) {
-            g_Log.Write(3, "%s%u%s%s%s",
-                        "CDX9KelParticlesSystemsManager::CreatePSFromFile() : the emitters ask for more than ",
-                        static_cast<unsigned>(KEL_PS_MAX_PARTICLE_EFFECTORS), " particles x effectors : ",
-                        CDX9KelUtils::CutPath(file).c_str(), "\n");
-            return false;
-        }
+        if (particleEffectors > static_cast<long long>(KEL_PS_MAX_PARTICLE_EFFECTORS))
+            return Refuse("the emitters ask for more than ", KEL_PS_MAX_PARTICLE_EFFECTORS, " particles x effectors : ");
     }
     return true;
 }
