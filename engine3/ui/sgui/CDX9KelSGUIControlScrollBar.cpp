@@ -70,11 +70,6 @@ bool CDX9KelSGUIControlScrollBar::Init(IDirect3DDevice9* pDevice, CDX9KelSGUIDia
         if (!m_pArrow1 || !m_pArrow2)
             return false;
     }
-    // The dialog draws its controls in list order: the bar (its image, then
-    // the button) goes last, so that it shows over the track it runs in.
-    if (m_pBar->m_pImage)
-        pDialog->MoveControlToTop(m_pBar->m_pImage);
-    pDialog->MoveControlToTop(m_pBar);
     m_iType = SGUI_CONTROL_SCROLL_BAR;
     return SetRect(left, top, right, bottom);
 }

@@ -73,10 +73,12 @@ CDX9KelSGUIControlScrollBar* CDX9KelSGUIDialog::AddScrollBar(
                                  arrow2Color, bVertical, left, top, right, bottom))
     };
     CDX9KelSGUIControlScrollBar* control = add();
-    // The controls update from the end of the list: the bar after the
-    // scroll bar takes a press before the scroll bar looks at it, so the
-    // drag starts in the frame of the press, where the pointer pressed the
-    // bar. (The scroll bar draws nothing; the bar still draws last.)
+    // The bar (its image, then the button) goes after the scroll bar, last
+    // in the list. The dialog draws its controls in list order, so the bar
+    // shows over the track it runs in; it updates them from the end of the
+    // list, so the bar takes a press before the scroll bar looks at it and
+    // the drag starts in the frame of the press, where the pointer pressed
+    // the bar.
     if (control && control->m_pBar) {
         if (control->m_pBar->m_pImage)
             MoveControlToTop(control->m_pBar->m_pImage);

@@ -132,6 +132,28 @@ protected:
         return saves;
     }
 
+    // Save pressed in a save screen where `name` is chosen: the program asks
+    // first and changes nothing before OK; OK replaces that save and no
+    // other. `question` names a picture of the question, when wanted.
+    void ReplaceTheChosenSave(const std::string& name, const std::string& question = "") {
+        const std::map<std::string, std::string> before = Saves();
+        ASSERT_EQ(before.count(name), 1u) << name;
+        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+        if (!question.empty()) {
+            EXPECT_FALSE(Picture(question).empty());
+        }
+        EXPECT_TRUE(Saves() == before) << "a save changed before OK";
+        const size_t from = Log().size();
+        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); }))
+            << Log();
+        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + name + "\n", from)) << Log();
+        std::map<std::string, std::string> after = Saves();
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_NE(after[name], before.at(name)) << name << " was not replaced";
+        after[name] = before.at(name);
+        EXPECT_TRUE(after == before) << "another save changed";
+    }
+
     std::string Log() const { return VornaTest::ReadText(m_log); }
     bool LogHas(const std::string& text, size_t from = 0) const { return Log().find(text, from) != std::string::npos; }
     bool StripAt(Place p) const { return Pixel(p.x, p.y).Near(kStrip, 14); }
@@ -344,12 +366,7 @@ protected:
         ASSERT_TRUE(ClickUntil(kPauseSave.x, kPauseSave.y, saves, 4, FramesMs(20), paused)) << Log();
         ASSERT_TRUE(WaitFor([&] { return Lines(kSaveListBottom).size() == 11; })) << DescribeLines(kSaveListBottom);
         ASSERT_NO_FATAL_FAILURE(ChooseTheEndsAndTheMiddle(kSaveListBottom, true, "battle_save"));
-        std::map<std::string, std::string> before = Saves();
-        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
-        from = Log().size();
-        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
-        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + between + "\n", from)) << Log();
-        EXPECT_NE(Saves()[between], before[between]) << "the middle save was not replaced";
+        ASSERT_NO_FATAL_FAILURE(ReplaceTheChosenSave(between));
 
         // Its Main menu, the load screen again: the newest loaded.
         ASSERT_TRUE(ClickUntil(kBattleMenu.x, kBattleMenu.y, paused, 4, FramesMs(20), [&] { return !paused(); }))
@@ -374,17 +391,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ChooseTheEndsAndTheMiddle(kSaveListBottom, true, "harbour_save"));
         ASSERT_TRUE(DragBarToTheStart(kSaveListBottom)) << "the dragged bar is not at the start";
         ASSERT_NO_FATAL_FAILURE(Choose(Lines(kSaveListBottom).front(), true, "harbour_save_first_again"));
-        before = Saves();
-        const std::string first = before.begin()->first;
-        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
-        from = Log().size();
-        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
-        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + first + "\n", from)) << Log();
-        std::map<std::string, std::string> after = Saves();
-        ASSERT_EQ(after.size(), before.size());
-        EXPECT_NE(after[first], before.at(first)) << "the first save was not replaced";
-        after[first] = before.at(first);
-        EXPECT_TRUE(after == before) << "another save changed";
+        ASSERT_NO_FATAL_FAILURE(ReplaceTheChosenSave(Saves().begin()->first));
         EXPECT_EQ(Terminate(), 0);
     }
 
@@ -451,17 +458,7 @@ TEST_F(SaveListClick, LoadAndSaveOpenOnTheFirstSaveNotTheOneUnderThePointer) {
     EXPECT_TRUE(WaitFor([&] { return std::abs(NameWidth() - RowWidth(chosen)) <= 3; }));
     EXPECT_FALSE(Picture("save_chosen").empty());
     ASSERT_FALSE(StripAt(kCheckStrip));
-    ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
-    EXPECT_FALSE(Picture("save_question").empty());
-    EXPECT_TRUE(Saves() == before) << "a save changed before OK";
-    const size_t from = Log().size();
-    ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
-    EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + name + "\n", from)) << Log();
-    std::map<std::string, std::string> after = Saves();
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_NE(after[name], before.at(name)) << "the chosen save was not replaced";
-    after[name] = before.at(name);
-    EXPECT_TRUE(after == before) << "another save changed";
+    ASSERT_NO_FATAL_FAILURE(ReplaceTheChosenSave(name, "save_question"));
     EXPECT_EQ(Terminate(), 0);
 }
 
@@ -547,16 +544,7 @@ TEST_F(SaveListClick, TheNewestOfTwentySixSavesIsReachedByTheWheelAndByTheBar) {
     EXPECT_TRUE(WaitFor([&] { return std::abs(NameWidth() - LineWidth(last)) <= 3; }));
     EXPECT_FALSE(Picture("save_newest_chosen").empty());
     ASSERT_FALSE(StripAt(kCheckStrip));
-    ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
-    EXPECT_TRUE(Saves() == before) << "a save changed before OK";
-    from = Log().size();
-    ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
-    EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + newest + "\n", from)) << Log();
-    std::map<std::string, std::string> after = Saves();
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_TRUE(after[newest] != before.at(newest)) << "the newest save was not replaced";
-    after[newest] = before.at(newest);
-    EXPECT_TRUE(after == before) << "another save changed";
+    ASSERT_NO_FATAL_FAILURE(ReplaceTheChosenSave(newest));
     EXPECT_EQ(Terminate(), 0);
 }
 
