@@ -72,6 +72,35 @@ protected:
         return CountPixels(b.left, b.top + 2, b.Width() - 2, b.Height() - 4,
                            [](const Rgb& c) { return c.r > 120 && c.g > 120 && c.b > 120; });
     }
+    // Started, its Start: the strait's map.
+    void StartTheFirstMap() {
+        ASSERT_TRUE(StartCampaign()) << Report();
+        ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
+        const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
+        ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(30, 100)); })) << Report();
+        const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
+        ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
+        ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
+    }
+    // The map's Menu, its "Save game" held until the save dialog shows.
+    void OpenTheSaveDialog() {
+        const ScreenBox menuButton = Control("MapControl", 3);
+        ASSERT_TRUE(ClickUntil(menuButton.X(), menuButton.Y(), [&] { return Shown("MapMenu"); })) << Report();
+        const ScreenBox saveGame = Control("MapMenu", 0);
+        ASSERT_TRUE(ClickUntil(saveGame.X(), saveGame.Y(), [&] { return Bevelled(Dialog("SaveMenu")); }))
+            << Report();
+        WaitFrames(2);
+    }
+    // The empty name box clicked until it takes the focus (its cursor
+    // shows), then `name` typed into it.
+    void TypeAName(const std::string& name) {
+        const ScreenBox nameBox = Control("SaveMenu", 1);
+        ASSERT_EQ(NameInk(), 0);
+        ASSERT_TRUE(ClickUntil(nameBox.XAt(50), nameBox.Y(), [&] { return NameInk() > 0; })) << Report();
+        const int cursorOnly = NameInk();
+        Type(name);
+        ASSERT_TRUE(WaitFor([&] { return NameInk() > cursorOnly; })) << Report();
+    }
     // The save's header: the four texts under the name box.
     int HeaderLetters() const {
         const ScreenBox first = Control("SaveMenu", 3), last = Control("SaveMenu", 6);
@@ -95,13 +124,7 @@ TEST_F(CampaignSaveMenu, SaveGameClickedOverTheListChoosesNoSave) {
     ASSERT_EQ(before.size(), kSaves.size());
 
     // Start, its Start: the first map.
-    ASSERT_TRUE(StartCampaign()) << Report();
-    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
-    const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
-    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(30, 100)); })) << Report();
-    const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
-    ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
-    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
+    ASSERT_NO_FATAL_FAILURE(StartTheFirstMap());
     Step("map");
 
     // Menu: the map's menu; its "Save game" lies over a save's row of the
@@ -167,29 +190,16 @@ TEST_F(CampaignSaveMenu, SaveGameClickedOverTheListChoosesNoSave) {
 // press lands beside the box and takes its focus: what is typed then does
 // not go in (no cursor, no letter).
 TEST_F(CampaignSaveMenu, TheNameBoxHasNoFocusWhenSaveGameBringsTheDialogBack) {
-    ASSERT_TRUE(StartCampaign()) << Report();
-    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
-    const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
-    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(30, 100)); })) << Report();
-    const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
-    ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
-    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
-
+    ASSERT_NO_FATAL_FAILURE(StartTheFirstMap());
+    ASSERT_NO_FATAL_FAILURE(OpenTheSaveDialog());
     const ScreenBox menuButton = Control("MapControl", 3);
-    ASSERT_TRUE(ClickUntil(menuButton.X(), menuButton.Y(), [&] { return Shown("MapMenu"); })) << Report();
     const ScreenBox saveGame = Control("MapMenu", 0);
     const ScreenBox saveMenu = Dialog("SaveMenu");
     const ScreenBox nameBox = Control("SaveMenu", 1);
-    ASSERT_TRUE(ClickUntil(saveGame.X(), saveGame.Y(), [&] { return Bevelled(saveMenu); })) << Report();
-    WaitFrames(2);
     ASSERT_TRUE(saveGame.Y() < nameBox.top || saveGame.Y() >= nameBox.bottom) << "the press lands on the name box";
 
     // The name box takes the focus (its cursor shows) and a name.
-    ASSERT_EQ(NameInk(), 0);
-    ASSERT_TRUE(ClickUntil(nameBox.XAt(50), nameBox.Y(), [&] { return NameInk() > 0; })) << Report();
-    const int cursorOnly = NameInk();
-    Type("kilo");
-    ASSERT_TRUE(WaitFor([&] { return NameInk() > cursorOnly; })) << Report();
+    ASSERT_NO_FATAL_FAILURE(TypeAName("kilo"));
     const int named = NameInk();
     Step("name_typed");
 
@@ -219,29 +229,9 @@ protected:
 // Backspace, each held 0.12 s as a hand presses it: they take its last four
 // letters, one a press, and Save writes the save under what is left.
 TEST_F(CampaignSaveMenuLarge, EachShortPressOfBackspaceTakesOneLetterOfTheSavesName) {
-    ASSERT_TRUE(StartCampaign()) << Report();
-    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
-    const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
-    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(30, 100)); })) << Report();
-    const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
-    ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
-    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
-
-    // Menu, its "Save game": the save dialog.
-    const ScreenBox menuButton = Control("MapControl", 3);
-    ASSERT_TRUE(ClickUntil(menuButton.X(), menuButton.Y(), [&] { return Shown("MapMenu"); })) << Report();
-    const ScreenBox saveGame = Control("MapMenu", 0);
-    const ScreenBox saveMenu = Dialog("SaveMenu");
-    ASSERT_TRUE(ClickUntil(saveGame.X(), saveGame.Y(), [&] { return Bevelled(saveMenu); })) << Report();
-    WaitFrames(2);
-
-    // The name box takes the focus (its cursor shows) and a name.
-    const ScreenBox nameBox = Control("SaveMenu", 1);
-    ASSERT_EQ(NameInk(), 0);
-    ASSERT_TRUE(ClickUntil(nameBox.XAt(50), nameBox.Y(), [&] { return NameInk() > 0; })) << Report();
-    const int cursorOnly = NameInk();
-    Type("abcdefghijkl");
-    ASSERT_TRUE(WaitFor([&] { return NameInk() > cursorOnly; })) << Report();
+    ASSERT_NO_FATAL_FAILURE(StartTheFirstMap());
+    ASSERT_NO_FATAL_FAILURE(OpenTheSaveDialog());
+    ASSERT_NO_FATAL_FAILURE(TypeAName("abcdefghijkl"));
     WaitFrames(2);
     int ink = NameInk();
     Step("name_typed");
@@ -258,7 +248,8 @@ TEST_F(CampaignSaveMenuLarge, EachShortPressOfBackspaceTakesOneLetterOfTheSavesN
     // Save: the dialog goes, and the one save written bears the name left.
     const std::map<std::string, std::string> before = Saves();
     const ScreenBox saveButton = Control("SaveMenu", 2);
-    ASSERT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(), [&] { return !Bevelled(saveMenu); })) << Report();
+    ASSERT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(), [&] { return !Bevelled(Dialog("SaveMenu")); }))
+        << Report();
     std::vector<std::string> written;
     for (const auto& [name, bytes] : Saves())
         if (!before.count(name)) written.push_back(name);
