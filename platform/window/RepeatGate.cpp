@@ -93,4 +93,27 @@ bool PassRepeatGate(DWORD& stamp, DWORD interval, const PressWatch& watch) {
     return true;
 }
 
+bool HeldKeyRepeat::Acts(bool down, const std::function<bool()>& gate) {
+    const Detail::SystemInput& in = Detail::Input();
+    const bool known = m_iDik >= 0 && m_iDik < 256;
+    const DWORD releases = known ? in.keyReleases[m_iDik] : 0;
+    const bool sameHold = down && m_bDown && releases == m_dwReleases && in.resets == m_dwResets;
+    m_bDown = down;
+    m_dwReleases = releases;
+    m_dwResets = in.resets;
+    if (!sameHold) m_Phase = Phase::First;
+    if (!down) return false;
+    const DWORD now = timeGetTime();
+    if (m_Phase == Phase::Waiting) {
+        if (static_cast<DWORD>(now - m_dwFirstAct) < m_dwDelay) return false;
+        m_Phase = Phase::Repeating;
+    }
+    if (!gate()) return false;
+    if (m_Phase == Phase::First) {
+        m_Phase = Phase::Waiting;
+        m_dwFirstAct = now;
+    }
+    return true;
+}
+
 } // namespace Platform

@@ -4,6 +4,7 @@
 #include "platform/os/WinTypes.h"
 
 #include <bitset>
+#include <functional>
 #include <initializer_list>
 
 namespace Platform {
@@ -37,5 +38,35 @@ struct PressWatch {
 //   the interval.
 // A reset of the input state (ResetInputState) forgets what every gate saw.
 bool PassRepeatGate(DWORD& stamp, DWORD interval, const PressWatch& watch);
+
+// The repeat of one key that a control paces itself, as a keyboard repeats a
+// held key: the first act of a hold comes as soon as the control's gate lets
+// it; after it the same hold acts again only once the key has been down
+// `delayMs` since that first act, and from then on whenever the gate lets it.
+// While it waits the gate is not asked: a gate shared with other controls
+// would be armed by the ask and hold their presses back. A hold ends when the
+// key is up for the control, when it was let go (and maybe pressed again)
+// between two asks however short the release, and with a reset of the input
+// state. Main thread only.
+class HeldKeyRepeat {
+public:
+    HeldKeyRepeat(int dik, DWORD delayMs) : m_iDik(dik), m_dwDelay(delayMs) {}
+    // Asked once a frame. `down`: the key is down for the control now (down
+    // in the frame's keyboard state, and the control takes keys). `gate` is
+    // asked only when the key may act; true when the key acts this frame.
+    bool Acts(bool down, const std::function<bool()>& gate);
+
+private:
+    enum class Phase { First, Waiting, Repeating };
+    int m_iDik;
+    DWORD m_dwDelay;
+    // What the last ask saw: the key down, its releases and the resets of
+    // the input state so far.
+    bool m_bDown = false;
+    DWORD m_dwReleases = 0;
+    DWORD m_dwResets = 0;
+    Phase m_Phase = Phase::First;
+    DWORD m_dwFirstAct = 0;
+};
 
 } // namespace Platform

@@ -314,6 +314,19 @@ protected:
         WaitForTheProgramToSeeIt();
         return seen || taken();
     }
+    // A key held down for `ms` by the test's clock, as a hand presses it
+    // (whatever the program draws meanwhile), then let go; then waits for
+    // the program to see the release.
+    void PressKeyFor(KeySym key, int ms) {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        Frames();
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XSync(m_display, False);
+        SleepMs(ms);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XSync(m_display, False);
+        WaitForTheProgramToSeeIt();
+    }
     // Lower-case letters and digits typed one by one.
     void Type(const std::string& text) {
         for (char c : text) Key(XStringToKeysym(std::string(1, c).c_str()));

@@ -79,7 +79,14 @@ int CDX9KelGUIEditBox::UpdateMouse(const POINT& cursor) {
             Show(text);
         }
     }
-    if ((manager->m_pKeyboard[DIK_BACK] & 0x80) && m_bFocused && m_pDialog->IsClickReady(kTypeRepeatMs)) {
+    // A held Backspace waits half a second after its first removal before
+    // it repeats, as a keyboard does; only then does it go on at the click
+    // window's pace (at most about ten times a second). Without the wait an
+    // ordinary press of a tenth of a second would take two characters. While
+    // it waits the dialog's click window is not asked, so the other
+    // controls' timing stays as it was.
+    const bool backspace = m_bFocused && (manager->m_pKeyboard[DIK_BACK] & 0x80);
+    if (m_BackspaceRepeat.Acts(backspace, [&] { return m_pDialog->IsClickReady(kTypeRepeatMs); })) {
         std::string text = m_pTextPart->m_strText;
         if (text.empty() || text.back() != kCursor) text += kCursor;
         if (text.size() > 1) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine2/ui/gui/CDX9KelGUIControl.h"
+#include "platform/window/DirectInputCodes.h"
+#include "platform/window/RepeatGate.h"
 
 namespace Vorna2 {
 
@@ -12,8 +14,12 @@ class CDX9KelGUIText;
 
 class CDX9KelGUIEditBox : public CDX9KelGUIControl {
 public:
-    // The pace of a held Backspace on the dialog's click-repeat window.
+    // The pace of a held Backspace on the dialog's click-repeat window, once
+    // it repeats.
     static constexpr DWORD kTypeRepeatMs = 100;
+    // A held Backspace waits this long after its first removal before it
+    // repeats, as a keyboard does.
+    static constexpr DWORD kBackspaceDelayMs = 500;
     static constexpr char kCursor = '|';
 
     HRESULT Init(CDX9KelGUIDialog* dialog, int left, int top, int right, int bottom, int font, D3DCOLOR colour,
@@ -35,6 +41,8 @@ public:
 
 private:
     void Show(const std::string& shown);
+
+    Platform::HeldKeyRepeat m_BackspaceRepeat{DIK_BACK, kBackspaceDelayMs};
 };
 
 } // namespace Vorna2

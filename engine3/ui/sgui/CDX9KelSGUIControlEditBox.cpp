@@ -129,7 +129,16 @@ void CDX9KelSGUIControlEditBox::UpdateMouse(float fElapsed) {
         if (changed)
             Show();
     }
-    if (pManager->IsKeyDown(kBackspaceKey) && m_bFocused && pManager->AllowInput(kTypePeriod, Platform::PressWatch::Keys({kBackspaceKey}))) {
+    // A held Backspace waits half a second after its first removal before
+    // it repeats, as a keyboard does; only then does it go on at the shared
+    // timer's pace (about every 100 ms plus a frame). Without the wait an
+    // ordinary press of a tenth of a second would take two characters. While
+    // it waits the shared timer is not asked, so the other controls' timing
+    // stays as it was.
+    const bool backspace = m_bFocused && pManager->IsKeyDown(kBackspaceKey);
+    if (m_BackspaceRepeat.Acts(backspace, [&] {
+            return pManager->AllowInput(kTypePeriod, Platform::PressWatch::Keys({kBackspaceKey}));
+        })) {
         if (!m_strText.empty()) {
             m_strText.pop_back();
             Show();

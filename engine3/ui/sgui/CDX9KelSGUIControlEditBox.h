@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine3/ui/sgui/CDX9KelSGUIBaseControl.h"
+#include "platform/window/RepeatGate.h"
 
 namespace Vorna3D {
 
@@ -15,8 +16,12 @@ class CDX9KelSGUIText;
 class CDX9KelSGUIControlEditBox : public CDX9KelSGUIBaseControl {
 public:
     static constexpr DWORD kFocusPeriod = 300;
-    // The pace of a held Backspace on the manager's shared timer.
+    // The pace of a held Backspace on the manager's shared timer, once it
+    // repeats.
     static constexpr DWORD kTypePeriod = 100;
+    // A held Backspace waits this long after its first removal before it
+    // repeats, as a keyboard does.
+    static constexpr DWORD kBackspaceDelay = 500;
     // Counted on the shown text with its caret: at most 99 typed characters.
     static constexpr DWORD kMaxLength = 100;
     static constexpr char kCaret = '|';
@@ -51,6 +56,8 @@ private:
     void Show();
     // The part's clip rectangle follows the box.
     void ClipPart();
+
+    Platform::HeldKeyRepeat m_BackspaceRepeat{kBackspaceKey, kBackspaceDelay};
 };
 
 } // namespace Vorna3D

@@ -38,12 +38,14 @@ bool Letter(const Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
 
 class CampaignSaveMenu : public VornaTest::CampaignMapWindowTest {
 protected:
-    CampaignSaveMenu() : CampaignMapWindowTest(800, 600) {}
+    explicit CampaignSaveMenu(int width = 800, int height = 600) : CampaignMapWindowTest(width, height) {}
 
-    // Every save of the saves folder with its bytes.
+    // Every save of the saves folder with its bytes; none while there is no
+    // such folder.
     std::map<std::string, std::string> Saves() const {
         std::map<std::string, std::string> saves;
-        for (const fs::directory_entry& e : fs::directory_iterator(SaveFolder()))
+        std::error_code error;
+        for (const fs::directory_entry& e : fs::directory_iterator(SaveFolder(), error))
             if (e.is_regular_file()) saves[e.path().filename().string()] = VornaTest::ReadText(e.path());
         return saves;
     }
@@ -70,6 +72,35 @@ protected:
         return CountPixels(b.left, b.top + 2, b.Width() - 2, b.Height() - 4,
                            [](const Rgb& c) { return c.r > 120 && c.g > 120 && c.b > 120; });
     }
+    // Started, its Start: the strait's map.
+    void StartTheFirstMap() {
+        ASSERT_TRUE(StartCampaign()) << Report();
+        ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
+        const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
+        ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(30, 100)); })) << Report();
+        const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
+        ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
+        ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
+    }
+    // The map's Menu, its "Save game" held until the save dialog shows.
+    void OpenTheSaveDialog() {
+        const ScreenBox menuButton = Control("MapControl", 3);
+        ASSERT_TRUE(ClickUntil(menuButton.X(), menuButton.Y(), [&] { return Shown("MapMenu"); })) << Report();
+        const ScreenBox saveGame = Control("MapMenu", 0);
+        ASSERT_TRUE(ClickUntil(saveGame.X(), saveGame.Y(), [&] { return Bevelled(Dialog("SaveMenu")); }))
+            << Report();
+        WaitFrames(2);
+    }
+    // The empty name box clicked until it takes the focus (its cursor
+    // shows), then `name` typed into it.
+    void TypeAName(const std::string& name) {
+        const ScreenBox nameBox = Control("SaveMenu", 1);
+        ASSERT_EQ(NameInk(), 0);
+        ASSERT_TRUE(ClickUntil(nameBox.XAt(50), nameBox.Y(), [&] { return NameInk() > 0; })) << Report();
+        const int cursorOnly = NameInk();
+        Type(name);
+        ASSERT_TRUE(WaitFor([&] { return NameInk() > cursorOnly; })) << Report();
+    }
     // The save's header: the four texts under the name box.
     int HeaderLetters() const {
         const ScreenBox first = Control("SaveMenu", 3), last = Control("SaveMenu", 6);
@@ -93,13 +124,7 @@ TEST_F(CampaignSaveMenu, SaveGameClickedOverTheListChoosesNoSave) {
     ASSERT_EQ(before.size(), kSaves.size());
 
     // Start, its Start: the first map.
-    ASSERT_TRUE(StartCampaign()) << Report();
-    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
-    const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
-    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(30, 100)); })) << Report();
-    const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
-    ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
-    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
+    ASSERT_NO_FATAL_FAILURE(StartTheFirstMap());
     Step("map");
 
     // Menu: the map's menu; its "Save game" lies over a save's row of the
@@ -165,29 +190,16 @@ TEST_F(CampaignSaveMenu, SaveGameClickedOverTheListChoosesNoSave) {
 // press lands beside the box and takes its focus: what is typed then does
 // not go in (no cursor, no letter).
 TEST_F(CampaignSaveMenu, TheNameBoxHasNoFocusWhenSaveGameBringsTheDialogBack) {
-    ASSERT_TRUE(StartCampaign()) << Report();
-    ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
-    const ScreenBox start = Screen("menu.xml").Control("Campaign", 0);
-    ASSERT_TRUE(ClickUntil(start.X(), start.Y(), [&] { return StraitSky(Pixel(30, 100)); })) << Report();
-    const ScreenBox loadingStart = Screen("scenario.xml").Control("Loading", 0);
-    ASSERT_TRUE(WaitFor([&] { return !StraitSky(Pixel(loadingStart.X(), loadingStart.top + 3)); }));
-    ASSERT_TRUE(LoadTheMapByItsStart(loadingStart, "demo_strait.map")) << Report();
-
+    ASSERT_NO_FATAL_FAILURE(StartTheFirstMap());
+    ASSERT_NO_FATAL_FAILURE(OpenTheSaveDialog());
     const ScreenBox menuButton = Control("MapControl", 3);
-    ASSERT_TRUE(ClickUntil(menuButton.X(), menuButton.Y(), [&] { return Shown("MapMenu"); })) << Report();
     const ScreenBox saveGame = Control("MapMenu", 0);
     const ScreenBox saveMenu = Dialog("SaveMenu");
     const ScreenBox nameBox = Control("SaveMenu", 1);
-    ASSERT_TRUE(ClickUntil(saveGame.X(), saveGame.Y(), [&] { return Bevelled(saveMenu); })) << Report();
-    WaitFrames(2);
     ASSERT_TRUE(saveGame.Y() < nameBox.top || saveGame.Y() >= nameBox.bottom) << "the press lands on the name box";
 
     // The name box takes the focus (its cursor shows) and a name.
-    ASSERT_EQ(NameInk(), 0);
-    ASSERT_TRUE(ClickUntil(nameBox.XAt(50), nameBox.Y(), [&] { return NameInk() > 0; })) << Report();
-    const int cursorOnly = NameInk();
-    Type("kilo");
-    ASSERT_TRUE(WaitFor([&] { return NameInk() > cursorOnly; })) << Report();
+    ASSERT_NO_FATAL_FAILURE(TypeAName("kilo"));
     const int named = NameInk();
     Step("name_typed");
 
@@ -204,6 +216,44 @@ TEST_F(CampaignSaveMenu, TheNameBoxHasNoFocusWhenSaveGameBringsTheDialogBack) {
     WaitFrames(3);
     Step("reopened_typed");
     EXPECT_EQ(NameInk(), 0) << "the name box kept the focus (" << named << " before)";
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// The save dialog in a 1024 x 768 window.
+class CampaignSaveMenuLarge : public CampaignSaveMenu {
+protected:
+    CampaignSaveMenuLarge() : CampaignSaveMenu(1024, 768) {}
+};
+
+// A name typed into the save dialog's name box, then four short presses of
+// Backspace, each held 0.12 s as a hand presses it: they take its last four
+// letters, one a press, and Save writes the save under what is left.
+TEST_F(CampaignSaveMenuLarge, EachShortPressOfBackspaceTakesOneLetterOfTheSavesName) {
+    ASSERT_NO_FATAL_FAILURE(StartTheFirstMap());
+    ASSERT_NO_FATAL_FAILURE(OpenTheSaveDialog());
+    ASSERT_NO_FATAL_FAILURE(TypeAName("abcdefghijkl"));
+    WaitFrames(2);
+    int ink = NameInk();
+    Step("name_typed");
+    // Four presses of 0.12 s, each waited on until the box shows fewer
+    // letters.
+    for (int press = 1; press <= 4; ++press) {
+        PressKeyFor(XK_BackSpace, 120);
+        EXPECT_TRUE(WaitFor([&] { return NameInk() < ink; })) << "press " << press << " took nothing";
+        WaitFrames(2);
+        ink = NameInk();
+    }
+    Step("name_shortened");
+
+    // Save: the dialog goes, and the one save written bears the name left.
+    const std::map<std::string, std::string> before = Saves();
+    const ScreenBox saveButton = Control("SaveMenu", 2);
+    ASSERT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(), [&] { return !Bevelled(Dialog("SaveMenu")); }))
+        << Report();
+    std::vector<std::string> written;
+    for (const auto& [name, bytes] : Saves())
+        if (!before.count(name)) written.push_back(name);
+    EXPECT_EQ(written, std::vector<std::string>{"abcdefgh.wxsave"}) << Report();
     EXPECT_EQ(Terminate(), 0);
 }
 

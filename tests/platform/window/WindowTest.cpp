@@ -789,6 +789,53 @@ TEST_F(RepeatGateTest, OnlyItsOwnKeysMoveAGate) {
     Frame(16);
 }
 
+// A key that paces its own repeat: the first act of a hold as soon as its
+// gate lets it; then, without asking the gate, nothing until the key has
+// been down the delay since; then the gate's pace. A release between two
+// asks, however short, ends the hold: the next press acts at once.
+TEST_F(RepeatGateTest, AHeldKeyWaitsItsDelayWithoutAskingItsGate) {
+    Platform::HeldKeyRepeat repeat(DIK_UP, 500);
+    std::vector<int> asked, acted;
+    int t = 0;
+    auto frame = [&](int ms) {
+        Pump();
+        EXPECT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
+        const bool acts = repeat.Acts((keys[DIK_UP] & 0x80) != 0, [&] {
+            asked.push_back(t);
+            return Platform::PassRepeatGate(stamp, 100, Platform::PressWatch::Keys({DIK_UP}));
+        });
+        if (acts) acted.push_back(t);
+        clock.Advance(static_cast<DWORD>(ms));
+        t += ms;
+    };
+    // Held for a second at 10 ms a frame.
+    Platform::InjectKey(hwnd, DIK_UP, true);
+    while (t < 1000) frame(10);
+    Platform::InjectKey(hwnd, DIK_UP, false);
+    frame(10);
+    EXPECT_EQ(acted, (std::vector<int>{0, 510, 630, 750, 870, 990}));
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[0], 0);
+    EXPECT_EQ(asked[1], 500) << "the gate was asked while the key waited";
+
+    // Held again, let go and pressed again between two frames 200 ms in,
+    // held on to 400 ms: two presses, two acts.
+    clock.Advance(1000);
+    t = 0;
+    acted.clear();
+    Platform::InjectKey(hwnd, DIK_UP, true);
+    while (t < 400) {
+        if (t == 200) {
+            Platform::InjectKey(hwnd, DIK_UP, false);
+            Platform::InjectKey(hwnd, DIK_UP, true);
+        }
+        frame(10);
+    }
+    Platform::InjectKey(hwnd, DIK_UP, false);
+    frame(10);
+    EXPECT_EQ(acted, (std::vector<int>{0, 200}));
+}
+
 TEST_F(DirectInputTest, FocusLossTakesTheAcquisitionAndReleasesKeys) {
     Platform::InjectKey(hwnd, DIK_F5, true);
     Platform::InjectFocus(hwnd, false);

@@ -408,10 +408,10 @@ TEST_F(ListBox, NarrowerThanItsScrollBarIsRefused) {
               E_FAIL);
 }
 
-class EditBox : public GuiFixture {
+class EditBox : public Controls {
 protected:
     void SetUp() override {
-        GuiFixture::SetUp();
+        Controls::SetUp();
         if (IsSkipped()) return;
         ASSERT_EQ(m_pDialog->AddEditBox(10, 10, 290, 30, 0, 0xFFFFFFFFu, &m_pBox), S_OK);
     }
@@ -427,6 +427,20 @@ protected:
         m_World.Frame(100, 150, false, 150);
         m_World.Key(DIK_BACK, false);
         m_World.Frame(100, 150, false, 150);
+    }
+    // Backspace held for `ms` at frames of `frameMs`: the frames that see it
+    // down, then one that sees it up.
+    void HoldBackspace(DWORD frameMs, DWORD ms) {
+        m_World.Key(DIK_BACK, true);
+        for (DWORD held = 0; held < ms; held += frameMs) m_World.Frame(100, 150, false, frameMs);
+        m_World.Key(DIK_BACK, false);
+        m_World.Frame(100, 150, false, frameMs);
+    }
+    // Focus by a click into the box, then a pause.
+    void Focus() {
+        m_World.Frame(20, 20, true);
+        m_World.Frame(20, 20, false, 400);
+        ASSERT_TRUE(m_pBox->m_bFocused);
     }
     std::string Shown() const { return m_pBox->m_pTextPart->m_strText; }
     CDX9KelGUIEditBox* m_pBox = nullptr;
@@ -489,20 +503,35 @@ TEST_F(EditBox, EachTypedCharacterGoesInOnceHoweverTheFramesArePaced) {
     }
 }
 
-TEST_F(EditBox, AHeldBackspaceRepeatsOnTheDialogsWindow) {
-    ASSERT_TRUE(m_pBox->SetText("abcdefghijkl"));
-    m_World.Frame(20, 20, true);
-    m_World.Frame(20, 20, false, 400);
-    // 16 ms frames: one character goes at once; the first frame more than
-    // 100 ms after the last frees the window and the next takes one (every
-    // 8th frame): 7 in 50 frames.
-    m_World.Key(DIK_BACK, true);
-    for (int i = 0; i < 50; ++i) m_World.Frame(100, 150, false, 16);
-    m_World.Key(DIK_BACK, false);
-    EXPECT_EQ(m_pBox->GetText(), "abcde");
+// An ordinary press of Backspace takes one character however short the
+// frames; a held one waits half a second after its first removal and then
+// repeats on the dialog's window, so a second's hold takes five or six.
+TEST_F(EditBox, APressOfBackspaceTakesOneCharacterAndAHeldOneRepeatsAfterHalfASecond) {
+    struct Case {
+        DWORD holdMs;
+        size_t fewest, most; // characters taken
+    };
+    const Case cases[] = {{50, 1, 1}, {120, 1, 1}, {300, 1, 1}, {450, 1, 1}, {1000, 5, 6}};
+    const std::string name = "abcdefghijkl";
+    for (DWORD frameMs : {1u, 17u})
+        for (const Case& c : cases) {
+            SCOPED_TRACE("held " + std::to_string(c.holdMs) + " ms at " + std::to_string(frameMs) + " ms a frame");
+            ASSERT_TRUE(m_pBox->SetText(name.c_str()));
+            Focus();
+            HoldBackspace(frameMs, c.holdMs);
+            const size_t taken = name.size() - m_pBox->GetText().size();
+            EXPECT_GE(taken, c.fewest);
+            EXPECT_LE(taken, c.most);
+            EXPECT_EQ(m_pBox->GetText(), name.substr(0, name.size() - taken));
+            m_World.Frame(100, 150, true);
+            m_World.Frame(100, 150, false, 400);
+            ASSERT_FALSE(m_pBox->m_bFocused);
+        }
+
     // Quick presses 30 ms apart, after a pause: the first takes a character,
     // the second, inside the window, does not.
-    m_World.Frame(100, 150, false, 400);
+    ASSERT_TRUE(m_pBox->SetText("abcde"));
+    Focus();
     for (int i = 0; i < 2; ++i) {
         m_World.Key(DIK_BACK, true);
         m_World.Frame(100, 150, false, 15);
@@ -510,6 +539,48 @@ TEST_F(EditBox, AHeldBackspaceRepeatsOnTheDialogsWindow) {
         m_World.Frame(100, 150, false, 15);
     }
     EXPECT_EQ(m_pBox->GetText(), "abcd");
+}
+
+// Letting the key go ends the hold, also between two frames that both see
+// it down: the next press takes its character at once.
+TEST_F(EditBox, LettingBackspaceGoEndsTheHold) {
+    ASSERT_TRUE(m_pBox->SetText("abcdefghijkl"));
+    Focus();
+    // Four presses of 120 ms, 200 ms apart, at 17 ms a frame.
+    for (int i = 0; i < 4; ++i) {
+        HoldBackspace(17, 120);
+        m_World.m_Clock.Advance(200);
+    }
+    EXPECT_EQ(m_pBox->GetText(), "abcdefgh");
+    // Held, let go and pressed again between two frames 300 ms into the
+    // hold, held on for 150 ms: two presses, two characters.
+    m_World.Key(DIK_BACK, true);
+    for (int i = 0; i < 20; ++i) m_World.Frame(100, 150, false, 15);
+    VornaTest::PlatformKey(DIK_BACK, false);
+    VornaTest::PlatformKey(DIK_BACK, true);
+    for (int i = 0; i < 10; ++i) m_World.Frame(100, 150, false, 15);
+    m_World.Key(DIK_BACK, false);
+    m_World.Frame(100, 150, false, 15);
+    EXPECT_EQ(m_pBox->GetText(), "abcdef");
+}
+
+// While a held Backspace waits to repeat, the dialog's click window is left
+// alone: a check button clicked 370 ms into the hold takes the click (a
+// Backspace that repeated every 100 ms or so would have opened the window
+// again just before it).
+TEST_F(EditBox, AWaitingBackspaceLeavesTheClickWindowToTheOtherControls) {
+    CDX9KelGUICheckButton* check = AddCheck(200, 100, 260, 140);
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(m_pBox->SetText("abcdefghijkl"));
+    Focus();
+    m_World.Key(DIK_BACK, true);
+    for (int i = 0; i < 22; ++i) m_World.Frame(100, 150, false, 17);
+    m_World.Frame(230, 120, true, 17);
+    m_World.Frame(230, 120, false, 17);
+    m_World.Key(DIK_BACK, false);
+    m_World.Frame(100, 150, false, 17);
+    EXPECT_EQ(check->m_iState, ButtonPressed);
+    EXPECT_EQ(m_pBox->GetText(), "abcdefghijk");
 }
 
 TEST_F(EditBox, AcceptsFortyNineCharacters) {

@@ -1,7 +1,7 @@
 // The edit box driven frame by frame: focus, typing code page 1251 bytes,
 // Backspace, the length limit, each typed character taken once however the
-// frames are paced, Backspace repeat on the shared timer, and a caret
-// that is never part of the typed text.
+// frames are paced, one character for each press of Backspace and the
+// repeat of a held one, and a caret that is never part of the typed text.
 #include "ControlsTestSupport.h"
 
 #include "engine3/core/CDX9KelInput.h"
@@ -44,6 +44,14 @@ protected:
         const size_t before = m_box->GetText().size();
         for (int i = 0; i < 20 && m_box->GetText().size() == before; ++i) TypeFrame(c);
         TypeFrame(0);
+    }
+    // Backspace held for `ms` at frames of `frameMs`: the frames that see it
+    // down, then one that sees it up.
+    void HoldBackspace(DWORD frameMs, DWORD ms) {
+        m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
+        for (DWORD held = 0; held < ms; held += frameMs) Frame("", frameMs);
+        m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, false);
+        Frame("", frameMs);
     }
     CDX9KelSGUIControlEditBox* m_box = nullptr;
 };
@@ -143,20 +151,36 @@ TEST_F(EditBoxTest, EachTypedCharacterGoesInOnceHoweverTheFramesArePaced) {
     EXPECT_EQ(m_box->GetText(), "k");
 }
 
-TEST_F(EditBoxTest, AHeldBackspaceRepeatsOnTheSharedTimer) {
-    ASSERT_TRUE(m_box->SetText("abcdefghijkl"));
-    Click(20, 20);
-    m_world.m_Clock.Advance(400);
-    // 16 ms frames: one character goes at once; the first frame more than
-    // 100 ms after the last frees the timer and the next takes one (every
-    // 8th): 7 in 50 frames.
-    m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
-    for (int i = 0; i < 50; ++i) TypeFrame(0);
-    m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, false);
-    TypeFrame(0);
-    EXPECT_EQ(m_box->GetText(), "abcde");
+// An ordinary press of Backspace takes one character however short the
+// frames; a held one waits half a second after its first removal and then
+// repeats on the shared timer, so a second's hold takes five or six.
+TEST_F(EditBoxTest, APressOfBackspaceTakesOneCharacterAndAHeldOneRepeatsAfterHalfASecond) {
+    struct Case {
+        DWORD holdMs;
+        size_t fewest, most; // characters taken
+    };
+    const Case cases[] = {{50, 1, 1}, {120, 1, 1}, {300, 1, 1}, {450, 1, 1}, {1000, 5, 6}};
+    const std::string name = "abcdefghijkl";
+    for (DWORD frameMs : {1u, 17u})
+        for (const Case& c : cases) {
+            SCOPED_TRACE("held " + std::to_string(c.holdMs) + " ms at " + std::to_string(frameMs) + " ms a frame");
+            ASSERT_TRUE(m_box->SetText(name.c_str()));
+            Click(20, 20);
+            ASSERT_TRUE(m_box->IsFocused());
+            m_world.m_Clock.Advance(400);
+            HoldBackspace(frameMs, c.holdMs);
+            const size_t taken = name.size() - m_box->GetText().size();
+            EXPECT_GE(taken, c.fewest);
+            EXPECT_LE(taken, c.most);
+            EXPECT_EQ(m_box->GetText(), name.substr(0, name.size() - taken));
+            Click(300, 200);
+            m_world.m_Clock.Advance(400);
+        }
+
     // Quick presses 30 ms apart, after a pause: the first takes a character,
     // the second, inside the timer's period, does not.
+    ASSERT_TRUE(m_box->SetText("abcde"));
+    Click(20, 20);
     m_world.m_Clock.Advance(400);
     for (int i = 0; i < 2; ++i) {
         m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
@@ -165,6 +189,51 @@ TEST_F(EditBoxTest, AHeldBackspaceRepeatsOnTheSharedTimer) {
         TypeFrame(0);
     }
     EXPECT_EQ(m_box->GetText(), "abcd");
+}
+
+// Letting the key go ends the hold, also between two frames that both see
+// it down: the next press takes its character at once.
+TEST_F(EditBoxTest, LettingBackspaceGoEndsTheHold) {
+    ASSERT_TRUE(m_box->SetText("abcdefghijkl"));
+    Click(20, 20);
+    m_world.m_Clock.Advance(400);
+    // Four presses of 120 ms, 200 ms apart, at 17 ms a frame.
+    for (int i = 0; i < 4; ++i) {
+        HoldBackspace(17, 120);
+        m_world.m_Clock.Advance(200);
+    }
+    EXPECT_EQ(m_box->GetText(), "abcdefgh");
+    // Held, let go and pressed again between two frames 300 ms into the
+    // hold, held on for 150 ms: two presses, two characters.
+    m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
+    for (int i = 0; i < 20; ++i) Frame("", 15);
+    VornaTest::PlatformKey(CDX9KelSGUIControlEditBox::kBackspaceKey, false);
+    VornaTest::PlatformKey(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
+    for (int i = 0; i < 10; ++i) Frame("", 15);
+    m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, false);
+    Frame("", 15);
+    EXPECT_EQ(m_box->GetText(), "abcdef");
+}
+
+// While a held Backspace waits to repeat, the shared timer is left alone:
+// a check button clicked 255 ms into the hold takes the click (a Backspace
+// that repeated every 100 ms or so would have armed the timer again just
+// before it).
+TEST_F(EditBoxTest, AWaitingBackspaceLeavesTheSharedTimerToTheOtherControls) {
+    CDX9KelSGUIControlButtonCheck* check = AddCheck("Check", 250, 10, 300, 40);
+    ASSERT_NE(check, nullptr) << Log();
+    ASSERT_TRUE(m_box->SetText("abcdefghijkl"));
+    Click(20, 20);
+    m_world.m_Clock.Advance(400);
+    m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, true);
+    for (int i = 0; i < 14; ++i) Frame("", 17);
+    m_world.Frame(275, 25, false, 17);
+    m_world.Frame(275, 25, true, 17);
+    m_world.Frame(275, 25, false, 17);
+    m_world.Key(CDX9KelSGUIControlEditBox::kBackspaceKey, false);
+    Frame("", 17);
+    EXPECT_TRUE(check->IsChecked());
+    EXPECT_EQ(m_box->GetText(), "abcdefghijk");
 }
 
 TEST_F(EditBoxTest, AnEmptyBoxShowsNothingOnceTheFocusGoes) {

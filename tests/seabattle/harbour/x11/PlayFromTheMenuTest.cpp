@@ -53,6 +53,9 @@ constexpr Place kSaveOrLoad = {512 - 300 + 190, 384 - 220 + 406}; // save / load
 constexpr Place kCheckOk = {512 - 150 + 80, 384 - 60 + 88};      // save / load screen's question: OK
 constexpr Place kMenuLoad = {16 + 128, 384 - 210 + 228};         // main menu: Load
 constexpr Place kMenuQuit = {16 + 128, 384 - 210 + 376};         // main menu: Quit
+// harbour: Menu; the harbour's menu stands where the pause menu does, its
+// Save where the pause menu's is
+constexpr Place kHarbourMenu = {8 + 68, 8 + 24};
 // Column cards, probed in the sky of their picture, light above every demo
 // hull (a ram's low dark hull fills the middle of its picture).
 constexpr Place kColumnCard[3] = {{152 + 16 + 10, 176 + 54 + 5},       // column 1, first card
@@ -103,6 +106,9 @@ protected:
     bool NameBoxHasLetters() const {
         return CountPixels(kSaveName.x - 150 + 6, kSaveName.y - 12, 280, 24, Light) > 0;
     }
+    // The light pixels of the save screen's name box: its letters and the
+    // cursor after them.
+    int NameInk() const { return CountPixels(kSaveName.x - 150, kSaveName.y - 12, 292, 24, Light); }
     // The pixels of a box of the window, 0xRRGGBB each; empty when it cannot
     // be read.
     std::vector<unsigned long> Box(int left, int top, int width, int height) const {
@@ -333,6 +339,55 @@ TEST_F(PlayFromTheMenu, ABattleSavedFromThePauseMenuLoadsAfterARestart) {
     EXPECT_NE(log.find("CVR3GAMEManager::ScenarioLoad( 0 ) : " + name + "\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("LOAD_SCENARIO ) not set"), std::string::npos) << log;
     EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+}
+
+// The harbour's save screen: a name typed into the name box, then four
+// short presses of Backspace, each held 0.12 s as a hand presses it, take
+// its last four letters, one a press; the save is written under what is
+// left.
+TEST_F(PlayFromTheMenu, EachShortPressOfBackspaceTakesOneLetterOfTheSavesName) {
+    ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
+    // Start: the harbour; its Menu, its Save: the save screen, with no save
+    // yet to choose and an empty name box.
+    auto menuShown = [&] { return MenuShown(); };
+    ASSERT_TRUE(PressUntil(kStart, [&] { return !menuShown(); }, menuShown)) << Log();
+    ASSERT_TRUE(WaitForLight(kShopCard, FramesMs(240))) << Log();
+    auto harbourMenu = [&] { return StripAt(kPauseStrip); };
+    ASSERT_TRUE(PressUntil(kHarbourMenu, harbourMenu, [&] { return !harbourMenu(); })) << Log();
+    auto saveScreen = [&] { return StripAt(kSavesStrip); };
+    ASSERT_TRUE(PressUntil(kPauseSave, saveScreen, harbourMenu)) << Log();
+    WaitFrames(2);
+    ASSERT_EQ(NameInk(), 0);
+    // The box clicked until its cursor shows; a name typed.
+    ASSERT_TRUE(ClickUntil(kSaveName.x, kSaveName.y, [&] { return NameInk() > 0; })) << Log();
+    const int cursorOnly = NameInk();
+    Type("abcdefghijkl");
+    ASSERT_TRUE(WaitFor([&] { return NameInk() > cursorOnly; })) << Log();
+    WaitFrames(2);
+    int ink = NameInk();
+    EXPECT_FALSE(Picture("name_typed").empty());
+    // Four presses of 0.12 s, each waited on until the box shows fewer
+    // letters.
+    for (int press = 1; press <= 4; ++press) {
+        PressKeyFor(XK_BackSpace, 120);
+        EXPECT_TRUE(WaitFor([&] { return NameInk() < ink; })) << "press " << press << " took nothing";
+        WaitFrames(2);
+        ink = NameInk();
+    }
+    EXPECT_FALSE(Picture("name_shortened").empty());
+    // Save, the question, OK: the save is written under the name left.
+    const std::string line = "CVR3GAMEManager::ScenarioSave() : ";
+    const size_t from = Log().size();
+    auto check = [&] { return StripAt(kCheckStrip); };
+    ASSERT_TRUE(PressUntil(kSaveOrLoad, check, [&] { return !check(); })) << Log();
+    ASSERT_TRUE(PressUntil(kCheckOk, [&] { return Log().find(line + "OK", from) != std::string::npos; }, check))
+        << Log();
+    const std::string log = Log();
+    const size_t at = log.find(line, from);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(log.substr(at + line.size(), log.find('\n', at) - at - line.size()), "abcdefgh") << log.substr(from);
+    EXPECT_TRUE(fs::exists(m_program / "Saves" / "abcdefgh.v3savebin")) << Log();
+    EXPECT_EQ(Terminate(), 0);
 }
 
 } // namespace
