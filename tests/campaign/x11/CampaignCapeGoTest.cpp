@@ -84,19 +84,7 @@ protected:
 TEST_F(CampaignCapeGo, GoWithDauntlessChosenSailsDauntless) {
     ASSERT_TRUE(StartCampaign()) << Report();
     ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
-    {
-        const VornaTest::ScreenPlaces menu = Screen("menu.xml"), load = Screen("load.xml");
-        const ScreenBox loadGame = menu.Control("Campaign", 3);
-        ASSERT_TRUE(ClickUntil(loadGame.X(), loadGame.Y(), [&] { return Bevelled(load.Dialog("Load")); })) << Report();
-        const ScreenBox list = load.Control("Load", 0);
-        Click(list.XAt(30), list.top + 10);
-        const ScreenBox button = load.Control("Load", 1);
-        ASSERT_TRUE(ClickUntil(button.X(), button.Y(), [&] { return LogHas("CDX9KelGameMap::LoadFromSave()"); }))
-            << Report();
-        ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadFromSave() : OK", FramesMs(240))) << Report();
-        EXPECT_TRUE(LogHas("CDX9KelGameMap::LoadFromSave() : demo_cape.map"));
-        ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Report();
-    }
+    ASSERT_TRUE(LoadTheFirstSave("demo_cape.map")) << Report();
     Step("loaded");
     for (int i = 0; i < kShipCount; ++i) EXPECT_TRUE(FlagGreen(Flag(i))) << Flags();
 
