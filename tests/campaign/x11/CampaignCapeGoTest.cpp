@@ -14,12 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 
-namespace fs = std::filesystem;
 using VornaTest::FlagGreen;
 using VornaTest::FlagPink;
 using VornaTest::FramesMs;
@@ -37,11 +34,7 @@ protected:
     void SetUp() override {
         CampaignMapWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        fs::create_directories(SaveFolder());
-        fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "tests/drivers/campaignsim/test/saves/cape-turn10.wxsave",
-                      SaveFolder() / "cape-turn10.wxsave");
-        std::printf("pictures in %s\n", m_dir.c_str());
-        std::fflush(stdout);
+        PutTestSave("cape-turn10.wxsave");
     }
 
     // The flags' colours, for the message of a failed step.

@@ -6,6 +6,7 @@
 #include "campaign/x11/CampaignWindow.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,17 @@ protected:
                                         [&] { return LogHas("CDX9KelGameMap::LoadMap() : " + mapFile); });
         return pressed && WaitForLog("CDX9KelGameMap::LoadMap() : OK", FramesMs(240)) &&
                WaitFor([&] { return Shown("MapControl") && Shown("Movement"); });
+    }
+
+    // One of the drivers' test saves ("cape-turn10.wxsave") put in the save
+    // folder, the only save there; the test's pictures are named on the
+    // output.
+    void PutTestSave(const std::string& file) {
+        namespace fs = std::filesystem;
+        fs::create_directories(SaveFolder());
+        fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "tests/drivers/campaignsim/test/saves" / file, SaveFolder() / file);
+        std::printf("pictures in %s\n", m_dir.c_str());
+        std::fflush(stdout);
     }
 
     // The load dialog's Load button, pressed until the program loads the

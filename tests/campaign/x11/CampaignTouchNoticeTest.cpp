@@ -12,11 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
-namespace fs = std::filesystem;
 using VornaTest::FlagGreen;
 using VornaTest::FlagPink;
 using VornaTest::FramesMs;
@@ -37,11 +34,7 @@ protected:
     void SetUp() override {
         CampaignMapWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        fs::create_directories(SaveFolder());
-        fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "tests/drivers/campaignsim/test/saves/strait-turn4-bow-to-bow.wxsave",
-                      SaveFolder() / "strait-turn4-bow-to-bow.wxsave");
-        std::printf("pictures in %s\n", m_dir.c_str());
-        std::fflush(stdout);
+        PutTestSave("strait-turn4-bow-to-bow.wxsave");
     }
 };
 
