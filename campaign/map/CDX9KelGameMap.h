@@ -27,6 +27,7 @@
 #include "campaign/data/CDX9KelAnimatedModel.h"
 #include "campaign/data/CampaignRecords.h"
 #include "campaign/turn/CDX9KelGameMapTurn.h"
+#include "campaign/turn/TouchNotice.h"
 #include "platform/gfx/d3d9.h"
 
 #include <cstdint>
@@ -328,6 +329,32 @@ public:
     // ---- contacts and losses (CDX9KelGameMapContacts.cpp) ----
     void ProcContacts();
     bool ProcContact(Vorna2::CDX9KelContact& contact);
+    // The touches of hulls of the player's move, told on the move notice as
+    // they come, from the first until the contact list is empty again.
+    struct MoveTouches {
+        TouchNotice m_Notice;
+        // The ships of the columns that sailed when the contacts now looked
+        // at were found (the column movement waits while contacts are open):
+        // taken before a walk over the contact list, whose contacts stop all
+        // movement, or at a contact looked at on its own, and let go at the
+        // walk's end. A ship outside them that touched was moved by a push.
+        std::vector<Vorna2::CDX9KelSceneObject*> m_Sailing;
+        bool m_bSailingTaken = false;
+        // The ships that lead what is left of a rammer's column.
+        std::vector<Vorna2::CDX9KelSceneObject*> m_Leaders;
+        void Clear() {
+            m_Notice.Clear();
+            m_Sailing.clear();
+            m_bSailingTaken = false;
+            m_Leaders.clear();
+        }
+    };
+    MoveTouches m_MoveTouches;
+    // Takes the ships of the columns that sail now, once a walk.
+    void TakeSailingShips();
+    // The move notice of the touches so far: each column a rammer left that
+    // can still move is named to sail on.
+    void ShowTouchNotice();
     bool ProcDeathQueue();
     bool DestroyUnit(Vorna2::CDX9KelSceneObject* object);
     // Damage of a unit for the loss counters.

@@ -15,6 +15,8 @@
 #include "engine2/world/physics/CDX9KelPhysicalManager.h"
 #include "engine2/world/physics/PhysicsSceneSlot.h"
 
+#include <algorithm>
+
 using Vorna2::g_Log;
 using Vorna2::CDX9KelSceneObject;
 
@@ -35,7 +37,12 @@ void Effect(Vorna2::CDX9KelScene* scene, const std::string& file, const D3DXVECT
 void CDX9KelGameMap::ProcContacts() {
     Vorna2::CDX9KelPhysicalManager* physics = m_pScene ? Vorna2::GetPhysicalManager(m_pScene) : nullptr;
     if (physics == nullptr) return;
+    if (!physics->m_Contacts.empty()) TakeSailingShips();
     ProcContactList(physics->m_Contacts, [this](Vorna2::CDX9KelContact& c) { return ProcContact(c); });
+    m_MoveTouches.m_Sailing.clear();
+    m_MoveTouches.m_bSailingTaken = false;
+    // The ships are parted: the next touch is another move's.
+    if (physics->m_Contacts.empty()) m_MoveTouches.Clear();
     if (m_Turn.m_bContactReselect && physics->m_Contacts.empty()) {
         if (m_Turn.m_iGlobalState == GAME_MAP_GLOBAL_STATE_PLAYER) SetActivePlayerObject(m_Turn.m_iActivePlayerObject);
         m_Turn.m_bContactReselect = false;
@@ -138,6 +145,11 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
         GameObjectRecord* otherRecord = otherSide.m_GameObjects[static_cast<std::size_t>(roles.m_Other.m_iIndex)];
         const float speed = shipColumn != nullptr ? shipColumn->m_fCurrentSpeed : 0.0f;
         const std::string otherName = otherRecord != nullptr ? RecordText(otherRecord->m_Unit.m_szName) : std::string("?");
+        // Whether the ship sailed into the other, by the columns that sailed
+        // before the first contact looked at stopped them.
+        TakeSailingShips();
+        const bool sailed = std::find(m_MoveTouches.m_Sailing.begin(), m_MoveTouches.m_Sailing.end(), ship) !=
+                            m_MoveTouches.m_Sailing.end();
         // Every touch of two hulls ends the move, also one that does no
         // damage and so leaves no ram line: the log keeps each.
         g_Log.Write(Vorna2::LOG_CONTINUE, "Hulls touch : %s %s\n", shipName.c_str(), otherName.c_str());
@@ -160,15 +172,18 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
         // The rammer's turn is over and the columns parted: the flags show
         // it at once.
         if (shipSide == m_iPlayerSide || roles.m_Other.m_iSide == m_iPlayerSide) SetIconsFlagsDlg();
-        // A Go that ends on a ram: the player is told which ship ran into
-        // which and is done for the turn, and who of its column sails on.
-        if (playerPhase && shipSide == m_iPlayerSide) {
-            std::string notice = shipName + " ran into " + otherName + " and has used its turn";
-            const GameObjectRecord* leader =
-                sailedWith != nullptr && !sailedWith->m_Ships.empty() ? sailedWith->m_Ships[0].m_pObject : nullptr;
-            if (leader != nullptr && WhyColumnCannotMove(sailedWith).empty())
-                notice += "; " + RecordText(leader->m_Unit.m_szName) + " sails on with Go";
-            ShowMoveNotice(notice);
+        // A Go that ends on touches: the player is told of each, in order,
+        // which of the own ships are done for the turn, and who of a
+        // rammer's column sails on.
+        if (playerPhase) {
+            m_MoveTouches.m_Notice.AddTouch({shipName, otherName, sailed});
+            if (shipSide == m_iPlayerSide) m_MoveTouches.m_Notice.AddTurnUsed(shipName);
+            CDX9KelSceneObject* leader =
+                sailedWith != nullptr && !sailedWith->m_Ships.empty() ? sailedWith->m_Ships[0].m_pSceneObject : nullptr;
+            auto& leaders = m_MoveTouches.m_Leaders;
+            if (leader != nullptr && std::find(leaders.begin(), leaders.end(), leader) == leaders.end())
+                leaders.push_back(leader);
+            ShowTouchNotice();
         }
         const D3DXVECTOR3 heading(-ship->m_mWorld._31, -ship->m_mWorld._32, -ship->m_mWorld._33);
         const D3DXVECTOR3 bow =
@@ -184,6 +199,29 @@ bool CDX9KelGameMap::ProcContact(Vorna2::CDX9KelContact& contact) {
     }
     default: return false;
     }
+}
+
+void CDX9KelGameMap::TakeSailingShips() {
+    if (m_MoveTouches.m_bSailingTaken) return;
+    m_MoveTouches.m_Sailing.clear();
+    for (const ColumnMoveEntry& e : g_ColumnMovement.m_Entries)
+        if (e.m_pColumn != nullptr)
+            for (const ColumnShip& s : e.m_pColumn->m_Ships) m_MoveTouches.m_Sailing.push_back(s.m_pSceneObject);
+    m_MoveTouches.m_bSailingTaken = true;
+}
+
+void CDX9KelGameMap::ShowTouchNotice() {
+    std::vector<std::string> sailOn;
+    for (CDX9KelSceneObject* leader : m_MoveTouches.m_Leaders) {
+        // A later touch may have taken the leader out of that column, or
+        // used the column's turn.
+        const GameColumnRecord* column = GetColumnOfSceneObject(leader);
+        if (column == nullptr || column->m_Ships.empty() || column->m_Ships[0].m_pSceneObject != leader ||
+            column->m_Ships[0].m_pObject == nullptr || !WhyColumnCannotMove(column).empty())
+            continue;
+        sailOn.push_back(RecordText(column->m_Ships[0].m_pObject->m_Unit.m_szName));
+    }
+    ShowMoveNotice(m_MoveTouches.m_Notice.Text(sailOn));
 }
 
 bool CDX9KelGameMap::ProcDeathQueue() {

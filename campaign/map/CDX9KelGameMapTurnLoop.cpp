@@ -511,6 +511,8 @@ void CDX9KelGameMap::ClearMap(bool full) {
         m_Params.m_stdvSide2Targets.clear();
     }
     DeleteUnits();
+    // The touches told named ships of this map.
+    m_MoveTouches.Clear();
     m_pPlayerSceneObjects = m_pEnemySceneObjects = nullptr;
     m_pPlayerGameObjects = m_pEnemyGameObjects = nullptr;
     m_pPlayerColumns = m_pEnemyColumns = nullptr;

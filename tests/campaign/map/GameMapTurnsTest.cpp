@@ -13,6 +13,7 @@
 #include "common/PlatformPress.h"
 #include "engine2/core/CDX9KelApp.h"
 #include "engine2/core/CDX9KelLog.h"
+#include "engine2/core/CDX9KelUtils.h"
 #include "engine2/core/render/CDX9KelRender.h"
 #include "engine2/core/scene/CDX9KelSceneObject.h"
 #include "engine2/ui/UISceneSlots.h"
@@ -292,6 +293,35 @@ protected:
             ASSERT_NE(out.ended, "") << "the route ended short in frame " << frames << "\n" << log;
             return;
         }
+    }
+
+    // A ship of either side by its name: its side and index (side -1 when
+    // none), and its scene object.
+    struct NamedShip {
+        int side = -1, index = -1;
+        Vorna2::CDX9KelSceneObject* object = nullptr;
+    };
+    NamedShip Ship(const std::string& name) {
+        for (int side : {SIDE_1, SIDE_2}) {
+            const GameMapSide& s = map().Side(side);
+            for (std::size_t i = 0; i < s.m_GameObjects.size(); ++i)
+                if (RecordText(s.m_GameObjects[i]->m_Unit.m_szName) == name)
+                    return {side, static_cast<int>(i), s.m_SceneObjects[i]};
+        }
+        return {};
+    }
+    // Go clicked once, with the active unit's column.
+    void PressGo() {
+        CDX9KelMapScreen& s = map().m_MapScreen;
+        ASSERT_NE(s.m_pGo, nullptr);
+        s.m_pGo->SetVisible(true);
+        s.m_pGo->m_iState = Vorna2::ButtonPressed;
+        // The button's gate is shared with earlier presses of the test.
+        Vorna2::g_Utils.SetGateStamp(1, 0);
+        VornaTest::PlatformButton(0, true);
+        map().ProcPlayerPhase();
+        VornaTest::PlatformButton(0, false);
+        s.m_pGo->m_iState = Vorna2::ButtonNormal;
     }
 
     // The map as it starts, again: its columns whole, its ships at their
@@ -1593,8 +1623,12 @@ TEST_F(GameMapTurnsTest, TwoShipsOfOneColumnThatTouchRamEachOther) {
         ASSERT_GE(column->m_Ships.size(), 3u);
         const std::vector<ColumnShip> ships = column->m_Ships;
         const std::size_t columns = player().m_Columns.size();
-        column->m_fCurrentSpeed = column->m_fSpeedLimit;
+        column->m_fCurrentSpeed = column->m_fOrderedSpeed = column->m_fSpeedLimit;
+        column->m_fRudder = 0.0f;
         column->m_fTimeUsed = 10.0f;
+        // The column sails when its follower runs up against the ship ahead.
+        ASSERT_TRUE(map().PlanColumnRoute(column));
+        ASSERT_TRUE(g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, map().m_Turn.m_iPlannedRoute));
         map().m_Turn.m_iGlobalState = computersPhase ? GAME_MAP_GLOBAL_STATE_AI : GAME_MAP_GLOBAL_STATE_PLAYER;
         map().m_Turn.m_bContactReselect = false;
         g_AISystem.m_bUnitLost = false;
@@ -1613,8 +1647,9 @@ TEST_F(GameMapTurnsTest, TwoShipsOfOneColumnThatTouchRamEachOther) {
         // apart, so no ship of it is named to sail on.
         CDX9KelMapScreen& screen = map().m_MapScreen;
         EXPECT_EQ(screen.IsVisible(screen.m_MoveNotice), !computersPhase);
-        if (!computersPhase)
+        if (!computersPhase) {
             EXPECT_EQ(screen.GetMoveNoticeText(), rammer + " ran into " + rammed + " and has used its turn");
+        }
         screen.Hide(screen.m_MoveNotice);
         // Every ship of the old column now sails alone.
         EXPECT_EQ(player().m_Columns.size(), columns + ships.size() - 1);
@@ -1631,6 +1666,9 @@ TEST_F(GameMapTurnsTest, TwoShipsOfOneColumnThatTouchRamEachOther) {
         EXPECT_LT(b->m_fTimeUsed, map().m_Turn.m_fTurnMoveLimit);
         EXPECT_EQ(map().m_Turn.m_bContactReselect, !computersPhase);
         EXPECT_EQ(g_AISystem.m_bUnitLost, computersPhase);
+        // The two parted (the touch was not the physical manager's): the
+        // next touch is another move's.
+        map().ProcContacts();
         map().m_Turn.m_iGlobalState = GAME_MAP_GLOBAL_STATE_PLAYER;
     }
     g_AISystem.m_bUnitLost = false;
@@ -1736,6 +1774,175 @@ TEST_F(GameMapTurnsTest, AColumnSailedIntoAnOwnShipOfAnotherColumnRamsIt) {
     EXPECT_FALSE(map().m_Turn.m_bContactReselect);
     EXPECT_NE(Log().find("CDX9KelGameMap::SetActivePlayerObject : 3\n", reselectFrom), std::string::npos);
     EXPECT_FALSE(Vorna2::CDX9KelPhysicalManager::HullsTouch(rammer, target));
+}
+
+// Go on a corvette alone in its column: it sails into a ship lying across
+// its bow, and the push that parts the two carries that ship into a third
+// lying just beyond it. The ship that moved is the rammer of each touch, so
+// both the corvette and the pushed ship have used their turns; the notice
+// tells the two touches in order, the corvette running into the ship it
+// sailed into and that one pushed into the third (it did not sail), and
+// names the player's ships whose turn they used: the pushed ship too,
+// whether it had sailed part of its turn or lay at rest with all of it.
+// Ships of the enemy's are told the same way; their turns are not the
+// player's to hear of.
+TEST_F(GameMapTurnsTest, TheNoticeTellsEveryTouchOfAMoveAndWhichShipWasPushed) {
+    struct Row {
+        const char* what;
+        std::string sails, pushed, third;
+        // The pushed ship's column, when it is the player's.
+        float speed, used;
+        std::string notice;
+    };
+    const Row rows[] = {
+        {"the Strait's turn 4: Dauntless had sailed part of its turn", "Eider", "Dauntless", "Gannet", 0.514f, 31.2f,
+         "Eider ran into Dauntless; Dauntless was pushed into Gannet. Eider and Dauntless have used their turns"},
+        {"Dauntless at rest with its whole turn, pushed into an enemy", "Eider", "Dauntless", "Harrier", 0.0f, 0.0f,
+         "Eider ran into Dauntless; Dauntless was pushed into Harrier. Eider and Dauntless have used their turns"},
+        // Dauntless leads the corvettes: nothing lies ahead of it.
+        {"an enemy pushed into another", "Dauntless", "Harrier", "Ibis", 0.0f, 0.0f,
+         "Dauntless ran into Harrier; Harrier was pushed into Ibis. Dauntless has used its turn"},
+    };
+    Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(&scene);
+    ASSERT_NE(physics, nullptr);
+    ASSERT_TRUE(Vorna2::g_pSceneTree && Vorna2::g_pSceneTree->IsMade());
+    // Every corvette sails alone; each row starts from the map's places.
+    const NamedShip dauntless = Ship("Dauntless");
+    ASSERT_EQ(dauntless.side, map().m_iPlayerSide);
+    ASSERT_TRUE(map().SplitColumn(map().GetColumnOfSceneObject(dauntless.object), &player().m_Columns));
+    std::map<Vorna2::CDX9KelSceneObject*, D3DXMATRIX> start;
+    for (int side : {SIDE_1, SIDE_2})
+        for (Vorna2::CDX9KelSceneObject* o : map().Side(side).m_SceneObjects) start[o] = o->m_mWorld;
+    const float limit = map().m_Turn.m_fTurnMoveLimit;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (auto& [object, world] : start) {
+            object->m_mWorld = world;
+            Vorna2::g_pSceneTree->MoveSceneObject(object);
+        }
+        CDX9KelColumnMovement::ResetColumnsForTurn(player().m_Columns);
+        CDX9KelColumnMovement::ResetColumnsForTurn(enemySide().m_Columns);
+        const NamedShip sails = Ship(row.sails), pushed = Ship(row.pushed), third = Ship(row.third);
+        ASSERT_TRUE(sails.object && pushed.object && third.object);
+        GameColumnRecord* sailing = map().GetColumnOfSceneObject(sails.object);
+        ASSERT_EQ(sailing->m_Ships.size(), 1u);
+        sailing->m_fCurrentSpeed = sailing->m_fOrderedSpeed = sailing->m_fSpeedLimit;
+        sailing->m_fRudder = 0.0f;
+        GameColumnRecord* pushedColumn = map().GetColumnOfSceneObject(pushed.object);
+        ASSERT_NE(pushedColumn, nullptr);
+        if (pushed.side == map().m_iPlayerSide) {
+            pushedColumn->m_fCurrentSpeed = row.speed;
+            pushedColumn->m_fTimeUsed = row.used;
+        }
+        // The pushed ship lies across the corvette's bow, 30 ahead; the third
+        // beside it, on the far side, with half a unit of water between
+        // their hulls.
+        const D3DXMATRIX& bow = sails.object->m_mWorld;
+        const D3DXVECTOR3 heading = SeaHeading(bow);
+        auto across = [&](Vorna2::CDX9KelSceneObject* o, float ahead) {
+            const float height = o->m_mWorld._42;
+            o->m_mWorld = SeaRotateAbout(bow, bow._41, bow._43, 1.5707963f);
+            o->m_mWorld._41 += heading.x * ahead;
+            o->m_mWorld._43 += heading.z * ahead;
+            o->m_mWorld._42 = height;
+        };
+        across(pushed.object, 30.0f);
+        float gap = -1.0f, ahead = 30.0f;
+        while (gap < 0.5f && ahead < 60.0f) {
+            across(third.object, ahead += 0.05f);
+            ASSERT_TRUE(Vorna2::CDX9KelPhysicalManager::HullGap(pushed.object, third.object, &gap));
+        }
+        ASSERT_LT(gap, 0.6f);
+        Vorna2::g_pSceneTree->MoveSceneObject(pushed.object);
+        Vorna2::g_pSceneTree->MoveSceneObject(third.object);
+
+        const std::size_t logFrom = Log().size();
+        ASSERT_TRUE(map().SetActivePlayerObject(sails.index));
+        ASSERT_NO_FATAL_FAILURE(PressGo());
+        ASSERT_NE(Log().find("Go : " + row.sails + "\n", logFrom), std::string::npos) << Log().substr(logFrom);
+        // The campaign scene's frames until both touches are over.
+        const std::string second = "Hulls touch : " + row.pushed + " " + row.third + "\n";
+        for (int n = 0; n < 20000 && (physics->HasContacts() || Log().find(second, logFrom) == std::string::npos);
+             ++n) {
+            if (!physics->HasContacts()) g_ColumnMovement.Update(1.0f);
+            physics->Process();
+            map().ProcContacts();
+        }
+        const std::string log = Log().substr(logFrom);
+        const std::size_t first = log.find("Hulls touch : " + row.sails + " " + row.pushed + "\n");
+        ASSERT_NE(first, std::string::npos) << log;
+        ASSERT_NE(log.find(second, first), std::string::npos) << log;
+        EXPECT_FALSE(physics->HasContacts());
+
+        CDX9KelMapScreen& screen = map().m_MapScreen;
+        EXPECT_TRUE(screen.IsVisible(screen.m_MoveNotice));
+        EXPECT_EQ(screen.GetMoveNoticeText(), row.notice);
+        EXPECT_EQ(screen.GetMoveNoticeText().find(row.pushed + " ran into"), std::string::npos);
+        // The pushed ship's turn is used; the third's is not.
+        EXPECT_FLOAT_EQ(map().GetColumnOfSceneObject(pushed.object)->m_fTimeUsed, limit);
+        EXPECT_FALSE(map().m_Turn.IsColumnFinished(map().GetColumnOfSceneObject(third.object)->m_fTimeUsed));
+        for (const NamedShip& ship : {sails, pushed, third}) {
+            if (ship.side != map().m_iPlayerSide) continue;
+            EXPECT_EQ(screen.m_pIconFlags[ship.index]->m_dwSavedColour,
+                      ship.object == third.object ? MapColour::kGreen : MapColour::kPink)
+                << ship.index;
+        }
+        screen.Hide(screen.m_MoveNotice);
+    }
+}
+
+// What is left of a rammer's column sails on with Go while the column's
+// used movement is not past the turn's limit less 8: at 291.9 and 292.0 of
+// 300 the notice offers it and Go sails it; at 292.1 the notice offers
+// nothing and Go for it is refused.
+TEST_F(GameMapTurnsTest, TheRestOfARammersColumnSailsOnWithGoUntilItsMovementIsUsedUp) {
+    ASSERT_FLOAT_EQ(map().m_Turn.m_fTurnMoveLimit, 300.0f);
+    const struct {
+        float used;
+        bool sails;
+    } rows[] = {{291.9f, true}, {292.0f, true}, {292.1f, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.used);
+        ASSERT_NO_FATAL_FAILURE(RestartMap());
+        const NamedShip dauntless = Ship("Dauntless"), eider = Ship("Eider"), aurora = Ship("Aurora");
+        ASSERT_TRUE(dauntless.object && eider.object && aurora.object);
+        GameColumnRecord* corvettes = map().GetColumnOfSceneObject(dauntless.object);
+        ASSERT_EQ(corvettes->m_Ships.size(), 4u);
+        ASSERT_EQ(corvettes->m_Ships[1].m_pSceneObject, eider.object);
+        corvettes->m_fCurrentSpeed = corvettes->m_fOrderedSpeed = corvettes->m_fSpeedLimit;
+        corvettes->m_fRudder = 0.0f;
+        ASSERT_TRUE(map().SetActivePlayerObject(dauntless.index));
+        std::size_t logFrom = Log().size();
+        ASSERT_NO_FATAL_FAILURE(PressGo());
+        ASSERT_NE(Log().find("Go : Dauntless Eider Falcon Gannet\n", logFrom), std::string::npos) << Log().substr(logFrom);
+        // The column has sailed that much of its turn when its leader runs
+        // into Aurora.
+        corvettes->m_fTimeUsed = row.used;
+        Vorna2::CDX9KelContact touch;
+        touch.m_pObjectB = dauntless.object;
+        touch.m_pObjectA = aurora.object;
+        touch.m_fAngleBToA = 0.0f;
+        touch.m_fAngleAToB = 1.57f;
+        touch.m_iKind = Vorna2::KEL_CONTACT_HULLS;
+        EXPECT_FALSE(map().ProcContact(touch));
+        CDX9KelMapScreen& s = map().m_MapScreen;
+        EXPECT_EQ(s.GetMoveNoticeText(),
+                  std::string("Dauntless ran into Aurora and has used its turn") + (row.sails ? "; Eider sails on with Go" : ""));
+        // The two parted, Eider chosen and Go.
+        map().ProcContacts();
+        ASSERT_FLOAT_EQ(map().GetColumnOfSceneObject(eider.object)->m_fTimeUsed, row.used);
+        ASSERT_TRUE(map().SetActivePlayerObject(eider.index));
+        logFrom = Log().size();
+        ASSERT_NO_FATAL_FAILURE(PressGo());
+        const std::string log = Log().substr(logFrom);
+        EXPECT_EQ(g_ColumnMovement.m_bMoving, row.sails);
+        if (row.sails) {
+            EXPECT_NE(log.find("Go : Eider Falcon Gannet\n"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find("Go refused : Eider has used this turn's movement\n"), std::string::npos) << log;
+            EXPECT_EQ(s.GetMoveNoticeText(), "Eider has used this turn's movement");
+        }
+    }
 }
 
 } // namespace

@@ -144,6 +144,7 @@ const RunningText kRunningTexts[] = {
     {"map.xml", "UnitDescription", "Condition", "Line of fire blocked"},
     // A move order's notice.
     {"map.xml", "MoveNotice", "", "This route runs Dauntless aground where its markers reach the shore"},
+    {"map.xml", "MoveNotice", "", "Dauntless ran into Aurora; Aurora was pushed into Boreas; Boreas was pushed into Cygnet; Cygnet was pushed into Falcon. Dauntless, Aurora, Boreas and Cygnet have used their turns; Eider sails on with Go"},
     // The two sides' scores after the last map.
     {"scenario.xml", "End", "", "100%"},
 };

@@ -14,12 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 
-namespace fs = std::filesystem;
 using VornaTest::FlagGreen;
 using VornaTest::FlagPink;
 using VornaTest::FramesMs;
@@ -37,11 +34,7 @@ protected:
     void SetUp() override {
         CampaignMapWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        fs::create_directories(SaveFolder());
-        fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "tests/drivers/campaignsim/test/saves/cape-turn10.wxsave",
-                      SaveFolder() / "cape-turn10.wxsave");
-        std::printf("pictures in %s\n", m_dir.c_str());
-        std::fflush(stdout);
+        PutTestSave("cape-turn10.wxsave");
     }
 
     // The flags' colours, for the message of a failed step.
@@ -84,19 +77,7 @@ protected:
 TEST_F(CampaignCapeGo, GoWithDauntlessChosenSailsDauntless) {
     ASSERT_TRUE(StartCampaign()) << Report();
     ASSERT_TRUE(FromTheLogoToTheMenu()) << Report();
-    {
-        const VornaTest::ScreenPlaces menu = Screen("menu.xml"), load = Screen("load.xml");
-        const ScreenBox loadGame = menu.Control("Campaign", 3);
-        ASSERT_TRUE(ClickUntil(loadGame.X(), loadGame.Y(), [&] { return Bevelled(load.Dialog("Load")); })) << Report();
-        const ScreenBox list = load.Control("Load", 0);
-        Click(list.XAt(30), list.top + 10);
-        const ScreenBox button = load.Control("Load", 1);
-        ASSERT_TRUE(ClickUntil(button.X(), button.Y(), [&] { return LogHas("CDX9KelGameMap::LoadFromSave()"); }))
-            << Report();
-        ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadFromSave() : OK", FramesMs(240))) << Report();
-        EXPECT_TRUE(LogHas("CDX9KelGameMap::LoadFromSave() : demo_cape.map"));
-        ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Report();
-    }
+    ASSERT_TRUE(LoadTheFirstSave("demo_cape.map")) << Report();
     Step("loaded");
     for (int i = 0; i < kShipCount; ++i) EXPECT_TRUE(FlagGreen(Flag(i))) << Flags();
 

@@ -6,6 +6,7 @@
 #include "campaign/x11/CampaignWindow.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,38 @@ protected:
                                         [&] { return LogHas("CDX9KelGameMap::LoadMap() : " + mapFile); });
         return pressed && WaitForLog("CDX9KelGameMap::LoadMap() : OK", FramesMs(240)) &&
                WaitFor([&] { return Shown("MapControl") && Shown("Movement"); });
+    }
+
+    // One of the drivers' test saves ("cape-turn10.wxsave") put in the save
+    // folder, the only save there; the test's pictures are named on the
+    // output.
+    void PutTestSave(const std::string& file) {
+        namespace fs = std::filesystem;
+        fs::create_directories(SaveFolder());
+        fs::copy_file(fs::path(VORNA_SOURCE_DIR) / "tests/drivers/campaignsim/test/saves" / file, SaveFolder() / file);
+        std::printf("pictures in %s\n", m_dir.c_str());
+        std::fflush(stdout);
+    }
+
+    // The load dialog's Load button, pressed until the program loads the
+    // save chosen in its list; then the load's end, with the map named by
+    // its file, and the map screen's panels. Whether the map screen came up.
+    bool LoadTheChosenSave(const std::string& mapFile) {
+        const ScreenBox button = Screen("load.xml").Control("Load", 1);
+        return ClickUntil(button.X(), button.Y(), [&] { return LogHas("CDX9KelGameMap::LoadFromSave()"); }) &&
+               WaitForLog("CDX9KelGameMap::LoadFromSave() : OK", FramesMs(240)) &&
+               LogHas("CDX9KelGameMap::LoadFromSave() : " + mapFile) &&
+               WaitFor([&] { return Shown("MapControl") && Shown("Movement"); });
+    }
+    // From the menu: the load dialog, the first save of its list chosen and
+    // loaded.
+    bool LoadTheFirstSave(const std::string& mapFile) {
+        const ScreenPlaces load = Screen("load.xml");
+        const ScreenBox loadGame = Screen("menu.xml").Control("Campaign", 3);
+        if (!ClickUntil(loadGame.X(), loadGame.Y(), [&] { return Bevelled(load.Dialog("Load")); })) return false;
+        const ScreenBox list = load.Control("Load", 0);
+        Click(list.XAt(30), list.top + 10);
+        return LoadTheChosenSave(mapFile);
     }
 
     std::unique_ptr<ScreenPlaces> m_pMap;

@@ -370,12 +370,7 @@ TEST_F(CampaignWalkthrough, FromTheLogoToTheScoreScreen) {
         Button(false);
         Step("load_list_scrolled");
         ASSERT_TRUE(scrolled) << "the list's arrow does not scroll it\n" << Report();
-        const ScreenBox load = Load().Control("Load", 1);
-        ASSERT_TRUE(ClickUntil(load.X(), load.Y(), [&] { return LogHas("CDX9KelGameMap::LoadFromSave()"); }))
-            << Report();
-        ASSERT_TRUE(WaitForLog("CDX9KelGameMap::LoadFromSave() : OK", FramesMs(240))) << Report();
-        EXPECT_TRUE(LogHas("CDX9KelGameMap::LoadFromSave() : test_outpost.map"));
-        ASSERT_TRUE(WaitFor([&] { return Shown("MapControl") && Shown("Movement"); })) << Report();
+        ASSERT_TRUE(LoadTheChosenSave("test_outpost.map")) << Report();
         Step("loaded_map1_turn2");
         EXPECT_TRUE(FlagGreen(Flag(0)));
     }
