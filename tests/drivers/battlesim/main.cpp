@@ -9,6 +9,7 @@
 
 #include "common/PrivateDataHome.h"
 #include "platform/os/Paths.h"
+#include "platform/os/StopSignals.h"
 
 #include <cstdio>
 #include <string>
@@ -42,6 +43,14 @@ int main(int argc, char** argv) {
     }
     if (VornaTest::UsePrivateDataHome("battlesim").empty()) {
         std::fprintf(stderr, "battlesim: no temporary folder for the run's files\n");
+        return 2;
+    }
+    // The driver reads no quit message: SIGTERM or SIGINT ends the run at
+    // once, by the signal, its temporary folder removed. What it prints comes
+    // at the end of the work, so a run cut short prints no result, hash or
+    // figures for the work it did not finish.
+    if (!Platform::EndOnStopSignals(&VornaTest::RemoveTemporaryDataHome)) {
+        std::fprintf(stderr, "battlesim: the stop signals could not be taken\n");
         return 2;
     }
     return command->run(std::vector<std::string>(argv + 2, argv + argc));

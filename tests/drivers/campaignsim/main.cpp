@@ -9,6 +9,7 @@
 
 #include "campaign/save/CDX9KelGameSaver.h"
 #include "platform/os/Paths.h"
+#include "platform/os/StopSignals.h"
 #include "tests/common/PrivateDataHome.h"
 
 #include <cstdio>
@@ -56,6 +57,14 @@ int main(int argc, char** argv) {
     }
     if (VornaTest::UsePrivateDataHome("campaignsim", dataHome).empty()) {
         std::fprintf(stderr, "campaignsim: no data folder %s\n", dataHome.empty() ? "(temporary)" : dataHome.c_str());
+        return 2;
+    }
+    // The driver reads no quit message: SIGTERM or SIGINT ends the run at
+    // once, by the signal, its temporary folder removed. What it prints comes
+    // at the end of the work, so a run cut short prints no result, hash or
+    // figures for the work it did not finish.
+    if (!Platform::EndOnStopSignals(&VornaTest::RemoveTemporaryDataHome)) {
+        std::fprintf(stderr, "campaignsim: the stop signals could not be taken\n");
         return 2;
     }
     rest.push_back(nullptr);
