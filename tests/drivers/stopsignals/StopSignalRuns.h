@@ -1,10 +1,10 @@
 #pragma once
 // Runs of a driver stopped by SIGTERM part-way: each run is started as a
 // child process with its own temporary folder and output files, sent SIGTERM
-// a given time after its start, and watched until it ends. Several runs go on
-// at once. What a run shows: whether it ended within the guard after the
+// a given time after its start, and watched until it ends. What a run shows: whether it ended within the guard after the
 // signal and how long after it, how it ended, what it printed and what it
 // left in its temporary folder.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -49,28 +49,50 @@ struct StopRun {
 };
 
 // The moments a stopped run is tested at: while the driver loads, and two
-// and four seconds into its work; `runsEach` runs at each, or the number
-// VORNA_STOP_RUNS asks for (the stress run asks for 10).
-inline std::vector<double> StopDelays(int runsEach) {
+// and four seconds into its work, round after round; `rounds` rounds, or
+// the number VORNA_STOP_RUNS asks for (the stress run asks for 10).
+inline std::vector<double> StopDelays(int rounds) {
     const char* text = std::getenv("VORNA_STOP_RUNS");
     const int asked = text ? std::atoi(text) : 0;
     std::vector<double> delays;
-    for (const double at : {0.01, 2.0, 4.0})
-        delays.insert(delays.end(), static_cast<size_t>(asked > 0 ? asked : runsEach), at);
+    for (int round = 0; round < (asked > 0 ? asked : rounds); ++round)
+        for (const double at : {0.01, 2.0, 4.0}) delays.push_back(at);
     return delays;
 }
 
-// Starts a program with `arguments` once for each delay, all at once, and
-// sends each run SIGTERM its delay after its start. `programFor` gives the
-// program of a run (it may lay a program folder of its own into the run's
-// folder, which it is given); the run starts in the program's folder. A run
-// still going `guardSeconds` after its signal is killed and counts as not
-// ended. Each run's folder, with its temporary folder (TMPDIR) and output
-// files, lies in `work`.
+// One line for the test's output: how many runs ended by the signal within
+// `limitSeconds` of it, of how many, and the slowest end at each moment.
+inline std::string StopSummary(const std::vector<StopRun>& runs, double limitSeconds) {
+    size_t good = 0;
+    for (const StopRun& r : runs) good += r.EndedByTheSignal() && r.endSeconds < limitSeconds;
+    char part[96];
+    std::snprintf(part, sizeof part, " of %zu runs ended by the signal within %.1f s; slowest end after the signal:",
+                  runs.size(), limitSeconds);
+    std::string text = std::to_string(good) + part;
+    for (const double at : {0.01, 2.0, 4.0}) {
+        double slowest = -1.0;
+        for (const StopRun& r : runs)
+            if (r.delaySeconds == at && r.endSeconds > slowest) slowest = r.endSeconds;
+        std::snprintf(part, sizeof part, " %.3f s (signal at %.2f s)", slowest, at);
+        text += part;
+    }
+    return text;
+}
+
+// Starts a program with `arguments` once for each delay, `atOnce` runs at a
+// time (one after the other by default), and sends each run SIGTERM its delay after its start. `programFor`
+// gives the program of a run (it may lay a program folder of its own into
+// the run's folder, which it is given); the run starts in the program's
+// folder. A run still going `guardSeconds` after its signal is killed and
+// counts as not ended. Each run's folder, with its temporary folder (TMPDIR)
+// and output files, lies in `work`. The runs are few at a time so that they
+// do not crowd the processor themselves: a process ends only once each of
+// its threads has had the processor to end on, and on a crowded machine
+// that alone can take the better part of a second.
 inline std::vector<StopRun> RunAndStop(
     const std::function<std::filesystem::path(const std::filesystem::path& runFolder)>& programFor,
     const std::vector<std::string>& arguments, const std::filesystem::path& work, const std::vector<double>& delays,
-    double guardSeconds = 20.0) {
+    size_t atOnce = 1, double guardSeconds = 20.0) {
     namespace fs = std::filesystem;
     using Clock = std::chrono::steady_clock;
     struct Child {
@@ -80,7 +102,7 @@ inline std::vector<StopRun> RunAndStop(
     };
     std::vector<StopRun> runs(delays.size());
     std::vector<Child> children(delays.size());
-    for (size_t i = 0; i < delays.size(); ++i) {
+    const auto start = [&](size_t i) {
         runs[i].delaySeconds = delays[i];
         Child& c = children[i];
         const fs::path home = work / ("run" + std::to_string(i));
@@ -111,12 +133,15 @@ inline std::vector<StopRun> RunAndStop(
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
-    }
-    size_t left = 0;
-    for (const Child& c : children) left += c.pid > 0;
-    while (left > 0) {
+    };
+    size_t next = 0, running = 0;
+    while (next < runs.size() || running > 0) {
+        for (; next < runs.size() && running < std::max<size_t>(atOnce, 1); ++next) {
+            start(next);
+            running += children[next].pid > 0;
+        }
         const Clock::time_point now = Clock::now();
-        for (size_t i = 0; i < runs.size(); ++i) {
+        for (size_t i = 0; i < next; ++i) {
             Child& c = children[i];
             StopRun& r = runs[i];
             if (c.pid <= 0) continue;
@@ -126,7 +151,7 @@ inline std::vector<StopRun> RunAndStop(
                 r.ended = r.signalled;
                 if (r.signalled) r.endSeconds = std::chrono::duration<double>(Clock::now() - c.signalled).count();
                 c.pid = -1;
-                --left;
+                --running;
             } else if (!r.signalled && now - c.started >= std::chrono::duration<double>(r.delaySeconds)) {
                 ::kill(c.pid, SIGTERM);
                 c.signalled = Clock::now();
@@ -136,7 +161,7 @@ inline std::vector<StopRun> RunAndStop(
                 ::waitpid(c.pid, &status, 0);
                 r.status = status;
                 c.pid = -1;
-                --left;
+                --running;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
