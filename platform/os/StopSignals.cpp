@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <signal.h>
@@ -94,6 +95,14 @@ bool EndOnStopSignals(void (*cleanup)()) {
     action.sa_flags = SA_RESTART;
     for (int s : kStopSignals) ::sigaction(s, &action, nullptr);
     return true;
+}
+
+void HoldStandardOutput() {
+    if (::isatty(STDOUT_FILENO)) return;
+    // Static, so that it outlives everything that may still print while
+    // the process ends; its pages are only taken as output fills them.
+    static char buffer[8u << 20];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 } // namespace Platform

@@ -21,4 +21,13 @@ namespace Platform {
 // replaces `cleanup`.
 bool EndOnStopSignals(void (*cleanup)());
 
+// Makes standard output, when it is not a terminal, keep everything printed
+// until the process flushes it or ends normally (up to 8 MiB; past that it
+// writes out as it fills). A process that a stop signal ends then shows
+// none of what it printed since its last flush: no line, and no line cut
+// where a smaller buffer happened to fill. A terminal keeps its line
+// buffering, so whole lines show as they are printed. Call it before
+// anything is printed.
+void HoldStandardOutput();
+
 } // namespace Platform

@@ -18,6 +18,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // The run's output comes whole at its end: a run cut short by a stop
+    // signal shows none of it.
+    Platform::HoldStandardOutput();
     const auto& commands = CampaignSim::Commands();
     if (argc < 2 || commands.find(argv[1]) == commands.end()) {
         if (argc >= 2) std::fprintf(stderr, "campaignsim: unknown subcommand \"%s\"\n", argv[1]);
@@ -60,9 +63,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The driver reads no quit message: SIGTERM or SIGINT ends the run at
-    // once, by the signal, its temporary folder removed. What it prints comes
-    // at the end of the work, so a run cut short prints no result, hash or
-    // figures for the work it did not finish.
+    // once, by the signal, its temporary folder removed, and with its held
+    // output it prints no result, hash or figure of the work it did not
+    // finish.
     if (!Platform::EndOnStopSignals(&VornaTest::RemoveTemporaryDataHome)) {
         std::fprintf(stderr, "campaignsim: the stop signals could not be taken\n");
         return 2;

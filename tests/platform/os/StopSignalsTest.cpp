@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -130,4 +131,36 @@ TEST(StopSignalsDeathTest, WithoutASignalTheProcessEndsAsItWould) {
         },
         ::testing::ExitedWithCode(7), "");
     EXPECT_FALSE(fs::exists(mark));
+}
+
+// Held standard output shows nothing of what a run printed when a stop
+// signal ends it, however much that was, and everything when it ends as it
+// should.
+TEST(StopSignalsDeathTest, HeldOutputShowsNothingOfARunCutShortAndAllOfAFinishedOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path out = VornaTest::FreshFolder() / "out.txt";
+    std::string line(99, 'x');
+    line += '\n';
+    constexpr int kLines = 1000; // far more than a stream's usual buffer
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "ended by SIGTERM" : "ended normally");
+        std::filesystem::remove(out);
+        const std::function<bool(int)> expected = stopped
+                                                      ? std::function<bool(int)>(::testing::KilledBySignal(SIGTERM))
+                                                      : std::function<bool(int)>(::testing::ExitedWithCode(0));
+        EXPECT_EXIT(
+            {
+                // A stream fresh as a program's at its start: the test
+                // runner has printed on this one.
+                std::fflush(stdout);
+                if (!std::freopen(out.c_str(), "w", stdout)) std::_Exit(2);
+                Platform::HoldStandardOutput();
+                if (!Platform::EndOnStopSignals(nullptr)) std::_Exit(2);
+                for (int i = 0; i < kLines; ++i) std::fputs(line.c_str(), stdout);
+                if (stopped) SignalThenWork(SIGTERM);
+                std::exit(0);
+            },
+            expected, "");
+        EXPECT_EQ(VornaTest::ReadText(out).size(), stopped ? 0u : kLines * line.size());
+    }
 }
