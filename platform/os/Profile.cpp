@@ -212,6 +212,8 @@ std::unordered_map<std::string, CachedIni> g_cache;
 // File times as a file system with times of this step would keep them (0:
 // as stat gives them); see Platform::SetProfileFileTimeStep.
 std::atomic<long long> g_fileTimeStepNs{0};
+// The time of a read (null: the real-time clock); see Platform::SetProfileClock.
+std::atomic<long long (*)()> g_clock{nullptr};
 
 long long Ns(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
 
@@ -284,8 +286,14 @@ std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
         known = std::move(it->second.parsed);
         g_cache.erase(it);
     }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    long long nowNs = 0;
+    if (long long (*clock)() = g_clock.load(std::memory_order_relaxed)) {
+        nowNs = clock();
+    } else {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        nowNs = Ns(now);
+    }
     std::shared_ptr<const ParsedIni> parsed;
     if (known && HoldsBytes(key, known->data)) {
         parsed = std::move(known);
@@ -298,7 +306,7 @@ std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
     // lie more than a time step before the read.
     FileStamp after;
     if (!StampOf(key, after) || !(after == before)) return parsed;
-    const long long settledBefore = Ns(now) - kTimeStepNs;
+    const long long settledBefore = nowNs - kTimeStepNs;
     if (g_cache.size() >= kMaxCachedFiles) g_cache.clear();
     g_cache[key] =
         CachedIni{before, Ns(before.modified) < settledBefore && Ns(before.changed) < settledBefore, parsed};
@@ -576,6 +584,12 @@ namespace Platform {
 
 void SetProfileFileTimeStep(long long stepNs) {
     g_fileTimeStepNs.store(stepNs > 0 ? stepNs : 0, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> guard(g_cacheLock);
+    g_cache.clear();
+}
+
+void SetProfileClock(long long (*clock)()) {
+    g_clock.store(clock, std::memory_order_relaxed);
     std::lock_guard<std::mutex> guard(g_cacheLock);
     g_cache.clear();
 }

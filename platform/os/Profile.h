@@ -42,4 +42,8 @@ namespace Platform {
 // them), and drops every parsed copy. For tests of file systems with coarse
 // times.
 void SetProfileFileTimeStep(long long stepNs);
+// Makes the profile functions take the time of each read from `clock`
+// (nanoseconds since the epoch; null, the default: the system's real-time
+// clock), and drops every parsed copy. For tests of when a copy is trusted.
+void SetProfileClock(long long (*clock)());
 } // namespace Platform

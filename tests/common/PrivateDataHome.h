@@ -32,6 +32,20 @@ inline void RemoveAtExit() {
 }
 } // namespace PrivateDataHomeDetail
 
+// Removes the temporary folder UsePrivateDataHome made (a folder the caller
+// gave is kept), as the end of the process would. Made for a run cut short
+// while its other threads may still write files into the folder: a file
+// made while the folder is being removed is removed by the next try.
+inline void RemoveTemporaryDataHome() {
+    const std::string& folder = PrivateDataHomeDetail::Removed();
+    if (folder.empty()) return;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        if (!std::filesystem::exists(folder, ec) && !ec) return;
+    }
+}
+
 // Points $XDG_DATA_HOME at `given` (made when missing), or at a fresh
 // temporary folder named after `program` when `given` is empty. Returns the
 // folder with a trailing '/', empty when no folder could be made (then

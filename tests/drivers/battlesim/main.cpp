@@ -9,12 +9,16 @@
 
 #include "common/PrivateDataHome.h"
 #include "platform/os/Paths.h"
+#include "platform/os/StopSignals.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // The run's output comes whole at its end: a run cut short by a stop
+    // signal shows none of it.
+    Platform::HoldStandardOutput();
     const std::string name = argc > 1 ? argv[1] : "";
     const BattleSim::Command* command = BattleSim::FindCommand(name);
     if (!command) {
@@ -42,6 +46,14 @@ int main(int argc, char** argv) {
     }
     if (VornaTest::UsePrivateDataHome("battlesim").empty()) {
         std::fprintf(stderr, "battlesim: no temporary folder for the run's files\n");
+        return 2;
+    }
+    // The driver reads no quit message: SIGTERM or SIGINT ends the run at
+    // once, by the signal, its temporary folder removed, and with its held
+    // output it prints no result, hash or figure of the work it did not
+    // finish.
+    if (!Platform::EndOnStopSignals(&VornaTest::RemoveTemporaryDataHome)) {
+        std::fprintf(stderr, "battlesim: the stop signals could not be taken\n");
         return 2;
     }
     return command->run(std::vector<std::string>(argv + 2, argv + argc));

@@ -9,6 +9,7 @@
 
 #include "campaign/save/CDX9KelGameSaver.h"
 #include "platform/os/Paths.h"
+#include "platform/os/StopSignals.h"
 #include "tests/common/PrivateDataHome.h"
 
 #include <cstdio>
@@ -17,6 +18,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // The run's output comes whole at its end: a run cut short by a stop
+    // signal shows none of it.
+    Platform::HoldStandardOutput();
     const auto& commands = CampaignSim::Commands();
     if (argc < 2 || commands.find(argv[1]) == commands.end()) {
         if (argc >= 2) std::fprintf(stderr, "campaignsim: unknown subcommand \"%s\"\n", argv[1]);
@@ -56,6 +60,14 @@ int main(int argc, char** argv) {
     }
     if (VornaTest::UsePrivateDataHome("campaignsim", dataHome).empty()) {
         std::fprintf(stderr, "campaignsim: no data folder %s\n", dataHome.empty() ? "(temporary)" : dataHome.c_str());
+        return 2;
+    }
+    // The driver reads no quit message: SIGTERM or SIGINT ends the run at
+    // once, by the signal, its temporary folder removed, and with its held
+    // output it prints no result, hash or figure of the work it did not
+    // finish.
+    if (!Platform::EndOnStopSignals(&VornaTest::RemoveTemporaryDataHome)) {
+        std::fprintf(stderr, "campaignsim: the stop signals could not be taken\n");
         return 2;
     }
     rest.push_back(nullptr);

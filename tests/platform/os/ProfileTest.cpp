@@ -408,6 +408,93 @@ TEST(ProfileCopy, ASameSizeChangeWithinACoarseTimeStampIsSeen) {
     }
 }
 
+// The time of each read, as the test sets it.
+std::atomic<long long> g_readTimeNs{0};
+long long ReadTime() { return g_readTimeNs.load(); }
+
+struct FixedReadTime {
+    FixedReadTime() { Platform::SetProfileClock(&ReadTime); }
+    ~FixedReadTime() { Platform::SetProfileClock(nullptr); }
+};
+
+// What the reader compares of a file, with its times in steps of `stepNs`.
+struct CoarseStamp {
+    long long modified = 0, changed = 0, size = -1;
+    ino_t inode = 0;
+    bool operator==(const CoarseStamp&) const = default;
+};
+
+CoarseStamp CoarseStampOf(const std::string& path, long long stepNs) {
+    struct stat st{};
+    CoarseStamp s;
+    if (::stat(path.c_str(), &st) != 0) return s;
+    const auto down = [stepNs](const timespec& t) {
+        const long long ns = t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+        return ns - ns % stepNs;
+    };
+    s = {down(st.st_mtim), down(st.st_ctim), static_cast<long long>(st.st_size), st.st_ino};
+    return s;
+}
+
+// FAT keeps file times in steps of two seconds: a settings file written at
+// the start of a step and rewritten in place with its size anywhere within
+// that step keeps every time and size the reader compares. Only the rule
+// that trusts a copy no sooner than two seconds after the file's times makes
+// the next read look at the bytes again, so a change made 0.2, 1.2, 1.8 or
+// even 2.0 s into the step (the copy read just before it) is seen. A rule of
+// one second would have trusted the copies read 1.2, 1.8 and 2.0 s into the
+// step and kept the old value. The same reads made one second later show
+// what it would do: the two-second rule one second later is the one-second
+// rule now.
+TEST(ProfileCopy, ASameSizeChangeAnywhereInATwoSecondTimeStampIsSeen) {
+    constexpr long long kStep = 2'000'000'000LL;
+    const fs::path dir = VornaTest::FreshFolder();
+    const CoarseFileTimes coarse(kStep);
+    const FixedReadTime fixed;
+    const struct Case {
+        long long intoStepMs;
+        bool oneSecondRuleSeesIt;
+    } cases[] = {{200, true}, {1200, false}, {1800, false}, {2000, false}};
+    // The files' real times must all lie in one step: the rows start early
+    // in a step and take a few ms; a machine so slow that they crossed into
+    // the next one tries again.
+    bool sameStep = false;
+    for (int attempt = 0; attempt < 3 && !sameStep; ++attempt) {
+        long long now = 0;
+        for (int i = 0; i < 400; ++i) {
+            timespec t{};
+            ::clock_gettime(CLOCK_REALTIME, &t);
+            now = t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+            if (now % kStep >= 50'000'000 && now % kStep < 800'000'000) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const long long stepStart = now - now % kStep;
+        sameStep = true;
+        for (const Case& c : cases) {
+            for (const bool oneSecondLater : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.intoStepMs) + " ms into the step" +
+                             (oneSecondLater ? ", read one second later" : ""));
+                const std::string ini = (dir / ("step" + std::to_string(c.intoStepMs) + (oneSecondLater ? "late" : "") +
+                                                "-" + std::to_string(attempt) + ".ini"))
+                                            .string();
+                VornaTest::WriteText(ini, "[Grafic Settings]\nWidth=1024\n");
+                g_readTimeNs = stepStart + c.intoStepMs * 1'000'000LL + (oneSecondLater ? kStep / 2 : 0);
+                EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
+                const CoarseStamp before = CoarseStampOf(ini, kStep);
+                WriteInPlace(ini, "[Grafic Settings]\nWidth=2048\n");
+                const CoarseStamp after = CoarseStampOf(ini, kStep);
+                sameStep = sameStep && before == after && before.modified == stepStart && before.changed == stepStart;
+                if (!sameStep) break;
+                const int expected = !oneSecondLater || c.oneSecondRuleSeesIt ? 2048 : 1024;
+                EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())),
+                          expected);
+            }
+            if (!sameStep) break;
+        }
+    }
+    EXPECT_TRUE(sameStep) << "the files' times never stayed within one step";
+}
+
 // The keys a file holds, "section/key=value" each.
 std::vector<std::string> Keys(const std::string& ini) {
     std::vector<std::string> all;

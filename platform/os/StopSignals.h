@@ -1,0 +1,33 @@
+#pragma once
+// Stop signals for a program that reads no quit message (the test drivers).
+// The window layer turns SIGTERM and SIGINT into a quit message once the video
+// system runs; a program whose loops never read one would run on to the end
+// of its work. With these handlers the signals end the process promptly
+// instead, whatever it is doing: loading, a frame loop, waiting on a thread.
+
+namespace Platform {
+
+// Installs handlers for SIGTERM and SIGINT and a thread of their own that
+// acts on them. On the first signal that thread calls `cleanup` (may be null;
+// the other threads go on meanwhile, so it must cope with files still being
+// written) and then ends the process by that same signal, so that its parent
+// sees it killed by the signal. A second signal while `cleanup` runs ends the
+// process at once. Nothing is flushed: what the process had buffered for its
+// standard output is lost, so a result printed at the end of the work never
+// shows in part for work that was cut short (lines already flushed stay).
+// Call it before the video system starts: the window layer leaves a signal
+// that has a handler of its own alone. False (the signals keep what they had)
+// when the thread or the handlers could not be set up; installing again only
+// replaces `cleanup`.
+bool EndOnStopSignals(void (*cleanup)());
+
+// Makes standard output, when it is not a terminal, keep everything printed
+// until the process flushes it or ends normally (up to 8 MiB; past that it
+// writes out as it fills). A process that a stop signal ends then shows
+// none of what it printed since its last flush: no line, and no line cut
+// where a smaller buffer happened to fill. A terminal keeps its line
+// buffering, so whole lines show as they are printed. Call it before
+// anything is printed.
+void HoldStandardOutput();
+
+} // namespace Platform

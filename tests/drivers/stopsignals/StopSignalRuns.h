@@ -1,0 +1,183 @@
+#pragma once
+// Runs of a driver stopped by SIGTERM part-way: each run is started as a
+// child process with its own temporary folder and output files, sent SIGTERM
+// a given time after its start, and watched until it ends. What a run shows: whether it ended within the guard after the
+// signal and how long after it, how it ended, what it printed and what it
+// left in its temporary folder.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace VornaTest {
+
+struct StopRun {
+    double delaySeconds = 0.0;  // from the start to the signal
+    bool signalled = false;     // the signal was sent (the run had not ended before it)
+    bool ended = false;         // it ended within the guard after the signal
+    double endSeconds = -1.0;   // from the signal to its end
+    int status = 0;             // as waitpid gave it
+    std::string out, err;       // what it printed
+    std::vector<std::string> leftInTemp; // what it left in its temporary folder
+
+    bool EndedByTheSignal() const {
+        return ended && ((WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ||
+                         (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM));
+    }
+    std::string HowItEnded() const {
+        if (!signalled) return "ended before the signal";
+        if (!ended) return "still running when the guard ran out";
+        if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+};
+
+// The moments a stopped run is tested at: while the driver loads, and two
+// and four seconds into its work, round after round; `rounds` rounds, or
+// the number VORNA_STOP_RUNS asks for (the stress run asks for 10).
+inline std::vector<double> StopDelays(int rounds) {
+    const char* text = std::getenv("VORNA_STOP_RUNS");
+    const int asked = text ? std::atoi(text) : 0;
+    std::vector<double> delays;
+    for (int round = 0; round < (asked > 0 ? asked : rounds); ++round)
+        for (const double at : {0.01, 2.0, 4.0}) delays.push_back(at);
+    return delays;
+}
+
+// One line for the test's output: how many runs ended by the signal within
+// `limitSeconds` of it, of how many, and the slowest end at each moment.
+inline std::string StopSummary(const std::vector<StopRun>& runs, double limitSeconds) {
+    size_t good = 0;
+    for (const StopRun& r : runs) good += r.EndedByTheSignal() && r.endSeconds < limitSeconds;
+    char part[96];
+    std::snprintf(part, sizeof part, " of %zu runs ended by the signal within %.1f s; slowest end after the signal:",
+                  runs.size(), limitSeconds);
+    std::string text = std::to_string(good) + part;
+    for (const double at : {0.01, 2.0, 4.0}) {
+        double slowest = -1.0;
+        for (const StopRun& r : runs)
+            if (r.delaySeconds == at && r.endSeconds > slowest) slowest = r.endSeconds;
+        std::snprintf(part, sizeof part, " %.3f s (signal at %.2f s)", slowest, at);
+        text += part;
+    }
+    return text;
+}
+
+// Starts a program with `arguments` once for each delay, `atOnce` runs at a
+// time (one after the other by default), and sends each run SIGTERM its delay after its start. `programFor`
+// gives the program of a run (it may lay a program folder of its own into
+// the run's folder, which it is given); the run starts in the program's
+// folder. A run still going `guardSeconds` after its signal is killed and
+// counts as not ended. Each run's folder, with its temporary folder (TMPDIR)
+// and output files, lies in `work`. The runs are few at a time so that they
+// do not crowd the processor themselves: a process ends only once each of
+// its threads has had the processor to end on, and on a crowded machine
+// that alone can take the better part of a second.
+inline std::vector<StopRun> RunAndStop(
+    const std::function<std::filesystem::path(const std::filesystem::path& runFolder)>& programFor,
+    const std::vector<std::string>& arguments, const std::filesystem::path& work, const std::vector<double>& delays,
+    size_t atOnce = 1, double guardSeconds = 20.0) {
+    namespace fs = std::filesystem;
+    using Clock = std::chrono::steady_clock;
+    struct Child {
+        pid_t pid = -1;
+        Clock::time_point started, signalled;
+        fs::path temp, out, err;
+    };
+    std::vector<StopRun> runs(delays.size());
+    std::vector<Child> children(delays.size());
+    const auto start = [&](size_t i) {
+        runs[i].delaySeconds = delays[i];
+        Child& c = children[i];
+        const fs::path home = work / ("run" + std::to_string(i));
+        c.temp = home / "tmp";
+        c.out = home / "out.txt";
+        c.err = home / "err.txt";
+        fs::create_directories(c.temp);
+        const fs::path program = programFor(home);
+        // Everything the child needs is made before the fork.
+        std::vector<std::string> argStrings{program.string()};
+        argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStrings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envStrings{"TMPDIR=" + c.temp.string()};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "TMPDIR=", 7) != 0) envStrings.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string dir = program.parent_path().string(), out = c.out.string(), err = c.err.string();
+        c.started = Clock::now();
+        c.pid = ::fork();
+        if (c.pid == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+    };
+    size_t next = 0, running = 0;
+    while (next < runs.size() || running > 0) {
+        for (; next < runs.size() && running < std::max<size_t>(atOnce, 1); ++next) {
+            start(next);
+            running += children[next].pid > 0;
+        }
+        const Clock::time_point now = Clock::now();
+        for (size_t i = 0; i < next; ++i) {
+            Child& c = children[i];
+            StopRun& r = runs[i];
+            if (c.pid <= 0) continue;
+            int status = 0;
+            if (::waitpid(c.pid, &status, WNOHANG) == c.pid) {
+                r.status = status;
+                r.ended = r.signalled;
+                if (r.signalled) r.endSeconds = std::chrono::duration<double>(Clock::now() - c.signalled).count();
+                c.pid = -1;
+                --running;
+            } else if (!r.signalled && now - c.started >= std::chrono::duration<double>(r.delaySeconds)) {
+                ::kill(c.pid, SIGTERM);
+                c.signalled = Clock::now();
+                r.signalled = true;
+            } else if (r.signalled && now - c.signalled >= std::chrono::duration<double>(guardSeconds)) {
+                ::kill(c.pid, SIGKILL);
+                ::waitpid(c.pid, &status, 0);
+                r.status = status;
+                c.pid = -1;
+                --running;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto read = [](const fs::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        runs[i].out = read(children[i].out);
+        runs[i].err = read(children[i].err);
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(children[i].temp, ec))
+            runs[i].leftInTemp.push_back(e.path().filename().string());
+    }
+    return runs;
+}
+
+} // namespace VornaTest

@@ -1,0 +1,166 @@
+#include "platform/os/StopSignals.h"
+#include "TestFolder.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the cleanup leaves its mark; set by the test before the process
+// under test starts.
+char g_mark[4096];
+
+void MarkCleanup() {
+    if (FILE* f = std::fopen(g_mark, "wb")) {
+        std::fputs("cleaned\n", f);
+        std::fclose(f);
+    }
+}
+
+// A cleanup that would hold the process for 20 s and then end it with a
+// status of its own: only a second signal ends it sooner, by that signal.
+void StuckCleanup() {
+    MarkCleanup();
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    std::_Exit(3);
+}
+
+// Busy for up to 20 s; a process still here then ends with status 4, which
+// no case expects.
+[[noreturn]] void WorkOn() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    std::_Exit(4);
+}
+
+// The main thread waits on a thread that never ends, as a run waiting on a
+// loader would.
+[[noreturn]] void WaitOnAThread() {
+    std::thread([] { std::this_thread::sleep_for(std::chrono::seconds(20)); }).join();
+    std::_Exit(4);
+}
+
+// The window layer's event system started after the handlers: it leaves the
+// signals to them, so no quit message takes the signal.
+[[noreturn]] void WithEventsRunning() {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) std::_Exit(5);
+    ::kill(::getpid(), SIGTERM);
+    for (int i = 0; i < 2000; ++i) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) std::_Exit(6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::_Exit(4);
+}
+
+[[noreturn]] void SignalThenWork(int signalNumber) {
+    ::kill(::getpid(), signalNumber);
+    WorkOn();
+}
+
+} // namespace
+
+// A stop signal ends the process by that signal, after the cleanup, whatever
+// the process is doing when it comes.
+TEST(StopSignalsDeathTest, AStopSignalEndsTheProcessByItselfAfterTheCleanup) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = VornaTest::FreshFolder();
+    struct Case {
+        const char* name;
+        int signalNumber;
+        void (*cleanup)();
+        void (*run)(int signalNumber);
+    } cases[] = {
+        {"SIGTERM while busy", SIGTERM, &MarkCleanup, &SignalThenWork},
+        {"SIGINT while busy", SIGINT, &MarkCleanup, &SignalThenWork},
+        {"SIGTERM without a cleanup", SIGTERM, nullptr, &SignalThenWork},
+        {"SIGTERM while waiting on a thread", SIGTERM, &MarkCleanup,
+         [](int s) {
+             std::thread([s] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                 ::kill(::getpid(), s);
+             }).detach();
+             WaitOnAThread();
+         }},
+        {"SIGTERM with the event system running", SIGTERM, &MarkCleanup, [](int) { WithEventsRunning(); }},
+        {"a second SIGTERM while the cleanup is stuck", SIGTERM, &StuckCleanup,
+         [](int s) {
+             ::kill(::getpid(), s);
+             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+             ::kill(::getpid(), s);
+             WorkOn();
+         }},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path mark = dir / ("mark" + std::to_string(i));
+        std::snprintf(g_mark, sizeof g_mark, "%s", mark.c_str());
+        EXPECT_EXIT(
+            {
+                if (!Platform::EndOnStopSignals(c.cleanup)) std::_Exit(2);
+                c.run(c.signalNumber);
+            },
+            ::testing::KilledBySignal(c.signalNumber), "");
+        EXPECT_EQ(fs::exists(mark), c.cleanup != nullptr);
+    }
+}
+
+// Without a signal nothing changes: the process ends with its own status.
+TEST(StopSignalsDeathTest, WithoutASignalTheProcessEndsAsItWould) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path mark = VornaTest::FreshFolder() / "mark";
+    std::snprintf(g_mark, sizeof g_mark, "%s", mark.c_str());
+    EXPECT_EXIT(
+        {
+            if (!Platform::EndOnStopSignals(&MarkCleanup)) std::_Exit(2);
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_FALSE(fs::exists(mark));
+}
+
+// Held standard output shows nothing of what a run printed when a stop
+// signal ends it, however much that was, and everything when it ends as it
+// should.
+TEST(StopSignalsDeathTest, HeldOutputShowsNothingOfARunCutShortAndAllOfAFinishedOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path out = VornaTest::FreshFolder() / "out.txt";
+    std::string line(99, 'x');
+    line += '\n';
+    constexpr int kLines = 1000; // far more than a stream's usual buffer
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "ended by SIGTERM" : "ended normally");
+        std::filesystem::remove(out);
+        const std::function<bool(int)> expected = stopped
+                                                      ? std::function<bool(int)>(::testing::KilledBySignal(SIGTERM))
+                                                      : std::function<bool(int)>(::testing::ExitedWithCode(0));
+        EXPECT_EXIT(
+            {
+                // A stream fresh as a program's at its start: the test
+                // runner has printed on this one.
+                std::fflush(stdout);
+                if (!std::freopen(out.c_str(), "w", stdout)) std::_Exit(2);
+                Platform::HoldStandardOutput();
+                if (!Platform::EndOnStopSignals(nullptr)) std::_Exit(2);
+                for (int i = 0; i < kLines; ++i) std::fputs(line.c_str(), stdout);
+                if (stopped) SignalThenWork(SIGTERM);
+                std::exit(0);
+            },
+            expected, "");
+        EXPECT_EQ(VornaTest::ReadText(out).size(), stopped ? 0u : kLines * line.size());
+    }
+}
