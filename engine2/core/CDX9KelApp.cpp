@@ -3,7 +3,10 @@
 #include "engine2/core/CDX9KelLog.h"
 #include "engine2/core/CDX9Kelinput.h"
 
+#include "platform/os/Paths.h"
+
 #include <cstdio>
+#include <string>
 
 namespace Vorna2 {
 
@@ -61,6 +64,15 @@ HRESULT CDX9KelApp::CreateWnd(int width, int height, bool fullScreen, HICON icon
                              nullptr, instance, nullptr);
     if (!m_hWnd) {
         g_Log.Write(LOG_ERROR, "%s", "Error\n");
+        // Without a display the reason is told in the log, which copies it
+        // to the error stream; without a log file it goes there directly.
+        if (Platform::NoDisplay()) {
+            const std::string line = Platform::NoDisplayLine();
+            if (Platform::FileExists(g_Log.GetPath()))
+                g_Log.Write(LOG_ERROR, "%s\n", line.c_str());
+            else
+                std::fprintf(stderr, "%s\n", line.c_str());
+        }
         return E_FAIL;
     }
     SetActiveWindow(m_hWnd);

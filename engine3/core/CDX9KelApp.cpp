@@ -4,6 +4,7 @@
 #include "engine3/core/CDX9KelLog.h"
 
 #include <cstdio>
+#include <string>
 
 namespace Vorna3D {
 
@@ -58,6 +59,13 @@ HRESULT CDX9KelApp::CreateWnd(int width, int height, bool fullScreen, HICON icon
                              instance, nullptr);
     if (!m_hWnd) {
         g_Log.Write(LOG_ERROR, "CDX9KelApp::CreateWnd : m_hWnd == NULL \n");
+        // Without a display the reason is told where the user looks first,
+        // and in the log.
+        if (Platform::NoDisplay()) {
+            const std::string line = Platform::NoDisplayLine();
+            std::fprintf(stderr, "%s\n", line.c_str());
+            g_Log.Write(LOG_ERROR, "%s\n", line.c_str());
+        }
         return E_FAIL;
     }
     SetActiveWindow(m_hWnd);

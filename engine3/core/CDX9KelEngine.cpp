@@ -32,15 +32,18 @@ CDX9KelEngine::CDX9KelEngine() = default;
 
 CDX9KelEngine::~CDX9KelEngine() = default;
 
+bool CDX9KelEngine::UsesUserDataFolder(const std::string& programFolder) {
+    const std::string foldersIni = programFolder + kFoldersIni;
+    return static_cast<int>(GetPrivateProfileIntA(kUserDataSection, "UseLocalDirectory", 0, foldersIni.c_str())) != 0;
+}
+
 std::string CDX9KelEngine::DetermineDataFolder(const std::string& programFolder, const std::string& documentsFolder,
                                                std::string* error) {
     if (error) error->clear();
     const std::string program = Platform::WithTrailingSeparator(programFolder);
-    const std::string foldersIni = programFolder + kFoldersIni;
-    const int useLocal =
-        static_cast<int>(GetPrivateProfileIntA(kUserDataSection, "UseLocalDirectory", 0, foldersIni.c_str()));
-    if (useLocal == 0) return program;
+    if (!UsesUserDataFolder(programFolder)) return program;
 
+    const std::string foldersIni = programFolder + kFoldersIni;
     char value[MAX_PATH] = {};
     GetPrivateProfileStringA(kUserDataSection, "UserLocalDirectory", "", value, MAX_PATH, foldersIni.c_str());
     std::string folder =
@@ -77,11 +80,13 @@ CDX9KelEngine::GraficSettings CDX9KelEngine::ReadGraficSettings(const std::strin
 }
 
 bool CDX9KelEngine::Run() {
-    // Every path of the program is built from its folder or the per-user
-    // data folder: when either cannot be named, the program says so and ends
-    // before a window opens. The log lies in one of them; it gets the line
-    // too when it can be written.
-    const Platform::FolderTooLong tooLong = Platform::CheckFolderLengths();
+    // Every path of the program is built from its folder or, when
+    // "folders.ini" asks for it, the per-user data folder: when either cannot
+    // be named, the program says so and ends before a window opens. The log
+    // lies in one of them; it gets the line too when it can be written.
+    Platform::FolderTooLong tooLong = Platform::CheckFolderLengths(false);
+    if (tooLong == Platform::FolderTooLong::None)
+        tooLong = Platform::CheckFolderLengths(UsesUserDataFolder(Platform::ProgramFolder()));
     const std::string tooLongLine = Platform::FolderTooLongLine(tooLong);
     if (!tooLongLine.empty()) std::fprintf(stderr, "%s\n", tooLongLine.c_str());
     if (tooLong == Platform::FolderTooLong::ProgramFolder) return false;

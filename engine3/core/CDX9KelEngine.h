@@ -51,6 +51,9 @@ public:
     // Posts the quit message while Escape is down.
     virtual void CheckQuit();
 
+    // Whether the program keeps its per-user files in the per-user data
+    // folder: "folders.ini" [User Data] UseLocalDirectory is not 0.
+    static bool UsesUserDataFolder(const std::string& programFolder);
     // The per-user data folder: the program folder when "folders.ini"
     // [User Data] UseLocalDirectory is 0; otherwise the documents folder
     // joined with UserLocalDirectory (a separator is added when the value

@@ -10,11 +10,14 @@
 
 namespace Platform {
 
+bool DriverShowsNothing(const char* driver) {
+    return driver && (::strcasecmp(driver, "offscreen") == 0 || ::strcasecmp(driver, "dummy") == 0);
+}
+
 bool IsHeadless() {
     const char* forced = std::getenv("VORNA_HEADLESS");
     if (forced && *forced && std::strcmp(forced, "0") != 0) return true;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (::strcasecmp(driver, "offscreen") == 0 || ::strcasecmp(driver, "dummy") == 0)) return true;
+    if (DriverShowsNothing(std::getenv("SDL_VIDEODRIVER"))) return true;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return !(display && *display) && !(wayland && *wayland);

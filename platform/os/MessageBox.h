@@ -24,8 +24,13 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 namespace Platform {
 
 // True when no box can be shown: VORNA_HEADLESS is set (to anything but
-// "0"), SDL_VIDEODRIVER is "offscreen" or "dummy", or there is neither a
-// DISPLAY nor a WAYLAND_DISPLAY.
+// "0"), SDL_VIDEODRIVER names a driver that shows nothing, or there is
+// neither a DISPLAY nor a WAYLAND_DISPLAY.
 bool IsHeadless();
+
+// Whether an SDL video driver of this name shows nothing on any screen:
+// "offscreen" and "dummy" (compared without case). The message boxes and the
+// windows tell a run without a display by the same drivers.
+bool DriverShowsNothing(const char* driver);
 
 } // namespace Platform

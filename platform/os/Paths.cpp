@@ -257,18 +257,25 @@ std::string ProgramFolder() {
 }
 
 std::string CommonDocumentsFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return WithTrailingSeparator(xdg);
-    const char* home = std::getenv("HOME");
-    if (home && *home) return WithTrailingSeparator(std::string(home) + "/.local/share");
-    return std::string();
+    const char* variable = CommonDocumentsVariable();
+    if (!variable) return std::string();
+    const std::string value = std::getenv(variable);
+    return WithTrailingSeparator(std::strcmp(variable, "HOME") == 0 ? value + "/.local/share" : value);
 }
 
-FolderTooLong CheckFolderLengths() {
+const char* CommonDocumentsVariable() {
+    for (const char* variable : {"XDG_DATA_HOME", "HOME"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return variable;
+    }
+    return nullptr;
+}
+
+FolderTooLong CheckFolderLengths(bool userDataFolderUsed) {
     bool tooLong = false;
     ExecutablePath(&tooLong);
     if (tooLong) return FolderTooLong::ProgramFolder;
-    if (CommonDocumentsFolder().size() > kMaxPathBytes) return FolderTooLong::UserDataFolder;
+    if (userDataFolderUsed && CommonDocumentsFolder().size() > kMaxPathBytes) return FolderTooLong::UserDataFolder;
     return FolderTooLong::None;
 }
 
@@ -279,10 +286,11 @@ std::string FolderTooLongLine(FolderTooLong which) {
     // included, within the limit, so a folder a little shorter than the limit
     // fails as well; the line says only what is known.
     const std::string limit = std::to_string(kMaxPathBytes) + " bytes";
-    return std::string(program_invocation_short_name) +
-           (which == FolderTooLong::ProgramFolder ? " : the program folder cannot be named within "
-                                                  : " : the user-data folder is longer than ") +
-           limit;
+    const std::string program = program_invocation_short_name;
+    if (which == FolderTooLong::ProgramFolder) return program + " : the program folder cannot be named within " + limit;
+    // The folder is told by what the user set: the variable it comes from.
+    const char* variable = CommonDocumentsVariable();
+    return program + " : the user-data folder (from " + (variable ? variable : "HOME") + ") is longer than " + limit;
 }
 
 std::string WithTrailingSeparator(std::string path) {

@@ -65,18 +65,23 @@ std::string ProgramFolder();
 // The per-user "common documents" folder: $XDG_DATA_HOME, else ~/.local/share,
 // with a trailing '/'. Empty when neither can be determined.
 std::string CommonDocumentsFolder();
+// The variable CommonDocumentsFolder comes from: "XDG_DATA_HOME" or "HOME";
+// null when neither is set.
+const char* CommonDocumentsVariable();
 
-// A folder every program builds its paths from, too long for any of them:
-// the program's own folder (the system cannot name the executable within
-// kMaxPathBytes) or the per-user data folder (longer than kMaxPathBytes).
-// Every program checks this at its start, before it opens a window, and
-// ends when one is too long.
+// A folder a program builds its paths from, too long for any of them: the
+// program's own folder (the system cannot name the executable within
+// kMaxPathBytes), always checked, or the per-user data folder (longer than
+// kMaxPathBytes), checked only when `userDataFolderUsed` (by the programs
+// that use that folder in this run). Every program checks this at its
+// start, before it opens a window, and ends when one is too long.
 enum class FolderTooLong { None, ProgramFolder, UserDataFolder };
-FolderTooLong CheckFolderLengths();
+FolderTooLong CheckFolderLengths(bool userDataFolderUsed = true);
 // The line that says so, without its line end: "<program> : the program
 // folder cannot be named within 4096 bytes" or "<program> : the user-data
-// folder is longer than 4096 bytes", the program named as it was started.
-// Empty for None.
+// folder (from HOME) is longer than 4096 bytes", the variable the folder
+// comes from in the brackets (HOME or XDG_DATA_HOME) and the program named
+// as it was started. Empty for None.
 std::string FolderTooLongLine(FolderTooLong which);
 
 // Appends '/' when the path is not empty and ends in neither '/' nor '\'.

@@ -2,6 +2,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/MessageBox.h"
 #include "platform/window/DirectInput.h"
 #include "platform/window/InputState.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -412,7 +414,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     std::string key = Lower(className);
     auto it = S().classes.find(key);
     if (it == S().classes.end() || width <= 0 || height <= 0) return nullptr;
-    if (!Platform::EnsureVideo()) return nullptr;
+    if (!Platform::EnsureVideo() || Platform::NoDisplay()) return nullptr;
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
@@ -658,6 +660,15 @@ bool EnsureVideo() {
     }
     return true;
 }
+
+bool NoDisplay() {
+    if (!VideoUp()) return false;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked) return false;
+    return DriverShowsNothing(SDL_GetCurrentVideoDriver());
+}
+
+std::string NoDisplayLine() { return std::string(program_invocation_short_name) + " : no display could be opened"; }
 
 SDL_Window* GetSdlWindow(HWND hWnd) { return Find(hWnd) ? hWnd->sdl : nullptr; }
 

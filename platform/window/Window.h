@@ -6,6 +6,8 @@
 // Main thread only.
 #include "platform/os/WinTypes.h"
 
+#include <string>
+
 struct SDL_Window;
 
 // Opaque handles.
@@ -140,8 +142,9 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 // CreateWindowExA: a window of a registered class. width and height are the
 // client size; WS_POPUP gives a window without border, WS_VISIBLE shows it at
 // once (otherwise it stays hidden until ShowWindow). Every window is made for
-// OpenGL. Returns null when the class is unknown, a size is not positive or
-// the video system cannot start. The title is code page 1251 text.
+// OpenGL. Returns null when the class is unknown, a size is not positive,
+// the video system cannot start or it has no display (Platform::NoDisplay).
+// The title is code page 1251 text.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // DestroyWindow: sends WM_DESTROY to the window procedure (unless that
@@ -233,6 +236,17 @@ namespace Platform {
 // Starts SDL's video and event systems once; false when that fails (the
 // reason is SDL's error text, logged to stderr once).
 bool EnsureVideo();
+// True when the video system runs without a display nobody asked to go
+// without: SDL_VIDEODRIVER names no driver, and no display could be opened
+// (none is named, or its server refused or was not ready), so SDL fell back
+// on a driver that shows nothing. No window is made then: one that nobody
+// sees would keep the program running for no one. A driver asked for by
+// name, the tests' "offscreen" among them, is used as it is.
+bool NoDisplay();
+// The line a program gives when no display could be opened, without its
+// line end: "<program> : no display could be opened", the program named as
+// it was started.
+std::string NoDisplayLine();
 // The SDL window of a handle, for the graphics layer; null for a bad handle.
 SDL_Window* GetSdlWindow(HWND hWnd);
 // The handle of an SDL window made by CreateWindowExA; null otherwise.

@@ -1,5 +1,8 @@
 // seabattle: the real-time naval battle program. The command line is not
-// used. A failed start-up exits with 1, a normal quit with 0.
+// used. A normal quit exits with 0. A start that ends on any failed step
+// (a folder too long to name, no display, no device, ...) exits with 1: the
+// entry this program follows returned 0 whatever happened, which reported a
+// failed start as success to whoever started it; that is not kept.
 #include "seabattle/shell/CEngine.h"
 
 int main() { return SeaBattle::g_Engine.Run() ? 0 : 1; }

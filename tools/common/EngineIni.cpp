@@ -10,13 +10,18 @@ namespace {
 constexpr const char* kUserDataSection = "User Data";
 }
 
+bool UsesUserDataFolder(const std::string& programFolder) {
+    const std::string foldersIni = programFolder + kFoldersIni;
+    return static_cast<int>(GetPrivateProfileIntA(kUserDataSection, "UseLocalDirectory", 0, foldersIni.c_str())) != 0;
+}
+
 bool ResolveUserDataFolder(const std::string& programFolder, bool create, std::string& folder) {
     folder.clear();
-    const std::string foldersIni = programFolder + kFoldersIni;
-    if (static_cast<int>(GetPrivateProfileIntA(kUserDataSection, "UseLocalDirectory", 0, foldersIni.c_str())) == 0) {
+    if (!UsesUserDataFolder(programFolder)) {
         folder = programFolder;
         return !folder.empty();
     }
+    const std::string foldersIni = programFolder + kFoldersIni;
     char sub[260] = {};
     GetPrivateProfileStringA(kUserDataSection, "UserLocalDirectory", "", sub, sizeof sub, foldersIni.c_str());
     const std::string documents = Platform::CommonDocumentsFolder();

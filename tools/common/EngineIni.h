@@ -23,6 +23,11 @@ inline constexpr const char* kKeyWaterType = "WaterType";
 inline constexpr const char* kKeyMusicVolume = "MusicVolume";
 inline constexpr const char* kKeyEffectsVolume = "EffectsVolume";
 
+// Whether the battle program keeps its per-user files in the per-user data
+// folder: "UseLocalDirectory" of [User Data] in programFolder's "folders.ini"
+// is not 0.
+bool UsesUserDataFolder(const std::string& programFolder);
+
 // The per-user data folder of the battle program: with "UseLocalDirectory" of
 // [User Data] in programFolder's "folders.ini" not 0, the common documents
 // folder followed by "UserLocalDirectory"; otherwise programFolder. The file

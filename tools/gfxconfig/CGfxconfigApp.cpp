@@ -17,4 +17,8 @@ public:
 
 wxIMPLEMENT_APP_NO_MAIN(CGfxconfigApp);
 
-int main(int argc, char** argv) { return VornaTools::RunToolProgram(argc, argv); }
+// The battle program's per-user data folder is used only where its
+// "folders.ini" asks for it.
+int main(int argc, char** argv) {
+    return VornaTools::RunToolProgram(argc, argv, VornaTools::UserDataFolderUse::AsConfigured);
+}

@@ -28,4 +28,7 @@ public:
 
 wxIMPLEMENT_APP_NO_MAIN(CLegacyconfigApp);
 
-int main(int argc, char** argv) { return VornaTools::RunToolProgram(argc, argv); }
+// It keeps its settings beside itself and never uses the per-user data folder.
+int main(int argc, char** argv) {
+    return VornaTools::RunToolProgram(argc, argv, VornaTools::UserDataFolderUse::Never);
+}

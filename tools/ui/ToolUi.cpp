@@ -1,6 +1,7 @@
 #include "tools/ui/ToolUi.h"
 
 #include "platform/os/Paths.h"
+#include "tools/common/EngineIni.h"
 
 #include <wx/dcmemory.h>
 
@@ -58,8 +59,10 @@ wxIconBundle ToolIcons() {
 
 wxBitmap BannerBitmap(int width, int height) { return DrawPicture(width, height); }
 
-int RunToolProgram(int argc, char** argv) {
-    const Platform::FolderTooLong tooLong = Platform::CheckFolderLengths();
+int RunToolProgram(int argc, char** argv, UserDataFolderUse userData) {
+    Platform::FolderTooLong tooLong = Platform::CheckFolderLengths(false);
+    if (tooLong == Platform::FolderTooLong::None && userData == UserDataFolderUse::AsConfigured)
+        tooLong = Platform::CheckFolderLengths(UsesUserDataFolder(Platform::ProgramFolder()));
     if (tooLong != Platform::FolderTooLong::None) {
         std::fprintf(stderr, "%s\n", Platform::FolderTooLongLine(tooLong).c_str());
         return 1;

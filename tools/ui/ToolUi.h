@@ -22,10 +22,15 @@ wxIconBundle ToolIcons();
 // The banner picture at the top of the campaign's configuration dialog.
 wxBitmap BannerBitmap(int width, int height);
 
-// The entry of a dialog program: when its own folder or the per-user data
-// folder is too long for any path built from it, its line on standard error
-// and 1, before the display is opened; otherwise the wx application's run.
-int RunToolProgram(int argc, char** argv);
+// Whether a dialog program uses the per-user data folder: never, or as the
+// battle program's "folders.ini" beside it says (UseLocalDirectory not 0).
+enum class UserDataFolderUse { Never, AsConfigured };
+
+// The entry of a dialog program: when its own folder, or the per-user data
+// folder where the program uses it, is too long for any path built from it,
+// its line on standard error and 1, before the display is opened; otherwise
+// the wx application's run.
+int RunToolProgram(int argc, char** argv, UserDataFolderUse userData);
 
 // UTF-8 text as a wx string.
 inline wxString Text(const std::string& s) { return wxString::FromUTF8(s.c_str()); }

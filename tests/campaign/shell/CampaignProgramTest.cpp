@@ -4,9 +4,13 @@
 
 #include "TestFolder.h"
 #include "common/DeepFolders.h"
+#include "common/ProgramStart.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -52,18 +56,55 @@ TEST(CampaignProgram, AFolderPastThePathLimitEndsTheStartWithALineThatSaysSo) {
         EXPECT_EQ(run.err, "campaign : the program folder cannot be named within 4096 bytes\n");
         EXPECT_EQ(program.ReadFile("VornaLog.log"), "");
     }
-    const VornaTest::FarProgramFolder program(root / "near", (root / "near").string().size() + 5, "game");
-    ASSERT_TRUE(program.AddProgram("campaign"));
-    const VornaTest::FarProgramFolder::Run run =
-        program.Start("campaign", {}, {{"XDG_DATA_HOME", "/" + std::string(4096, 'x')}});
-    EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.exitCode, 1);
-    const std::string line = "campaign : the user-data folder is longer than 4096 bytes\n";
-    const std::string log = program.ReadFile("VornaLog.log");
-    EXPECT_NE(log.find(" Begin\n" + line), std::string::npos) << log;
-    EXPECT_EQ(log.find("CDX9KelEngine::Run()"), std::string::npos) << log;
-    EXPECT_NE(log.find("All Errors:\n 1\n"), std::string::npos) << log;
-    const std::size_t at = run.err.find(line);
-    ASSERT_NE(at, std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err; // one line
+    // The saves always lie in the per-user data folder: the line names the
+    // variable it comes from.
+    const std::string longFolder = "/" + std::string(4096, 'x');
+    const std::map<std::string, std::string> longXdg{{"XDG_DATA_HOME", longFolder}};
+    const std::map<std::string, std::string> longHome{{"XDG_DATA_HOME", ""}, {"HOME", longFolder}};
+    for (const auto& [environment, variable] : {std::pair{longXdg, "XDG_DATA_HOME"}, std::pair{longHome, "HOME"}}) {
+        SCOPED_TRACE(variable);
+        const VornaTest::FarProgramFolder program(root / "near", (root / "near").string().size() + 5, "game");
+        ASSERT_TRUE(program.AddProgram("campaign"));
+        const VornaTest::FarProgramFolder::Run run = program.Start("campaign", {}, environment);
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string line =
+            "campaign : the user-data folder (from " + std::string(variable) + ") is longer than 4096 bytes\n";
+        const std::string log = program.ReadFile("VornaLog.log");
+        EXPECT_NE(log.find(" Begin\n" + line), std::string::npos) << log;
+        EXPECT_EQ(log.find("CDX9KelEngine::Run()"), std::string::npos) << log;
+        EXPECT_NE(log.find("All Errors:\n 1\n"), std::string::npos) << log;
+        const std::size_t at = run.err.find(line);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err; // one line
+    }
+}
+
+// From a terminal without a desktop (no display variable at all), or with a
+// display named that no server answers on, no window can be opened: the
+// start ends where the window is made, with the window's "Error" and a line
+// that says why (the log copies both to the error stream), and the program
+// exits at once with a non-zero code instead of running on for no one.
+TEST(CampaignProgram, WithoutADisplayTheStartEndsAtTheWindowWithALineThatSaysSo) {
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(VORNA_BIN_DIR) / "campaign"));
+    const std::filesystem::path root = VornaTest::FreshFolder();
+    const std::string freeDisplay = VornaTest::FreeDisplayName();
+    ASSERT_FALSE(freeDisplay.empty());
+    const std::string line = "campaign : no display could be opened\n";
+    for (const std::string& display : {std::string(), freeDisplay}) {
+        SCOPED_TRACE("DISPLAY=" + display);
+        const std::filesystem::path program = VornaTest::DemoProgramFolder(root / ("display" + display), "campaign");
+        const VornaTest::TerminalRun run = VornaTest::RunFromTerminal(
+            program, "campaign", {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("Error\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+        const std::string log = VornaTest::ReadText(program / "VornaLog.log");
+        const std::size_t window = log.find("CDX9KelApp::CreateWnd(): Error\n");
+        ASSERT_NE(window, std::string::npos) << log;
+        EXPECT_NE(log.find(line, window), std::string::npos) << log;
+        EXPECT_EQ(log.find("Start Main Loop"), std::string::npos) << log;
+        EXPECT_NE(log.find("All Errors:\n 2\n"), std::string::npos) << log;
+    }
 }

@@ -274,8 +274,9 @@ TEST(Paths, TheModuleFileNameIsWholeOrCutToTheBufferWithItsSize) {
 }
 
 // The per-user data folder, from $XDG_DATA_HOME or else $HOME, is checked
-// with its trailing separator against the limit; the program folder of this
-// test is short, so the data folder alone decides.
+// with its trailing separator against the limit, and only for a program
+// that uses it; the line names the variable the folder came from. The
+// program folder of this test is short, so the data folder alone decides.
 TEST(Paths, AUserDataFolderPastTheLimitIsReportedWithItsLine) {
     const auto saved = [](const char* name) {
         const char* v = std::getenv(name);
@@ -288,23 +289,32 @@ TEST(Paths, AUserDataFolderPastTheLimitIsReportedWithItsLine) {
         const char* what;
         std::optional<std::string> xdg, home;
         Platform::FolderTooLong expected;
+        const char* variable; // named in the line
     };
     const Case cases[] = {
-        {"$XDG_DATA_HOME at the limit", at, home, Platform::FolderTooLong::None},
-        {"$XDG_DATA_HOME with a separator at the limit", at + "/", home, Platform::FolderTooLong::None},
-        {"$XDG_DATA_HOME one byte past it", at + "u", home, Platform::FolderTooLong::UserDataFolder},
-        {"$HOME's data folder at the limit", std::nullopt, homeAt, Platform::FolderTooLong::None},
-        {"$HOME's data folder one byte past it", std::nullopt, homeAt + "h", Platform::FolderTooLong::UserDataFolder},
+        {"$XDG_DATA_HOME at the limit", at, home, Platform::FolderTooLong::None, ""},
+        {"$XDG_DATA_HOME with a separator at the limit", at + "/", home, Platform::FolderTooLong::None, ""},
+        {"$XDG_DATA_HOME one byte past it", at + "u", home, Platform::FolderTooLong::UserDataFolder, "XDG_DATA_HOME"},
+        {"$XDG_DATA_HOME one byte past it, $HOME past it too", at + "u", homeAt + "h",
+         Platform::FolderTooLong::UserDataFolder, "XDG_DATA_HOME"},
+        {"$HOME's data folder at the limit", std::nullopt, homeAt, Platform::FolderTooLong::None, ""},
+        {"$HOME's data folder one byte past it", std::nullopt, homeAt + "h", Platform::FolderTooLong::UserDataFolder,
+         "HOME"},
+        {"$XDG_DATA_HOME empty, $HOME's data folder one byte past it", std::string(), homeAt + "h",
+         Platform::FolderTooLong::UserDataFolder, "HOME"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
         if (c.home) ::setenv("HOME", c.home->c_str(), 1); else ::unsetenv("HOME");
-        EXPECT_EQ(Platform::CheckFolderLengths(), c.expected);
+        EXPECT_EQ(Platform::CheckFolderLengths(true), c.expected);
+        // A program that does not use the folder is not stopped by it.
+        EXPECT_EQ(Platform::CheckFolderLengths(false), Platform::FolderTooLong::None);
         EXPECT_EQ(Platform::FolderTooLongLine(c.expected),
                   c.expected == Platform::FolderTooLong::None
                       ? std::string()
-                      : std::string(program_invocation_short_name) + " : the user-data folder is longer than 4096 bytes");
+                      : std::string(program_invocation_short_name) + " : the user-data folder (from " + c.variable +
+                            ") is longer than 4096 bytes");
     }
     if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
     if (home) ::setenv("HOME", home->c_str(), 1); else ::unsetenv("HOME");

@@ -9,6 +9,7 @@
 
 #include "common/DeepFolders.h"
 #include "common/DemoData.h"
+#include "common/ProgramStart.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -94,18 +95,30 @@ TEST(EngineRunTest, RunsFromStartUpThroughFramesToACleanRelease) {
 struct ProgramRun {
     int exitCode = -1;
     std::string log;
+    std::string err;
 };
 
-ProgramRun RunSeabattle(const fs::path& root, const char* videoDriver, bool closeWhenRunning) {
+// `environment` goes before the program on the shell's line ("env -u A
+// B=c"); `useLocalDirectory` sets the demo's UseLocalDirectory to 1.
+ProgramRun RunSeabattle(const fs::path& root, const char* videoDriver, bool closeWhenRunning,
+                        const std::string& environment = std::string(), bool useLocalDirectory = false) {
     const fs::path program = root / "program";
     fs::create_directories(program);
     fs::copy_file(fs::path(VORNA_BIN_DIR) / "seabattle", program / "seabattle");
     VornaTest::LinkDemoData(program);
+    if (useLocalDirectory) {
+        std::string folders = VornaTest::ReadText(program / "folders.ini");
+        const std::size_t at = folders.find("UseLocalDirectory=0");
+        EXPECT_NE(at, std::string::npos) << folders;
+        if (at != std::string::npos) folders.replace(at, 19, "UseLocalDirectory=1");
+        VornaTest::WriteText(program / "folders.ini", folders);
+    }
     const std::string exe = (program / "seabattle").string();
     const std::string log = (program / "Vorna3Log.log").string();
     const std::string rc = (root / "rc.txt").string();
-    std::string script = "cd '" + root.string() + "' && SDL_VIDEODRIVER=" + videoDriver +
-                         " ALSOFT_DRIVERS=null '" + exe + "' >/dev/null 2>&1 & pid=$!; ";
+    const std::string err = (root / "err.txt").string();
+    std::string script = "cd '" + root.string() + "' && " + environment + " SDL_VIDEODRIVER=" + videoDriver +
+                         " ALSOFT_DRIVERS=null '" + exe + "' >/dev/null 2>'" + err + "' & pid=$!; ";
     if (closeWhenRunning)
         // SIGTERM reaches the program as a quit request once its window system runs.
         script += "i=0; while [ $i -lt 600 ] && ! grep -q 'Start Main Loop' '" + log +
@@ -117,6 +130,7 @@ ProgramRun RunSeabattle(const fs::path& root, const char* videoDriver, bool clos
     const std::string code = VornaTest::ReadText(rc);
     if (!code.empty()) run.exitCode = std::atoi(code.c_str());
     run.log = VornaTest::ReadText(log);
+    run.err = VornaTest::ReadText(err);
     return run;
 }
 
@@ -140,27 +154,31 @@ TEST(SeabattleProgramTest, WithoutAnyDisplayStartUpFailsWithANonZeroExitCode) {
 }
 
 // Where the program folder cannot be named within the system's limit, or
-// the per-user data folder is longer than it, the program says so in one
-// line and ends before it opens a window; the line goes to the log too when
-// the log's folder can be named.
+// the per-user data folder the settings ask for is longer than it, the
+// program says so in one line and ends before it opens a window; the line
+// goes to the log too when the log's folder can be named.
 TEST(SeabattleProgramTest, AFolderPastThePathLimitEndsTheStartWithALineThatSaysSo) {
     const fs::path root = VornaTest::FreshFolder();
     const std::string longHome = "/" + std::string(4096, 'x');
+    const std::string userData = "[User Data]\nUseLocalDirectory=1\nUserLocalDirectory=Vorna\\\n";
     struct Case {
         std::size_t folderBytes; // of the program folder, beyond the test's folder
         std::string dataHome;    // $XDG_DATA_HOME, unchanged when empty
+        std::string folders;     // "folders.ini" beside the program, none when empty
         std::string line;
         bool logged;
     };
     const Case cases[] = {
-        {4098, "", "seabattle : the program folder cannot be named within 4096 bytes", false},
-        {4101, longHome, "seabattle : the program folder cannot be named within 4096 bytes", false},
-        {(root / "far").string().size() + 5, longHome, "seabattle : the user-data folder is longer than 4096 bytes", true},
+        {4098, "", "", "seabattle : the program folder cannot be named within 4096 bytes", false},
+        {4101, longHome, "", "seabattle : the program folder cannot be named within 4096 bytes", false},
+        {(root / "far").string().size() + 5, longHome, userData,
+         "seabattle : the user-data folder (from XDG_DATA_HOME) is longer than 4096 bytes", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folderBytes);
         const VornaTest::FarProgramFolder program(root / "far", c.folderBytes, "game");
         ASSERT_TRUE(program.AddProgram("seabattle"));
+        if (!c.folders.empty()) VornaTest::WriteText(root / "far" / "game" / "folders.ini", c.folders);
         std::map<std::string, std::string> environment;
         if (!c.dataHome.empty()) environment["XDG_DATA_HOME"] = c.dataHome;
         const VornaTest::FarProgramFolder::Run run = program.Start("seabattle", {}, environment);
@@ -175,6 +193,56 @@ TEST(SeabattleProgramTest, AFolderPastThePathLimitEndsTheStartWithALineThatSaysS
         } else {
             EXPECT_EQ(log, "");
         }
+    }
+}
+
+// The per-user data folder is checked only where the settings use it: with
+// the demo's UseLocalDirectory=0 a home folder past the limit is no reason
+// not to start; with 1 the start ends with the line that names where the
+// folder came from.
+TEST(SeabattleProgramTest, AHomePastThePathLimitEndsTheStartOnlyWhereTheSettingsUseTheUserDataFolder) {
+    ASSERT_TRUE(fs::exists(fs::path(VORNA_BIN_DIR) / "seabattle")) << "build the seabattle program first";
+    const fs::path root = VornaTest::FreshFolder();
+    const std::string longHome = "env -u XDG_DATA_HOME HOME=/" + std::string(4096, 'x');
+    {
+        const ProgramRun run = RunSeabattle(root / "demo", "offscreen", true, longHome);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err.find("user-data folder"), std::string::npos) << run.err;
+        EXPECT_NE(run.log.find("CDX9KelEngine::Run() : Start Main Loop\n"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("ERRORS COUNT: 0"), std::string::npos) << run.log;
+    }
+    const std::string line = "seabattle : the user-data folder (from HOME) is longer than 4096 bytes";
+    const ProgramRun run = RunSeabattle(root / "local", "offscreen", false, longHome, true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, line + "\n");
+    EXPECT_NE(run.log.find(" | ERROR   | " + line + "\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("CDX9KelEngine::Run()"), std::string::npos) << run.log;
+}
+
+// From a terminal without a desktop (no display variable at all), or with a
+// display named that no server answers on, no window can be opened: the
+// start ends where the window is made, with the window's log line and one
+// that says why, and the program exits at once with a non-zero code instead
+// of running on for no one.
+TEST(SeabattleProgramTest, WithoutADisplayTheStartEndsAtTheWindowWithALineThatSaysSo) {
+    ASSERT_TRUE(fs::exists(fs::path(VORNA_BIN_DIR) / "seabattle")) << "build the seabattle program first";
+    const fs::path root = VornaTest::FreshFolder();
+    const std::string freeDisplay = VornaTest::FreeDisplayName();
+    ASSERT_FALSE(freeDisplay.empty());
+    const std::string line = "seabattle : no display could be opened\n";
+    for (const std::string& display : {std::string(), freeDisplay}) {
+        SCOPED_TRACE("DISPLAY=" + display);
+        const fs::path program = VornaTest::DemoProgramFolder(root / ("display" + display), "seabattle");
+        const VornaTest::TerminalRun run = VornaTest::RunFromTerminal(
+            program, "seabattle", {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+        const std::string log = VornaTest::ReadText(program / "Vorna3Log.log");
+        const std::size_t window = log.find(" | ERROR   | CDX9KelApp::CreateWnd : m_hWnd == NULL \n");
+        ASSERT_NE(window, std::string::npos) << log;
+        EXPECT_NE(log.find(" | ERROR   | " + line, window), std::string::npos) << log;
+        EXPECT_EQ(log.find("Start Main Loop"), std::string::npos) << log;
     }
 }
 
