@@ -335,7 +335,9 @@ TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
         EXPECT_EQ(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str()) != FALSE, c.written);
         if (!c.written) {
             EXPECT_EQ(fs::exists(ini), !c.text.empty());
-            if (!c.text.empty()) EXPECT_TRUE(VornaTest::ReadText(ini) == c.text) << "the file changed";
+            if (!c.text.empty()) {
+                EXPECT_TRUE(VornaTest::ReadText(ini) == c.text) << "the file changed";
+            }
         } else {
             EXPECT_LE(fs::file_size(ini), kCap);
         }

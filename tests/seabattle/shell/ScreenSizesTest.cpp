@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -67,9 +68,9 @@ std::vector<const CDX9KelSGUIDialog*> Panels(const CVR3CIIScreen& screen) {
 }
 
 // The right edge of the glyphs a text draws, in window pixels (where it is
-// clipped, no further than its clip); LONG_MIN when it draws none.
+// clipped, no further than its clip); the least LONG when it draws none.
 LONG DrawnRight(CDX9KelSGUIBaseControl* text, int windowWidth) {
-    LONG right = LONG_MIN;
+    LONG right = std::numeric_limits<LONG>::min();
     void* data = nullptr;
     if (!text->m_pVB || FAILED(text->m_pVB->Lock(0, 0, &data, D3DLOCK_READONLY)) || !data) return right;
     // The vertices lie in window pixels; the world matrix moves them from
