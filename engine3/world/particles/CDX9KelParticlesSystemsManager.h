@@ -47,9 +47,10 @@ constexpr std::size_t KEL_PS_MAX_EFFECTORS = 16;
 // demo battle, with the pools kept full and effectors whose work cannot wait
 // for the drawing (frame steps with a window, pushes with a start speed,
 // accelerations, fades, growths), a smoke of one emitter of 1,024 with 4
-// took 4.1 times the battle's processor time with the demo files, a smoke of
-// 16 emitters of 64 with 4 each 4.7 times; every particle file so took 12.6
-// and 15.4 times (bench_seabattle_particle_memory).
+// took 4.0 to 4.1 times the battle's processor time with the demo files, a
+// smoke of 16 emitters of 64 with 4 each 4.6 to 4.7 times; every particle
+// file so took 12.6 to 13.0 and 15.4 to 16.6 times (two runs of
+// bench_seabattle_particle_memory).
 constexpr std::size_t KEL_PS_MAX_PARTICLE_EFFECTORS = 4096;
 // A clock gap longer than this (ms) restarts the clock instead of one step.
 constexpr DWORD KEL_PS_MAX_TICK_GAP = 10000;
