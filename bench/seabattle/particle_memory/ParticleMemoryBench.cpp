@@ -9,8 +9,9 @@
 // Particles/, which are written for each battle:
 //   - demo: the demo files (one emitter each, 48 to 128 particles);
 //   - every_file_1024: every file with its emitter's pool at 1,024
-//     particles, the most one emitter may have, without its effectors
-//     (which a pool so large may not have);
+//     particles, the most one emitter may have, without its effectors (the
+//     memory of the pools; the battles at the limits on effectors below
+//     fill such pools and run effectors over them);
 //   - every_file_16x64: every file with its emitter written 16 times,
 //     each under a name of its own with a pool of 64 (the most emitters one
 //     system may have, together holding the most it may hold), without
@@ -21,25 +22,28 @@
 //     its indentation (a 1 MB file), the other files the demo's;
 //   - smoke_one_65536_pool: the smoke's emitter with a pool of 65,536;
 //   - smoke_ten_65536_pools: that emitter ten times;
-//   - at the limits on effectors (16 an emitter; 384 particles x effectors
-//     a system, the sum over its emitters of pool times effectors), the
-//     smoke's emitter with each pool kept full by its births (as many a
-//     tick as it holds) and its effectors made up from its own and, past
-//     them, frame steps with a window (the look is then worked out at every
-//     step rather than when drawn), fades, growths, pushes (with a start
-//     velocity, so no step is put off) and accelerations in turn:
-//     smoke_24_16_effectors_15x64_bare_full (one emitter of 24 with 16,
-//     15 of 64 without effectors), smoke_6x64_1_effector_10x64_bare_full
-//     (6 of 64 with a frame step, 10 without: 1,024 particles, the most work
-//     a file may ask for), smoke_384_1_effector_640_bare_full, and
-//     every_file_6x64_1_effector_10x64_bare_full (every file so);
+//   - at the limits on effectors (16 an emitter; 4,096 particles x
+//     effectors a system, the sum over its emitters of pool times
+//     effectors), the smoke's emitter with each pool kept full by its births
+//     (as many a tick as it holds) and its effectors made up from its own
+//     (a fade, a growth and the wind) and, past them, frame steps with a
+//     window (the look is then worked out at every step rather than when
+//     drawn), fades, growths, pushes (with a start velocity, so no step is
+//     put off) and accelerations in turn:
+//     smoke_256_16_effectors_12x64_bare_full (one emitter of 256 with 16,
+//     12 of 64 without effectors), smoke_1024_4_effectors_full (one emitter
+//     of 1,024 with 4), smoke_16x64_4_effectors_full (16 of 64 with 4 each:
+//     1,024 particles in 16 emitters, the most a file may ask for), and
+//     every_file_1024_4_effectors_full and every_file_16x64_4_effectors_full
+//     (every file as the second and the third);
 //   - smoke_1024_no_effectors_full: one emitter of 1,024 without effectors,
 //     its pool kept full: the battle gives the first emitter of a funnel
 //     smoke its wind, a push, so all its particles step at every step;
-//   - refused smoke files: one emitter of 20 with 17 effectors, of 25 with
-//     16 (400 particles x effectors), 16 of 64 with one each (full), with 11
-//     and with 16 (full), with 462 each, and one of 1,024 with 7,600 (the
-//     last two with short fades, compact).
+//   - refused smoke files: one emitter of 20 with 17 effectors; just over
+//     4,096 particles x effectors, one of 257 with 16 (4,112), one of 1,023
+//     with 4 beside one of 1 with 5 (4,097), 16 of 64 with 5 each (full,
+//     5,120); 16 of 64 with 11 and with 16 (full), with 462 each, and one of
+//     1,024 with 7,600 (the last two with short fades, compact).
 // Prints for each battle the peak resident size of its process in MB, with
 // its multiple of the demo battle's, the battle's wall time, result and
 // hash, and the reader's refusal if the log has one (its words joined by
@@ -138,9 +142,10 @@ std::string ExtraEffectors(int count, bool terse) {
 // `effectors` >= 0 that many effectors: the file's own and then
 // ExtraEffectors, or ExtraEffectors alone when the file has more of its
 // own. Then the emitter is written `copies` times, and `bare` more times
-// without effectors (with a pool of `barePool` when given), each copy named
-// after its number; with `compact` each
-// line of the emitter loses its indentation and line end.
+// without its effectors (with a pool of `barePool` when given, and
+// `bareEffectors` of ExtraEffectors when given), each copy named after its
+// number; with `compact` each line of the emitter loses its indentation and
+// line end.
 struct Shape {
     int pool = 0;
     int copies = 1;
@@ -150,6 +155,7 @@ struct Shape {
     bool terse = false; // the added effectors terse (ExtraEffectors)
     int bare = 0;
     int barePool = 0; // the pool of the copies without effectors; 0: `pool`
+    int bareEffectors = 0; // ExtraEffectors given to those copies
 };
 
 // The file rewritten to `shape`; empty when the file has no emitter with a
@@ -180,6 +186,8 @@ std::string Rewrite(const std::string& file, const Shape& shape) {
             bare = std::regex_replace(bare, birthsRe, "<ParticlesToCreation>" + pool + "</ParticlesToCreation>",
                                       std::regex_constants::format_first_only);
     }
+    if (shape.bareEffectors > 0)
+        bare.insert(bare.rfind("</"), "<Effectors>" + ExtraEffectors(shape.bareEffectors, shape.terse) + "</Effectors>");
     if (shape.effectors >= 0) {
         auto own = std::distance(std::sregex_iterator(emitter.begin(), emitter.end(), effectorRe),
                                  std::sregex_iterator());
@@ -266,10 +274,12 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("vorna_bench_particle_memory_" + std::to_string(getpid()));
     const Files demo = DemoFiles(bin);
     const std::string smoke = demo.count("smoke.xml") ? demo.at("smoke.xml") : std::string();
-    // A shape of a file: pool, copies, full, effectors, bare copies, compact.
+    // A shape of a file: pool, copies, full, effectors, bare copies, compact,
+    // the bare copies' pool and effectors.
     auto shape = [](int pool, int copies, bool full = false, int effectors = -1, int bare = 0,
-                    bool compact = false, int barePool = 0) {
+                    bool compact = false, int barePool = 0, int bareEffectors = 0) {
         Shape s;
+        s.bareEffectors = bareEffectors;
         s.barePool = barePool;
         s.bare = bare;
         s.terse = compact;
@@ -292,14 +302,16 @@ int main(int argc, char** argv) {
         {"smoke_536_emitters", smokeAs(shape(64, 536, false, -1, 0, true))},
         {"smoke_one_65536_pool", smokeAs(shape(65536, 1))},
         {"smoke_ten_65536_pools", smokeAs(shape(65536, 10))},
-        {"smoke_24_16_effectors_15x64_bare_full", smokeAs(shape(24, 1, true, 16, 15))},
-        {"smoke_6x64_1_effector_10x64_bare_full", smokeAs(shape(64, 6, true, 1, 10))},
-        {"smoke_384_1_effector_640_bare_full", smokeAs(shape(384, 1, true, 1, 1, false, 640))},
-        {"every_file_6x64_1_effector_10x64_bare_full", EveryFile(demo, shape(64, 6, true, 1, 10))},
+        {"smoke_256_16_effectors_12x64_bare_full", smokeAs(shape(256, 1, true, 16, 12, false, 64))},
+        {"smoke_1024_4_effectors_full", smokeAs(shape(1024, 1, true, 4))},
+        {"smoke_16x64_4_effectors_full", smokeAs(shape(64, 16, true, 4))},
+        {"every_file_1024_4_effectors_full", EveryFile(demo, shape(1024, 1, true, 4))},
+        {"every_file_16x64_4_effectors_full", EveryFile(demo, shape(64, 16, true, 4))},
         {"smoke_1024_no_effectors_full", smokeAs(shape(1024, 0, true, -1, 1))},
         {"smoke_20_17_effectors", smokeAs(shape(20, 1, false, 17))},
-        {"smoke_25_16_effectors", smokeAs(shape(25, 1, false, 16))},
-        {"smoke_16x64_1_effector_full", smokeAs(shape(64, 16, true, 1))},
+        {"smoke_257_16_effectors", smokeAs(shape(257, 1, false, 16))},
+        {"smoke_1023_4_effectors_1_5_effectors", smokeAs(shape(1023, 1, false, 4, 1, false, 1, 5))},
+        {"smoke_16x64_5_effectors_full", smokeAs(shape(64, 16, true, 5))},
         {"smoke_16x64_11_effectors", smokeAs(shape(64, 16, false, 11))},
         {"smoke_16x64_16_effectors_full", smokeAs(shape(64, 16, true, 16))},
         {"smoke_16x64_462_effectors", smokeAs(shape(64, 16, false, 462, 0, true))},

@@ -22,6 +22,9 @@ constexpr DWORD kIndicesPerQuad = 6;
 // an emitter never drawn keeps no longer a list. A live particle goes
 // through the steps of its own life only.
 constexpr std::size_t kMaxNotedSteps = 1024;
+// Particles stepped together, effector by effector, by a step taken at once:
+// their records stay in the processor's nearest cache meanwhile.
+constexpr std::size_t kStepBlock = 32;
 // The birth time a dead slot shows in the list of birth times.
 constexpr float kDeadSlot = std::numeric_limits<float>::infinity();
 
@@ -394,78 +397,83 @@ void CDX9KelBasePSEmitter::Update(float t, float dt, const D3DXVECTOR3* pEye, co
     const DWORD n = std::min<DWORD>(m_dwMaxParticles, static_cast<DWORD>(m_vParticles.size()));
     // Free slots are handed out lowest first, so the live particles sit at
     // the front: the walk stops once it has met all of them. The releases
-    // depend only on the birth times, so they are settled first and the
-    // particles that stay are stepped in slot order. A noted step walks the
-    // particles only at a release tick.
-    m_vStepSlots.clear();
-    if (!noted) {
-        DWORD pending = m_dwLiveCount;
-        for (DWORD i = 0; i < n && pending > 0; ++i) {
-            PSParticle& p = m_vParticles[i];
-            if (!p.bAlive) continue;
-            --pending;
-            if (releaseTick && t - p.fBirthTime > m_Params.fLife && m_dwReleased < m_dwParticlesToRelease) {
-                p.bAlive = false;
-                --m_dwLiveCount;
-                ++m_dwReleased;
-                m_vFreeList.push_back(i);
-                if (i < m_vSlotBirths.size()) m_vSlotBirths[i] = kDeadSlot;
-                continue;
-            }
-            m_vStepSlots.push_back(i);
-        }
-    } else if (releaseTick) {
-        // The same walk over the compact birth times: a noted step touches
-        // no particle record but those it releases.
-        if (m_vSlotBirths.size() != m_vParticles.size()) SyncSlotBirths();
-        const float* births = m_vSlotBirths.data();
-        DWORD pending = m_dwLiveCount;
-        for (DWORD i = 0; i < n && pending > 0; ++i) {
-            const float b = births[i];
-            if (b == kDeadSlot) continue;
-            --pending;
-            if (t - b > m_Params.fLife && m_dwReleased < m_dwParticlesToRelease) {
-                m_vParticles[i].bAlive = false;
-                --m_dwLiveCount;
-                ++m_dwReleased;
-                m_vFreeList.push_back(i);
-                m_vSlotBirths[i] = kDeadSlot;
-            }
-        }
-    }
-    if (m_dwReleased > 0) m_fLastReleaseTime = t;
-
+    // depend only on the birth times and the step's release budget, so a
+    // particle is released or stepped as the walk meets it, in slot order.
+    // A noted step walks the particles only at a release tick.
     if (noted) {
+        if (releaseTick) {
+            // The walk over the compact birth times: a noted step touches no
+            // particle record but those it releases.
+            if (m_vSlotBirths.size() != m_vParticles.size()) SyncSlotBirths();
+            const float* births = m_vSlotBirths.data();
+            DWORD pending = m_dwLiveCount;
+            for (DWORD i = 0; i < n && pending > 0; ++i) {
+                const float b = births[i];
+                if (b == kDeadSlot) continue;
+                --pending;
+                if (t - b > m_Params.fLife && m_dwReleased < m_dwParticlesToRelease) {
+                    m_vParticles[i].bAlive = false;
+                    --m_dwLiveCount;
+                    ++m_dwReleased;
+                    m_vFreeList.push_back(i);
+                    m_vSlotBirths[i] = kDeadSlot;
+                }
+            }
+        }
+        if (m_dwReleased > 0) m_fLastReleaseTime = t;
         m_vNotedSteps.push_back(PSStep{t, s});
         ++m_dwStepCount;
         m_mNotedWorld = m_mWorld;
         return;
     }
 
-    // Effector by effector over the stepped particles: each particle meets
-    // the effectors in their order, and each effector meets the particles in
-    // slot order, as one pass per particle would have it.
+    // The particles that stay are stepped a block at a time: effector by
+    // effector over the block, then the motion. Each particle meets the
+    // effectors in their order and each effector meets the particles in slot
+    // order, as one pass per particle would have it, while the records of a
+    // block stay in the processor's nearest cache for all its passes.
+    const DWORD step = m_dwStepCount + 1;
     PSParticle* particles = m_vParticles.data();
-    const DWORD* slots = m_vStepSlots.data();
-    const std::size_t count = m_vStepSlots.size();
-    for (CDX9KelBasePSEffector* e : m_vEffectors) {
-        if (!e || (lookAtDrawing && e->ChangesOnlyLook())) continue;
-        e->ApplyAll(particles, slots, count, &m_Params, t, s);
+    DWORD block[kStepBlock];
+    std::size_t count = 0;
+    const auto stepBlock = [&] {
+        for (CDX9KelBasePSEffector* e : m_vEffectors) {
+            if (!e || (lookAtDrawing && e->ChangesOnlyLook())) continue;
+            e->ApplyAll(particles, block, count, &m_Params, t, s);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            PSParticle& p = particles[block[k]];
+            D3DXMATRIX& placed = m_Params.bParentInfluence ? p.mLocal : p.mWorld;
+            placed._41 += p.vVelocity.x * s;
+            placed._42 += p.vVelocity.y * s;
+            placed._43 += p.vVelocity.z * s;
+            if (m_Params.bParentInfluence) D3DXMatrixMultiply(&p.mWorld, &p.mLocal, &m_mWorld);
+            p.bLookDue = lookAtDrawing;
+            p.fLookTime = t;
+            p.dwPendingStep = step;
+        }
+        count = 0;
+    };
+    DWORD pending = m_dwLiveCount;
+    for (DWORD i = 0; i < n && pending > 0; ++i) {
+        PSParticle& p = particles[i];
+        if (!p.bAlive) continue;
+        --pending;
+        if (releaseTick && t - p.fBirthTime > m_Params.fLife && m_dwReleased < m_dwParticlesToRelease) {
+            p.bAlive = false;
+            --m_dwLiveCount;
+            ++m_dwReleased;
+            m_vFreeList.push_back(i);
+            if (i < m_vSlotBirths.size()) m_vSlotBirths[i] = kDeadSlot;
+            continue;
+        }
+        block[count++] = i;
+        if (count == kStepBlock) stepBlock();
     }
-
-    ++m_dwStepCount;
-    m_dwFirstStep = m_dwStepCount;
-    for (std::size_t k = 0; k < count; ++k) {
-        PSParticle& p = particles[slots[k]];
-        D3DXMATRIX& placed = m_Params.bParentInfluence ? p.mLocal : p.mWorld;
-        placed._41 += p.vVelocity.x * s;
-        placed._42 += p.vVelocity.y * s;
-        placed._43 += p.vVelocity.z * s;
-        if (m_Params.bParentInfluence) D3DXMatrixMultiply(&p.mWorld, &p.mLocal, &m_mWorld);
-        p.bLookDue = lookAtDrawing;
-        p.fLookTime = t;
-        p.dwPendingStep = m_dwStepCount;
-    }
+    if (count > 0) stepBlock();
+    if (m_dwReleased > 0) m_fLastReleaseTime = t;
+    m_dwStepCount = step;
+    m_dwFirstStep = step;
 }
 
 void CDX9KelBasePSEmitter::Settle()

@@ -4,6 +4,7 @@
 // quads from one dynamic vertex buffer and one static index buffer. The point
 // emitter starts its particles at its origin, the box emitter at a random
 // point of a box in emitter space.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,20 @@ struct PSEmitterParams {
 };
 
 // One pool slot. A default record is dead, white, shows the whole texture
-// and stands at the origin. The fields a step reads and writes (the placing
-// matrix with its position row, life, direction, speeds) come first, in the
-// first two cache lines of a record that starts on a line: the effectors and
-// the motion walk every live record each step.
+// and stands at the origin. A step reads and writes the position row of the
+// placing matrix and the fields after it (life, direction, speeds, size,
+// colour, frame): they fill the last two of the record's four cache lines,
+// and the effectors and the motion walk every live record each step. The
+// first two hold what only the drawing (the turn towards the camera, the
+// distance) or a parent's influence reads.
 struct alignas(64) PSParticle {
     PSParticle();
 
-    D3DXMATRIX mWorld; // rows: right, up, third axis, position
+    D3DXMATRIX mLocal; // used with parent influence
+    float fCameraDistance = 0.0f; // squared
+    // Rows: right, up, third axis, position; placed so that the position
+    // row starts the third cache line.
+    alignas(16) D3DXMATRIX mWorld;
     bool bAlive = false;
     // The look (colour, size, frame) from the effectors that change only the
     // look is still to be worked out for the step at fLookTime: it is done
@@ -94,9 +101,10 @@ struct alignas(64) PSParticle {
     D3DXCOLOR Color{1.0f, 1.0f, 1.0f, 1.0f}; // drawn packed by PSPackColor
     DWORD dwFrame = 0;
     PSFrameRect Rect;
-    D3DXMATRIX mLocal; // used with parent influence
-    float fCameraDistance = 0.0f; // squared
 };
+static_assert(sizeof(PSParticle) == 256, "a particle record is four cache lines");
+static_assert(offsetof(PSParticle, mWorld) + 3 * 4 * sizeof(float) == 128,
+              "a particle's position row starts the record's last two cache lines");
 
 // One corner of a particle quad: position, ARGB colour, texture coordinates.
 struct PSVertex {
@@ -216,8 +224,6 @@ public:
     CDX9KelGraphicsResManager* m_pResManager = nullptr;
     std::vector<PSParticle> m_vParticles;
     std::vector<DWORD> m_vFreeList;
-    // The slots stepped by the current update, lowest first.
-    std::vector<DWORD> m_vStepSlots;
     // One noted step: the system clock and the step scaled by the animation
     // speed.
     struct PSStep {

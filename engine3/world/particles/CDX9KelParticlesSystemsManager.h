@@ -40,9 +40,18 @@ constexpr std::size_t KEL_PS_MAX_EMITTERS = 16;
 constexpr std::size_t KEL_PS_MAX_EFFECTORS = 16;
 // The most a system's emitters may ask for in pool size times effectors,
 // summed over the emitters: what an update of the system may have its
-// effectors do. It is the most the game's own systems ask for (they ask for
-// 96 to 384); an emitter of 16 effectors has then a pool of at most 24.
-constexpr std::size_t KEL_PS_MAX_PARTICLE_EFFECTORS = 384;
+// effectors do, at every step of every copy placed (every ship has its own
+// smoke, wake and bow wave). 4,096 lets a system of 1,024 particles, the most
+// it may hold, have four effectors on each of them, or an emitter of 16
+// effectors a pool of 256; the game's own systems ask for 96 to 384. In the
+// demo battle, with the pools kept full and effectors whose work cannot wait
+// for the drawing (frame steps with a window, pushes with a start speed,
+// accelerations, fades, growths), a smoke of one emitter of 1,024 with 4
+// took 4.0 to 4.1 times the battle's processor time with the demo files, a
+// smoke of 16 emitters of 64 with 4 each 4.6 to 4.7 times; every particle
+// file so took 12.6 to 13.0 and 15.4 to 16.6 times (two runs of
+// bench_seabattle_particle_memory).
+constexpr std::size_t KEL_PS_MAX_PARTICLE_EFFECTORS = 4096;
 // A clock gap longer than this (ms) restarts the clock instead of one step.
 constexpr DWORD KEL_PS_MAX_TICK_GAP = 10000;
 

@@ -332,6 +332,115 @@ TEST_F(Emitters, NotedStepsDrawTheSameParticlesAsStepsTakenAtOnce)
     }
 }
 
+TEST_F(Emitters, AStepTakenAtOnceGivesEachParticleWhatOnePassPerParticleGives)
+{
+    // A full pool of many particles, born and released at every step, with
+    // effectors whose windows open late and close, a push at the opening (so
+    // every step is taken at once, and what an effector does depends on the
+    // particle it met before) and a frame window. One emitter takes its
+    // steps; its twin, read from the same file, is stepped here one particle
+    // at a time in slot order: release, or every effector in turn and then
+    // the motion. Both must leave every slot the same, bit for bit.
+    struct Case {
+        const char* what;
+        std::string extra;
+        bool spin;
+    };
+    const std::string common =
+        "<MaxParticles>200</MaxParticles><ParticlesToCreation>7</ParticlesToCreation>"
+        "<ParticlesToRelease>3</ParticlesToRelease><Life>0.5</Life><AnimationSpeed>1.5</AnimationSpeed>"
+        "<StartDirection><x>0.3</x><y>1</y><z>0.2</z></StartDirection><StartVelocity>3</StartVelocity>"
+        "<FramesCount>8</FramesCount><FrameWidth>64</FrameWidth><FrameHeight>64</FrameHeight>";
+    const std::string effectors =
+        "<CommonMovement Name=\"P\"><Movement><x>1</x><y>0</y><z>0</z></Movement><Velocity>2</Velocity>"
+        "<Acceleration>1</Acceleration><StartTime>0.1</StartTime><EndTime>0.3</EndTime></CommonMovement>"
+        "<UniqueMovementAcellFromStartSpeed Name=\"D\"><Acceleration>-0.5</Acceleration><UseParticleDir>1</UseParticleDir>"
+        "<StartTime>0.05</StartTime><EndTime>0.2</EndTime><EndSpeed>0.5</EndSpeed></UniqueMovementAcellFromStartSpeed>"
+        "<CommonColor Name=\"C\"><EndColor><a>0</a><r>0.2</r><g>0.4</g><b>1</b></EndColor><StartTime>0.1</StartTime>"
+        "<EndTime>0.4</EndTime></CommonColor>"
+        "<CommonScale Name=\"S\"><ParticleEndWidth>6</ParticleEndWidth><ParticleEndHeight>1</ParticleEndHeight>"
+        "<StartTime>0.2</StartTime></CommonScale>"
+        "<CommonFrames Name=\"F\"><StartTime>0</StartTime><EndTime>0.35</EndTime></CommonFrames>";
+    const Case cases[] = {
+        {"in the world", common, false},
+        {"under a moving parent, spinning", common + "<ParticleParentInfluence>1</ParticleParentInfluence>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xml = SystemXml(EmitterXml("EmitterPoint", "A", c.extra, effectors));
+        CDX9KelParticlesSystem* stepped = Read(xml, "stepped");
+        CDX9KelParticlesSystem* twin = Read(xml, "twin");
+        ASSERT_TRUE(stepped && twin) << Log();
+        CDX9KelBasePSEmitter* a = stepped->m_vEmitters[0];
+        CDX9KelBasePSEmitter* b = twin->m_vEmitters[0];
+        if (c.spin) {
+            for (CDX9KelBasePSEmitter* e : {a, b}) {
+                auto* spin = new CDX9KelPSEffectorCommonSpin();
+                spin->m_strName = "R";
+                spin->m_fSpinSpeed = 1.5f;
+                ASSERT_TRUE(e->AddEffector(spin));
+            }
+        }
+        const bool parent = b->m_Params.bParentInfluence;
+        const float dt = 0.017f;
+        DWORD most = 0;
+        for (int i = 0; i <= 80; ++i) {
+            const float t = dt * static_cast<float>(i);
+            D3DXMATRIX place;
+            D3DXMatrixRotationY(&place, 0.05f * static_cast<float>(i));
+            place._41 = 0.3f * static_cast<float>(i);
+            a->m_mWorld = place;
+            b->m_mWorld = place;
+            a->Update(t, dt, nullptr, nullptr, nullptr, nullptr);
+
+            b->EmitParticles(t);
+            const float s = b->m_Params.fAnimationSpeed * dt;
+            DWORD released = 0;
+            for (DWORD k = 0; k < b->m_vParticles.size(); ++k) {
+                PSParticle& p = b->m_vParticles[k];
+                if (!p.bAlive) continue;
+                if (t - p.fBirthTime > b->m_Params.fLife && released < b->m_dwParticlesToRelease) {
+                    p.bAlive = false;
+                    --b->m_dwLiveCount;
+                    ++released;
+                    b->m_vFreeList.push_back(k);
+                    continue;
+                }
+                for (CDX9KelBasePSEffector* e : b->m_vEffectors) e->Apply(&p, &b->m_Params, t, s);
+                D3DXMATRIX& placed = parent ? p.mLocal : p.mWorld;
+                placed._41 += p.vVelocity.x * s;
+                placed._42 += p.vVelocity.y * s;
+                placed._43 += p.vVelocity.z * s;
+                if (parent) D3DXMatrixMultiply(&p.mWorld, &p.mLocal, &b->m_mWorld);
+            }
+
+            most = std::max(most, a->m_dwLiveCount);
+            ASSERT_EQ(a->m_dwLiveCount, b->m_dwLiveCount) << "step " << i;
+            ASSERT_EQ(a->m_vFreeList, b->m_vFreeList) << "step " << i;
+            for (std::size_t k = 0; k < a->m_vParticles.size(); ++k) {
+                const PSParticle& p = a->m_vParticles[k];
+                const PSParticle& q = b->m_vParticles[k];
+                ASSERT_EQ(p.bAlive, q.bAlive) << "step " << i << " slot " << k;
+                if (!p.bAlive) continue;
+                ASSERT_EQ(std::memcmp(&p.mWorld, &q.mWorld, sizeof p.mWorld), 0) << "step " << i << " slot " << k;
+                ASSERT_EQ(std::memcmp(&p.mLocal, &q.mLocal, sizeof p.mLocal), 0) << "step " << i << " slot " << k;
+                ASSERT_EQ(std::memcmp(&p.vVelocity, &q.vVelocity, sizeof p.vVelocity), 0)
+                    << "step " << i << " slot " << k;
+                ASSERT_EQ(std::memcmp(&p.Color, &q.Color, sizeof p.Color), 0) << "step " << i << " slot " << k;
+                ASSERT_EQ(std::memcmp(&p.Rect, &q.Rect, sizeof p.Rect), 0) << "step " << i << " slot " << k;
+                ASSERT_EQ(p.dwFrame, q.dwFrame) << "step " << i << " slot " << k;
+                ASSERT_EQ(p.fHalfWidth, q.fHalfWidth) << "step " << i << " slot " << k;
+                ASSERT_EQ(p.fHalfHeight, q.fHalfHeight) << "step " << i << " slot " << k;
+            }
+        }
+        // The pool was full, far beyond one block of particles stepped
+        // together.
+        EXPECT_EQ(most, 200u);
+        m_manager.ReleaseResource(stepped);
+        m_manager.ReleaseResource(twin);
+    }
+}
+
 TEST_F(Emitters, DistanceSortDrawsFarParticlesFirstAndKeepsTheFreeList)
 {
     CDX9KelParticlesSystem* s = Read(SystemXml(EmitterXml(

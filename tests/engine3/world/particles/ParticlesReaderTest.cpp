@@ -325,13 +325,15 @@ std::string EffectorsXml(int count, bool comments = false)
 // Each effector runs over every live particle of its emitter at every step,
 // in every placed copy of the system, so an emitter of a file keeps to 16
 // effectors, and the pools of a system's emitters times their effectors come
-// to at most 384 together (the most the demo's files ask for). A file above either is refused before anything of
-// it is built, with one line naming the limit and the file; at the limits it
-// is read and copied whole.
-TEST_F(Reader, EffectorsKeepTo16AnEmitterAnd384ParticlesTimesEffectorsASystem)
+// to at most 4,096 together (a full system of 1,024 particles with four
+// effectors on each). A file above either is refused before anything of it
+// is built, with one line naming the limit and the file; at the limits it is
+// read and copied whole. Effects a little larger than the demo's (its largest
+// are one emitter of 128 with 3) are read.
+TEST_F(Reader, EffectorsKeepTo16AnEmitterAnd4096ParticlesTimesEffectorsASystem)
 {
     const std::string tooMany = "an emitter has more than 16 effectors : ",
-                      tooMuch = "the emitters ask for more than 384 particles x effectors : ";
+                      tooMuch = "the emitters ask for more than 4096 particles x effectors : ";
     struct Emitters {
         int count, pool, effectors;
     };
@@ -342,21 +344,28 @@ TEST_F(Reader, EffectorsKeepTo16AnEmitterAnd384ParticlesTimesEffectorsASystem)
         std::string refusal; // empty: the file is read
     };
     const Case cases[] = {
-        {"one emitter of 24 with 16", {{1, 24, 16}}, false, ""},
-        {"16 with a comment before each", {{1, 24, 16}}, true, ""},
-        {"6 of 64 with one, 10 of 64 with none", {{6, 64, 1}, {10, 64, 0}}, false, ""},
-        {"384 with one, 640 with none", {{1, 384, 1}, {1, 640, 0}}, false, ""},
+        {"one emitter of 256 with 16", {{1, 256, 16}}, false, ""},
+        {"16 with a comment before each", {{1, 256, 16}}, true, ""},
+        {"one of 1,024 with 4", {{1, 1024, 4}}, false, ""},
+        {"16 of 64 with 4 each", {{16, 64, 4}}, false, ""},
+        {"one of 256 with 16, 12 of 64 with none", {{1, 256, 16}, {12, 64, 0}}, false, ""},
+        {"the demo's largest with 4, 8 times", {{8, 128, 4}}, false, ""},
         {"the demo's largest, 128 with 3", {{1, 128, 3}}, false, ""},
+        {"a wake of 134 with 3", {{1, 134, 3}}, false, ""},
+        {"a smoke of 200 with 3", {{1, 200, 3}}, false, ""},
+        {"the demo's splash, 128 with 4", {{1, 128, 4}}, false, ""},
         {"16 of 64 with none", {{16, 64, 0}}, false, ""},
         {"one emitter with 17", {{1, 20, 17}}, false, tooMany},
         {"17 with comments", {{1, 20, 17}}, true, tooMany},
         {"16 of 64 with 462 each", {{16, 64, 462}}, false, tooMany},
         {"one of 1,024 with 7,600", {{1, 1024, 7600}}, false, tooMany},
-        {"one emitter of 25 with 16", {{1, 25, 16}}, false, tooMuch},
-        {"6 of 64 with one, one of 1 with one", {{6, 64, 1}, {1, 1, 1}}, false, tooMuch},
-        {"the demo's largest and one more", {{1, 128, 3}, {1, 1, 1}}, false, tooMuch},
+        {"one emitter of 257 with 16", {{1, 257, 16}}, false, tooMuch},
+        {"one of 256 with 16, one of 1 with one", {{1, 256, 16}, {1, 1, 1}}, false, tooMuch},
+        {"one of 1,023 with 4, one of 1 with 5", {{1, 1023, 4}, {1, 1, 5}}, false, tooMuch},
+        {"the demo's largest with 4, 7 times, one of 127 with 4, one of 1 with 5",
+         {{7, 128, 4}, {1, 127, 4}, {1, 1, 5}}, false, tooMuch},
         {"16 of 64 with 16 each", {{16, 64, 16}}, false, tooMuch},
-        {"one of 1,024 with one", {{1, 1024, 1}}, false, tooMuch},
+        {"one of 1,024 with 5", {{1, 1024, 5}}, false, tooMuch},
     };
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
