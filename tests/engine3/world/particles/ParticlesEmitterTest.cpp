@@ -20,6 +20,15 @@ DWORD Live(const CDX9KelBasePSEmitter* e)
                                             [](const PSParticle& p) { return p.bAlive; }));
 }
 
+// A spin effector added by hand after the file's own effectors.
+bool AddSpin(CDX9KelBasePSEmitter* e)
+{
+    auto* spin = new CDX9KelPSEffectorCommonSpin();
+    spin->m_strName = "R";
+    spin->m_fSpinSpeed = 1.5f;
+    return e->AddEffector(spin);
+}
+
 TEST_F(Emitters, BirthsTickEveryUpdateAndStopAtAnEmptyPool)
 {
     // CreationInterval 0: a tick at every update; 3 births per tick into a
@@ -284,12 +293,8 @@ TEST_F(Emitters, NotedStepsDrawTheSameParticlesAsStepsTakenAtOnce)
         CDX9KelBasePSEmitter* a = noted->m_vEmitters[0];
         CDX9KelBasePSEmitter* b = atOnce->m_vEmitters[0];
         if (c.spin) {
-            for (CDX9KelBasePSEmitter* e : {a, b}) {
-                auto* spin = new CDX9KelPSEffectorCommonSpin();
-                spin->m_strName = "R";
-                spin->m_fSpinSpeed = 1.5f;
-                ASSERT_TRUE(e->AddEffector(spin));
-            }
+            ASSERT_TRUE(AddSpin(a));
+            ASSERT_TRUE(AddSpin(b));
         }
         Frame(0);
         for (int i = 1; i <= 60; ++i) {
@@ -374,12 +379,8 @@ TEST_F(Emitters, AStepTakenAtOnceGivesEachParticleWhatOnePassPerParticleGives)
         CDX9KelBasePSEmitter* a = stepped->m_vEmitters[0];
         CDX9KelBasePSEmitter* b = twin->m_vEmitters[0];
         if (c.spin) {
-            for (CDX9KelBasePSEmitter* e : {a, b}) {
-                auto* spin = new CDX9KelPSEffectorCommonSpin();
-                spin->m_strName = "R";
-                spin->m_fSpinSpeed = 1.5f;
-                ASSERT_TRUE(e->AddEffector(spin));
-            }
+            ASSERT_TRUE(AddSpin(a));
+            ASSERT_TRUE(AddSpin(b));
         }
         const bool parent = b->m_Params.bParentInfluence;
         const float dt = 0.017f;
