@@ -1,6 +1,5 @@
 #include "platform/d3dx/ImageFile.h"
 
-#include <stb/stb_image.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/d3dx/ImageDecoders.h"
 #include "platform/os/Paths.h"
 
 namespace Platform {
@@ -218,10 +218,12 @@ namespace {
 // The fewest bytes a BMP or TGA file of w x h pixels can hold. The decoder
 // fills a short file's missing pixels instead of failing, so without this a
 // header of a few bytes could stand for an image of hundreds of megabytes.
-// Other formats fail on missing data by themselves; they get 0.
-size_t LeastImageFileBytes(const BYTE* data, size_t size, int w, int h, D3DXIMAGE_FILEFORMAT ff) {
+// Other kinds get 0: a JPEG or PNG of a few hundred bytes may well hold a
+// whole picture, and what any of them costs is bounded by the largest side
+// a picture may have.
+size_t LeastImageFileBytes(const BYTE* data, size_t size, int w, int h, const ImageDecoder& decoder) {
     const size_t pixels = size_t(w) * size_t(h);
-    if (ff == D3DXIFF_TGA) {
+    if (&decoder == &TgaDecoder()) {
         if (size < 18)
             return 18;
         const size_t pixelBytes = std::max<size_t>(1, (size_t(data[16]) + 7) / 8);
@@ -230,7 +232,7 @@ size_t LeastImageFileBytes(const BYTE* data, size_t size, int w, int h, D3DXIMAG
             return 18 + (pixels + 127) / 128 * (1 + pixelBytes);
         return 18 + pixels * pixelBytes;
     }
-    if (ff == D3DXIFF_BMP) {
+    if (&decoder == &BmpDecoder()) {
         const size_t headerBytes = size < 18 ? 0 : Read32(data + 14);
         if (size < (headerBytes == 12 ? 26u : 30u))
             return 30;
@@ -311,15 +313,16 @@ bool ScanTablesDefined(const BYTE* p, size_t length, const bool (&defined)[2][4]
 }
 
 // The scans (start-of-scan markers) of a JPEG, counted by walking its
-// markers to the end marker (past any bytes between segments, as the
-// decoder goes), or as far as they make sense (the decoder refuses the
-// rest). The walk costs a look at each byte at most, so every
-// scan is counted and a refusal can say how many there are. The walk also
-// checks that each scan's Huffman tables were defined before it.
-JpegScans CountJpegScans(const BYTE* data, size_t size) {
+// markers from `from`, just past its start marker, to the end marker (past
+// any bytes between segments, as the decoder goes), or as far as they make
+// sense (the decoder refuses the rest). The walk costs a look at each byte
+// at most, so every scan is counted and a refusal can say how many there
+// are. The walk also checks that each scan's Huffman tables were defined
+// before it.
+JpegScans CountJpegScans(const BYTE* data, size_t size, size_t from) {
     JpegScans scans;
     bool defined[2][4] = {};
-    for (size_t at = 2; at + 1 < size;) {
+    for (size_t at = from; at + 1 < size;) {
         // The decoder passes over bytes between segments to the next marker.
         if (data[at] != 0xFF) {
             const void* ff = std::memchr(data + at, 0xFF, size - at);
@@ -371,6 +374,48 @@ JpegScans CountJpegScans(const BYTE* data, size_t size) {
         }
     }
     return scans;
+}
+
+// Where a JPEG's start marker ends, or 0 when the file is no JPEG. The
+// decoder takes any number of 0xFF fill bytes before a marker's own 0xFF,
+// the start marker's too, so a file of fill bytes and then 0xFF 0xD8 is a
+// JPEG as much as one that begins with the marker.
+size_t JpegStartEnd(const BYTE* data, size_t size) {
+    if (size < 2 || data[0] != 0xFF)
+        return 0;
+    size_t at = 1;
+    while (at < size && data[at] == 0xFF)
+        ++at;
+    return at < size && data[at] == 0xD8 ? at + 1 : 0;
+}
+
+// The decoder of the kind of picture a file's first bytes give, told apart
+// as the image library's own tests tell them; a file none of them claims is
+// taken for a TGA, which has no signature. A JPEG's start marker ends at
+// jpegStart (0 for other kinds).
+const ImageDecoder& DecoderOf(const BYTE* data, size_t size, size_t& jpegStart) {
+    auto startsWith = [&](const char* text) {
+        const size_t n = std::strlen(text);
+        return size >= n && std::memcmp(data, text, n) == 0;
+    };
+    jpegStart = JpegStartEnd(data, size);
+    if (size >= 8 && startsWith("\x89PNG"))
+        return PngDecoder();
+    if (startsWith("BM"))
+        return BmpDecoder();
+    if (startsWith("GIF87a") || startsWith("GIF89a"))
+        return GifDecoder();
+    if (startsWith("8BPS"))
+        return PsdDecoder();
+    if (startsWith("\x53\x80\xF6\x34"))
+        return PicDecoder();
+    if (jpegStart > 0)
+        return JpegDecoder();
+    if (startsWith("P5") || startsWith("P6"))
+        return PnmDecoder();
+    if (startsWith("#?RADIANCE\n") || startsWith("#?RGBE\n"))
+        return HdrDecoder();
+    return TgaDecoder();
 }
 
 uint32_t ReadBe32(const BYTE* p) {
@@ -513,16 +558,19 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         error = "empty or oversized image file";
         return false;
     }
+    // The file is checked and decoded as the one kind its first bytes give.
+    size_t jpegStart = 0;
+    const ImageDecoder& decoder = DecoderOf(data, size, jpegStart);
+    const bool png = &decoder == &PngDecoder(), jpeg = &decoder == &JpegDecoder();
     int w = 0, h = 0, comp = 0;
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(data);
-    int len = static_cast<int>(size);
-    if (!stbi_info_from_memory(bytes, len, &w, &h, &comp)) {
-        error = std::string("unreadable image: ") + stbi_failure_reason();
+    const int len = static_cast<int>(size);
+    if (!decoder.info(data, len, &w, &h, &comp)) {
+        error = std::string("unreadable ") + decoder.kind + ": " + decoder.failure();
         return false;
     }
     // A BMP with a negative height stores its rows top down; the decoder
     // reads it, but its header query passes the sign on.
-    if (h < 0 && h != INT_MIN && size >= 2 && data[0] == 'B' && data[1] == 'M')
+    if (h < 0 && h != INT_MIN && &decoder == &BmpDecoder())
         h = -h;
     if (w <= 0 || h <= 0) {
         error = "image size out of range";
@@ -530,16 +578,7 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     }
     if (static_cast<UINT>(w) > kMaxImageSide || static_cast<UINT>(h) > kMaxImageSide)
         return RefuseSize(out, error, static_cast<UINT>(w), static_cast<UINT>(h), 1);
-    D3DXIMAGE_FILEFORMAT ff = D3DXIFF_BMP;
-    if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0)
-        ff = D3DXIFF_PNG;
-    else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8)
-        ff = D3DXIFF_JPG;
-    else if (size >= 2 && data[0] == 'B' && data[1] == 'M')
-        ff = D3DXIFF_BMP;
-    else
-        ff = D3DXIFF_TGA;
-    if (size < LeastImageFileBytes(data, size, w, h, ff)) {
+    if (size < LeastImageFileBytes(data, size, w, h, decoder)) {
         error = "image file too short for its size";
         return false;
     }
@@ -549,20 +588,20 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     out.info.MipLevels = 1;
     out.info.Format = (comp == 4 || comp == 2) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     out.info.ResourceType = D3DRTYPE_TEXTURE;
-    out.info.ImageFileFormat = ff;
+    out.info.ImageFileFormat = decoder.format;
     if (infoOnly)
         return true;
-    if (ff == D3DXIFF_PNG && !PngChunksWithinFile(data, size)) {
+    if (png && !PngChunksWithinFile(data, size)) {
         error = "PNG chunk longer than the file";
         out = Image{};
         return false;
     }
-    if (ff == D3DXIFF_PNG && !PngDataWithinPixels(data, size, error)) {
+    if (png && !PngDataWithinPixels(data, size, error)) {
         out = Image{};
         return false;
     }
-    if (ff == D3DXIFF_JPG) {
-        const JpegScans scans = CountJpegScans(data, size);
+    if (jpeg) {
+        const JpegScans scans = CountJpegScans(data, size, jpegStart);
         if (scans.count > kMaxJpegScans) {
             error = "JPEG of " + std::to_string(scans.count) + " scans, at most " + std::to_string(kMaxJpegScans);
             out = Image{};
@@ -574,9 +613,9 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
             return false;
         }
     }
-    stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
+    BYTE* px = decoder.load(data, len, &w, &h, &comp, 4);
     if (!px) {
-        error = std::string("unreadable image: ") + stbi_failure_reason();
+        error = std::string("unreadable ") + decoder.kind + ": " + decoder.failure();
         out = Image{};
         return false;
     }
@@ -592,7 +631,7 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         lv.bytes[i * 4 + 2] = px[i * 4 + 0];
         lv.bytes[i * 4 + 3] = out.info.Format == D3DFMT_A8R8G8B8 ? px[i * 4 + 3] : 0xFF;
     }
-    stbi_image_free(px);
+    decoder.release(px);
     out.levels.push_back(std::move(lv));
     return true;
 }

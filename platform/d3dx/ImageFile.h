@@ -1,7 +1,12 @@
 #pragma once
-// Image files read into memory: BMP, PNG, JPG and TGA through stb_image, and
-// DDS files through our own reader (2D, cube and volume images in A8R8G8B8,
-// X8R8G8B8, L8, DXT1, DXT3 and DXT5).
+// Image files read into memory: BMP, PNG, JPG and TGA (and GIF, PSD, PIC,
+// PNM and HDR) through stb_image, and DDS files through our own reader (2D,
+// cube and volume images in A8R8G8B8, X8R8G8B8, L8, DXT1, DXT3 and DXT5).
+//
+// A file's kind is decided once, from its first bytes ("DDS ", the PNG
+// signature, "BM", a JPEG's start marker after any 0xFF fill bytes...; a
+// file of no known signature is taken for a TGA, which has none), and the
+// file is checked and decoded as that kind only, never as another.
 //
 // The size in a file's header is checked before any pixel is decoded or
 // allocated: images are capped at 4096 pixels a side (width, height and a

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -461,6 +464,161 @@ TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
         EXPECT_EQ(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err), c.error.empty()) << err;
         EXPECT_EQ(err, c.error);
         EXPECT_EQ(img.levels.size(), c.error.empty() ? 1u : 0u);
+    }
+}
+
+// A 16 x 16 colour JPEG whose pixels run through the colours.
+std::vector<uint8_t> PatternJpeg() {
+    std::vector<uint8_t> jpeg;
+    std::vector<uint8_t> pixels(16 * 16 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 + i / 48 * 31);
+    const bool written = stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* v = static_cast<std::vector<uint8_t>*>(context);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &jpeg, 16, 16, 3, pixels.data(), 90);
+    return written ? jpeg : std::vector<uint8_t>{};
+}
+
+// A file of the picture fuzz target's seeds; empty when it cannot be read.
+std::vector<uint8_t> PictureSeed(const char* name) {
+    std::ifstream f(std::string(VORNA_SOURCE_DIR) + "/fuzz/seeds/fuzz_dds/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A file read twice, its header alone and whole.
+struct ImageReads {
+    bool headerRead = false, read = false;
+    std::string headerError, error;
+    Platform::Image header, image;
+};
+ImageReads ReadHeaderAndWhole(const std::vector<uint8_t>& bytes) {
+    ImageReads r;
+    r.headerRead = Platform::ReadImage(bytes.data(), bytes.size(), r.header, r.headerError, true);
+    r.read = Platform::ReadImage(bytes.data(), bytes.size(), r.image, r.error);
+    return r;
+}
+
+// What a read gives besides the pixels: the kind, size and format of the
+// picture, and whether it was refused for its size.
+auto ReadOutcome(const Platform::Image& image) {
+    const D3DXIMAGE_INFO& i = image.info;
+    return std::make_tuple(i.ImageFileFormat, i.Width, i.Height, i.Depth, i.MipLevels, i.Format, image.oversized);
+}
+
+// The JPEG decoder passes over any number of 0xFF fill bytes before the
+// start marker, so the reader does too: behind 1, 2 or 100 of them a JPEG is
+// a JPEG, kept or refused as it is alone, for the same reason (its size, its
+// scans, its tables), with the same pixels. Behind one fill byte the
+// 150,000 empty scans of a 2048 x 2048 picture were decoded one by one (the
+// reader took the file for a TGA, the decoder for a JPEG), and the fuzzer's
+// file, a fill byte and then an AC scan naming a table no segment defines,
+// had the decoder read what its memory held in the table's place.
+TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
+    const std::vector<uint8_t> found = PictureSeed("fill_byte_undefined_ac_table.jpg");
+    ASSERT_GE(found.size(), 3u);
+    ASSERT_TRUE(found[0] == 0xFF && found[1] == 0xFF && found[2] == 0xD8);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes; // without fill bytes
+        std::string error;          // of the whole read; empty: the picture reads
+    } cases[] = {
+        {"baseline", PatternJpeg(), ""},
+        {"headers alone, 64 x 48", VornaTest::BareJpegHeaders(64, 48), ""},
+        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), ""},
+        {"claiming 16384 x 8192", VornaTest::JpgHeader(16384, 8192),
+         "image of 16384 x 8192 pixels, larger than 4096 a side"},
+        {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
+        {"2048 x 2048 of 150,000 scans", VornaTest::EmptyScansJpeg(2048, 2048, 150000),
+         "JPEG of 150000 scans, at most 4096"},
+        {"start and end markers alone", {0xFF, 0xD8, 0xFF, 0xD9}, "unreadable JPEG: unknown image type"},
+        {"the fuzzer's file", std::vector<uint8_t>(found.begin() + 1, found.end()),
+         "JPEG scan decoding with a Huffman table the file does not define before it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const ImageReads alone = ReadHeaderAndWhole(c.bytes);
+        EXPECT_EQ(alone.read, c.error.empty()) << alone.error;
+        EXPECT_EQ(alone.error, c.error);
+        if (alone.headerRead) {
+            EXPECT_EQ(alone.header.info.ImageFileFormat, D3DXIFF_JPG);
+        }
+        for (const size_t fill : {1, 2, 100}) {
+            SCOPED_TRACE(std::to_string(fill) + " fill bytes");
+            const ImageReads behind = ReadHeaderAndWhole(VornaTest::BehindFillBytes(c.bytes, fill));
+            EXPECT_EQ(behind.headerRead, alone.headerRead);
+            EXPECT_EQ(behind.headerError, alone.headerError);
+            EXPECT_EQ(ReadOutcome(behind.header), ReadOutcome(alone.header));
+            EXPECT_EQ(behind.read, alone.read);
+            EXPECT_EQ(behind.error, alone.error);
+            EXPECT_EQ(ReadOutcome(behind.image), ReadOutcome(alone.image));
+            ASSERT_EQ(behind.image.levels.size(), alone.image.levels.size());
+            for (size_t l = 0; l < alone.image.levels.size(); ++l)
+                EXPECT_TRUE(behind.image.levels[l].bytes == alone.image.levels[l].bytes) << "level " << l;
+        }
+    }
+}
+
+// A file's kind is decided once, from its first bytes, and the file is
+// checked and decoded as that kind alone, its header read and its whole
+// read alike. A JPEG may begin with fill bytes; the other kinds' signatures
+// must come first, so behind a fill byte a PNG, BMP, DDS or GIF is no kind
+// the reader knows, is taken for the TGA it is not, and the TGA decoder
+// refuses it. A GIF, reported as a TGA (the formats have no value for it),
+// is checked and decoded as the GIF it is: it was once held to a TGA's
+// least size, which this one is short of.
+TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
+    const std::vector<uint8_t> jpeg = PatternJpeg(), png = VornaTest::RepeatedRowPng(8, 8, true),
+                               bmp = MakeBmp(5, 3), dds = MakeDds({4, 4, 1, 1, 0, 32, true, false, false, false});
+    // 1 x 1, two colours in its table (35 bytes; a TGA's header read from it
+    // would ask for 50); 2 x 1, three bytes a pixel.
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+                                      0xFF, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    const std::string pnmText = "P6\n2 1\n255\n\x10\x20\x30\x40\x50\x60";
+    const std::vector<uint8_t> pnm(pnmText.begin(), pnmText.end());
+    const std::string notTga = "unreadable TGA: unknown image type";
+    constexpr int kRefused = -1; // the header read refuses it too
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int kind;          // as the header read and the whole read give it, or kRefused
+        std::string error; // of the whole read (and of the header read when refused); empty: it reads
+    } cases[] = {
+        {"jpeg", jpeg, D3DXIFF_JPG, ""},
+        {"jpeg behind a fill byte", VornaTest::BehindFillBytes(jpeg, 1), D3DXIFF_JPG, ""},
+        {"jpeg of 4097 scans behind a fill byte",
+         VornaTest::BehindFillBytes(VornaTest::EmptyScansJpeg(16, 16, 4097), 1), D3DXIFF_JPG,
+         "JPEG of 4097 scans, at most 4096"},
+        {"png", png, D3DXIFF_PNG, ""},
+        {"png behind a fill byte", VornaTest::BehindFillBytes(png, 1), kRefused, notTga},
+        {"bmp", bmp, D3DXIFF_BMP, ""},
+        {"bmp behind a fill byte", VornaTest::BehindFillBytes(bmp, 1), kRefused, notTga},
+        {"dds", dds, D3DXIFF_DDS, ""},
+        {"dds behind a fill byte", VornaTest::BehindFillBytes(dds, 1), kRefused, notTga},
+        {"tga", MakeTga(4, 3, false), D3DXIFF_TGA, ""},
+        {"gif", gif, D3DXIFF_TGA, ""},
+        {"gif behind a fill byte", VornaTest::BehindFillBytes(gif, 1), kRefused, notTga},
+        {"pnm", pnm, D3DXIFF_PPM, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const ImageReads r = ReadHeaderAndWhole(c.bytes);
+        EXPECT_EQ(r.headerRead, c.kind != kRefused) << r.headerError;
+        if (r.headerRead) {
+            EXPECT_EQ(r.header.info.ImageFileFormat, c.kind);
+        } else {
+            EXPECT_EQ(r.headerError, c.error);
+        }
+        EXPECT_EQ(r.read, c.error.empty()) << r.error;
+        EXPECT_EQ(r.error, c.error);
+        if (r.read) {
+            EXPECT_EQ(r.image.info.ImageFileFormat, c.kind);
+            ASSERT_EQ(r.image.levels.size(), 1u);
+            EXPECT_EQ(r.image.levels[0].bytes.size(), size_t(r.image.info.Width) * r.image.info.Height * 4);
+        }
     }
 }
 
