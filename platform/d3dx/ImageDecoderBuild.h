@@ -16,8 +16,13 @@
 
 namespace {
 const Platform::ImageDecoder& BuiltDecoder(const char* kind, D3DXIMAGE_FILEFORMAT format) {
-    static const Platform::ImageDecoder decoder{kind, format, &stbi_info_from_memory, &stbi_load_from_memory,
-                                                &stbi_image_free, &stbi_failure_reason};
+    static const Platform::ImageDecoder decoder{kind,
+                                                format,
+                                                &stbi_info_from_memory,
+                                                &stbi_load_from_memory,
+                                                &stbi_is_16_bit_from_memory,
+                                                &stbi_image_free,
+                                                &stbi_failure_reason};
     return decoder;
 }
 } // namespace

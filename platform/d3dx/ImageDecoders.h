@@ -22,6 +22,8 @@ struct ImageDecoder {
     // null when this kind's decoder cannot read it.
     unsigned char* (*load)(const unsigned char* data, int size, int* width, int* height, int* channels,
                            int wanted);
+    // Whether the file's header gives more than 8 bits a channel.
+    int (*sixteenBits)(const unsigned char* data, int size);
     void (*release)(void* pixels);
     // Why this decoder's last failed call on this thread failed.
     const char* (*failure)();

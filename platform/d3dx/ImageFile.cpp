@@ -272,7 +272,34 @@ struct JpegScans {
     // memory held in the table's place (its table check then may stop the
     // program).
     bool undefinedTable = false;
+    // A Huffman table claims more than 256 codes. The decoder keeps a
+    // table's code lengths and values in arrays of 256 and does not check
+    // the claim, so it writes past them, also when it reads just the header.
+    bool oversizedTable = false;
 };
+
+// Whether every table of a table segment (its length at `at`) claims at most
+// 256 codes, read as the decoder reads the segment: table after table while
+// the segment's length lasts, each a kind byte, 16 counts and as many values
+// as they add up to, read on past the segment's end when the counts claim
+// more than it holds (and as zeros past the file's end).
+bool HuffmanTablesFit(const BYTE* data, size_t size, size_t at, size_t length) {
+    auto byte = [&](size_t i) { return i < size ? data[i] : BYTE(0); };
+    at += 2;
+    for (long left = long(length) - 2; left > 0;) {
+        const BYTE kind = byte(at);
+        if ((kind >> 4) > 1 || (kind & 0x0F) > 3)
+            return true; // the decoder refuses the segment here
+        size_t codes = 0;
+        for (size_t i = 1; i <= 16; ++i)
+            codes += byte(at + i);
+        if (codes > 256)
+            return false;
+        at += 17 + codes;
+        left -= long(17 + codes);
+    }
+    return true;
+}
 
 // Notes the Huffman tables (class 0 for DC, 1 for AC; numbers 0 to 3) that
 // a table segment defines; one it cannot read is left to the decoder.
@@ -348,6 +375,8 @@ JpegScans CountJpegScans(const BYTE* data, size_t size, size_t from) {
             break;
         const BYTE* payload = data + at + 2;
         const size_t payloadLength = std::min(length, size - at) - 2;
+        if (marker == 0xC4 && !HuffmanTablesFit(data, size, at, length))
+            scans.oversizedTable = true;
         at += length;
         if (marker == 0xC4)
             NoteHuffmanTables(payload, payloadLength, defined);
@@ -562,6 +591,11 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     size_t jpegStart = 0;
     const ImageDecoder& decoder = DecoderOf(data, size, jpegStart);
     const bool png = &decoder == &PngDecoder(), jpeg = &decoder == &JpegDecoder();
+    const JpegScans scans = jpeg ? CountJpegScans(data, size, jpegStart) : JpegScans{};
+    if (scans.oversizedTable) {
+        error = "JPEG Huffman table of more than 256 codes";
+        return false;
+    }
     int w = 0, h = 0, comp = 0;
     const int len = static_cast<int>(size);
     if (!decoder.info(data, len, &w, &h, &comp)) {
@@ -578,6 +612,13 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     }
     if (static_cast<UINT>(w) > kMaxImageSide || static_cast<UINT>(h) > kMaxImageSide)
         return RefuseSize(out, error, static_cast<UINT>(w), static_cast<UINT>(h), 1);
+    // The PNM decoder turns a picture of 16 bits a channel into the wanted
+    // channels as if it had 8, then reads it as 16 again, past the end of
+    // what it made.
+    if (&decoder == &PnmDecoder() && decoder.sixteenBits(data, len)) {
+        error = "PNM of more than 8 bits a channel";
+        return false;
+    }
     if (size < LeastImageFileBytes(data, size, w, h, decoder)) {
         error = "image file too short for its size";
         return false;
@@ -601,7 +642,6 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         return false;
     }
     if (jpeg) {
-        const JpegScans scans = CountJpegScans(data, size, jpegStart);
         if (scans.count > kMaxJpegScans) {
             error = "JPEG of " + std::to_string(scans.count) + " scans, at most " + std::to_string(kMaxJpegScans);
             out = Image{};

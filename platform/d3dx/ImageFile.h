@@ -13,9 +13,10 @@
 // volume's depth) and 512 MB of pixel data, and every size, mip count and face in a DDS header is
 // checked against the file's length. Before the decoder sees a file, a JPEG
 // of more than 4096 scans, or with a scan naming a Huffman table the file
-// does not define before it, is refused from its markers, and a PNG's data is
-// inflated through a small buffer and refused when it comes to more than
-// its declared pixels need or breaks off.
+// does not define before it, is refused from its markers (one with a
+// Huffman table of more than 256 codes even before its header is read),
+// and a PNG's data is inflated through a small buffer and refused when it
+// comes to more than its declared pixels need or breaks off.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -510,7 +510,9 @@ auto ReadOutcome(const Platform::Image& image) {
 // The JPEG decoder passes over any number of 0xFF fill bytes before the
 // start marker, so the reader does too: behind 1, 2 or 100 of them a JPEG is
 // a JPEG, kept or refused as it is alone, for the same reason (its size, its
-// scans, its tables), with the same pixels. Behind one fill byte the
+// scans, its tables), with the same pixels. A Huffman table claiming more
+// than 256 codes is refused by the header read too: the decoder writes such
+// a table past its arrays while it reads the header. Behind one fill byte the
 // 150,000 empty scans of a 2048 x 2048 picture were decoded one by one (the
 // reader took the file for a TGA, the decoder for a JPEG), and the fuzzer's
 // file, a fill byte and then an AC scan naming a table no segment defines,
@@ -519,22 +521,39 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
     const std::vector<uint8_t> found = PictureSeed("fill_byte_undefined_ac_table.jpg");
     ASSERT_GE(found.size(), 3u);
     ASSERT_TRUE(found[0] == 0xFF && found[1] == 0xFF && found[2] == 0xD8);
+    // The baseline's first Huffman table claiming `codes` codes: its count
+    // of 16-bit codes made up to them.
+    auto withCodes = [](std::vector<uint8_t> jpeg, size_t codes) {
+        for (size_t at = 2; at + 21 <= jpeg.size() && jpeg[at] == 0xFF;) {
+            if (jpeg[at + 1] == 0xC4) {
+                size_t sum = 0;
+                for (size_t i = 5; i < 20; ++i) sum += jpeg[at + i];
+                jpeg[at + 20] = uint8_t(codes - sum);
+                return jpeg;
+            }
+            at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+        }
+        return std::vector<uint8_t>{};
+    };
     const struct {
         const char* name;
         std::vector<uint8_t> bytes; // without fill bytes
         std::string error;          // of the whole read; empty: the picture reads
+        bool headerRefused;         // with the same reason
     } cases[] = {
-        {"baseline", PatternJpeg(), ""},
-        {"headers alone, 64 x 48", VornaTest::BareJpegHeaders(64, 48), ""},
-        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), ""},
+        {"baseline", PatternJpeg(), "", false},
+        {"headers alone, 64 x 48", VornaTest::BareJpegHeaders(64, 48), "", false},
+        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), "", false},
         {"claiming 16384 x 8192", VornaTest::JpgHeader(16384, 8192),
-         "image of 16384 x 8192 pixels, larger than 4096 a side"},
-        {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
+         "image of 16384 x 8192 pixels, larger than 4096 a side", true},
+        {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096", false},
         {"2048 x 2048 of 150,000 scans", VornaTest::EmptyScansJpeg(2048, 2048, 150000),
-         "JPEG of 150000 scans, at most 4096"},
-        {"start and end markers alone", {0xFF, 0xD8, 0xFF, 0xD9}, "unreadable JPEG: unknown image type"},
+         "JPEG of 150000 scans, at most 4096", false},
+        {"start and end markers alone", {0xFF, 0xD8, 0xFF, 0xD9}, "unreadable JPEG: unknown image type", true},
+        {"a Huffman table of 257 codes", withCodes(PatternJpeg(), 257), "JPEG Huffman table of more than 256 codes",
+         true},
         {"the fuzzer's file", std::vector<uint8_t>(found.begin() + 1, found.end()),
-         "JPEG scan decoding with a Huffman table the file does not define before it"},
+         "JPEG scan decoding with a Huffman table the file does not define before it", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -542,8 +561,11 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
         const ImageReads alone = ReadHeaderAndWhole(c.bytes);
         EXPECT_EQ(alone.read, c.error.empty()) << alone.error;
         EXPECT_EQ(alone.error, c.error);
+        EXPECT_EQ(alone.headerRead, !c.headerRefused) << alone.headerError;
         if (alone.headerRead) {
             EXPECT_EQ(alone.header.info.ImageFileFormat, D3DXIFF_JPG);
+        } else {
+            EXPECT_EQ(alone.headerError, c.error);
         }
         for (const size_t fill : {1, 2, 100}) {
             SCOPED_TRACE(std::to_string(fill) + " fill bytes");
@@ -568,7 +590,8 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
 // the reader knows, is taken for the TGA it is not, and the TGA decoder
 // refuses it. A GIF, reported as a TGA (the formats have no value for it),
 // is checked and decoded as the GIF it is: it was once held to a TGA's
-// least size, which this one is short of.
+// least size, which this one is short of. A PNM of 16 bits a channel is
+// refused before the decoder's fault with such pictures.
 TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
     const std::vector<uint8_t> jpeg = PatternJpeg(), png = VornaTest::RepeatedRowPng(8, 8, true),
                                bmp = MakeBmp(5, 3), dds = MakeDds({4, 4, 1, 1, 0, 32, true, false, false, false});
@@ -578,6 +601,10 @@ TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
                                       0xFF, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
     const std::string pnmText = "P6\n2 1\n255\n\x10\x20\x30\x40\x50\x60";
     const std::vector<uint8_t> pnm(pnmText.begin(), pnmText.end());
+    // 2 x 1 grey of 16 bits: the PNM decoder reads such a picture past the
+    // end of what it made.
+    const std::string deepPnmText = std::string("P5\n2 1\n65535\n") + std::string(4, '\x40');
+    const std::vector<uint8_t> deepPnm(deepPnmText.begin(), deepPnmText.end());
     const std::string notTga = "unreadable TGA: unknown image type";
     constexpr int kRefused = -1; // the header read refuses it too
     const struct {
@@ -601,6 +628,7 @@ TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
         {"gif", gif, D3DXIFF_TGA, ""},
         {"gif behind a fill byte", VornaTest::BehindFillBytes(gif, 1), kRefused, notTga},
         {"pnm", pnm, D3DXIFF_PPM, ""},
+        {"pnm of 16 bits a channel", deepPnm, kRefused, "PNM of more than 8 bits a channel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
