@@ -317,12 +317,14 @@ void NoteHuffmanTables(const BYTE* p, size_t length, bool (&defined)[2][4]) {
     }
 }
 
-// Whether a scan header names only tables defined before it: a scan of
-// first DC bits (spectral start 0, no earlier bits) decodes with each
+// Whether a scan header names only tables defined before it. A scan of a
+// frame that is not progressive decodes every coefficient, with both tables
+// of each component, whatever band it names. In a progressive frame a scan
+// of first DC bits (spectral start 0, no earlier bits) decodes with each
 // component's DC table, a scan of AC bands (spectral end above 0) with its
 // AC table; a DC refinement needs neither. A header too short for its
 // components is left to the decoder.
-bool ScanTablesDefined(const BYTE* p, size_t length, const bool (&defined)[2][4]) {
+bool ScanTablesDefined(const BYTE* p, size_t length, const bool (&defined)[2][4], bool progressive) {
     if (length < 1 || length < 1 + 2 * size_t(p[0]) + 3)
         return true;
     const size_t components = p[0];
@@ -331,9 +333,10 @@ bool ScanTablesDefined(const BYTE* p, size_t length, const bool (&defined)[2][4]
     for (size_t c = 0; c < components; ++c) {
         const BYTE tables = p[2 + 2 * c];
         const BYTE dc = tables >> 4, ac = tables & 0x0F;
-        if (start == 0 && earlierBits == 0 && (dc > 3 || !defined[0][dc]))
+        const bool needsDc = !progressive || (start == 0 && earlierBits == 0), needsAc = !progressive || end > 0;
+        if (needsDc && (dc > 3 || !defined[0][dc]))
             return false;
-        if (end > 0 && (ac > 3 || !defined[1][ac]))
+        if (needsAc && (ac > 3 || !defined[1][ac]))
             return false;
     }
     return true;
@@ -349,6 +352,7 @@ bool ScanTablesDefined(const BYTE* p, size_t length, const bool (&defined)[2][4]
 JpegScans CountJpegScans(const BYTE* data, size_t size, size_t from) {
     JpegScans scans;
     bool defined[2][4] = {};
+    bool progressive = false; // as the last frame header says
     for (size_t at = from; at + 1 < size;) {
         // The decoder passes over bytes between segments to the next marker.
         if (data[at] != 0xFF) {
@@ -380,10 +384,12 @@ JpegScans CountJpegScans(const BYTE* data, size_t size, size_t from) {
         at += length;
         if (marker == 0xC4)
             NoteHuffmanTables(payload, payloadLength, defined);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)
+            progressive = marker == 0xC2;
         if (marker != 0xDA)
             continue;
         ++scans.count;
-        if (!ScanTablesDefined(payload, payloadLength, defined))
+        if (!ScanTablesDefined(payload, payloadLength, defined, progressive))
             scans.undefinedTable = true;
         // The scan's coded data runs to the next marker other than a restart
         // marker; 0xFF 0x00 stands for a coded 0xFF.

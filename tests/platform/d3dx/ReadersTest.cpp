@@ -411,7 +411,9 @@ TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
 // table made its table check stop the program). Such a file is refused
 // before it is decoded, also where bytes the decoder passes over stand
 // between segments; scans that need no table of a class (a progressive DC
-// scan needs no AC table) keep reading.
+// scan needs no AC table) keep reading. A baseline scan needs both tables,
+// whatever band it names (a fuzzed file of a baseline scan naming no AC
+// band took the decoder's AC table from its memory).
 TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
     std::vector<uint8_t> baseline;
     std::vector<uint8_t> pixels(16 * 16 * 3, 0x80);
@@ -426,6 +428,18 @@ TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
         for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
             if (jpeg[at + 1] == 0xDA) {
                 jpeg[at + 6] = tables;
+                return jpeg;
+            }
+            at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+        }
+        return std::vector<uint8_t>{};
+    };
+    // The (only) scan header's spectral end made 0: a baseline scan still
+    // decodes every coefficient with the AC table.
+    auto withoutAcBand = [](std::vector<uint8_t> jpeg) {
+        for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+            if (jpeg[at + 1] == 0xDA) {
+                jpeg[at + 5 + 2 * size_t(jpeg[at + 4]) + 1] = 0;
                 return jpeg;
             }
             at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
@@ -452,6 +466,7 @@ TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
         {"baseline, its own tables", baseline, ""},
         {"baseline, DC and AC tables 3", withTables(baseline, 0x33), refusal},
         {"baseline, AC table 2", withTables(baseline, 0x02), refusal},
+        {"baseline scan naming no AC band, AC table 2", withoutAcBand(withTables(baseline, 0x02)), refusal},
         {"progressive DC scans, no AC table", VornaTest::EmptyScansJpeg(16, 16, 2), ""},
         {"bytes before the frame, its own tables", withBytesBeforeFrame(baseline), ""},
         {"bytes before the frame, AC table 2", withBytesBeforeFrame(withTables(baseline, 0x02)), refusal},
