@@ -392,7 +392,9 @@ JpegScans CountJpegScans(const BYTE* data, size_t size, size_t from) {
         if (!ScanTablesDefined(payload, payloadLength, defined, progressive))
             scans.undefinedTable = true;
         // The scan's coded data runs to the next marker other than a restart
-        // marker; 0xFF 0x00 stands for a coded 0xFF.
+        // marker; 0xFF 0x00 stands for a coded 0xFF, and the decoder passes
+        // over fill bytes between the 0xFF and what follows it (0xFF 0xFF
+        // 0x00 is a coded 0xFF too).
         while (at < size) {
             const void* ff = std::memchr(data + at, 0xFF, size - at);
             if (!ff) {
@@ -400,12 +402,19 @@ JpegScans CountJpegScans(const BYTE* data, size_t size, size_t from) {
                 break;
             }
             at = size_t(static_cast<const BYTE*>(ff) - data);
-            if (at + 1 >= size)
+            size_t after = at + 1;
+            while (after < size && data[after] == 0xFF)
+                ++after;
+            if (after >= size) {
+                at = size;
                 break;
-            const BYTE next = data[at + 1];
-            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
+            }
+            const BYTE next = data[after];
+            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7)) {
+                at = after - 1; // the marker's own 0xFF
                 break;
-            at += 2;
+            }
+            at = after + 1;
         }
     }
     return scans;

@@ -569,6 +569,10 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
          true},
         {"the fuzzer's file", std::vector<uint8_t>(found.begin() + 1, found.end()),
          "JPEG scan decoding with a Huffman table the file does not define before it", false},
+        // Scan data, then fill bytes before a stuffed 0x00 (still scan data
+        // to the decoder), then a table segment claiming 381 codes.
+        {"a Huffman table after stuffed fill bytes", PictureSeed("huffman_table_after_stuffed_fill_bytes.jpg"),
+         "JPEG Huffman table of more than 256 codes", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
