@@ -23,7 +23,8 @@
 //   <prefix>/<picture>_refused_time         the refused load's time, in ms
 //       (the goal: under a second).
 // jpeg_100k_scans and jpeg_1m_scans (a progressive JPEG of side x side made
-// of 100,000 or 1,000,000 empty scans, 1.4 and 14 MB), png_1gb_data and
+// of 100,000 or 1,000,000 empty scans, 1.4 and 14 MB), jpeg_150k_scans_fill_byte
+// (150,000 such scans behind one 0xFF fill byte, 2.1 MB), png_1gb_data and
 // png_3gb_data (a 1 x 1 PNG whose data inflates to 1 or 3 GiB, 1 and 3 MB).
 // A load of one of them that succeeds fails the run (its figures are given).
 #include <sys/wait.h>
@@ -140,6 +141,11 @@ inline int RunPictureLoads(const char* program, const char* prefix, int argc, ch
         {"jpeg_bare", [&] { return VornaTest::BareJpegHeaders(uint16_t(side), uint16_t(side)); }, false},
         {"jpeg_100k_scans", [&] { return VornaTest::EmptyScansJpeg(uint16_t(side), uint16_t(side), 100000); }, true},
         {"jpeg_1m_scans", [&] { return VornaTest::EmptyScansJpeg(uint16_t(side), uint16_t(side), 1000000); }, true},
+        {"jpeg_150k_scans_fill_byte",
+         [&] {
+             return VornaTest::BehindFillBytes(VornaTest::EmptyScansJpeg(uint16_t(side), uint16_t(side), 150000), 1);
+         },
+         true},
         {"png_1gb_data", [] { return VornaTest::InflatingPng(1, 1, uint64_t(1) << 30); }, true},
         {"png_3gb_data", [] { return VornaTest::InflatingPng(1, 1, uint64_t(3) << 30); }, true},
     };

@@ -1,6 +1,5 @@
 #include "platform/d3dx/ImageFile.h"
 
-#include <stb/stb_image.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/d3dx/ImageDecoders.h"
 #include "platform/os/Paths.h"
 
 namespace Platform {
@@ -218,10 +218,12 @@ namespace {
 // The fewest bytes a BMP or TGA file of w x h pixels can hold. The decoder
 // fills a short file's missing pixels instead of failing, so without this a
 // header of a few bytes could stand for an image of hundreds of megabytes.
-// Other formats fail on missing data by themselves; they get 0.
-size_t LeastImageFileBytes(const BYTE* data, size_t size, int w, int h, D3DXIMAGE_FILEFORMAT ff) {
+// Other kinds get 0: a JPEG or PNG of a few hundred bytes may well hold a
+// whole picture, and what any of them costs is bounded by the largest side
+// a picture may have.
+size_t LeastImageFileBytes(const BYTE* data, size_t size, int w, int h, const ImageDecoder& decoder) {
     const size_t pixels = size_t(w) * size_t(h);
-    if (ff == D3DXIFF_TGA) {
+    if (&decoder == &TgaDecoder()) {
         if (size < 18)
             return 18;
         const size_t pixelBytes = std::max<size_t>(1, (size_t(data[16]) + 7) / 8);
@@ -230,7 +232,7 @@ size_t LeastImageFileBytes(const BYTE* data, size_t size, int w, int h, D3DXIMAG
             return 18 + (pixels + 127) / 128 * (1 + pixelBytes);
         return 18 + pixels * pixelBytes;
     }
-    if (ff == D3DXIFF_BMP) {
+    if (&decoder == &BmpDecoder()) {
         const size_t headerBytes = size < 18 ? 0 : Read32(data + 14);
         if (size < (headerBytes == 12 ? 26u : 30u))
             return 30;
@@ -270,7 +272,34 @@ struct JpegScans {
     // memory held in the table's place (its table check then may stop the
     // program).
     bool undefinedTable = false;
+    // A Huffman table claims more than 256 codes. The decoder keeps a
+    // table's code lengths and values in arrays of 256 and does not check
+    // the claim, so it writes past them, also when it reads just the header.
+    bool oversizedTable = false;
 };
+
+// Whether every table of a table segment (its length at `at`) claims at most
+// 256 codes, read as the decoder reads the segment: table after table while
+// the segment's length lasts, each a kind byte, 16 counts and as many values
+// as they add up to, read on past the segment's end when the counts claim
+// more than it holds (and as zeros past the file's end).
+bool HuffmanTablesFit(const BYTE* data, size_t size, size_t at, size_t length) {
+    auto byte = [&](size_t i) { return i < size ? data[i] : BYTE(0); };
+    at += 2;
+    for (long left = long(length) - 2; left > 0;) {
+        const BYTE kind = byte(at);
+        if ((kind >> 4) > 1 || (kind & 0x0F) > 3)
+            return true; // the decoder refuses the segment here
+        size_t codes = 0;
+        for (size_t i = 1; i <= 16; ++i)
+            codes += byte(at + i);
+        if (codes > 256)
+            return false;
+        at += 17 + codes;
+        left -= long(17 + codes);
+    }
+    return true;
+}
 
 // Notes the Huffman tables (class 0 for DC, 1 for AC; numbers 0 to 3) that
 // a table segment defines; one it cannot read is left to the decoder.
@@ -288,12 +317,14 @@ void NoteHuffmanTables(const BYTE* p, size_t length, bool (&defined)[2][4]) {
     }
 }
 
-// Whether a scan header names only tables defined before it: a scan of
-// first DC bits (spectral start 0, no earlier bits) decodes with each
+// Whether a scan header names only tables defined before it. A scan of a
+// frame that is not progressive decodes every coefficient, with both tables
+// of each component, whatever band it names. In a progressive frame a scan
+// of first DC bits (spectral start 0, no earlier bits) decodes with each
 // component's DC table, a scan of AC bands (spectral end above 0) with its
 // AC table; a DC refinement needs neither. A header too short for its
 // components is left to the decoder.
-bool ScanTablesDefined(const BYTE* p, size_t length, const bool (&defined)[2][4]) {
+bool ScanTablesDefined(const BYTE* p, size_t length, const bool (&defined)[2][4], bool progressive) {
     if (length < 1 || length < 1 + 2 * size_t(p[0]) + 3)
         return true;
     const size_t components = p[0];
@@ -302,24 +333,27 @@ bool ScanTablesDefined(const BYTE* p, size_t length, const bool (&defined)[2][4]
     for (size_t c = 0; c < components; ++c) {
         const BYTE tables = p[2 + 2 * c];
         const BYTE dc = tables >> 4, ac = tables & 0x0F;
-        if (start == 0 && earlierBits == 0 && (dc > 3 || !defined[0][dc]))
+        const bool needsDc = !progressive || (start == 0 && earlierBits == 0), needsAc = !progressive || end > 0;
+        if (needsDc && (dc > 3 || !defined[0][dc]))
             return false;
-        if (end > 0 && (ac > 3 || !defined[1][ac]))
+        if (needsAc && (ac > 3 || !defined[1][ac]))
             return false;
     }
     return true;
 }
 
 // The scans (start-of-scan markers) of a JPEG, counted by walking its
-// markers to the end marker (past any bytes between segments, as the
-// decoder goes), or as far as they make sense (the decoder refuses the
-// rest). The walk costs a look at each byte at most, so every
-// scan is counted and a refusal can say how many there are. The walk also
-// checks that each scan's Huffman tables were defined before it.
-JpegScans CountJpegScans(const BYTE* data, size_t size) {
+// markers from `from`, just past its start marker, to the end marker (past
+// any bytes between segments, as the decoder goes), or as far as they make
+// sense (the decoder refuses the rest). The walk costs a look at each byte
+// at most, so every scan is counted and a refusal can say how many there
+// are. The walk also checks that each scan's Huffman tables were defined
+// before it.
+JpegScans CountJpegScans(const BYTE* data, size_t size, size_t from) {
     JpegScans scans;
     bool defined[2][4] = {};
-    for (size_t at = 2; at + 1 < size;) {
+    bool progressive = false; // as the last frame header says
+    for (size_t at = from; at + 1 < size;) {
         // The decoder passes over bytes between segments to the next marker.
         if (data[at] != 0xFF) {
             const void* ff = std::memchr(data + at, 0xFF, size - at);
@@ -345,16 +379,22 @@ JpegScans CountJpegScans(const BYTE* data, size_t size) {
             break;
         const BYTE* payload = data + at + 2;
         const size_t payloadLength = std::min(length, size - at) - 2;
+        if (marker == 0xC4 && !HuffmanTablesFit(data, size, at, length))
+            scans.oversizedTable = true;
         at += length;
         if (marker == 0xC4)
             NoteHuffmanTables(payload, payloadLength, defined);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)
+            progressive = marker == 0xC2;
         if (marker != 0xDA)
             continue;
         ++scans.count;
-        if (!ScanTablesDefined(payload, payloadLength, defined))
+        if (!ScanTablesDefined(payload, payloadLength, defined, progressive))
             scans.undefinedTable = true;
         // The scan's coded data runs to the next marker other than a restart
-        // marker; 0xFF 0x00 stands for a coded 0xFF.
+        // marker; 0xFF 0x00 stands for a coded 0xFF, and the decoder passes
+        // over fill bytes between the 0xFF and what follows it (0xFF 0xFF
+        // 0x00 is a coded 0xFF too).
         while (at < size) {
             const void* ff = std::memchr(data + at, 0xFF, size - at);
             if (!ff) {
@@ -362,15 +402,64 @@ JpegScans CountJpegScans(const BYTE* data, size_t size) {
                 break;
             }
             at = size_t(static_cast<const BYTE*>(ff) - data);
-            if (at + 1 >= size)
+            size_t after = at + 1;
+            while (after < size && data[after] == 0xFF)
+                ++after;
+            if (after >= size) {
+                at = size;
                 break;
-            const BYTE next = data[at + 1];
-            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7))
+            }
+            const BYTE next = data[after];
+            if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7)) {
+                at = after - 1; // the marker's own 0xFF
                 break;
-            at += 2;
+            }
+            at = after + 1;
         }
     }
     return scans;
+}
+
+// Where a JPEG's start marker ends, or 0 when the file is no JPEG. The
+// decoder takes any number of 0xFF fill bytes before a marker's own 0xFF,
+// the start marker's too, so a file of fill bytes and then 0xFF 0xD8 is a
+// JPEG as much as one that begins with the marker.
+size_t JpegStartEnd(const BYTE* data, size_t size) {
+    if (size < 2 || data[0] != 0xFF)
+        return 0;
+    size_t at = 1;
+    while (at < size && data[at] == 0xFF)
+        ++at;
+    return at < size && data[at] == 0xD8 ? at + 1 : 0;
+}
+
+// The decoder of the kind of picture a file's first bytes give, told apart
+// as the image library's own tests tell them; a file none of them claims is
+// taken for a TGA, which has no signature. A JPEG's start marker ends at
+// jpegStart (0 for other kinds).
+const ImageDecoder& DecoderOf(const BYTE* data, size_t size, size_t& jpegStart) {
+    auto startsWith = [&](const char* text) {
+        const size_t n = std::strlen(text);
+        return size >= n && std::memcmp(data, text, n) == 0;
+    };
+    jpegStart = JpegStartEnd(data, size);
+    if (size >= 8 && startsWith("\x89PNG"))
+        return PngDecoder();
+    if (startsWith("BM"))
+        return BmpDecoder();
+    if (startsWith("GIF87a") || startsWith("GIF89a"))
+        return GifDecoder();
+    if (startsWith("8BPS"))
+        return PsdDecoder();
+    if (startsWith("\x53\x80\xF6\x34"))
+        return PicDecoder();
+    if (jpegStart > 0)
+        return JpegDecoder();
+    if (startsWith("P5") || startsWith("P6"))
+        return PnmDecoder();
+    if (startsWith("#?RADIANCE\n") || startsWith("#?RGBE\n"))
+        return HdrDecoder();
+    return TgaDecoder();
 }
 
 uint32_t ReadBe32(const BYTE* p) {
@@ -513,16 +602,24 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         error = "empty or oversized image file";
         return false;
     }
+    // The file is checked and decoded as the one kind its first bytes give.
+    size_t jpegStart = 0;
+    const ImageDecoder& decoder = DecoderOf(data, size, jpegStart);
+    const bool png = &decoder == &PngDecoder(), jpeg = &decoder == &JpegDecoder();
+    const JpegScans scans = jpeg ? CountJpegScans(data, size, jpegStart) : JpegScans{};
+    if (scans.oversizedTable) {
+        error = "JPEG Huffman table of more than 256 codes";
+        return false;
+    }
     int w = 0, h = 0, comp = 0;
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(data);
-    int len = static_cast<int>(size);
-    if (!stbi_info_from_memory(bytes, len, &w, &h, &comp)) {
-        error = std::string("unreadable image: ") + stbi_failure_reason();
+    const int len = static_cast<int>(size);
+    if (!decoder.info(data, len, &w, &h, &comp)) {
+        error = std::string("unreadable ") + decoder.kind + ": " + decoder.failure();
         return false;
     }
     // A BMP with a negative height stores its rows top down; the decoder
     // reads it, but its header query passes the sign on.
-    if (h < 0 && h != INT_MIN && size >= 2 && data[0] == 'B' && data[1] == 'M')
+    if (h < 0 && h != INT_MIN && &decoder == &BmpDecoder())
         h = -h;
     if (w <= 0 || h <= 0) {
         error = "image size out of range";
@@ -530,16 +627,14 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     }
     if (static_cast<UINT>(w) > kMaxImageSide || static_cast<UINT>(h) > kMaxImageSide)
         return RefuseSize(out, error, static_cast<UINT>(w), static_cast<UINT>(h), 1);
-    D3DXIMAGE_FILEFORMAT ff = D3DXIFF_BMP;
-    if (size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0)
-        ff = D3DXIFF_PNG;
-    else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8)
-        ff = D3DXIFF_JPG;
-    else if (size >= 2 && data[0] == 'B' && data[1] == 'M')
-        ff = D3DXIFF_BMP;
-    else
-        ff = D3DXIFF_TGA;
-    if (size < LeastImageFileBytes(data, size, w, h, ff)) {
+    // The PNM decoder turns a picture of 16 bits a channel into the wanted
+    // channels as if it had 8, then reads it as 16 again, past the end of
+    // what it made.
+    if (&decoder == &PnmDecoder() && decoder.sixteenBits(data, len)) {
+        error = "PNM of more than 8 bits a channel";
+        return false;
+    }
+    if (size < LeastImageFileBytes(data, size, w, h, decoder)) {
         error = "image file too short for its size";
         return false;
     }
@@ -549,20 +644,19 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     out.info.MipLevels = 1;
     out.info.Format = (comp == 4 || comp == 2) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     out.info.ResourceType = D3DRTYPE_TEXTURE;
-    out.info.ImageFileFormat = ff;
+    out.info.ImageFileFormat = decoder.format;
     if (infoOnly)
         return true;
-    if (ff == D3DXIFF_PNG && !PngChunksWithinFile(data, size)) {
+    if (png && !PngChunksWithinFile(data, size)) {
         error = "PNG chunk longer than the file";
         out = Image{};
         return false;
     }
-    if (ff == D3DXIFF_PNG && !PngDataWithinPixels(data, size, error)) {
+    if (png && !PngDataWithinPixels(data, size, error)) {
         out = Image{};
         return false;
     }
-    if (ff == D3DXIFF_JPG) {
-        const JpegScans scans = CountJpegScans(data, size);
+    if (jpeg) {
         if (scans.count > kMaxJpegScans) {
             error = "JPEG of " + std::to_string(scans.count) + " scans, at most " + std::to_string(kMaxJpegScans);
             out = Image{};
@@ -574,9 +668,9 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
             return false;
         }
     }
-    stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
+    BYTE* px = decoder.load(data, len, &w, &h, &comp, 4);
     if (!px) {
-        error = std::string("unreadable image: ") + stbi_failure_reason();
+        error = std::string("unreadable ") + decoder.kind + ": " + decoder.failure();
         out = Image{};
         return false;
     }
@@ -592,7 +686,7 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         lv.bytes[i * 4 + 2] = px[i * 4 + 0];
         lv.bytes[i * 4 + 3] = out.info.Format == D3DFMT_A8R8G8B8 ? px[i * 4 + 3] : 0xFF;
     }
-    stbi_image_free(px);
+    decoder.release(px);
     out.levels.push_back(std::move(lv));
     return true;
 }

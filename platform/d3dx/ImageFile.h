@@ -1,16 +1,22 @@
 #pragma once
-// Image files read into memory: BMP, PNG, JPG and TGA through stb_image, and
-// DDS files through our own reader (2D, cube and volume images in A8R8G8B8,
-// X8R8G8B8, L8, DXT1, DXT3 and DXT5).
+// Image files read into memory: BMP, PNG, JPG and TGA (and GIF, PSD, PIC,
+// PNM and HDR) through stb_image, and DDS files through our own reader (2D,
+// cube and volume images in A8R8G8B8, X8R8G8B8, L8, DXT1, DXT3 and DXT5).
+//
+// A file's kind is decided once, from its first bytes ("DDS ", the PNG
+// signature, "BM", a JPEG's start marker after any 0xFF fill bytes...; a
+// file of no known signature is taken for a TGA, which has none), and the
+// file is checked and decoded as that kind only, never as another.
 //
 // The size in a file's header is checked before any pixel is decoded or
 // allocated: images are capped at 4096 pixels a side (width, height and a
 // volume's depth) and 512 MB of pixel data, and every size, mip count and face in a DDS header is
 // checked against the file's length. Before the decoder sees a file, a JPEG
 // of more than 4096 scans, or with a scan naming a Huffman table the file
-// does not define before it, is refused from its markers, and a PNG's data is
-// inflated through a small buffer and refused when it comes to more than
-// its declared pixels need or breaks off.
+// does not define before it, is refused from its markers (one with a
+// Huffman table of more than 256 codes even before its header is read),
+// and a PNG's data is inflated through a small buffer and refused when it
+// comes to more than its declared pixels need or breaks off.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -116,6 +116,14 @@ inline std::vector<uint8_t> EmptyScansJpeg(uint16_t w, uint16_t h, size_t scans)
     return out;
 }
 
+// The file behind `count` bytes of 0xFF: the fill bytes a JPEG decoder
+// passes over before any marker, its start marker too.
+inline std::vector<uint8_t> BehindFillBytes(const std::vector<uint8_t>& file, size_t count) {
+    std::vector<uint8_t> out(count, 0xFF);
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+}
+
 // A w x h RGBA PNG whose picture data inflates to `inflated` zero bytes,
 // whatever its pixels need (all their bytes, filter bytes included, are 0:
 // transparent black). The stream repeats one compressed mebibyte of zeros
@@ -166,8 +174,8 @@ inline std::vector<uint8_t> InflatingPng(uint32_t w, uint32_t h, uint64_t inflat
 
 // Pictures that cost the decoder far more than their pixels, one of each
 // kind, small enough to make and refuse in a test: a 16 x 16 JPEG of one
-// scan more than the reader takes, and a 1 x 1 PNG whose data inflates to
-// 64 MiB (a 64 KB file).
+// scan more than the reader takes, alone and behind a fill byte, and a 1 x 1
+// PNG whose data inflates to 64 MiB (a 64 KB file).
 struct CostlyPicture {
     const char* name;
     const char* extension; // of a file holding it
@@ -177,6 +185,8 @@ struct CostlyPicture {
 inline std::vector<CostlyPicture> CostlyPictures() {
     return {
         {"jpeg of 4097 empty scans", "jpg", EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
+        {"jpeg of 4097 empty scans behind a fill byte", "jpg", BehindFillBytes(EmptyScansJpeg(16, 16, 4097), 1),
+         "JPEG of 4097 scans, at most 4096"},
         // One pixel's row: a filter byte and four bytes.
         {"png of 64 MiB of data", "png", InflatingPng(1, 1, uint64_t(64) << 20),
          "PNG data past the 5 bytes its pixels need"},

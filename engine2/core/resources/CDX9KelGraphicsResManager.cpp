@@ -33,11 +33,12 @@ void CopyName(char (&out)[CDX9KelGraphicsResManager::kNameSize], const char* nam
 }
 
 // Why the picture reader refused the file (the scans of a JPEG past the
-// limit, a PNG's data past its pixels...), as " (reason)" to end a texture
-// line that names the file; empty when it gave no reason.
-std::string ImageFailureReason() {
+// limit, a PNG's data past its pixels...), on the line after the texture
+// failure line; a note the log does not count, so a failed texture stays
+// one error. Nothing when the reader gave no reason.
+void LogImageFailureReason(const std::string& path) {
     const char* why = D3DXGetLastImageReason();
-    return *why ? std::string(" (") + why + ")" : std::string();
+    if (*why) g_Log.Write(LOG_INFO, "Texture reason: %s: %s\n", path.c_str(), why);
 }
 
 } // namespace
@@ -91,8 +92,9 @@ IDirect3DBaseTexture9* CDX9KelGraphicsResManager::CreateTextureFromFile(IDirect3
     D3DXIMAGE_INFO info{};
     HRESULT hr = D3DXGetImageInfoFromFileA(path.c_str(), &info);
     if (FAILED(hr)) {
-        g_Log.Write(LOG_ERROR, "Texture not found: %s, DirectX Error String: %s%s\n", path.c_str(), DXGetErrorStringA(hr),
-                    ImageFailureReason().c_str());
+        g_Log.Write(LOG_ERROR, "Texture not found: %s, DirectX Error String: %s\n", path.c_str(),
+                    DXGetErrorStringA(hr));
+        LogImageFailureReason(path);
         // A picture claiming more pixels than any texture has is refused
         // before it is decoded; a note beside the error says which file and
         // what size.
@@ -137,8 +139,9 @@ IDirect3DBaseTexture9* CDX9KelGraphicsResManager::CreateTextureFromFile(IDirect3
         return nullptr;
     }
     if (FAILED(hr) || !made) {
-        g_Log.Write(LOG_ERROR, "%s%s, DirectX Error String: %s%s\n", failedCall, path.c_str(),
-                    DXGetErrorStringA(FAILED(hr) ? hr : E_FAIL), FAILED(hr) ? ImageFailureReason().c_str() : "");
+        g_Log.Write(LOG_ERROR, "%s%s, DirectX Error String: %s\n", failedCall, path.c_str(),
+                    DXGetErrorStringA(FAILED(hr) ? hr : E_FAIL));
+        if (FAILED(hr)) LogImageFailureReason(path);
         SafeReleaseCom(made);
         return nullptr;
     }

@@ -30,11 +30,14 @@ std::string WithShownPath(const std::string& why, const std::string& path) {
 }
 
 // Why the picture reader refused the file at `path` (the scans of a JPEG
-// past the limit, a PNG's data past its pixels...), as " (reason)" to end a
-// texture line that names the file; empty when it gave no reason.
-std::string ImageFailureReason(const std::string& path) {
+// past the limit, a PNG's data past its pixels...), on the line after the
+// texture failure line, naming the file as that line shows it; an
+// information line the log does not count, so a failed texture stays one
+// error. Nothing when the reader gave no reason.
+void LogImageFailureReason(const std::string& path, const std::string& shown) {
     const char* why = D3DXGetLastImageReason();
-    return *why ? " (" + WithShownPath(why, path) + ")" : std::string();
+    if (*why)
+        g_Log.Write(LOG_INFO, "%s%s%s%s\n", "Texture reason: ", shown.c_str(), ": ", WithShownPath(why, path).c_str());
 }
 } // namespace
 
@@ -112,8 +115,9 @@ CDX9KelGraphicResourceTexture* CDX9KelTextureManager::CreateTextureFromFile(cons
     D3DXIMAGE_INFO info{};
     HRESULT hr = D3DXGetImageInfoFromFileA(path.c_str(), &info);
     if (FAILED(hr)) {
-        g_Log.Write(3, "%s%s%s%s%s\n", "Texture not found: ", shown.c_str(), ", DirectX Error String: ",
-                    DXGetErrorStringA(hr), ImageFailureReason(path).c_str());
+        g_Log.Write(3, "%s%s%s%s\n", "Texture not found: ", shown.c_str(), ", DirectX Error String: ",
+                    DXGetErrorStringA(hr));
+        LogImageFailureReason(path, shown);
         // A picture claiming more pixels than any texture has is refused
         // before it is decoded; a note beside the error says which file and
         // what size.
@@ -160,8 +164,9 @@ CDX9KelGraphicResourceTexture* CDX9KelTextureManager::CreateTextureFromFile(cons
         return nullptr;
     }
     if (FAILED(hr) || !created) {
-        g_Log.Write(3, "%s%s%s%s%s\n", what, shown.c_str(), ", DirectX Error String: ", DXGetErrorStringA(hr),
-                    FAILED(hr) ? ImageFailureReason(path).c_str() : "");
+        g_Log.Write(3, "%s%s%s%s\n", what, shown.c_str(), ", DirectX Error String: ", DXGetErrorStringA(hr));
+        if (FAILED(hr))
+            LogImageFailureReason(path, shown);
         return nullptr;
     }
     created->QueryInterface(IID_IDirect3DBaseTexture9, reinterpret_cast<void**>(&base));

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -408,7 +411,9 @@ TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
 // table made its table check stop the program). Such a file is refused
 // before it is decoded, also where bytes the decoder passes over stand
 // between segments; scans that need no table of a class (a progressive DC
-// scan needs no AC table) keep reading.
+// scan needs no AC table) keep reading. A baseline scan needs both tables,
+// whatever band it names (a fuzzed file of a baseline scan naming no AC
+// band took the decoder's AC table from its memory).
 TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
     std::vector<uint8_t> baseline;
     std::vector<uint8_t> pixels(16 * 16 * 3, 0x80);
@@ -423,6 +428,18 @@ TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
         for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
             if (jpeg[at + 1] == 0xDA) {
                 jpeg[at + 6] = tables;
+                return jpeg;
+            }
+            at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+        }
+        return std::vector<uint8_t>{};
+    };
+    // The (only) scan header's spectral end made 0: a baseline scan still
+    // decodes every coefficient with the AC table.
+    auto withoutAcBand = [](std::vector<uint8_t> jpeg) {
+        for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+            if (jpeg[at + 1] == 0xDA) {
+                jpeg[at + 5 + 2 * size_t(jpeg[at + 4]) + 1] = 0;
                 return jpeg;
             }
             at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
@@ -449,6 +466,7 @@ TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
         {"baseline, its own tables", baseline, ""},
         {"baseline, DC and AC tables 3", withTables(baseline, 0x33), refusal},
         {"baseline, AC table 2", withTables(baseline, 0x02), refusal},
+        {"baseline scan naming no AC band, AC table 2", withoutAcBand(withTables(baseline, 0x02)), refusal},
         {"progressive DC scans, no AC table", VornaTest::EmptyScansJpeg(16, 16, 2), ""},
         {"bytes before the frame, its own tables", withBytesBeforeFrame(baseline), ""},
         {"bytes before the frame, AC table 2", withBytesBeforeFrame(withTables(baseline, 0x02)), refusal},
@@ -461,6 +479,193 @@ TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
         EXPECT_EQ(Platform::ReadImage(c.bytes.data(), c.bytes.size(), img, err), c.error.empty()) << err;
         EXPECT_EQ(err, c.error);
         EXPECT_EQ(img.levels.size(), c.error.empty() ? 1u : 0u);
+    }
+}
+
+// A 16 x 16 colour JPEG whose pixels run through the colours.
+std::vector<uint8_t> PatternJpeg() {
+    std::vector<uint8_t> jpeg;
+    std::vector<uint8_t> pixels(16 * 16 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 + i / 48 * 31);
+    const bool written = stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* v = static_cast<std::vector<uint8_t>*>(context);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &jpeg, 16, 16, 3, pixels.data(), 90);
+    return written ? jpeg : std::vector<uint8_t>{};
+}
+
+// A file of the picture fuzz target's seeds; empty when it cannot be read.
+std::vector<uint8_t> PictureSeed(const char* name) {
+    std::ifstream f(std::string(VORNA_SOURCE_DIR) + "/fuzz/seeds/fuzz_dds/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A file read twice, its header alone and whole.
+struct ImageReads {
+    bool headerRead = false, read = false;
+    std::string headerError, error;
+    Platform::Image header, image;
+};
+ImageReads ReadHeaderAndWhole(const std::vector<uint8_t>& bytes) {
+    ImageReads r;
+    r.headerRead = Platform::ReadImage(bytes.data(), bytes.size(), r.header, r.headerError, true);
+    r.read = Platform::ReadImage(bytes.data(), bytes.size(), r.image, r.error);
+    return r;
+}
+
+// What a read gives besides the pixels: the kind, size and format of the
+// picture, and whether it was refused for its size.
+auto ReadOutcome(const Platform::Image& image) {
+    const D3DXIMAGE_INFO& i = image.info;
+    return std::make_tuple(i.ImageFileFormat, i.Width, i.Height, i.Depth, i.MipLevels, i.Format, image.oversized);
+}
+
+// The JPEG decoder passes over any number of 0xFF fill bytes before the
+// start marker, so the reader does too: behind 1, 2 or 100 of them a JPEG is
+// a JPEG, kept or refused as it is alone, for the same reason (its size, its
+// scans, its tables), with the same pixels. A Huffman table claiming more
+// than 256 codes is refused by the header read too: the decoder writes such
+// a table past its arrays while it reads the header. Behind one fill byte the
+// 150,000 empty scans of a 2048 x 2048 picture were decoded one by one (the
+// reader took the file for a TGA, the decoder for a JPEG), and the fuzzer's
+// file, a fill byte and then an AC scan naming a table no segment defines,
+// had the decoder read what its memory held in the table's place.
+TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
+    const std::vector<uint8_t> found = PictureSeed("fill_byte_undefined_ac_table.jpg");
+    ASSERT_GE(found.size(), 3u);
+    ASSERT_TRUE(found[0] == 0xFF && found[1] == 0xFF && found[2] == 0xD8);
+    // The baseline's first Huffman table claiming `codes` codes: its count
+    // of 16-bit codes made up to them.
+    auto withCodes = [](std::vector<uint8_t> jpeg, size_t codes) {
+        for (size_t at = 2; at + 21 <= jpeg.size() && jpeg[at] == 0xFF;) {
+            if (jpeg[at + 1] == 0xC4) {
+                size_t sum = 0;
+                for (size_t i = 5; i < 20; ++i) sum += jpeg[at + i];
+                jpeg[at + 20] = uint8_t(codes - sum);
+                return jpeg;
+            }
+            at += 2 + (size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+        }
+        return std::vector<uint8_t>{};
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes; // without fill bytes
+        std::string error;          // of the whole read; empty: the picture reads
+        bool headerRefused;         // with the same reason
+    } cases[] = {
+        {"baseline", PatternJpeg(), "", false},
+        {"headers alone, 64 x 48", VornaTest::BareJpegHeaders(64, 48), "", false},
+        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), "", false},
+        {"claiming 16384 x 8192", VornaTest::JpgHeader(16384, 8192),
+         "image of 16384 x 8192 pixels, larger than 4096 a side", true},
+        {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096", false},
+        {"2048 x 2048 of 150,000 scans", VornaTest::EmptyScansJpeg(2048, 2048, 150000),
+         "JPEG of 150000 scans, at most 4096", false},
+        {"start and end markers alone", {0xFF, 0xD8, 0xFF, 0xD9}, "unreadable JPEG: unknown image type", true},
+        {"a Huffman table of 257 codes", withCodes(PatternJpeg(), 257), "JPEG Huffman table of more than 256 codes",
+         true},
+        {"the fuzzer's file", std::vector<uint8_t>(found.begin() + 1, found.end()),
+         "JPEG scan decoding with a Huffman table the file does not define before it", false},
+        // Scan data, then fill bytes before a stuffed 0x00 (still scan data
+        // to the decoder), then a table segment claiming 381 codes.
+        {"a Huffman table after stuffed fill bytes", PictureSeed("huffman_table_after_stuffed_fill_bytes.jpg"),
+         "JPEG Huffman table of more than 256 codes", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const ImageReads alone = ReadHeaderAndWhole(c.bytes);
+        EXPECT_EQ(alone.read, c.error.empty()) << alone.error;
+        EXPECT_EQ(alone.error, c.error);
+        EXPECT_EQ(alone.headerRead, !c.headerRefused) << alone.headerError;
+        if (alone.headerRead) {
+            EXPECT_EQ(alone.header.info.ImageFileFormat, D3DXIFF_JPG);
+        } else {
+            EXPECT_EQ(alone.headerError, c.error);
+        }
+        for (const size_t fill : {1, 2, 100}) {
+            SCOPED_TRACE(std::to_string(fill) + " fill bytes");
+            const ImageReads behind = ReadHeaderAndWhole(VornaTest::BehindFillBytes(c.bytes, fill));
+            EXPECT_EQ(behind.headerRead, alone.headerRead);
+            EXPECT_EQ(behind.headerError, alone.headerError);
+            EXPECT_EQ(ReadOutcome(behind.header), ReadOutcome(alone.header));
+            EXPECT_EQ(behind.read, alone.read);
+            EXPECT_EQ(behind.error, alone.error);
+            EXPECT_EQ(ReadOutcome(behind.image), ReadOutcome(alone.image));
+            ASSERT_EQ(behind.image.levels.size(), alone.image.levels.size());
+            for (size_t l = 0; l < alone.image.levels.size(); ++l)
+                EXPECT_TRUE(behind.image.levels[l].bytes == alone.image.levels[l].bytes) << "level " << l;
+        }
+    }
+}
+
+// A file's kind is decided once, from its first bytes, and the file is
+// checked and decoded as that kind alone, its header read and its whole
+// read alike. A JPEG may begin with fill bytes; the other kinds' signatures
+// must come first, so behind a fill byte a PNG, BMP, DDS or GIF is no kind
+// the reader knows, is taken for the TGA it is not, and the TGA decoder
+// refuses it. A GIF, reported as a TGA (the formats have no value for it),
+// is checked and decoded as the GIF it is: it was once held to a TGA's
+// least size, which this one is short of. A PNM of 16 bits a channel is
+// refused before the decoder's fault with such pictures.
+TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
+    const std::vector<uint8_t> jpeg = PatternJpeg(), png = VornaTest::RepeatedRowPng(8, 8, true),
+                               bmp = MakeBmp(5, 3), dds = MakeDds({4, 4, 1, 1, 0, 32, true, false, false, false});
+    // 1 x 1, two colours in its table (35 bytes; a TGA's header read from it
+    // would ask for 50); 2 x 1, three bytes a pixel.
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+                                      0xFF, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+    const std::string pnmText = "P6\n2 1\n255\n\x10\x20\x30\x40\x50\x60";
+    const std::vector<uint8_t> pnm(pnmText.begin(), pnmText.end());
+    // 2 x 1 grey of 16 bits: the PNM decoder reads such a picture past the
+    // end of what it made.
+    const std::string deepPnmText = std::string("P5\n2 1\n65535\n") + std::string(4, '\x40');
+    const std::vector<uint8_t> deepPnm(deepPnmText.begin(), deepPnmText.end());
+    const std::string notTga = "unreadable TGA: unknown image type";
+    constexpr int kRefused = -1; // the header read refuses it too
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int kind;          // as the header read and the whole read give it, or kRefused
+        std::string error; // of the whole read (and of the header read when refused); empty: it reads
+    } cases[] = {
+        {"jpeg", jpeg, D3DXIFF_JPG, ""},
+        {"jpeg behind a fill byte", VornaTest::BehindFillBytes(jpeg, 1), D3DXIFF_JPG, ""},
+        {"jpeg of 4097 scans behind a fill byte",
+         VornaTest::BehindFillBytes(VornaTest::EmptyScansJpeg(16, 16, 4097), 1), D3DXIFF_JPG,
+         "JPEG of 4097 scans, at most 4096"},
+        {"png", png, D3DXIFF_PNG, ""},
+        {"png behind a fill byte", VornaTest::BehindFillBytes(png, 1), kRefused, notTga},
+        {"bmp", bmp, D3DXIFF_BMP, ""},
+        {"bmp behind a fill byte", VornaTest::BehindFillBytes(bmp, 1), kRefused, notTga},
+        {"dds", dds, D3DXIFF_DDS, ""},
+        {"dds behind a fill byte", VornaTest::BehindFillBytes(dds, 1), kRefused, notTga},
+        {"tga", MakeTga(4, 3, false), D3DXIFF_TGA, ""},
+        {"gif", gif, D3DXIFF_TGA, ""},
+        {"gif behind a fill byte", VornaTest::BehindFillBytes(gif, 1), kRefused, notTga},
+        {"pnm", pnm, D3DXIFF_PPM, ""},
+        {"pnm of 16 bits a channel", deepPnm, kRefused, "PNM of more than 8 bits a channel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const ImageReads r = ReadHeaderAndWhole(c.bytes);
+        EXPECT_EQ(r.headerRead, c.kind != kRefused) << r.headerError;
+        if (r.headerRead) {
+            EXPECT_EQ(r.header.info.ImageFileFormat, c.kind);
+        } else {
+            EXPECT_EQ(r.headerError, c.error);
+        }
+        EXPECT_EQ(r.read, c.error.empty()) << r.error;
+        EXPECT_EQ(r.error, c.error);
+        if (r.read) {
+            EXPECT_EQ(r.image.info.ImageFileFormat, c.kind);
+            ASSERT_EQ(r.image.levels.size(), 1u);
+            EXPECT_EQ(r.image.levels[0].bytes.size(), size_t(r.image.info.Width) * r.image.info.Height * 4);
+        }
     }
 }
 

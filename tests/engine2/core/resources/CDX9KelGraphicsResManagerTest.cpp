@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 #include "common/OffscreenDevice.h"
 #include "common/LargePictures.h"
+#include "common/LogLines.h"
 #include "common/OversizedImages.h"
 
 #include <algorithm>
@@ -283,9 +284,10 @@ TEST_F(Engine2ResManagerTest, PlaneIsRefusedWithoutSizeAndFollowsFromAQuarterUp)
 
 // A picture whose header claims more than 4096 pixels a side (a hostile map
 // picture or ship texture) is refused before it is decoded with one error,
-// the texture failure line; a note beside it, not counted, gives the file
-// and the size it claims (the size line was once a second error). Other
-// broken files keep their one line.
+// the texture failure line; the reader's reason follows it, and a note
+// beside them gives the file and the size it claims, both uncounted (the
+// size line was once a second error). Other broken files keep their one
+// line.
 TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) {
     for (const VornaTest::OversizedImage& c : VornaTest::OversizedImages()) {
         SCOPED_TRACE(c.name);
@@ -296,14 +298,11 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) +
                                  (c.depth > 1 ? " x " + std::to_string(c.depth) : std::string());
         const std::string log = Log();
-        EXPECT_NE(log.find("Texture not found: " + a + file + ", DirectX Error String: D3DXERR_INVALIDDATA (image of " +
-                           size + " pixels, larger than 4096 a side)\n"),
-                  std::string::npos)
-            << log;
-        EXPECT_NE(log.find("Texture too large: " + a + file + ": image of " + size +
-                           " pixels, larger than 4096 a side\n"),
-                  std::string::npos)
-            << log;
+        const std::string failure = "Texture not found: " + a + file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
+        const std::string reason = "image of " + size + " pixels, larger than 4096 a side\n";
+        EXPECT_NE(log.find(failure), std::string::npos) << log;
+        EXPECT_TRUE(VornaTest::LineAfter(log, failure).ends_with("Texture reason: " + a + file + ": " + reason)) << log;
+        EXPECT_NE(log.find("Texture too large: " + a + file + ": " + reason), std::string::npos) << log;
     }
     EXPECT_TRUE(res.m_Textures.empty());
     std::ofstream(folder / "a" / "broken.png", std::ios::binary) << "\x89PNG not really";
@@ -313,10 +312,10 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
 }
 
 // A picture that would cost the decoder far more than its pixels (a JPEG of
-// more scans than the reader takes, a PNG whose data inflates past its
-// pixels) is refused at its load with one error, the texture failure line
-// naming the file and ending with the reader's reason; a good picture loads
-// after them.
+// more scans than the reader takes, also behind a fill byte, a PNG whose
+// data inflates past its pixels) is refused at its load with one error, the
+// texture failure line naming the file, followed by an uncounted line with
+// the reader's reason; a good picture loads after them.
 TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
     for (const VornaTest::CostlyPicture& c : VornaTest::CostlyPictures()) {
         SCOPED_TRACE(c.name);
@@ -326,9 +325,11 @@ TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWit
         EXPECT_EQ(res.CreateTextureFromFile(dev.m_pDevice, file.c_str(), a.c_str(), false, 0, nullptr), nullptr);
         EXPECT_EQ(g_Log.GetErrorCount(), errors + 1);
         const std::string log = Log();
-        EXPECT_NE(log.find("D3DXCreateTextureFromFileEx failed: " + a + file +
-                           ", DirectX Error String: D3DXERR_INVALIDDATA (" + c.reason + ")\n"),
-                  std::string::npos)
+        const std::string failure =
+            "D3DXCreateTextureFromFileEx failed: " + a + file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
+        EXPECT_NE(log.find(failure), std::string::npos) << log;
+        EXPECT_TRUE(
+            VornaTest::LineAfter(log, failure).ends_with("Texture reason: " + a + file + ": " + c.reason + "\n"))
             << log;
     }
     EXPECT_TRUE(res.m_Textures.empty());

@@ -12,6 +12,7 @@
 #include "TestFolder.h"
 #include "common/HostileModels.h"
 #include "common/LargePictures.h"
+#include "common/LogLines.h"
 #include "common/ManyBonesModel.h"
 #include "common/OffscreenDevice.h"
 #include "common/OversizedImages.h"
@@ -302,9 +303,10 @@ TEST_F(ModelTest, MissingAndBrokenFilesLogAndGiveNull) {
 }
 
 // A ship texture whose header claims more than 4096 pixels a side is refused
-// before it is decoded with one error, the texture failure line; an
-// information line beside it, not counted, gives the file and the size it
-// claims (the size line was once a second error).
+// before it is decoded with one error, the texture failure line; the
+// reader's reason follows it, and an information line beside them gives the
+// file and the size it claims, both uncounted (the size line was once a
+// second error).
 TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
     const std::filesystem::path dir = VornaTest::FreshFolder();
     const std::string folder = dir.string() + "/";
@@ -319,15 +321,13 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height) +
                                  (c.depth > 1 ? " x " + std::to_string(c.depth) : std::string());
         const std::string text = VornaTest::ReadText(log);
-        EXPECT_NE(text.find("Texture not found: " + folder + file +
-                            ", DirectX Error String: D3DXERR_INVALIDDATA (image of " + size +
-                            " pixels, larger than 4096 a side)\n"),
-                  std::string::npos)
+        const std::string failure =
+            "Texture not found: " + folder + file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
+        const std::string reason = "image of " + size + " pixels, larger than 4096 a side\n";
+        EXPECT_NE(text.find(failure), std::string::npos) << text;
+        EXPECT_TRUE(VornaTest::LineAfter(text, failure).ends_with("Texture reason: " + folder + file + ": " + reason))
             << text;
-        EXPECT_NE(text.find("Texture too large: " + folder + file + ": image of " + size +
-                            " pixels, larger than 4096 a side\n"),
-                  std::string::npos)
-            << text;
+        EXPECT_NE(text.find("Texture too large: " + folder + file + ": " + reason), std::string::npos) << text;
     }
     // A demo texture still loads.
     EXPECT_NE(m_res.CreateTextureFromFile(kTextures.c_str(), "keyed.bmp", false, 0), nullptr);
@@ -335,10 +335,10 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
 }
 
 // A ship texture that would cost the decoder far more than its pixels (a
-// JPEG of more scans than the reader takes, a PNG whose data inflates past
-// its pixels) is refused at its load with one error, the texture failure
-// line naming the file and ending with the reader's reason; a demo texture
-// loads after them.
+// JPEG of more scans than the reader takes, also behind a fill byte, a PNG
+// whose data inflates past its pixels) is refused at its load with one
+// error, the texture failure line naming the file, followed by an uncounted
+// line with the reader's reason; a demo texture loads after them.
 TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
     const std::filesystem::path dir = VornaTest::FreshFolder();
     const std::string folder = dir.string() + "/";
@@ -352,9 +352,11 @@ TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
         EXPECT_EQ(m_res.CreateTextureFromFile(folder.c_str(), file.c_str(), false, 0), nullptr);
         EXPECT_EQ(g_Log.GetErrorLines().size(), errors + 1);
         const std::string text = VornaTest::ReadText(log);
-        EXPECT_NE(text.find("D3DXCreateTextureFromFileEx failed: " + folder + file +
-                            ", DirectX Error String: D3DXERR_INVALIDDATA (" + c.reason + ")\n"),
-                  std::string::npos)
+        const std::string failure =
+            "D3DXCreateTextureFromFileEx failed: " + folder + file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
+        EXPECT_NE(text.find(failure), std::string::npos) << text;
+        EXPECT_TRUE(
+            VornaTest::LineAfter(text, failure).ends_with("Texture reason: " + folder + file + ": " + c.reason + "\n"))
             << text;
     }
     EXPECT_NE(m_res.CreateTextureFromFile(kTextures.c_str(), "keyed.bmp", false, 0), nullptr);

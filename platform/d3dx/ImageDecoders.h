@@ -1,0 +1,42 @@
+#pragma once
+// The image library's decoders, one for each kind of picture file it reads,
+// each built with its own kind alone. The library's own loader tries every
+// kind in turn and decodes a file as the first whose test it passes, which
+// need not be the kind the reader checked it as (a JPEG behind a fill byte
+// passed the JPEG test after the reader had taken it for a TGA). The reader
+// decides the kind once, from the file's first bytes, and calls that kind's
+// decoder only.
+#include "platform/d3dx/d3dx9.h"
+
+namespace Platform {
+
+struct ImageDecoder {
+    const char* kind; // "JPEG", "PNG", "BMP", "TGA"..., for the refusal lines
+    // What the reader reports as the file's format. GIF, PSD and PIC have no
+    // value of their own and are reported as TGA, as they always were.
+    D3DXIMAGE_FILEFORMAT format;
+    // The size and channels the file's header gives; 0 when this kind's
+    // decoder cannot read the header.
+    int (*info)(const unsigned char* data, int size, int* width, int* height, int* channels);
+    // The whole picture in `wanted` channels a pixel, freed with release;
+    // null when this kind's decoder cannot read it.
+    unsigned char* (*load)(const unsigned char* data, int size, int* width, int* height, int* channels,
+                           int wanted);
+    // Whether the file's header gives more than 8 bits a channel.
+    int (*sixteenBits)(const unsigned char* data, int size);
+    void (*release)(void* pixels);
+    // Why this decoder's last failed call on this thread failed.
+    const char* (*failure)();
+};
+
+const ImageDecoder& JpegDecoder();
+const ImageDecoder& PngDecoder();
+const ImageDecoder& BmpDecoder();
+const ImageDecoder& TgaDecoder();
+const ImageDecoder& GifDecoder();
+const ImageDecoder& PsdDecoder();
+const ImageDecoder& PicDecoder();
+const ImageDecoder& PnmDecoder();
+const ImageDecoder& HdrDecoder();
+
+} // namespace Platform
