@@ -320,7 +320,9 @@ TEST(ImageTest, PngChunksLongerThanTheFileAreRefusedBeforeDecoding) {
         Platform::Image img;
         std::string err;
         EXPECT_EQ(Platform::ReadImage(png.data(), png.size(), img, err), c.read) << err;
-        if (!c.read) EXPECT_EQ(err, "PNG chunk longer than the file");
+        if (!c.read) {
+            EXPECT_EQ(err, "PNG chunk longer than the file");
+        }
         EXPECT_EQ(img.levels.size(), c.read ? 1u : 0u);
     }
 }
@@ -1173,10 +1175,11 @@ TEST(MeshTest, OptimizeMovesEveryFaceWholeToItsPlace) {
         for (DWORD f = 0; f < faces; ++f) {
             const DWORD old = remap[f];
             EXPECT_EQ(attr[f], attributes[old]) << f;
-            if (f > 0)
+            if (f > 0) {
                 EXPECT_TRUE(attributes[remap[f - 1]] < attributes[old] ||
                             (attributes[remap[f - 1]] == attributes[old] && remap[f - 1] < old))
                     << f;
+            }
             for (int k = 0; k < 3; ++k) {
                 float p[3];
                 std::memcpy(p, m->Vertex(m->Index(size_t(f) * 3 + k)), 12);
