@@ -15,6 +15,8 @@
 #include "platform/d3dx/ImageDecoders.h"
 
 namespace {
+void ForgetFailure() { stbi__g_failure_reason = nullptr; }
+
 const Platform::ImageDecoder& BuiltDecoder(const char* kind, D3DXIMAGE_FILEFORMAT format) {
     static const Platform::ImageDecoder decoder{kind,
                                                 format,
@@ -22,7 +24,8 @@ const Platform::ImageDecoder& BuiltDecoder(const char* kind, D3DXIMAGE_FILEFORMA
                                                 &stbi_load_from_memory,
                                                 &stbi_is_16_bit_from_memory,
                                                 &stbi_image_free,
-                                                &stbi_failure_reason};
+                                                &stbi_failure_reason,
+                                                &ForgetFailure};
     return decoder;
 }
 } // namespace

@@ -25,8 +25,12 @@ struct ImageDecoder {
     // Whether the file's header gives more than 8 bits a channel.
     int (*sixteenBits)(const unsigned char* data, int size);
     void (*release)(void* pixels);
-    // Why this decoder's last failed call on this thread failed.
+    // Why this decoder's last failed call on this thread failed; null when
+    // it gave no reason since the last forget.
     const char* (*failure)();
+    // Drops the reason of an earlier failure, so that a call that fails
+    // without one is not given another picture's.
+    void (*forget)();
 };
 
 const ImageDecoder& JpegDecoder();

@@ -433,6 +433,13 @@ size_t JpegStartEnd(const BYTE* data, size_t size) {
     return at < size && data[at] == 0xD8 ? at + 1 : 0;
 }
 
+// A decoder's refusal, named by its kind. The library gives no reason for
+// some refusals; those are named as such.
+std::string Unreadable(const ImageDecoder& decoder) {
+    const char* reason = decoder.failure();
+    return std::string("unreadable ") + decoder.kind + ": " + (reason ? reason : "no reason given");
+}
+
 // The decoder of the kind of picture a file's first bytes give, told apart
 // as the image library's own tests tell them; a file none of them claims is
 // taken for a TGA, which has no signature. A JPEG's start marker ends at
@@ -613,8 +620,9 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     }
     int w = 0, h = 0, comp = 0;
     const int len = static_cast<int>(size);
+    decoder.forget();
     if (!decoder.info(data, len, &w, &h, &comp)) {
-        error = std::string("unreadable ") + decoder.kind + ": " + decoder.failure();
+        error = Unreadable(decoder);
         return false;
     }
     // A BMP with a negative height stores its rows top down; the decoder
@@ -668,9 +676,10 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
             return false;
         }
     }
+    decoder.forget();
     BYTE* px = decoder.load(data, len, &w, &h, &comp, 4);
     if (!px) {
-        error = std::string("unreadable ") + decoder.kind + ": " + decoder.failure();
+        error = Unreadable(decoder);
         out = Image{};
         return false;
     }

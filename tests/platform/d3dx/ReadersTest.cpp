@@ -575,6 +575,11 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
         // to the decoder), then a table segment claiming 381 codes.
         {"a Huffman table after stuffed fill bytes", PictureSeed("huffman_table_after_stuffed_fill_bytes.jpg"),
          "JPEG Huffman table of more than 256 codes", true},
+        // A progressive frame whose header reads and whose picture the
+        // decoder refuses without a reason: the line says so (it once
+        // appended the library's null).
+        {"a refusal without a reason", PictureSeed("refusal_without_a_reason.jpg"), "unreadable JPEG: no reason given",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
