@@ -84,6 +84,8 @@ bool CDX9KelEngine::Run() {
     // "folders.ini" asks for it, the per-user data folder: when either cannot
     // be named, the program says so and ends before a window opens. The log
     // lies in one of them; it gets the line too when it can be written.
+    // "folders.ini" lies in the program folder, so that folder is checked
+    // before the file is read.
     Platform::FolderTooLong tooLong = Platform::CheckFolderLengths(false);
     if (tooLong == Platform::FolderTooLong::None)
         tooLong = Platform::CheckFolderLengths(UsesUserDataFolder(Platform::ProgramFolder()));

@@ -99,7 +99,11 @@ TEST(StopSignalsDeathTest, AStopSignalEndsTheProcessByItselfAfterTheCleanup) {
         {"a second SIGTERM while the cleanup is stuck", SIGTERM, &StuckCleanup,
          [](int s) {
              ::kill(::getpid(), s);
-             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+             // The second signal once the cleanup has begun (its mark is
+             // there), however long the machine takes to get to it.
+             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             while (!fs::exists(g_mark) && std::chrono::steady_clock::now() < until)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
              ::kill(::getpid(), s);
              WorkOn();
          }},
