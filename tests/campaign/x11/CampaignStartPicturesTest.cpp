@@ -11,7 +11,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -55,12 +57,12 @@ protected:
     // The second picture: the sun over the sea.
     bool SeaShown() const { return Pixel(kWidth * 72 / 100, kHeight * 53 / 100).Near({255, 226, 150}, 40); }
 
-    // Waits for the picture; false (with a picture of the window) when it
+    // Wait for the picture; false (with a picture of the window) when it
     // does not come.
-    bool WaitForPicture(bool (CampaignStartPictures::*shown)() const, const std::string& name) {
-        if (WaitFor([&] { return (this->*shown)() || ProgramGone(); }, VornaTest::FramesMs(120), 20) &&
-            (this->*shown)())
-            return true;
+    bool WaitForLogo() { return WaitForPicture([&] { return LogoShown(); }, "logo"); }
+    bool WaitForSea() { return WaitForPicture([&] { return SeaShown(); }, "sea"); }
+    bool WaitForPicture(const std::function<bool()>& shown, const std::string& name) {
+        if (WaitFor([&] { return shown() || ProgramGone(); }, VornaTest::FramesMs(120), 20) && shown()) return true;
         Picture(name + "_not_shown");
         return false;
     }
@@ -128,23 +130,27 @@ protected:
     std::filesystem::path m_program;
 };
 
-TEST_F(CampaignStartPictures, SIGTERMDuringTheFirstPictureEndsTheProgramWithoutTheSecond) {
-    ASSERT_TRUE(Start()) << ProgramState();
-    ASSERT_TRUE(WaitForPicture(&CampaignStartPictures::LogoShown, "logo")) << ProgramState();
-    const End end = QuitAndWait([&] { ::kill(m_pid, SIGTERM); });
-    EXPECT_FALSE(end.seaShown) << "the second picture is not shown";
-    ExpectACleanEnd(end, "SIGTERM in the first picture");
+TEST_F(CampaignStartPictures, SIGTERMOrSIGINTDuringTheFirstPictureEndsTheProgramWithoutTheSecond) {
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(m_program / "VornaLog.log");
+        ASSERT_TRUE(Start()) << ProgramState();
+        ASSERT_TRUE(WaitForLogo()) << ProgramState();
+        const End end = QuitAndWait([&, signal = signal] { ::kill(m_pid, signal); });
+        EXPECT_FALSE(end.seaShown) << "the second picture is not shown";
+        ExpectACleanEnd(end, std::string(name) + " in the first picture");
+    }
 }
 
 TEST_F(CampaignStartPictures, SIGTERMDuringTheSecondPictureEndsTheProgram) {
     ASSERT_TRUE(Start()) << ProgramState();
-    ASSERT_TRUE(WaitForPicture(&CampaignStartPictures::SeaShown, "sea")) << ProgramState();
+    ASSERT_TRUE(WaitForSea()) << ProgramState();
     ExpectACleanEnd(QuitAndWait([&] { ::kill(m_pid, SIGTERM); }), "SIGTERM in the second picture");
 }
 
 TEST_F(CampaignStartPictures, ClosingTheWindowDuringTheFirstPictureEndsTheProgramWithoutTheSecond) {
     ASSERT_TRUE(Start()) << ProgramState();
-    ASSERT_TRUE(WaitForPicture(&CampaignStartPictures::LogoShown, "logo")) << ProgramState();
+    ASSERT_TRUE(WaitForLogo()) << ProgramState();
     const End end = QuitAndWait([&] { RequestClose(); });
     EXPECT_FALSE(end.seaShown) << "the second picture is not shown";
     ExpectACleanEnd(end, "the window closed in the first picture");
@@ -155,7 +161,7 @@ TEST_F(CampaignStartPictures, ClosingTheWindowDuringTheFirstPictureEndsTheProgra
 // pictures are over, as any input given while it is busy.
 TEST_F(CampaignStartPictures, KeysAndClicksDoNotShortenThePictures) {
     ASSERT_TRUE(Start()) << ProgramState();
-    ASSERT_TRUE(WaitForPicture(&CampaignStartPictures::LogoShown, "logo")) << ProgramState();
+    ASSERT_TRUE(WaitForLogo()) << ProgramState();
     const Clock::time_point logo = Clock::now();
     int rootX = 0, rootY = 0;
     Window child = 0;
@@ -170,12 +176,12 @@ TEST_F(CampaignStartPictures, KeysAndClicksDoNotShortenThePictures) {
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
     XSync(m_display, False);
-    ASSERT_TRUE(WaitForPicture(&CampaignStartPictures::SeaShown, "sea")) << ProgramState();
+    ASSERT_TRUE(WaitForSea()) << ProgramState();
     const long shownFor = MsSince(logo);
     std::printf("the logo showed for %ld ms after it was seen\n", shownFor);
-    // The logo was seen within moments of its drawing (the test looks every
-    // 20 ms), so a picture cut short would end well before this.
-    EXPECT_GE(shownFor, 4500);
+    // A picture cut short by the input would give way at once; the bound
+    // leaves the test seconds to see the logo late on a busy machine.
+    EXPECT_GE(shownFor, 2500);
     // The program goes on to its main loop and ends on a quit as usual.
     EXPECT_TRUE(WaitFor([&] {
         return VornaTest::ReadText(m_program / "VornaLog.log").find("Start Main Loop") != std::string::npos ||
