@@ -23,8 +23,8 @@ bool& LoadScreensAtStart() {
     static bool load = true;
     return load;
 }
-std::function<void(DWORD)>& StartWait() {
-    static std::function<void(DWORD)> wait;
+std::function<bool(DWORD)>& StartWait() {
+    static std::function<bool(DWORD)> wait;
     return wait;
 }
 } // namespace
@@ -132,7 +132,7 @@ void RegisterSoundSceneSlot() {
                                   []() -> IDX9KelSceneManager* { return new (std::nothrow) SoundSceneSlot(); });
 }
 
-void SetScreenStartWait(std::function<void(DWORD)> wait) { StartWait() = std::move(wait); }
+void SetScreenStartWait(std::function<bool(DWORD)> wait) { StartWait() = std::move(wait); }
 
 CDX9KelGUIManager* GetGUIManager(const CDX9KelScene* scene) {
     auto* slot = scene ? dynamic_cast<GUISceneSlot*>(scene->GetManager(KEL_SCENE_GUI_MANAGER)) : nullptr;

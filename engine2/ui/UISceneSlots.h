@@ -68,8 +68,9 @@ void RegisterGUISceneSlot();
 void RegisterScreenSceneSlot(const std::string& folder, bool loadAtStart = true);
 void RegisterSoundSceneSlot();
 // How the start sequence waits after each picture, for screen managers
-// made afterwards; empty restores the real wait.
-void SetScreenStartWait(std::function<void(DWORD)> wait);
+// made afterwards (true: a quit came and the sequence ends); empty restores
+// the real wait.
+void SetScreenStartWait(std::function<bool(DWORD)> wait);
 
 // The scene's managers; null when their slot holds none.
 CDX9KelGUIManager* GetGUIManager(const CDX9KelScene* scene);

@@ -3,6 +3,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/Threads.h"
 #include "platform/window/DirectInput.h"
 #include "platform/window/InputState.h"
 
@@ -798,6 +799,59 @@ void InjectQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
+}
+
+namespace {
+
+// Posts the WM_DESTROY of every close request and quit event in SDL's queue,
+// leaving the events where they are (a window is told of its end once, so
+// the loop that takes them later posts nothing more).
+void PostQuitsFromEvents() {
+    if (!VideoUp()) return;
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT))
+        for (auto& w : S().windows) NotifyDestroy(w.get());
+    // Every window event waiting, in a buffer that grows until it holds them
+    // all (SDL's queue holds at most 65535 events of any kind).
+    std::vector<SDL_Event> events(64);
+    int got = 0;
+    for (;;) {
+        got = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_PEEKEVENT, SDL_WINDOWEVENT,
+                             SDL_WINDOWEVENT);
+        if (got < static_cast<int>(events.size()) || events.size() >= 65536) break;
+        events.resize(events.size() * 2);
+    }
+    for (int i = 0; i < got; ++i) {
+        const SDL_WindowEvent& w = events[static_cast<std::size_t>(i)].window;
+        if (w.event == SDL_WINDOWEVENT_CLOSE)
+            if (HWND h = FindById(w.windowID)) NotifyDestroy(h);
+    }
+}
+
+bool QuitWaits() {
+    const auto& s = S();
+    if (s.quitPending) return true;
+    return std::any_of(s.queue.begin(), s.queue.end(), [](const MSG& m) { return m.message == WM_DESTROY; });
+}
+
+} // namespace
+
+bool WaitUnlessQuit(DWORD ms, const std::function<DWORD()>& now, const std::function<void(DWORD)>& nap) {
+    constexpr DWORD kNapMs = 10;
+    const auto clock = [&now] { return now ? now() : timeGetTime(); };
+    const DWORD start = clock();
+    for (;;) {
+        PostQuitsFromEvents();
+        if (QuitWaits()) return true;
+        // Unsigned, so a clock that wraps during the wait still counts right.
+        const DWORD passed = clock() - start;
+        if (passed >= ms) return false;
+        const DWORD step = std::min(kNapMs, ms - passed);
+        if (nap)
+            nap(step);
+        else
+            Sleep(step);
+    }
 }
 
 void FlushMessages() {

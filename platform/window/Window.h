@@ -6,6 +6,7 @@
 // Main thread only.
 #include "platform/os/WinTypes.h"
 
+#include <functional>
 #include <string>
 
 struct SDL_Window;
@@ -279,5 +280,20 @@ void InjectClose(HWND hWnd);
 void InjectQuit();
 // Drops every waiting message, event and pending quit (for tests).
 void FlushMessages();
+
+// A wait that only a quit cuts short, for a program that shows something
+// for a while before its message loop runs. Up to `ms` milliseconds pass on
+// `now` (timeGetTime when empty) in naps of at most 10 ms (`nap`: Sleep when
+// empty); before each nap the window system's events are read in, and the
+// wait ends as soon as a quit is there: a window's close request, SDL's quit
+// event (what SIGTERM and SIGINT become once the video system runs), a
+// WM_DESTROY posted or a quit posted with PostQuitMessage. True when a quit
+// ended it (also when one was there before the wait began).
+// The quit is kept for the message loop: a close request or quit event found
+// here posts its windows' WM_DESTROY at once, and posted messages come before
+// SDL's events, so the loop's first messages end it. Every other event
+// (keys, buttons, motion, typed text, focus) stays queued in order for the
+// message loop, as if nobody had looked.
+bool WaitUnlessQuit(DWORD ms, const std::function<DWORD()>& now = {}, const std::function<void(DWORD)>& nap = {});
 
 } // namespace Platform

@@ -8,7 +8,7 @@
 #include "engine2/core/render/CDX9KelRender.h"
 #include "engine2/ui/gui/CDX9KelGUIManager.h"
 #include "platform/os/Paths.h"
-#include "platform/os/Threads.h"
+#include "platform/window/Window.h"
 
 namespace Vorna2 {
 
@@ -22,7 +22,8 @@ bool ReadScreenXml(const std::string& relativePath, TiXmlDocument& doc) {
     return CDX9KelUtils::ReadScreenFile(full, text) && ParseXmlFileText(text, doc);
 }
 
-CDX9KelCIIScreenManager::CDX9KelCIIScreenManager() : m_StartWait([](DWORD ms) { Sleep(ms); }) {}
+CDX9KelCIIScreenManager::CDX9KelCIIScreenManager()
+    : m_StartWait([](DWORD ms) { return Platform::WaitUnlessQuit(ms); }) {}
 
 CDX9KelCIIScreenManager::~CDX9KelCIIScreenManager() { Release(); }
 
@@ -164,7 +165,12 @@ bool CDX9KelCIIScreenManager::ProcStartDialog() {
         CDX9KelGUIControl* c = controls[i].get();
         if (c->m_iType == GUI_CONTROL_TYPE_IMAGE) {
             DrawStartControl(c, nullptr, static_cast<int>(i));
-            m_StartWait(kStartImageMs);
+            if (m_StartWait(kStartImageMs)) {
+                // A player who closes the window or stops the program is not
+                // kept waiting for the pictures left.
+                g_Log.Write(LOG_INFO, "CDXGUIScreenManager::ProcStartDialog() : a quit ends the start pictures\n");
+                break;
+            }
         } else if (c->m_iType == GUI_CONTROL_TYPE_TEXT) {
             CDX9KelGUIControl* image = nullptr;
             if (i + 2 == controls.size() && controls[i + 1]->m_iType == GUI_CONTROL_TYPE_IMAGE) {

@@ -144,10 +144,13 @@ public:
     std::vector<std::unique_ptr<CDX9KelCIIScreen>> m_Screens;
     // The switch-screen gate shared by all screens.
     DWORD m_dwSwitchStamp = 0;
-    // The start sequence's wait after each image, and a look at each frame
-    // just before it is presented (control index in the start dialog);
-    // drivers replace the wait with their virtual clock.
-    std::function<void(DWORD)> m_StartWait;
+    // The start sequence's wait after each image: true when a quit came
+    // during it, which ends the sequence at once (the pictures left are not
+    // shown; the quit stays for the main loop); keys and clicks do not
+    // shorten it. Drivers replace it with their virtual clock.
+    std::function<bool(DWORD)> m_StartWait;
+    // A look at each start frame just before it is presented (control index
+    // in the start dialog).
     std::function<void(int)> m_StartFrameShown;
 
 private:

@@ -46,7 +46,7 @@ protected:
         VornaCampaign::CCIIModuleLogo::s_dwPressStamp = 0;
         m_Screens.Init(&Gui(), nullptr, &m_Modules);
         m_Screens.m_strScreenFolder = FromExe(m_Folder / "Screens") + "/";
-        m_Screens.m_StartWait = [](DWORD) {};
+        m_Screens.m_StartWait = [](DWORD) { return false; };
         WriteScreens();
         WriteScenario("demo.xml", 3, 3);
         BindScenario(VornaCampaign::g_GameScenario);

@@ -57,8 +57,12 @@ SimEngine::SimEngine(const SimOptions& options)
     Platform::SetClock(&m_clock);
     Platform::SetRandomSource(&m_random);
     std::srand(options.seed);
-    // The start sequence of the screens waits on the virtual clock.
-    Vorna2::SetScreenStartWait([this](DWORD ms) { m_clock.Advance(ms); });
+    // The start sequence of the screens waits on the virtual clock; the
+    // driver ends on its stop signals, never on a quit message.
+    Vorna2::SetScreenStartWait([this](DWORD ms) {
+        m_clock.Advance(ms);
+        return false;
+    });
 }
 
 SimEngine::~SimEngine() {

@@ -191,6 +191,7 @@ private:
         m_Screens.m_StartWait = [this](DWORD ms) {
             GetClock().Advance(ms);
             m_strReport += "start wait " + std::to_string(ms) + "\n";
+            return false;
         };
         m_Screens.m_StartFrameShown = [this](int index) { Save("start_" + std::to_string(index)); };
         m_bScreensOk = m_Screens.LoadScreens() && m_Screens.m_iActiveScreen >= 0;

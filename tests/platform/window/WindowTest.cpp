@@ -483,6 +483,136 @@ TEST_F(DirectInputTest, EveryQuickChangeIsSeenByAFrameOfItsOwn) {
     }
 }
 
+// A program's wait before its loop runs (pictures shown at its start):
+// keys, clicks, motion and text given before or during it do
+// not cut it short, are not taken by it, and come to the loop afterwards
+// frame by frame as they would have without the wait.
+TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
+    using Inject = void (*)(HWND);
+    const struct {
+        const char* name;
+        std::vector<Inject> events;
+        std::vector<std::string> frames;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"a key tap",
+         {[](HWND h) { Platform::InjectKey(h, DIK_F4, true); }, [](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
+         {"| F4"}},
+        {"a double click",
+         {[](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
+          [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); },
+          [](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
+          [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); }},
+         {"ldown | L", "lup |", "ldown | L", "lup |"}},
+        {"typed text, a move and a wheel turn",
+         {[](HWND h) { Platform::InjectText(h, "ab"); }, [](HWND h) { Platform::InjectMouseMove(h, 9, 9); },
+          [](HWND h) { Platform::InjectWheel(h, 1); }},
+         {"char:a char:b move wheel120 |"}},
+    };
+    constexpr DWORD kWaitMs = 5000, kStart = 4294960000u; // the clock wraps during the wait
+    for (const auto& c : cases) {
+        for (const DWORD givenAt : {0u, 1000u}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(givenAt) + " ms");
+            Platform::FlushMessages();
+            Platform::ResetInputState();
+            g_seen.clear();
+            DWORD clock = kStart;
+            bool given = false;
+            const auto give = [&] {
+                for (Inject inject : c.events) inject(hwnd);
+                given = true;
+            };
+            if (givenAt == 0) give();
+            const bool quit = Platform::WaitUnlessQuit(
+                kWaitMs, [&] { return clock; },
+                [&](DWORD ms) {
+                    EXPECT_GE(ms, 1u);
+                    EXPECT_LE(ms, 10u);
+                    clock += ms;
+                    if (!given && clock - kStart >= givenAt) give();
+                });
+            EXPECT_FALSE(quit);
+            EXPECT_EQ(clock - kStart, kWaitMs);
+            EXPECT_TRUE(g_seen.empty()) << "the wait dispatches nothing";
+            std::vector<std::string> frames;
+            for (std::size_t frame = 0; frame < c.frames.size() + 1; ++frame) {
+                g_seen.clear();
+                EXPECT_FALSE(Pump());
+                DIMOUSESTATE mouse{};
+                ASSERT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
+                ASSERT_EQ(d.mouse->GetDeviceState(sizeof(mouse), &mouse), DI_OK);
+                frames.push_back(FrameSeen(g_seen, keys, mouse));
+            }
+            EXPECT_EQ(frames.back(), "|") << "nothing more";
+            frames.pop_back();
+            EXPECT_EQ(frames, c.frames);
+        }
+    }
+}
+
+// A quit cuts the wait short at once, whether it came before the wait or
+// during it: a close request, the quit event a stop signal becomes, a
+// WM_DESTROY or a quit posted. It is kept for the loop, whose first messages
+// end it before the input that came ahead of it.
+TEST_F(WindowTest, AQuitCutsAWaitShortAndIsKeptForTheLoop) {
+    using Inject = void (*)(HWND);
+    const struct {
+        const char* name;
+        Inject quit;
+        std::vector<UINT> loopSees;
+        int quitCode;
+    } cases[] = {
+        {"a close request", [](HWND h) { Platform::InjectClose(h); }, {WM_DESTROY}, 7},
+        {"the quit event", [](HWND) { Platform::InjectQuit(); }, {WM_DESTROY}, 7},
+        {"a WM_DESTROY posted", [](HWND h) { PostMessageA(h, WM_DESTROY, 0, 0); }, {WM_DESTROY}, 7},
+        {"a quit posted", [](HWND) { PostQuitMessage(3); }, {}, 3},
+    };
+    // Only the windows made here: a quit event ends every window.
+    ASSERT_TRUE(DestroyWindow(hwnd));
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &RecordingProc;
+    wc.lpszClassName = "QuitWaitClass";
+    wc.hInstance = GetModuleHandleA(nullptr);
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    constexpr DWORD kWaitMs = 5000, kStart = 1000000u;
+    for (const auto& c : cases) {
+        for (const DWORD givenAt : {0u, 1000u}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(givenAt) + " ms");
+            // A window of its own: each window is told of its end once.
+            HWND w = CreateWindowExA(0, "QuitWaitClass", "wait", WS_OVERLAPPED, 0, 0, 64, 48, nullptr, nullptr,
+                                     wc.hInstance, nullptr);
+            ASSERT_NE(w, nullptr);
+            Platform::FlushMessages();
+            Platform::ResetInputState();
+            g_seen.clear();
+            DWORD clock = kStart;
+            bool given = false;
+            const auto give = [&] {
+                Platform::InjectMouseButton(w, 0, true, 5, 5);
+                Platform::InjectKey(w, DIK_F4, true);
+                c.quit(w);
+                given = true;
+            };
+            if (givenAt == 0) give();
+            const bool quit = Platform::WaitUnlessQuit(kWaitMs, [&] { return clock; }, [&](DWORD ms) {
+                clock += ms;
+                if (!given && clock - kStart >= givenAt) give();
+            });
+            EXPECT_TRUE(quit);
+            EXPECT_EQ(clock - kStart, givenAt) << "no nap after the quit came";
+            EXPECT_TRUE(g_seen.empty()) << "the wait dispatches nothing";
+            int code = -1;
+            EXPECT_TRUE(Pump(&code));
+            EXPECT_EQ(code, c.quitCode);
+            EXPECT_EQ(Messages(), c.loopSees) << "the click behind the quit is not taken";
+            EXPECT_TRUE(DestroyWindow(w));
+            Platform::FlushMessages();
+        }
+    }
+    EXPECT_TRUE(UnregisterClassA("QuitWaitClass", nullptr));
+}
+
 // A device reads the presses made since its own last read: two devices of
 // one key each see a tap once, a device acquired after the tap never sees it,
 // and a reset forgets a tap no device has read yet.

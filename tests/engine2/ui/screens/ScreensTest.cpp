@@ -29,7 +29,10 @@ protected:
         if (!m_World.Create(m_Folder)) GTEST_SKIP() << "no GL context";
         m_Screens.Init(&Gui(), nullptr, nullptr);
         m_Screens.m_strScreenFolder = FromExe(m_Folder / "Screens") + "/";
-        m_Screens.m_StartWait = [this](DWORD ms) { m_Waits.push_back(ms); };
+        m_Screens.m_StartWait = [this](DWORD ms) {
+            m_Waits.push_back(ms);
+            return m_Waits.size() == m_QuitInWait;
+        };
         WriteDefaults("");
     }
     CDX9KelGUIManager& Gui() { return m_World.m_Gui; }
@@ -110,6 +113,8 @@ protected:
     GuiWorld m_World;
     CDX9KelCIIScreenManager m_Screens;
     std::vector<DWORD> m_Waits;
+    // The start wait (counted from 1) in which a quit comes; 0: none.
+    std::size_t m_QuitInWait = 0;
 };
 
 TEST_F(Screens, ScreenListSkipsCommentsEmptyLinesAndRepeatsAndSplitsLongLines) {
@@ -508,6 +513,61 @@ TEST_F(Screens, StartSequenceShowsItsFirstDialogAndLeavesNothingBehind) {
     Write("start.xml", "<Screen/>");
     EXPECT_FALSE(m_Screens.ProcStartDialog());
     EXPECT_NE(log.Text().find("StartDialog == NULL"), std::string::npos);
+    render.m_pD3DDevice = nullptr;
+}
+
+// A quit during a start picture ends the sequence there: the pictures left
+// are not drawn, nothing of the start screen stays, and the screens still
+// load (the quit is the main loop's to act on).
+TEST_F(Screens, AQuitDuringAStartPictureEndsTheSequenceAndTheScreensStillLoad) {
+    CDX9KelRender render;
+    render.m_pD3DDevice = m_World.m_Device.m_pDevice;
+    m_Screens.m_pRender = &render;
+    std::vector<int> shown;
+    m_Screens.m_StartFrameShown = [&](int index) { shown.push_back(index); };
+    // Three pictures; the text goes over the last one.
+    const auto image = [&](const std::string& texture) {
+        return "<Image>" + Borders(0, 0, 100, 100) + "<Texture>" + texture + "</Texture></Image>";
+    };
+    Write("start.xml", "<Screen><Dialogs><Start>" + Borders(0, 0, 100, 100) + "<Controls>" + image(m_World.m_Red) +
+                           image(m_World.m_Blue) + "<Text>" + Borders(40, 0, 60, 100) +
+                           "<Font>Normal</Font><Text>Loading</Text></Text>" + image(m_World.m_White) +
+                           "</Controls></Start></Dialogs></Screen>");
+    WriteMenu();
+    Write("screens.slt", "menu.xml\nother.xml\n");
+    const std::string quitLine = "a quit ends the start pictures";
+    struct Case {
+        std::size_t quitInWait;
+        std::vector<int> shown;
+        std::size_t waits;
+    };
+    const Case cases[] = {
+        {0, {0, 1, 2, 3}, 3},
+        {1, {0}, 1},
+        {2, {0, 1}, 2},
+        {3, {0, 1, 2, 3}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("quit in wait " + std::to_string(c.quitInWait));
+        m_Screens.Release();
+        m_Waits.clear();
+        shown.clear();
+        m_QuitInWait = c.quitInWait;
+        LogCapture log(m_Folder);
+        const std::size_t dialogs = Gui().m_Dialogs.size();
+        ASSERT_TRUE(m_Screens.LoadScreens());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(m_Waits, std::vector<DWORD>(c.waits, 5000));
+        EXPECT_EQ(log.Text().find(quitLine) != std::string::npos, c.quitInWait != 0) << log.Text();
+        EXPECT_EQ(g_Log.GetErrorCount(), 0) << log.Text();
+        // The start screen is gone and the listed screens are there, the
+        // first one active.
+        EXPECT_EQ(m_Screens.m_Screens.size(), 2u);
+        EXPECT_EQ(m_Screens.m_iActiveScreen, 0);
+        EXPECT_EQ(m_Screens.FindScreenId("start.xml"), -1);
+        EXPECT_EQ(Gui().m_Dialogs.size(), dialogs + 4) << "the menu's three dialogs and the other screen's one";
+        for (const auto& screen : m_Screens.m_Screens) screen->Release(true);
+    }
     render.m_pD3DDevice = nullptr;
 }
 

@@ -1,0 +1,196 @@
+// The campaign's start pictures in a real X window, on the demo's start
+// sequence (the logo, then the sea, five seconds each): a quit while they
+// show (SIGTERM, a close request as a window manager sends it) ends the
+// program soon and cleanly, without the pictures left; keys and clicks
+// given meanwhile do not shorten them. Each step waits on what the window
+// shows, never on a guess of how long the start takes.
+#include "common/DemoData.h"
+#include "common/X11Program.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point t) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+class CampaignStartPictures : public VornaTest::X11ProgramTest {
+protected:
+    void SetUp() override {
+        X11ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        m_program = m_dir / "program";
+        fs::create_directories(m_program);
+        fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaign", m_program / "campaign");
+        VornaTest::LinkDemoData(m_program);
+        ASSERT_TRUE(fs::exists(m_program / "Campaign" / "Screens" / "start.xml"));
+    }
+
+    // Starts the program and waits for its window at the demo's size.
+    bool Start() {
+        Launch(m_program, "campaign", {});
+        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+        XWindowAttributes a{};
+        return WaitFor(
+            [&] {
+                if (ProgramGone()) return true;
+                m_window = VornaTest::FindWindowOf(m_display, DefaultRootWindow(m_display), m_pid, pidAtom);
+                return m_window && XGetWindowAttributes(m_display, m_window, &a) && a.map_state == IsViewable &&
+                       a.width == kWidth && a.height == kHeight;
+            },
+            VornaTest::FramesMs(120)) &&
+               !ProgramGone();
+    }
+
+    // The first picture: the logo's gold ring at the top of its anchor.
+    bool LogoShown() const { return Pixel(kWidth / 2, kHeight * 17 / 100).Near({235, 195, 90}, 40); }
+    // The second picture: the sun over the sea.
+    bool SeaShown() const { return Pixel(kWidth * 72 / 100, kHeight * 53 / 100).Near({255, 226, 150}, 40); }
+
+    // Wait for the picture; false (with a picture of the window) when it
+    // does not come.
+    bool WaitForLogo() { return WaitForPicture([&] { return LogoShown(); }, "logo"); }
+    bool WaitForSea() { return WaitForPicture([&] { return SeaShown(); }, "sea"); }
+    bool WaitForPicture(const std::function<bool()>& shown, const std::string& name) {
+        if (WaitFor([&] { return shown() || ProgramGone(); }, VornaTest::FramesMs(120), 20) && shown()) return true;
+        Picture(name + "_not_shown");
+        return false;
+    }
+
+    // A close request as a window manager sends it for the title bar's close
+    // button: WM_DELETE_WINDOW through the window's WM_PROTOCOLS.
+    void RequestClose() {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = m_window;
+        e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, m_window, False, NoEventMask, &e);
+        XSync(m_display, False);
+    }
+
+    // Gives the quit, then waits for the end: the program's exit code (-1
+    // when it did not end by itself within 40 slow frames), how long the end
+    // took after the quit, and whether the window showed the sea meanwhile.
+    struct End {
+        int exitCode = -1;
+        long ms = -1;
+        bool seaShown = false;
+    };
+    End QuitAndWait(const std::function<void()>& quit) {
+        End end;
+        const Clock::time_point at = Clock::now();
+        quit();
+        WaitFor(
+            [&] {
+                end.seaShown = end.seaShown || SeaShown();
+                return ProgramGone();
+            },
+            VornaTest::FramesMs(40), 5);
+        end.ms = MsSince(at);
+        end.exitCode = WaitForExit(0);
+        return end;
+    }
+
+    // A clean end: the main loop ran and was left, and the log was closed
+    // after the release.
+    void ExpectACleanEnd(const End& end, const std::string& what) {
+        std::printf("%s: the program ended %ld ms after the quit\n", what.c_str(), end.ms);
+        EXPECT_EQ(end.exitCode, 0) << ProgramState();
+        const std::string log = VornaTest::ReadText(m_program / "VornaLog.log");
+        const std::size_t cut = log.find("CDXGUIScreenManager::ProcStartDialog() : a quit ends the start pictures\n");
+        const std::size_t loop = log.find("CDX9KelEngine::Run() : Start Main Loop\n");
+        const std::size_t release = log.find("CDX9KelEngine::Run() : Release\n");
+        EXPECT_NE(cut, std::string::npos) << log;
+        EXPECT_NE(loop, std::string::npos) << log;
+        EXPECT_NE(release, std::string::npos) << log;
+        EXPECT_LT(cut, loop) << log;
+        EXPECT_LT(loop, release) << log;
+        EXPECT_EQ(log.find("All Errors"), std::string::npos) << log;
+        ASSERT_GE(log.size(), 5u);
+        EXPECT_EQ(log.substr(log.size() - 5), " End\n") << log;
+        // Each picture lasts five seconds; the end comes well before the
+        // next would end, even on a busy machine.
+        EXPECT_LT(end.ms, 3000);
+    }
+
+    static constexpr int kWidth = 1024, kHeight = 768;
+    std::filesystem::path m_program;
+};
+
+TEST_F(CampaignStartPictures, SIGTERMOrSIGINTDuringTheFirstPictureEndsTheProgramWithoutTheSecond) {
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(m_program / "VornaLog.log");
+        ASSERT_TRUE(Start()) << ProgramState();
+        ASSERT_TRUE(WaitForLogo()) << ProgramState();
+        const End end = QuitAndWait([&, signal = signal] { ::kill(m_pid, signal); });
+        EXPECT_FALSE(end.seaShown) << "the second picture is not shown";
+        ExpectACleanEnd(end, std::string(name) + " in the first picture");
+    }
+}
+
+TEST_F(CampaignStartPictures, SIGTERMDuringTheSecondPictureEndsTheProgram) {
+    ASSERT_TRUE(Start()) << ProgramState();
+    ASSERT_TRUE(WaitForSea()) << ProgramState();
+    ExpectACleanEnd(QuitAndWait([&] { ::kill(m_pid, SIGTERM); }), "SIGTERM in the second picture");
+}
+
+TEST_F(CampaignStartPictures, ClosingTheWindowDuringTheFirstPictureEndsTheProgramWithoutTheSecond) {
+    ASSERT_TRUE(Start()) << ProgramState();
+    ASSERT_TRUE(WaitForLogo()) << ProgramState();
+    const End end = QuitAndWait([&] { RequestClose(); });
+    EXPECT_FALSE(end.seaShown) << "the second picture is not shown";
+    ExpectACleanEnd(end, "the window closed in the first picture");
+}
+
+// Keys and clicks during a picture do not cut it short: the sea comes a
+// whole picture's time after the logo. They stay for the program once the
+// pictures are over, as any input given while it is busy.
+TEST_F(CampaignStartPictures, KeysAndClicksDoNotShortenThePictures) {
+    ASSERT_TRUE(Start()) << ProgramState();
+    ASSERT_TRUE(WaitForLogo()) << ProgramState();
+    const Clock::time_point logo = Clock::now();
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), kWidth / 2, kHeight / 2, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
+    for (const KeySym key : {XK_Escape, XK_space, XK_Return}) {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    }
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    ASSERT_TRUE(WaitForSea()) << ProgramState();
+    const long shownFor = MsSince(logo);
+    std::printf("the logo showed for %ld ms after it was seen\n", shownFor);
+    // A picture cut short by the input would give way at once; the bound
+    // leaves the test seconds to see the logo late on a busy machine.
+    EXPECT_GE(shownFor, 2500);
+    // The program goes on to its main loop and ends on a quit as usual.
+    EXPECT_TRUE(WaitFor([&] {
+        return VornaTest::ReadText(m_program / "VornaLog.log").find("Start Main Loop") != std::string::npos ||
+               ProgramGone();
+    }, VornaTest::FramesMs(120)));
+    EXPECT_EQ(Terminate(), 0) << ProgramState();
+    const std::string log = VornaTest::ReadText(m_program / "VornaLog.log");
+    EXPECT_EQ(log.find("a quit ends the start pictures"), std::string::npos) << log;
+    EXPECT_NE(log.find("CDX9KelEngine::Run() : Release\n"), std::string::npos) << log;
+}
+
+} // namespace
