@@ -95,7 +95,9 @@ inline std::vector<uint8_t> BareJpegHeaders(uint16_t w, uint16_t h) {
 // the tables and frame header, then the header of a first DC scan of all
 // components again and again with no coded data behind any (fourteen bytes
 // each), then the end marker. The decoder goes over every block of the
-// picture for each scan. Empty when the writer fails.
+// picture for each scan; the reader takes the first and refuses the file
+// for its second (first bits of a coefficient coded again), after the
+// count of its scans. Empty when the writer fails.
 inline std::vector<uint8_t> EmptyScansJpeg(uint16_t w, uint16_t h, size_t scans) {
     std::vector<uint8_t> out = BareJpegHeaders(w, h);
     if (out.size() < 2 + 14) return {};
