@@ -293,8 +293,15 @@ struct JpegScans {
 // from the bit position where the scan before left it. Encoders split and
 // refine bands as they like (a band 1-63 refined after its first bits came
 // in bands 1-5 and 6-63), so every coefficient is followed on its own.
-// Headers the decoder refuses (and everything after them) are left to it,
-// so such a file keeps the decoder's reason.
+// That still lets a progressive frame have 14 scans for each coefficient of
+// each component, which cost the decoder several times what the largest
+// PNG does; so the scans of a progressive frame may together name at most
+// kMaxJpegBlockPasses times the frame's blocks, each scan counting the
+// blocks of the components it names (encoders' scripts name 4.5 to 6
+// times). Headers the decoder refuses (and everything after them) are left
+// to it, so such a file keeps the decoder's reason.
+constexpr size_t kMaxJpegBlockPasses = 64;
+
 class JpegScanOrder {
 public:
     JpegScanOrder() { std::memset(low_, -1, sizeof low_); }
@@ -311,8 +318,28 @@ public:
             return;
         }
         components_ = components;
-        for (size_t c = 0; c < components; ++c)
+        size_t widest = 1, tallest = 1;
+        for (size_t c = 0; c < components; ++c) {
+            const BYTE across = p[7 + 3 * c] >> 4, down = p[7 + 3 * c] & 0x0F;
+            if (across < 1 || across > 4 || down < 1 || down > 4) {
+                state_ = kLeftToDecoder;
+                return;
+            }
+            widest = std::max<size_t>(widest, across);
+            tallest = std::max<size_t>(tallest, down);
+        }
+        // A component's blocks as the decoder counts them: its samples
+        // (the picture's scaled by its sampling) in 8 x 8 blocks.
+        const size_t height = size_t(p[1]) << 8 | p[2], width = size_t(p[3]) << 8 | p[4];
+        frameBlocks_ = 0;
+        for (size_t c = 0; c < components; ++c) {
             ids_[c] = p[6 + 3 * c];
+            const size_t across = p[7 + 3 * c] >> 4, down = p[7 + 3 * c] & 0x0F;
+            const size_t samplesAcross = (width * across + widest - 1) / widest;
+            const size_t samplesDown = (height * down + tallest - 1) / tallest;
+            blocks_[c] = ((samplesAcross + 7) / 8) * ((samplesDown + 7) / 8);
+            frameBlocks_ += blocks_[c];
+        }
         state_ = marker == 0xC2 ? kProgressive : kSequential;
     }
 
@@ -386,7 +413,11 @@ public:
                            std::to_string(low) + ", not by one bit";
                 lows[k] = static_cast<signed char>(low);
             }
+            namedBlocks_ += blocks_[named[i]];
         }
+        if (namedBlocks_ > kMaxJpegBlockPasses * frameBlocks_)
+            return scan + "brings the blocks the scans name to more than " + std::to_string(kMaxJpegBlockPasses) +
+                   " times the frame's " + std::to_string(frameBlocks_);
         return {};
     }
 
@@ -395,6 +426,8 @@ private:
     State state_ = kNoFrame;
     size_t components_ = 0;
     BYTE ids_[4] = {};
+    size_t blocks_[4] = {}; // of each component
+    size_t frameBlocks_ = 0, namedBlocks_ = 0;
     bool scanned_[4] = {}; // of a sequential frame
     // Of a progressive frame: per component and coefficient, the low bit
     // position of the last scan that coded it; -1 before any did.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ScriptedJpegs.h"
+
 namespace VornaTest {
 
 namespace detail {
@@ -176,8 +178,11 @@ inline std::vector<uint8_t> InflatingPng(uint32_t w, uint32_t h, uint64_t inflat
 
 // Pictures that cost the decoder far more than their pixels, one of each
 // kind, small enough to make and refuse in a test: a 16 x 16 JPEG of one
-// scan more than the reader takes, alone and behind a fill byte, and a 1 x 1
-// PNG whose data inflates to 64 MiB (a 64 KB file).
+// scan more than the reader takes, alone and behind a fill byte, 4096 x 4096
+// JPEGs of 4 components whose empty scans would have the decoder go over
+// the picture again and again (256 sequential scans of every component, 4
+// KB; a DC scan and 4,095 identical refinements, 64 KB), and a 1 x 1 PNG
+// whose data inflates to 64 MiB (a 64 KB file).
 struct CostlyPicture {
     const char* name;
     const char* extension; // of a file holding it
@@ -189,6 +194,12 @@ inline std::vector<CostlyPicture> CostlyPictures() {
         {"jpeg of 4097 empty scans", "jpg", EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
         {"jpeg of 4097 empty scans behind a fill byte", "jpg", BehindFillBytes(EmptyScansJpeg(16, 16, 4097), 1),
          "JPEG of 4097 scans, at most 4096"},
+        {"jpeg of 256 sequential scans of every component", "jpg",
+         ScriptedJpeg({4096, 4096, 4, false, RepeatedSequentialScript(4, 256), false}),
+         "JPEG scan 2 names component 1 again in a sequential frame"},
+        {"jpeg of a DC scan and 4095 identical refinements", "jpg",
+         ScriptedJpeg({4096, 4096, 4, true, RepeatedRefinementScript(4, 4095), false}),
+         "JPEG scan 3 refines coefficient 0 of component 1 from bit position 1, which an earlier scan left at 0"},
         // One pixel's row: a filter byte and four bytes.
         {"png of 64 MiB of data", "png", InflatingPng(1, 1, uint64_t(64) << 20),
          "PNG data past the 5 bytes its pixels need"},

@@ -186,6 +186,15 @@ inline std::vector<JpegScan> LargestProgressiveScript(int components) {
     return scans;
 }
 
+// The first scans of the largest legal script (of components at 1 x 1
+// sampling) while they name at most `passes` times the frame's blocks: the
+// DC scans (14 passes), then AC coefficients of one component a scan.
+inline std::vector<JpegScan> ProgressiveScriptNaming(int components, size_t passes) {
+    std::vector<JpegScan> scans = LargestProgressiveScript(components);
+    scans.resize(std::min(scans.size(), 14 + (passes - 14) * size_t(components)));
+    return scans;
+}
+
 // `count` sequential scans, each naming every one of `components`
 // components: the decoder decodes the whole picture for each.
 inline std::vector<JpegScan> RepeatedSequentialScript(int components, size_t count) {

@@ -548,7 +548,11 @@ auto ReadOutcome(const Platform::Image& image) {
 // its first bits came in two bands reads. The costly files are 4096 x 4096
 // with 4 components and no coded data (sequential scans naming every
 // component 256, 1024 and 4096 times; a DC scan and 4095 identical
-// refinements): refused at once, past 4096 scans for their count. A scan
+// refinements): refused at once, past 4096 scans for their count. Even in
+// order a progressive frame could have its 4 components decoded 896 times
+// over (the most scans a legal script has: each coefficient of each
+// component in a band of its own, from bit position 13 down one bit a scan,
+// 3,542 scans); the scans may name 64 times the frame's blocks. A scan
 // header the decoder refuses is left to it, with its reason, and the order
 // of the scans behind it is not judged.
 TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeaders) {
@@ -556,6 +560,9 @@ TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeader
     using VornaTest::RepeatedRefinementScript;
     using VornaTest::RepeatedSequentialScript;
     const std::vector<int> all = {0, 1, 2};
+    // The most blocks a colour frame's scans may name, and one scan more.
+    std::vector<JpegScan> pastTheBlocks = VornaTest::ProgressiveScriptNaming(3, 64);
+    pastTheBlocks.push_back({{1}, 53, 53});
     // The scans the reference encoder's script writes for a colour picture.
     const std::vector<JpegScan> common = {
         {all, 0, 0, 0, 1},  {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1}, {{0}, 6, 63, 0, 2},
@@ -602,6 +609,14 @@ TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeader
          "JPEG scan 2 refines coefficient 0 of component 1 from bit position 3 to 3, not by one bit"},
         {"progressive, a band the decoder refuses, then first DC bits again",
          {16, 16, 3, true, {{all, 0, 0}, {{0}, 9, 5}, {all, 0, 0}}}, "unreadable JPEG: bad SOS"},
+        {"the most scans a legal script has, 4 components",
+         {44, 28, 4, true, VornaTest::LargestProgressiveScript(4)},
+         "JPEG scan 215 brings the blocks the scans name to more than 64 times the frame's 96"},
+        {"the most scans a legal script has, grey", {44, 28, 1, true, VornaTest::LargestProgressiveScript(1)},
+         "JPEG scan 65 brings the blocks the scans name to more than 64 times the frame's 24"},
+        {"one scan past 64 times the blocks, colour",
+         {44, 28, 3, true, pastTheBlocks},
+         "JPEG scan 165 brings the blocks the scans name to more than 64 times the frame's 72"},
         {"4096 x 4096, 256 sequential scans of 4 components",
          {4096, 4096, 4, false, RepeatedSequentialScript(4, 256), false},
          "JPEG scan 2 names component 1 again in a sequential frame"},
@@ -636,11 +651,12 @@ std::vector<BYTE> ScriptedPixels(const VornaTest::JpegScript& script, std::strin
     return image.levels[0].bytes;
 }
 
-// Legal scripts read whole: the most scans a progressive frame can have
-// (each coefficient of each component in a band of its own, from bit
-// position 13 down one bit a scan: 3,542 scans for 4 components), the
-// common script, restart intervals, each with the pixels of the same
-// picture written as one sequential scan. The sequential twin of the grey
+// Legal scripts read whole: the costliest progressive scripts the reader
+// takes (the most scans a frame can have, each coefficient of each
+// component in a band of its own, from bit position 13 down one bit a scan,
+// as far as the scans name 64 times the frame's blocks), the common
+// script, restart intervals, each with the pixels of the same picture
+// written as one sequential scan. The sequential twin of the grey
 // picture holds each block's value (so the twins are pictures, not blanks).
 TEST(ImageTest, LegalJpegScriptsReadWithThePixelsOfTheirSequentialTwin) {
     using VornaTest::JpegScan;
@@ -649,15 +665,14 @@ TEST(ImageTest, LegalJpegScriptsReadWithThePixelsOfTheirSequentialTwin) {
         {all, 0, 0, 0, 1},  {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1}, {{0}, 6, 63, 0, 2},
         {{0}, 1, 63, 2, 1}, {all, 0, 0, 1, 0},  {{2}, 1, 63, 1, 0}, {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0},
     };
-    ASSERT_EQ(VornaTest::LargestProgressiveScript(4).size(), 3542u);
     const uint16_t w = 44, h = 28; // 6 x 4 blocks, the last column and row partly outside
     const struct {
         const char* name;
         VornaTest::JpegScript script;
     } cases[] = {
-        {"the most scans, grey", {w, h, 1, true, VornaTest::LargestProgressiveScript(1)}},
-        {"the most scans, colour", {w, h, 3, true, VornaTest::LargestProgressiveScript(3)}},
-        {"the most scans, 4 components", {w, h, 4, true, VornaTest::LargestProgressiveScript(4)}},
+        {"the most blocks, grey", {w, h, 1, true, VornaTest::ProgressiveScriptNaming(1, 64)}},
+        {"the most blocks, colour", {w, h, 3, true, VornaTest::ProgressiveScriptNaming(3, 64)}},
+        {"the most blocks, 4 components", {w, h, 4, true, VornaTest::ProgressiveScriptNaming(4, 64)}},
         {"the common script, a restart every 5 blocks", {w, h, 3, true, common, true, 5}},
         {"a sequential scan for each component, a restart every 3 blocks",
          {w, h, 3, false, {{{2}, 0, 63}, {{0}, 0, 63}, {{1}, 0, 63}}, true, 3}},
