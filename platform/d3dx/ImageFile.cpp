@@ -421,6 +421,23 @@ public:
         return {};
     }
 
+    // The end marker: the decoder has decoded every scan. A component that
+    // no scan named (in a progressive frame: no first DC scan, which clears
+    // its blocks) would keep whatever memory the decoder gave it, and
+    // show it as the picture. Gives why, or an empty text.
+    std::string End() const {
+        if (state_ != kSequential && state_ != kProgressive)
+            return {};
+        for (size_t c = 0; c < components_; ++c) {
+            const std::string component = "JPEG component " + std::to_string(ids_[c]);
+            if (state_ == kSequential && !scanned_[c])
+                return component + " is in no scan";
+            if (state_ == kProgressive && low_[c][0] < 0)
+                return component + " is in no first DC scan";
+        }
+        return {};
+    }
+
 private:
     enum State { kNoFrame, kSequential, kProgressive, kLeftToDecoder };
     State state_ = kNoFrame;
@@ -525,8 +542,11 @@ JpegScans CountJpegScans(const BYTE* data, size_t size, size_t from) {
             continue;
         }
         at += 2;
-        if (marker == 0xD9) // end of the picture
+        if (marker == 0xD9) { // end of the picture
+            if (scans.orderFault.empty())
+                scans.orderFault = order.End();
             break;
+        }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) // markers without a length
             continue;
         if (at + 2 > size)

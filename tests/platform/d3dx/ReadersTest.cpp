@@ -554,7 +554,9 @@ auto ReadOutcome(const Platform::Image& image) {
 // component in a band of its own, from bit position 13 down one bit a scan,
 // 3,542 scans); the scans may name 64 times the frame's blocks. A scan
 // header the decoder refuses is left to it, with its reason, and the order
-// of the scans behind it is not judged.
+// of the scans behind it is not judged. A component that no scan names
+// (in a progressive frame: no first DC scan) would show the decoder's
+// uninitialised memory as the picture, so such a file is refused too.
 TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeaders) {
     using VornaTest::JpegScan;
     using VornaTest::RepeatedRefinementScript;
@@ -581,7 +583,11 @@ TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeader
          "JPEG scan 3 names component 2 again in a sequential frame"},
         {"sequential, one component twice in a scan", {16, 16, 3, false, {{{0, 0, 1}, 0, 63}}},
          "JPEG scan 1 names component 1 again in a sequential frame"},
+        {"sequential, a component in no scan", {16, 16, 3, false, {{{0}, 0, 63}, {{1}, 0, 63}}},
+         "JPEG component 3 is in no scan"},
         {"progressive, the encoders' common script", {16, 16, 3, true, common}, ""},
+        {"progressive, a component in no first DC scan", {16, 16, 3, true, {{{0, 2}, 0, 0}, {{0}, 1, 63}}},
+         "JPEG component 2 is in no first DC scan"},
         {"progressive, a DC scan for each component", {16, 16, 3, true, {{{1}, 0, 0}, {{0}, 0, 0}, {{2}, 0, 0}}}, ""},
         {"progressive, AC coefficients of two components", {16, 16, 3, true, {{all, 0, 0, 0, 0}, {{0, 1}, 1, 63}}},
          "JPEG scan 2 names 2 components in a band of AC coefficients, which takes one"},
