@@ -276,8 +276,9 @@ struct JpegScans {
     // table's code lengths and values in arrays of 256 and does not check
     // the claim, so it writes past them, also when it reads just the header.
     bool oversizedTable = false;
-    // Why the first scan that breaks the order of scans breaks it (see
-    // JpegScanOrder); empty when none does.
+    // Why the scans are refused (see JpegScanOrder): the first scan that
+    // breaks their order, or a component none of them names; empty when
+    // neither.
     std::string orderFault;
 };
 

@@ -168,6 +168,17 @@ inline std::vector<uint8_t> ScriptedJpeg(const JpegScript& script) {
     return out;
 }
 
+// The scans encoders commonly write for a colour picture: first DC bits of
+// every component, AC bands of each component at lower precision (the
+// first component's in two bands), then the last bits of each.
+inline std::vector<JpegScan> CommonProgressiveScript() {
+    const std::vector<int> all = {0, 1, 2};
+    return {
+        {all, 0, 0, 0, 1},  {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1}, {{0}, 6, 63, 0, 2},
+        {{0}, 1, 63, 2, 1}, {all, 0, 0, 1, 0},  {{2}, 1, 63, 1, 0}, {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0},
+    };
+}
+
 // The most scans a legal progressive frame of `components` components at
 // 1 x 1 sampling can have, each naming as few coefficients as it may: a DC
 // scan of every component at bit position 13 and its 13 refinements, then

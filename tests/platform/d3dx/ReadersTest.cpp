@@ -565,11 +565,7 @@ TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeader
     // The most blocks a colour frame's scans may name, and one scan more.
     std::vector<JpegScan> pastTheBlocks = VornaTest::ProgressiveScriptNaming(3, 64);
     pastTheBlocks.push_back({{1}, 53, 53});
-    // The scans the reference encoder's script writes for a colour picture.
-    const std::vector<JpegScan> common = {
-        {all, 0, 0, 0, 1},  {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1}, {{0}, 6, 63, 0, 2},
-        {{0}, 1, 63, 2, 1}, {all, 0, 0, 1, 0},  {{2}, 1, 63, 1, 0}, {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0},
-    };
+    const std::vector<JpegScan> common = VornaTest::CommonProgressiveScript();
     const struct {
         const char* name;
         VornaTest::JpegScript script;
@@ -666,11 +662,7 @@ std::vector<BYTE> ScriptedPixels(const VornaTest::JpegScript& script, std::strin
 // picture holds each block's value (so the twins are pictures, not blanks).
 TEST(ImageTest, LegalJpegScriptsReadWithThePixelsOfTheirSequentialTwin) {
     using VornaTest::JpegScan;
-    const std::vector<int> all = {0, 1, 2};
-    const std::vector<JpegScan> common = {
-        {all, 0, 0, 0, 1},  {{0}, 1, 5, 0, 2},  {{2}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 1}, {{0}, 6, 63, 0, 2},
-        {{0}, 1, 63, 2, 1}, {all, 0, 0, 1, 0},  {{2}, 1, 63, 1, 0}, {{1}, 1, 63, 1, 0}, {{0}, 1, 63, 1, 0},
-    };
+    const std::vector<JpegScan> common = VornaTest::CommonProgressiveScript();
     const uint16_t w = 44, h = 28; // 6 x 4 blocks, the last column and row partly outside
     const struct {
         const char* name;
