@@ -10,28 +10,42 @@
 //       and the GL driver another;
 //   ..._peak_ratio  the same as a multiple of the decoded size;
 //   ..._kept        the resident memory the loaded texture holds, in MiB;
-//   ..._time        the load's time, in milliseconds.
+//   ..._time        the load's time, in milliseconds;
+//   ..._cpu_time    the processor time the load took (user and system), in
+//       milliseconds: what a picture costs, however busy the machine is.
 // <levels> is "mips" for a load with every mip level, "one_level" for the
 // loader that makes only the picture itself.
 // Pictures: png_rgb and png_rgba (side x side, rows repeating the first,
 // about 60 and 75 KB at 4096), jpeg_bare (the headers of a JPEG of side x
-// side with no scan data, under a kilobyte; the decoder reads it whole).
+// side with no scan data, under a kilobyte; the decoder reads it whole),
+// jpeg_most_blocks (a progressive JPEG of side x side, 4 components, the
+// costliest the reader takes: the first 214 scans of the script below,
+// whose scans name 64 times the frame's blocks; about 1.8 MB at 4096). Its
+// cost beside png_rgb's is the goal: at most 5 times.
 // Pictures the loader refuses, each in a process of its own like the rest:
 //   <prefix>/<picture>_refused_peak_added  the highest resident memory
 //       during the refused load above the resident memory before it, in
 //       MiB (the goal: at most 16);
 //   <prefix>/<picture>_refused_time         the refused load's time, in ms
 //       (the goal: under a second).
-// jpeg_100k_scans and jpeg_1m_scans (a progressive JPEG of side x side made
+// jpeg_most_scans (side x side, 4 components, in the most scans a legal
+// progressive script has: 3,542, each coefficient of each component in a
+// band of its own, one bit a scan; about 2.3 MB at 4096; the decoder took
+// several times what png_rgb takes), jpeg_100k_scans and jpeg_1m_scans (a progressive JPEG of side x side made
 // of 100,000 or 1,000,000 empty scans, 1.4 and 14 MB), jpeg_150k_scans_fill_byte
-// (150,000 such scans behind one 0xFF fill byte, 2.1 MB), png_1gb_data and
-// png_3gb_data (a 1 x 1 PNG whose data inflates to 1 or 3 GiB, 1 and 3 MB).
+// (150,000 such scans behind one 0xFF fill byte, 2.1 MB),
+// jpeg_4096_sequential_scans (side x side, 4 components, 4,096 empty
+// sequential scans each naming every component, 64 KB) and
+// jpeg_4095_refinements (a progressive DC scan of 4 components and 4,095
+// identical empty refinements of it, 64 KB), png_1gb_data and png_3gb_data
+// (a 1 x 1 PNG whose data inflates to 1 or 3 GiB, 1 and 3 MB).
 // A load of one of them that succeeds fails the run (its figures are given).
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,7 +105,9 @@ inline int MeasureOne(const char* program, const char* prefix, PictureLoader& lo
     const long before = ResidentKb();
     const bool reset = ResetPeakResident();
     const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t cpu0 = std::clock();
     const bool ok = loader.load(dir.string() + "/", picture + ".pic", mips);
+    const double cpuMs = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const long peak = PeakResidentKb();
     const long kept = ResidentKb();
@@ -109,6 +125,7 @@ inline int MeasureOne(const char* program, const char* prefix, PictureLoader& lo
         std::snprintf(extra, sizeof extra, "goal_mib=16 file_kb=%.1f", fileKb);
         Figure(name + "_peak_added", added, "MiB", extra);
         Figure(name + "_time", ms, "ms", "goal_ms=1000");
+        Figure(name + "_cpu_time", cpuMs, "ms");
         if (ok) std::fprintf(stderr, "%s: %s loaded; it should have been refused\n", program, picture.c_str());
         return ok ? 1 : 0;
     }
@@ -119,6 +136,7 @@ inline int MeasureOne(const char* program, const char* prefix, PictureLoader& lo
     Figure(name + "_peak_ratio", added / decoded, "x_decoded");
     Figure(name + "_kept", (kept - before) / 1024.0, "MiB");
     Figure(name + "_time", ms, "ms");
+    Figure(name + "_cpu_time", cpuMs, "ms");
     return 0;
 }
 
@@ -139,11 +157,35 @@ inline int RunPictureLoads(const char* program, const char* prefix, int argc, ch
         {"png_rgb", [&] { return VornaTest::RepeatedRowPng(side, side, false); }, false},
         {"png_rgba", [&] { return VornaTest::RepeatedRowPng(side, side, true); }, false},
         {"jpeg_bare", [&] { return VornaTest::BareJpegHeaders(uint16_t(side), uint16_t(side)); }, false},
+        {"jpeg_most_blocks",
+         [&] {
+             return VornaTest::ScriptedJpeg(
+                 {uint16_t(side), uint16_t(side), 4, true, VornaTest::ProgressiveScriptNaming(4, 64)});
+         },
+         false},
+        {"jpeg_most_scans",
+         [&] {
+             return VornaTest::ScriptedJpeg(
+                 {uint16_t(side), uint16_t(side), 4, true, VornaTest::LargestProgressiveScript(4)});
+         },
+         true},
         {"jpeg_100k_scans", [&] { return VornaTest::EmptyScansJpeg(uint16_t(side), uint16_t(side), 100000); }, true},
         {"jpeg_1m_scans", [&] { return VornaTest::EmptyScansJpeg(uint16_t(side), uint16_t(side), 1000000); }, true},
         {"jpeg_150k_scans_fill_byte",
          [&] {
              return VornaTest::BehindFillBytes(VornaTest::EmptyScansJpeg(uint16_t(side), uint16_t(side), 150000), 1);
+         },
+         true},
+        {"jpeg_4096_sequential_scans",
+         [&] {
+             return VornaTest::ScriptedJpeg(
+                 {uint16_t(side), uint16_t(side), 4, false, VornaTest::RepeatedSequentialScript(4, 4096), false});
+         },
+         true},
+        {"jpeg_4095_refinements",
+         [&] {
+             return VornaTest::ScriptedJpeg(
+                 {uint16_t(side), uint16_t(side), 4, true, VornaTest::RepeatedRefinementScript(4, 4095), false});
          },
          true},
         {"png_1gb_data", [] { return VornaTest::InflatingPng(1, 1, uint64_t(1) << 30); }, true},

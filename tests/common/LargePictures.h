@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/ScriptedJpegs.h"
+
 namespace VornaTest {
 
 namespace detail {
@@ -95,7 +97,9 @@ inline std::vector<uint8_t> BareJpegHeaders(uint16_t w, uint16_t h) {
 // the tables and frame header, then the header of a first DC scan of all
 // components again and again with no coded data behind any (fourteen bytes
 // each), then the end marker. The decoder goes over every block of the
-// picture for each scan. Empty when the writer fails.
+// picture for each scan; the reader takes the first and refuses the file
+// for its second (first bits of a coefficient coded again), after the
+// count of its scans. Empty when the writer fails.
 inline std::vector<uint8_t> EmptyScansJpeg(uint16_t w, uint16_t h, size_t scans) {
     std::vector<uint8_t> out = BareJpegHeaders(w, h);
     if (out.size() < 2 + 14) return {};
@@ -174,8 +178,11 @@ inline std::vector<uint8_t> InflatingPng(uint32_t w, uint32_t h, uint64_t inflat
 
 // Pictures that cost the decoder far more than their pixels, one of each
 // kind, small enough to make and refuse in a test: a 16 x 16 JPEG of one
-// scan more than the reader takes, alone and behind a fill byte, and a 1 x 1
-// PNG whose data inflates to 64 MiB (a 64 KB file).
+// scan more than the reader takes, alone and behind a fill byte, 4096 x 4096
+// JPEGs of 4 components whose empty scans would have the decoder go over
+// the picture again and again (256 sequential scans of every component, 4
+// KB; a DC scan and 4,095 identical refinements, 64 KB), and a 1 x 1 PNG
+// whose data inflates to 64 MiB (a 64 KB file).
 struct CostlyPicture {
     const char* name;
     const char* extension; // of a file holding it
@@ -187,6 +194,12 @@ inline std::vector<CostlyPicture> CostlyPictures() {
         {"jpeg of 4097 empty scans", "jpg", EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
         {"jpeg of 4097 empty scans behind a fill byte", "jpg", BehindFillBytes(EmptyScansJpeg(16, 16, 4097), 1),
          "JPEG of 4097 scans, at most 4096"},
+        {"jpeg of 256 sequential scans of every component", "jpg",
+         ScriptedJpeg({4096, 4096, 4, false, RepeatedSequentialScript(4, 256), false}),
+         "JPEG scan 2 names component 1 again in a sequential frame"},
+        {"jpeg of a DC scan and 4095 identical refinements", "jpg",
+         ScriptedJpeg({4096, 4096, 4, true, RepeatedRefinementScript(4, 4095), false}),
+         "JPEG scan 3 refines coefficient 0 of component 1 from bit position 1, which an earlier scan left at 0"},
         // One pixel's row: a filter byte and four bytes.
         {"png of 64 MiB of data", "png", InflatingPng(1, 1, uint64_t(64) << 20),
          "PNG data past the 5 bytes its pixels need"},

@@ -14,6 +14,8 @@
 
 #include "common/LargePictures.h"
 #include "common/OversizedImages.h"
+#include "common/ScriptedJpegs.h"
+#include "platform/d3dx/ImageDecoders.h"
 #include "platform/d3dx/ImageFile.h"
 #include "platform/d3dx/XFileReader.h"
 #include "platform/d3dx/d3dx9.h"
@@ -372,11 +374,16 @@ TEST(ImageTest, PngDataIsInflatedNoFurtherThanItsPixelsNeed) {
     }
 }
 
+// The reason a file of repeated empty first DC scans is refused for.
+const char* const kSecondDcScan = "JPEG scan 2 codes coefficient 0 of component 1 again";
+
 // A JPEG of more scans than a picture needs costs the decoder a pass over
 // every block for each one; past 4096 it is refused from its markers before
 // anything is decoded, with the count of its scans (all of them, however
 // far past the limit). Only the scans are counted, never bytes that look
-// like a scan marker inside another segment.
+// like a scan marker inside another segment. The empty scans repeat one
+// first DC scan, which the order of scans allows once: from 2 scans on the
+// file is refused for its second scan, up to 4096 (the count comes first).
 TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
     std::vector<uint8_t> commented = VornaTest::EmptyScansJpeg(16, 16, 4096);
     ASSERT_FALSE(commented.empty());
@@ -391,10 +398,10 @@ TEST(ImageTest, JpegsOfMoreThan4096ScansAreRefusedFromTheirMarkers) {
         const char* error; // empty: the picture reads
     } cases[] = {
         {"one scan", VornaTest::EmptyScansJpeg(16, 16, 1), ""},
-        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), ""},
+        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), kSecondDcScan},
         {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
         {"100,000 scans", VornaTest::EmptyScansJpeg(16, 16, 100000), "JPEG of 100000 scans, at most 4096"},
-        {"4096 scans and 5000 scan markers in a comment", commented, ""},
+        {"4096 scans and 5000 scan markers in a comment", commented, kSecondDcScan},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,6 +466,12 @@ TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
         }
         return std::vector<uint8_t>{};
     };
+    // Two empty progressive DC scans, the first coding the DC bits down to
+    // bit 1, the second refining bit 0 (the last byte of each scan header).
+    std::vector<uint8_t> refinedDc = VornaTest::EmptyScansJpeg(16, 16, 2);
+    ASSERT_GE(refinedDc.size(), 2u + 2 * 14);
+    refinedDc[refinedDc.size() - 2 - 14 - 1] = 0x01;
+    refinedDc[refinedDc.size() - 2 - 1] = 0x10;
     const std::string refusal = "JPEG scan decoding with a Huffman table the file does not define before it";
     const struct {
         const char* name;
@@ -469,7 +482,7 @@ TEST(ImageTest, JpegScansNeedTheHuffmanTablesTheyNameDefinedBeforeThem) {
         {"baseline, DC and AC tables 3", withTables(baseline, 0x33), refusal},
         {"baseline, AC table 2", withTables(baseline, 0x02), refusal},
         {"baseline scan naming no AC band, AC table 2", withoutAcBand(withTables(baseline, 0x02)), refusal},
-        {"progressive DC scans, no AC table", VornaTest::EmptyScansJpeg(16, 16, 2), ""},
+        {"progressive DC scans, no AC table", refinedDc, ""},
         {"bytes before the frame, its own tables", withBytesBeforeFrame(baseline), ""},
         {"bytes before the frame, AC table 2", withBytesBeforeFrame(withTables(baseline, 0x02)), refusal},
     };
@@ -524,6 +537,201 @@ auto ReadOutcome(const Platform::Image& image) {
     return std::make_tuple(i.ImageFileFormat, i.Width, i.Height, i.Depth, i.MipLevels, i.Format, image.oversized);
 }
 
+// The decoder goes over every block of the components a scan names for each
+// scan, in any order the file gives, so the order is checked from the scan
+// headers before anything is decoded. A sequential frame takes each
+// component in one scan. A progressive frame takes each bit of each
+// coefficient of each component once: first bits from a high bit position
+// of 0, then one bit a scan from where the last scan left it; a scan of AC
+// coefficients names one component whose first DC scan came before it.
+// Coefficients are followed one by one, so a band refined as a whole after
+// its first bits came in two bands reads. The costly files are 4096 x 4096
+// with 4 components and no coded data (sequential scans naming every
+// component 256, 1024 and 4096 times; a DC scan and 4095 identical
+// refinements): refused at once, past 4096 scans for their count. Even in
+// order a progressive frame could have its 4 components decoded 896 times
+// over (the most scans a legal script has: each coefficient of each
+// component in a band of its own, from bit position 13 down one bit a scan,
+// 3,542 scans); the scans may name 64 times the frame's blocks. A scan
+// header the decoder refuses is left to it, with its reason, and the order
+// of the scans behind it is not judged. A component that no scan names
+// (in a progressive frame: no first DC scan) would show the decoder's
+// uninitialised memory as the picture, so such a file is refused too.
+TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeaders) {
+    using VornaTest::JpegScan;
+    using VornaTest::RepeatedRefinementScript;
+    using VornaTest::RepeatedSequentialScript;
+    const std::vector<int> all = {0, 1, 2};
+    // The most blocks a colour frame's scans may name, and one scan more.
+    std::vector<JpegScan> pastTheBlocks = VornaTest::ProgressiveScriptNaming(3, 64);
+    pastTheBlocks.push_back({{1}, 53, 53});
+    const std::vector<JpegScan> common = VornaTest::CommonProgressiveScript();
+    const struct {
+        const char* name;
+        VornaTest::JpegScript script;
+        std::string error; // empty: the picture reads
+    } cases[] = {
+        {"sequential, one scan", {16, 16, 3, false, {{all, 0, 63}}}, ""},
+        {"sequential, a scan for each component", {16, 16, 3, false, {{{0}, 0, 63}, {{2}, 0, 63}, {{1}, 0, 63}}}, ""},
+        {"sequential, every component twice", {16, 16, 3, false, {{all, 0, 63}, {all, 0, 63}}},
+         "JPEG scan 2 names component 1 again in a sequential frame"},
+        {"sequential, the second component again", {16, 16, 3, false, {{{0, 1}, 0, 63}, {{2}, 0, 63}, {{1}, 0, 63}}},
+         "JPEG scan 3 names component 2 again in a sequential frame"},
+        {"sequential, one component twice in a scan", {16, 16, 3, false, {{{0, 0, 1}, 0, 63}}},
+         "JPEG scan 1 names component 1 again in a sequential frame"},
+        {"sequential, a component in no scan", {16, 16, 3, false, {{{0}, 0, 63}, {{1}, 0, 63}}},
+         "JPEG component 3 is in no scan"},
+        {"progressive, the encoders' common script", {16, 16, 3, true, common}, ""},
+        {"progressive, a component in no first DC scan", {16, 16, 3, true, {{{0, 2}, 0, 0}, {{0}, 1, 63}}},
+         "JPEG component 2 is in no first DC scan"},
+        {"progressive, a DC scan for each component", {16, 16, 3, true, {{{1}, 0, 0}, {{0}, 0, 0}, {{2}, 0, 0}}}, ""},
+        {"progressive, AC coefficients of two components", {16, 16, 3, true, {{all, 0, 0, 0, 0}, {{0, 1}, 1, 63}}},
+         "JPEG scan 2 names 2 components in a band of AC coefficients, which takes one"},
+        {"progressive, AC coefficients before any DC scan", {16, 16, 3, true, {{{0}, 1, 63}, {all, 0, 0}}},
+         "JPEG scan 1 codes AC coefficients of component 1 before its first DC scan"},
+        {"progressive, AC coefficients before their component's DC scan",
+         {16, 16, 3, true, {{{0}, 0, 0}, {{1}, 1, 63}}},
+         "JPEG scan 2 codes AC coefficients of component 2 before its first DC scan"},
+        {"progressive, a band refined past its first bits",
+         {16, 16, 3, true, {{all, 0, 0}, {{0}, 1, 5, 0, 1}, {{0}, 1, 63, 1, 0}}},
+         "JPEG scan 3 refines coefficient 6 of component 1, which no scan coded"},
+        {"progressive, a DC refinement without first bits", {16, 16, 3, true, {{{0}, 0, 0, 0, 1}, {all, 0, 0, 1, 0}}},
+         "JPEG scan 2 refines coefficient 0 of component 2, which no scan coded"},
+        {"progressive, first DC bits again", {16, 16, 3, true, {{all, 0, 0, 0, 1}, {all, 0, 0, 1, 0}, {{2}, 0, 0}}},
+         "JPEG scan 3 codes coefficient 0 of component 3 again"},
+        {"progressive, first AC bits again", {16, 16, 3, true, {{all, 0, 0}, {{1}, 1, 63, 0, 2}, {{1}, 63, 63, 0, 1}}},
+         "JPEG scan 3 codes coefficient 63 of component 2 again"},
+        {"progressive, a refinement repeated", {16, 16, 3, true, {{all, 0, 0, 0, 1}, {all, 0, 0, 1, 0}, {all, 0, 0, 1, 0}}},
+         "JPEG scan 3 refines coefficient 0 of component 1 from bit position 1, which an earlier scan left at 0"},
+        {"progressive, a refinement from a bit above", {16, 16, 3, true, {{all, 0, 0, 0, 3}, {all, 0, 0, 4, 3}}},
+         "JPEG scan 2 refines coefficient 0 of component 1 from bit position 4, which an earlier scan left at 3"},
+        {"progressive, a refinement of two bits", {16, 16, 3, true, {{all, 0, 0, 0, 3}, {all, 0, 0, 3, 1}}},
+         "JPEG scan 2 refines coefficient 0 of component 1 from bit position 3 to 1, not by one bit"},
+        {"progressive, a refinement of no bit", {16, 16, 3, true, {{all, 0, 0, 0, 3}, {all, 0, 0, 3, 3}}},
+         "JPEG scan 2 refines coefficient 0 of component 1 from bit position 3 to 3, not by one bit"},
+        {"progressive, a band the decoder refuses, then first DC bits again",
+         {16, 16, 3, true, {{all, 0, 0}, {{0}, 9, 5}, {all, 0, 0}}}, "unreadable JPEG: bad SOS"},
+        {"the most scans a legal script has, 4 components",
+         {44, 28, 4, true, VornaTest::LargestProgressiveScript(4)},
+         "JPEG scan 215 brings the blocks the scans name to more than 64 times the frame's 96"},
+        {"the most scans a legal script has, grey", {44, 28, 1, true, VornaTest::LargestProgressiveScript(1)},
+         "JPEG scan 65 brings the blocks the scans name to more than 64 times the frame's 24"},
+        {"one scan past 64 times the blocks, colour",
+         {44, 28, 3, true, pastTheBlocks},
+         "JPEG scan 165 brings the blocks the scans name to more than 64 times the frame's 72"},
+        {"4096 x 4096, 256 sequential scans of 4 components",
+         {4096, 4096, 4, false, RepeatedSequentialScript(4, 256), false},
+         "JPEG scan 2 names component 1 again in a sequential frame"},
+        {"4096 x 4096, 1024 sequential scans of 4 components",
+         {4096, 4096, 4, false, RepeatedSequentialScript(4, 1024), false},
+         "JPEG scan 2 names component 1 again in a sequential frame"},
+        {"4096 x 4096, 4096 sequential scans of 4 components",
+         {4096, 4096, 4, false, RepeatedSequentialScript(4, 4096), false},
+         "JPEG scan 2 names component 1 again in a sequential frame"},
+        {"4096 x 4096, 4097 sequential scans of 4 components",
+         {4096, 4096, 4, false, RepeatedSequentialScript(4, 4097), false}, "JPEG of 4097 scans, at most 4096"},
+        {"4096 x 4096, a DC scan and 4095 identical refinements", {4096, 4096, 4, true, RepeatedRefinementScript(4, 4095), false},
+         "JPEG scan 3 refines coefficient 0 of component 1 from bit position 1, which an earlier scan left at 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> jpeg = VornaTest::ScriptedJpeg(c.script);
+        const ImageReads r = ReadHeaderAndWhole(jpeg);
+        EXPECT_TRUE(r.headerRead) << r.headerError; // the order is judged by the whole read
+        EXPECT_EQ(r.read, c.error.empty()) << r.error;
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.image.levels.size(), c.error.empty() ? 1u : 0u);
+    }
+}
+
+// A scripted JPEG's pixels as the reader gives them (B, G, R, A), or
+// nothing when it refuses the file.
+std::vector<BYTE> ScriptedPixels(const VornaTest::JpegScript& script, std::string& error) {
+    const std::vector<uint8_t> jpeg = VornaTest::ScriptedJpeg(script);
+    Platform::Image image;
+    if (!Platform::ReadImage(jpeg.data(), jpeg.size(), image, error) || image.levels.size() != 1) return {};
+    return image.levels[0].bytes;
+}
+
+// Legal scripts read whole: the costliest progressive scripts the reader
+// takes (the most scans a frame can have, each coefficient of each
+// component in a band of its own, from bit position 13 down one bit a scan,
+// as far as the scans name 64 times the frame's blocks), the common
+// script, restart intervals, each with the pixels of the same picture
+// written as one sequential scan. The sequential twin of the grey
+// picture holds each block's value (so the twins are pictures, not blanks).
+TEST(ImageTest, LegalJpegScriptsReadWithThePixelsOfTheirSequentialTwin) {
+    using VornaTest::JpegScan;
+    const std::vector<JpegScan> common = VornaTest::CommonProgressiveScript();
+    const uint16_t w = 44, h = 28; // 6 x 4 blocks, the last column and row partly outside
+    const struct {
+        const char* name;
+        VornaTest::JpegScript script;
+    } cases[] = {
+        {"the most blocks, grey", {w, h, 1, true, VornaTest::ProgressiveScriptNaming(1, 64)}},
+        {"the most blocks, colour", {w, h, 3, true, VornaTest::ProgressiveScriptNaming(3, 64)}},
+        {"the most blocks, 4 components", {w, h, 4, true, VornaTest::ProgressiveScriptNaming(4, 64)}},
+        {"the common script, a restart every 5 blocks", {w, h, 3, true, common, true, 5}},
+        {"a sequential scan for each component, a restart every 3 blocks",
+         {w, h, 3, false, {{{2}, 0, 63}, {{0}, 0, 63}, {{1}, 0, 63}}, true, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error, twinError;
+        const std::vector<BYTE> pixels = ScriptedPixels(c.script, error);
+        const std::vector<BYTE> twin = ScriptedPixels(
+            {w, h, c.script.components, false, VornaTest::RepeatedSequentialScript(c.script.components, 1)}, twinError);
+        ASSERT_EQ(twin.size(), size_t(w) * h * 4) << twinError;
+        EXPECT_EQ(pixels.size(), twin.size()) << error;
+        EXPECT_TRUE(pixels == twin);
+        if (c.script.components != 1) continue;
+        for (size_t y = 0; y < h; ++y)
+            for (size_t x = 0; x < w; ++x)
+                ASSERT_NEAR(twin[(y * w + x) * 4], VornaTest::ScriptedBlockValue(0, x / 8, y / 8), 1)
+                    << x << ", " << y;
+    }
+}
+
+// JPEGs as ImageMagick and Python's imaging library write them (made by
+// jpegs/make.sh from a picture of ours): baseline and progressive, tables
+// optimised or standard, 4:2:0 and 4:4:4, grey, CMYK. The checks the reader
+// makes refuse none of them, and the reader gives the decoder's pixels.
+TEST(ImageTest, JpegsAsCommonEncodersWriteThemReadWithTheDecodersPixels) {
+    const char* const files[] = {
+        "im_baseline_420.jpg", "im_standard_tables.jpg", "im_444.jpg",          "im_progressive.jpg",
+        "im_gray.jpg",         "im_cmyk.jpg",            "pil_baseline.jpg",    "pil_optimised.jpg",
+        "pil_444.jpg",         "pil_progressive.jpg",    "pil_progressive_444.jpg", "pil_gray.jpg",
+        "pil_progressive_gray.jpg", "pil_cmyk.jpg",      "pil_progressive_cmyk.jpg",
+    };
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        std::ifstream f(std::string(VORNA_SOURCE_DIR) + "/tests/platform/d3dx/jpegs/" + name, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        const ImageReads r = ReadHeaderAndWhole(bytes);
+        ASSERT_TRUE(r.headerRead) << r.headerError;
+        ASSERT_TRUE(r.read) << r.error;
+        EXPECT_EQ(r.image.info.ImageFileFormat, D3DXIFF_JPG);
+        EXPECT_EQ(ReadOutcome(r.image), ReadOutcome(r.header));
+        ASSERT_EQ(r.image.levels.size(), 1u);
+        int w = 0, h = 0, channels = 0;
+        const Platform::ImageDecoder& decoder = Platform::JpegDecoder();
+        unsigned char* decoded = decoder.load(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+        ASSERT_NE(decoded, nullptr);
+        ASSERT_EQ(w, 48);
+        ASSERT_EQ(h, 40);
+        std::vector<BYTE> expected(size_t(w) * h * 4);
+        for (size_t i = 0; i < size_t(w) * h; ++i) {
+            expected[i * 4 + 0] = decoded[i * 4 + 2];
+            expected[i * 4 + 1] = decoded[i * 4 + 1];
+            expected[i * 4 + 2] = decoded[i * 4 + 0];
+            expected[i * 4 + 3] = 0xFF;
+        }
+        decoder.release(decoded);
+        EXPECT_TRUE(r.image.levels[0].bytes == expected);
+    }
+}
+
 // The JPEG decoder passes over any number of 0xFF fill bytes before the
 // start marker, so the reader does too: behind 1, 2 or 100 of them a JPEG is
 // a JPEG, kept or refused as it is alone, for the same reason (its size, its
@@ -552,6 +760,17 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
         }
         return std::vector<uint8_t>{};
     };
+    // A table segment before the baseline's own defining an AC table no
+    // scan uses with every value of a byte: a code of 1 bit and 255 codes
+    // of 9 bits.
+    auto withTableOf256Codes = [](std::vector<uint8_t> jpeg) {
+        std::vector<uint8_t> segment = {0xFF, 0xC4, 0, 0, 0x13, 1, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0};
+        for (int value = 0; value < 256; ++value) segment.push_back(uint8_t(value));
+        segment[2] = uint8_t((segment.size() - 2) >> 8);
+        segment[3] = uint8_t(segment.size() - 2);
+        jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+        return jpeg;
+    };
     const struct {
         const char* name;
         std::vector<uint8_t> bytes; // without fill bytes
@@ -560,13 +779,14 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
     } cases[] = {
         {"baseline", PatternJpeg(), "", false},
         {"headers alone, 64 x 48", VornaTest::BareJpegHeaders(64, 48), "", false},
-        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), "", false},
+        {"4096 scans", VornaTest::EmptyScansJpeg(16, 16, 4096), kSecondDcScan, false},
         {"claiming 16384 x 8192", VornaTest::JpgHeader(16384, 8192),
          "image of 16384 x 8192 pixels, larger than 4096 a side", true},
         {"4097 scans", VornaTest::EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096", false},
         {"2048 x 2048 of 150,000 scans", VornaTest::EmptyScansJpeg(2048, 2048, 150000),
          "JPEG of 150000 scans, at most 4096", false},
         {"start and end markers alone", {0xFF, 0xD8, 0xFF, 0xD9}, "unreadable JPEG: unknown image type", true},
+        {"a Huffman table of 256 codes", withTableOf256Codes(PatternJpeg()), "", false},
         {"a Huffman table of 257 codes", withCodes(PatternJpeg(), 257), "JPEG Huffman table of more than 256 codes",
          true},
         {"the fuzzer's file", std::vector<uint8_t>(found.begin() + 1, found.end()),

@@ -312,8 +312,8 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
 }
 
 // A picture that would cost the decoder far more than its pixels (a JPEG of
-// more scans than the reader takes, also behind a fill byte, a PNG whose
-// data inflates past its pixels) is refused at its load with one error, the
+// more scans than the reader takes, also behind a fill byte, JPEGs whose
+// scans repeat the decoder's work, a PNG whose data inflates past its pixels) is refused at its load with one error, the
 // texture failure line naming the file, followed by an uncounted line with
 // the reader's reason; a good picture loads after them.
 TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
