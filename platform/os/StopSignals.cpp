@@ -1,4 +1,5 @@
 #include "platform/os/StopSignals.h"
+#include "platform/os/Paths.h"
 
 #include <atomic>
 #include <cerrno>
@@ -49,6 +50,7 @@ void WatchStopSignals() {
         if (n < 0 && errno == EINTR) continue;
         return; // the pipe is gone: nothing left to wait for
     }
+    Platform::RemoveUnfinishedWrites();
     if (void (*cleanup)() = g_cleanup.load()) cleanup();
     EndBySignal(number);
 }
