@@ -217,17 +217,17 @@ std::atomic<long long (*)()> g_clock{nullptr};
 std::atomic<Platform::OversizedSettingsReporter> g_oversizedReporter{nullptr};
 
 // Reads the whole settings file at `path`; false when it cannot be read. A
-// regular file larger than the cap is named to the reporter with its size
-// (`name` as the caller gave it), as OpenFile names a folder or FIFO in its
-// place: it reads as missing, and without the line nobody would learn why.
-bool ReadIniBytes(const std::string& path, const char* name, std::string& bytes) {
+// regular file larger than the cap is named to the reporter with its size,
+// as OpenFile names a folder or FIFO in its place: it reads as missing, and
+// without the line nobody would learn why.
+bool ReadIniBytes(const std::string& path, std::string& bytes) {
     if (Platform::ReadFile(path, bytes, kMaxIniBytes)) return true;
     struct stat st{};
     const std::string native = Platform::NativePath(path);
     if (!native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<unsigned long long>(st.st_size) > kMaxIniBytes) {
         if (const Platform::OversizedSettingsReporter reporter = g_oversizedReporter.load())
-            reporter(name, static_cast<unsigned long long>(st.st_size), kMaxIniBytes);
+            reporter(native.c_str(), static_cast<unsigned long long>(st.st_size), kMaxIniBytes);
     }
     return false;
 }
@@ -316,7 +316,7 @@ std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
         parsed = std::move(known);
     } else {
         std::string bytes;
-        if (!ReadIniBytes(key, fileName, bytes)) return nullptr;
+        if (!ReadIniBytes(key, bytes)) return nullptr;
         parsed = Parse(std::move(bytes));
     }
     // Settled when the file stood still while it was read and its times
@@ -528,7 +528,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::string data;
     // A missing file starts empty; a file that exists but cannot be read (no
     // permission, too large) is never replaced by one holding only this key.
-    if (!ReadIniBytes(fileName, fileName, data)) {
+    if (!ReadIniBytes(fileName, data)) {
         if (Platform::FileExists(fileName)) return FALSE;
         data.clear();
     }

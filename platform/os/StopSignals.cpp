@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <thread>
 #include <signal.h>
@@ -40,6 +41,15 @@ extern "C" void OnStopSignal(int signalNumber) {
     const unsigned char number = static_cast<unsigned char>(signalNumber);
     if (::write(g_pipe[1], &number, 1) != 1) EndBySignal(signalNumber);
     errno = savedErrno;
+}
+
+// A process that reaches its normal end while a stop signal is being acted
+// on waits here for the signal to end it: its end would otherwise race the
+// cleanup and print what it held back. Exit handlers run last registered
+// first, and the output is flushed after them all.
+void WaitForTheStop() {
+    if (g_signalsSeen.load() == 0) return;
+    for (;;) ::pause();
 }
 
 void WatchStopSignals() {
@@ -90,6 +100,7 @@ bool EndOnStopSignals(void (*cleanup)()) {
         g_pipe[0] = g_pipe[1] = -1;
         return false;
     }
+    std::atexit(&WaitForTheStop);
     struct sigaction action{};
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);

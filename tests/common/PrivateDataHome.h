@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace VornaTest {
 
@@ -41,20 +42,28 @@ inline void RemoveAtExit() {
 
 // Removes the temporary folder UsePrivateDataHome made (a folder the caller
 // gave is kept), as the end of the process would. Made for a run cut short
-// while its other threads may still write files into the folder: a file
-// made while the folder is being removed is removed by the next try. It may
-// come from another thread at any moment, also while UsePrivateDataHome
-// makes the folder; from then on UsePrivateDataHome makes no folder (it
-// waits for the end of the process), so call it only on the way out.
+// while its other threads may still write files into the folder, or make it
+// again (a game's start makes its data folder when it is missing): the
+// folder is removed again until it has stayed away for 50 looks a
+// millisecond apart (at most about a fifth of a second in all). It may come
+// from another thread at any moment, also while UsePrivateDataHome makes the
+// folder; from then on UsePrivateDataHome makes no folder (it waits for the
+// end of the process), so call it only on the way out.
 inline void RemoveTemporaryDataHome() {
     // Never released: the process ends while it is held.
     PrivateDataHomeDetail::Making().lock();
     const std::string& folder = PrivateDataHomeDetail::Removed();
     if (folder.empty()) return;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    int away = 0;
+    for (int look = 0; look < 200 && away < 50; ++look) {
         std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-        if (!std::filesystem::exists(folder, ec) && !ec) return;
+        if (std::filesystem::exists(folder, ec) || ec) {
+            std::filesystem::remove_all(folder, ec);
+            away = 0;
+            continue;
+        }
+        ++away;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

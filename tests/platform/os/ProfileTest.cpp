@@ -72,12 +72,12 @@ void WriteInPlace(const std::string& path, const std::string& text) {
 
 // What the profile functions told the oversized-settings reporter.
 struct OversizedNote {
-    std::string fileName;
+    std::string path;
     unsigned long long size, limit;
 };
 std::vector<OversizedNote> g_oversized;
-void NoteOversized(const char* fileName, unsigned long long size, unsigned long long limit) {
-    g_oversized.push_back({fileName, size, limit});
+void NoteOversized(const char* path, unsigned long long size, unsigned long long limit) {
+    g_oversized.push_back({path, size, limit});
 }
 
 // Collects the reporter's notes in g_oversized while it lives.
@@ -92,7 +92,7 @@ struct OversizedNotes {
     static void Expect(size_t count, const std::string& file, unsigned long long size) {
         EXPECT_EQ(g_oversized.size(), count);
         for (const OversizedNote& n : g_oversized) {
-            EXPECT_EQ(n.fileName, file);
+            EXPECT_EQ(n.path, file);
             EXPECT_EQ(n.size, size);
             EXPECT_EQ(n.limit, kCap);
         }

@@ -39,6 +39,22 @@ void StuckCleanup() {
     std::_Exit(3);
 }
 
+// The file the main thread makes once it has begun to end by itself.
+std::string EndMark() { return std::string(g_mark) + ".end"; }
+void MakeEndMark() {
+    if (FILE* f = std::fopen(EndMark().c_str(), "wb")) std::fclose(f);
+}
+
+// A cleanup that lasts until the main thread has begun to end by itself,
+// and 2 s more: time for a process whose end does not wait to be gone.
+void CleanupPastTheEnd() {
+    MarkCleanup();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(EndMark()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+
 // Busy for up to 20 s; a process still here then ends with status 4, which
 // no case expects.
 [[noreturn]] void WorkOn() {
@@ -109,6 +125,15 @@ TEST(StopSignalsDeathTest, AStopSignalEndsTheProcessByItselfAfterTheCleanup) {
                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
              ::kill(::getpid(), s);
              WorkOn();
+         }},
+        {"a normal end while the cleanup runs", SIGTERM, &CleanupPastTheEnd,
+         [](int s) {
+             ::kill(::getpid(), s);
+             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             while (!fs::exists(g_mark) && std::chrono::steady_clock::now() < until)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             std::atexit(&MakeEndMark);
+             std::exit(0);
          }},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -91,7 +91,7 @@ TEST(SaveOverNotRegularFile, ReplacesAFifoOrALinkByTheSave) {
 // A settings file past the 4 MiB the settings are read from, in place of
 // engine.ini: it reads as missing, as a folder or FIFO there does, and the
 // log names it with its size.
-TEST(OversizedSettingsFile, ReadsAsMissingWithALineNamingItAndItsSize) {
+TEST(BattleOversizedSettingsFile, ReadsAsMissingWithALineNamingItAndItsSize) {
     constexpr size_t kSize = (4u << 20) + 1;
     const fs::path dir = VornaTest::FreshFolder();
     const int code = VornaTest::RunDriverWithFile(

@@ -60,7 +60,7 @@ TEST_P(NotRegularFiles, AreRefusedWithALineAndTheProgramGoesOn) {
 // A settings file past the 4 MiB the settings are read from, in place of
 // engine.ini: it reads as missing, as a folder or FIFO there does, and the
 // log names it with its size.
-TEST(OversizedSettingsFile, ReadsAsMissingWithALineNamingItAndItsSize) {
+TEST(CampaignOversizedSettingsFile, ReadsAsMissingWithALineNamingItAndItsSize) {
     constexpr size_t kSize = (4u << 20) + 1;
     const fs::path dir = VornaTest::FreshFolder();
     const int code = VornaTest::RunDriverWithFile(
