@@ -3,6 +3,7 @@
 #include "platform/os/Clock.h"
 #include "engine2/core/CDX9KelUtils.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Profile.h"
 
 #include <cstdlib>
 
@@ -22,6 +23,13 @@ void ReportRefusedFile(const char* path, const char* what) {
     g_Log.Write(LOG_INFO, "OpenFile() : not a regular file (%s), not read : %.*s\n", what,
                 static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
 }
+
+// A settings file past the size the profile functions read: it reads as
+// missing, so every setting in it takes its default.
+void ReportOversizedSettings(const char* path, unsigned long long size, unsigned long long limit) {
+    g_Log.Write(LOG_INFO, "Profile : a settings file of %llu bytes (more than %llu), read as missing : %.*s\n", size,
+                limit, static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+}
 } // namespace
 
 CDX9KelLog::~CDX9KelLog() { Close(); }
@@ -37,6 +45,7 @@ void CDX9KelLog::Open(const std::string& path) {
         static const bool registered = std::atexit(CloseAtExit) == 0;
         (void)registered;
         Platform::SetRefusedFileReporter(ReportRefusedFile);
+        Platform::SetOversizedSettingsReporter(ReportOversizedSettings);
     }
     std::lock_guard<std::mutex> guard(m_lock);
     m_path = path;

@@ -3,6 +3,7 @@
 #include "engine3/core/CDX9KelUtils.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Profile.h"
 
 #include <cstdlib>
 
@@ -28,6 +29,13 @@ void ReportRefusedFile(const char* path, const char* what) {
                 CDX9KelUtils::CutPath(path).c_str(), "\n");
 }
 
+// A settings file past the size the profile functions read: it reads as
+// missing, so every setting in it takes its default.
+void ReportOversizedSettings(const char* path, unsigned long long size, unsigned long long limit) {
+    g_Log.Write(LOG_INFO, "Profile : a settings file of %llu bytes (more than %llu), read as missing : %s\n", size,
+                limit, CDX9KelUtils::CutPath(path).c_str());
+}
+
 // A lock-free copy of the global log's counter for the crash filter.
 std::atomic<DWORD> g_crashLineCounter{0};
 static_assert(std::atomic<DWORD>::is_always_lock_free);
@@ -36,7 +44,10 @@ static_assert(std::atomic<DWORD>::is_always_lock_free);
 CDX9KelLog::~CDX9KelLog() { CloseFile(); }
 
 void CDX9KelLog::Open(const char* path) {
-    if (this == &g_Log) Platform::SetRefusedFileReporter(ReportRefusedFile);
+    if (this == &g_Log) {
+        Platform::SetRefusedFileReporter(ReportRefusedFile);
+        Platform::SetOversizedSettingsReporter(ReportOversizedSettings);
+    }
     std::lock_guard<std::mutex> guard(m_lock);
     CloseFile();
     m_path = path ? path : "";

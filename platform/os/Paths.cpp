@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,12 @@ bool Exists(const std::string& p) {
 }
 
 std::atomic<Platform::RefusedFileReporter> g_refusedFileReporter{nullptr};
+
+// The temporary files of the atomic writes under way. A write makes its file
+// and renames it (or removes it) holding the lock, so the removal on the way
+// out, which takes the lock for good, sees every file there is or will be.
+std::mutex g_unfinishedLock;
+std::vector<std::string> g_unfinished;
 
 // The running executable's full path; empty when it cannot be read or is
 // longer than a path may be. `tooLong` (optional) tells the second case: the
@@ -227,8 +234,20 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
     std::string tmp = target + ".tmpXXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
+    int fd = -1;
+    {
+        const std::lock_guard<std::mutex> guard(g_unfinishedLock);
+        fd = ::mkstemp(name.data());
+        if (fd < 0) return false;
+        tmp = name.data();
+        try {
+            g_unfinished.push_back(tmp);
+        } catch (...) {
+            ::close(fd);
+            ::unlink(name.data());
+            return false;
+        }
+    }
     size_t done = 0;
     bool ok = true;
     while (done < data.size()) {
@@ -244,9 +263,17 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
     // mkstemp creates 0600; give the file the usual permissions.
     ok = ok && ::fchmod(fd, 0644) == 0;
     ok = (::close(fd) == 0) && ok;
+    const std::lock_guard<std::mutex> guard(g_unfinishedLock);
     if (ok) ok = ::rename(name.data(), target.c_str()) == 0;
     if (!ok) ::unlink(name.data());
+    std::erase(g_unfinished, tmp);
     return ok;
+}
+
+void RemoveUnfinishedWrites() {
+    // Never released: the process ends while it is held.
+    g_unfinishedLock.lock();
+    for (const std::string& name : g_unfinished) ::unlink(name.c_str());
 }
 
 std::string ProgramFolder() {

@@ -58,6 +58,13 @@ bool ReadTextFile(std::string_view path, std::string& out, size_t maxBytes = 64u
 // flushed and renamed over the target, so a failed write leaves the previous
 // file intact. Returns false on any failure.
 bool WriteFileAtomic(std::string_view path, std::string_view data);
+// Removes the temporary files of the WriteFileAtomic calls still under way,
+// for a process about to end (a stop signal's cleanup): a write cut short
+// then leaves neither its temporary file nor its target. From then on every
+// WriteFileAtomic waits, before it makes a file or renames one, for the
+// process to end, so no write makes a file after this. Call it from a thread
+// that is not writing, and only on the way out.
+void RemoveUnfinishedWrites();
 
 // The folder of the running executable, with a trailing '/'; "./" when its
 // path cannot be read.

@@ -214,6 +214,23 @@ std::unordered_map<std::string, CachedIni> g_cache;
 std::atomic<long long> g_fileTimeStepNs{0};
 // The time of a read (null: the real-time clock); see Platform::SetProfileClock.
 std::atomic<long long (*)()> g_clock{nullptr};
+std::atomic<Platform::OversizedSettingsReporter> g_oversizedReporter{nullptr};
+
+// Reads the whole settings file at `path`; false when it cannot be read. A
+// regular file larger than the cap is named to the reporter with its size,
+// as OpenFile names a folder or FIFO in its place: it reads as missing, and
+// without the line nobody would learn why.
+bool ReadIniBytes(const std::string& path, std::string& bytes) {
+    if (Platform::ReadFile(path, bytes, kMaxIniBytes)) return true;
+    struct stat st{};
+    const std::string native = Platform::NativePath(path);
+    if (!native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<unsigned long long>(st.st_size) > kMaxIniBytes) {
+        if (const Platform::OversizedSettingsReporter reporter = g_oversizedReporter.load())
+            reporter(native.c_str(), static_cast<unsigned long long>(st.st_size), kMaxIniBytes);
+    }
+    return false;
+}
 
 long long Ns(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
 
@@ -299,7 +316,7 @@ std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
         parsed = std::move(known);
     } else {
         std::string bytes;
-        if (!Platform::ReadFile(key, bytes, kMaxIniBytes)) return nullptr;
+        if (!ReadIniBytes(key, bytes)) return nullptr;
         parsed = Parse(std::move(bytes));
     }
     // Settled when the file stood still while it was read and its times
@@ -511,7 +528,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::string data;
     // A missing file starts empty; a file that exists but cannot be read (no
     // permission, too large) is never replaced by one holding only this key.
-    if (!Platform::ReadFile(fileName, data, kMaxIniBytes)) {
+    if (!ReadIniBytes(fileName, data)) {
         if (Platform::FileExists(fileName)) return FALSE;
         data.clear();
     }
@@ -587,6 +604,8 @@ void SetProfileFileTimeStep(long long stepNs) {
     std::lock_guard<std::mutex> guard(g_cacheLock);
     g_cache.clear();
 }
+
+void SetOversizedSettingsReporter(OversizedSettingsReporter reporter) { g_oversizedReporter.store(reporter); }
 
 void SetProfileClock(long long (*clock)()) {
     g_clock.store(clock, std::memory_order_relaxed);

@@ -46,4 +46,11 @@ void SetProfileFileTimeStep(long long stepNs);
 // (nanoseconds since the epoch; null, the default: the system's real-time
 // clock), and drops every parsed copy. For tests of when a copy is trusted.
 void SetProfileClock(long long (*clock)());
+// Receives the file's path (as the file system takes it), its size and the
+// largest size read, for every settings file that reads as missing because
+// it is larger (at each read, as OpenFile's refusal reporter is told of a
+// folder or FIFO in a file's place). Each program points it at its log; null
+// (the default) writes nothing. Called on the reading thread.
+using OversizedSettingsReporter = void (*)(const char* path, unsigned long long size, unsigned long long limit);
+void SetOversizedSettingsReporter(OversizedSettingsReporter reporter);
 } // namespace Platform

@@ -1,9 +1,11 @@
 #include "platform/os/StopSignals.h"
+#include "platform/os/Paths.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <thread>
 #include <signal.h>
@@ -41,6 +43,15 @@ extern "C" void OnStopSignal(int signalNumber) {
     errno = savedErrno;
 }
 
+// A process that reaches its normal end while a stop signal is being acted
+// on waits here for the signal to end it: its end would otherwise race the
+// cleanup and print what it held back. Exit handlers run last registered
+// first, and the output is flushed after them all.
+void WaitForTheStop() {
+    if (g_signalsSeen.load() == 0) return;
+    for (;;) ::pause();
+}
+
 void WatchStopSignals() {
     unsigned char number = 0;
     for (;;) {
@@ -49,6 +60,7 @@ void WatchStopSignals() {
         if (n < 0 && errno == EINTR) continue;
         return; // the pipe is gone: nothing left to wait for
     }
+    Platform::RemoveUnfinishedWrites();
     if (void (*cleanup)() = g_cleanup.load()) cleanup();
     EndBySignal(number);
 }
@@ -88,6 +100,7 @@ bool EndOnStopSignals(void (*cleanup)()) {
         g_pipe[0] = g_pipe[1] = -1;
         return false;
     }
+    std::atexit(&WaitForTheStop);
     struct sigaction action{};
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);

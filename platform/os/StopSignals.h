@@ -8,13 +8,19 @@
 namespace Platform {
 
 // Installs handlers for SIGTERM and SIGINT and a thread of their own that
-// acts on them. On the first signal that thread calls `cleanup` (may be null;
-// the other threads go on meanwhile, so it must cope with files still being
-// written) and then ends the process by that same signal, so that its parent
+// acts on them. On the first signal that thread removes the temporary files
+// of the atomic writes under way (RemoveUnfinishedWrites, so a save cut short
+// leaves none beside its target), calls `cleanup` (may be null; the other
+// threads go on meanwhile, so it must cope with files still being written)
+// and then ends the process by that same signal, so that its parent
 // sees it killed by the signal. A second signal while `cleanup` runs ends the
-// process at once. Nothing is flushed: what the process had buffered for its
-// standard output is lost, so a result printed at the end of the work never
-// shows in part for work that was cut short (lines already flushed stay).
+// process at once. A process that reaches its normal end (exit, or a return
+// from main) once the first signal came waits there for that signal to end
+// it, after the exit handlers registered since this call and before its
+// output is flushed. Nothing is flushed: what the process had buffered for
+// its standard output is lost, so a result printed at the end of the work
+// never shows in part for work that was cut short (lines already flushed
+// stay).
 // Call it before the video system starts: the window layer leaves a signal
 // that has a handler of its own alone. False (the signals keep what they had)
 // when the thread or the handlers could not be set up; installing again only

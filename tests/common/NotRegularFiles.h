@@ -70,10 +70,8 @@ inline void OwnFoldersAbove(const std::filesystem::path& base, const std::filesy
     }
 }
 
-// How many lines of a program's log say that a path ending in `file` was
-// refused for being `what` (both programs write the same note).
-inline int RefusalLines(const std::string& log, const std::string& what, const std::string& file) {
-    const std::string note = "OpenFile() : not a regular file (" + what + "), not read : ";
+// How many lines of a program's log hold `note` and end in `file`.
+inline int LinesNaming(const std::string& log, const std::string& note, const std::string& file) {
     int found = 0;
     size_t start = 0;
     while (start < log.size()) {
@@ -86,6 +84,20 @@ inline int RefusalLines(const std::string& log, const std::string& what, const s
         start = end + 1;
     }
     return found;
+}
+
+// How many lines of a program's log say that a path ending in `file` was
+// refused for being `what` (both programs write the same note).
+inline int RefusalLines(const std::string& log, const std::string& what, const std::string& file) {
+    return LinesNaming(log, "OpenFile() : not a regular file (" + what + "), not read : ", file);
+}
+
+// The settings file "[Grafic Settings]" with the window's size, padded with
+// blank lines to `size` bytes.
+inline std::string SettingsOfSize(size_t size) {
+    std::string text = "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n";
+    text.append(size - text.size(), '\n');
+    return text;
 }
 
 // Runs `body` in a child process; its result is the child's exit code. -1
@@ -115,16 +127,11 @@ inline int RunInChild(const std::function<int()>& body, std::chrono::seconds lim
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// One run of a driver built beside the programs, on a program folder of the
-// demo data of its own under `dir` ("program", the driver linked in) and a
-// run folder of its own ("run", given to the driver after `runFlag`), with
-// `file` (under the run folder when `inRunFolder`, else under the program
-// folder) replaced by `kind`. The run is killed after 240 s: one that waits
-// on the file never ends by itself. Returns the exit code, or -1 when the
-// run did not end by itself.
-inline int RunDriverOnNotRegular(const std::filesystem::path& dir, const std::string& driver,
-                                 const std::string& arguments, const std::string& runFlag, const char* file,
-                                 bool inRunFolder, NotRegular kind) {
+// As RunDriverOnNotRegular below, with `file` replaced by what `put` lays at
+// its path.
+inline int RunDriverWithFile(const std::filesystem::path& dir, const std::string& driver,
+                             const std::string& arguments, const std::string& runFlag, const char* file,
+                             bool inRunFolder, const std::function<void(const std::filesystem::path&)>& put) {
     namespace fs = std::filesystem;
     const fs::path program = dir / "program", run = dir / "run";
     fs::create_directories(program);
@@ -135,12 +142,26 @@ inline int RunDriverOnNotRegular(const std::filesystem::path& dir, const std::st
     LinkDemoData(program);
     const fs::path base = inRunFolder ? run : program;
     OwnFoldersAbove(base, file);
-    PutNotRegular(base / file, kind);
+    put(base / file);
     const std::string command = "cd '" + program.string() + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " +
                                 "timeout -s KILL 240 ./" + driver + " " + arguments + " " + runFlag + " '" +
                                 run.string() + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One run of a driver built beside the programs, on a program folder of the
+// demo data of its own under `dir` ("program", the driver linked in) and a
+// run folder of its own ("run", given to the driver after `runFlag`), with
+// `file` (under the run folder when `inRunFolder`, else under the program
+// folder) replaced by `kind`. The run is killed after 240 s: one that waits
+// on the file never ends by itself. Returns the exit code, or -1 when the
+// run did not end by itself.
+inline int RunDriverOnNotRegular(const std::filesystem::path& dir, const std::string& driver,
+                                 const std::string& arguments, const std::string& runFlag, const char* file,
+                                 bool inRunFolder, NotRegular kind) {
+    return RunDriverWithFile(dir, driver, arguments, runFlag, file, inRunFolder,
+                             [kind](const std::filesystem::path& path) { PutNotRegular(path, kind); });
 }
 
 } // namespace VornaTest

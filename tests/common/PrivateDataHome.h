@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace VornaTest {
 
@@ -26,6 +28,12 @@ inline std::string& Removed() {
     static std::string removed;
     return removed;
 }
+// Held while the temporary folder is made, named in Removed() and checked,
+// so that a removal from another thread finds it whole or not yet made.
+inline std::mutex& Making() {
+    static std::mutex making;
+    return making;
+}
 inline void RemoveAtExit() {
     std::error_code ec;
     if (!Removed().empty()) std::filesystem::remove_all(Removed(), ec);
@@ -34,15 +42,28 @@ inline void RemoveAtExit() {
 
 // Removes the temporary folder UsePrivateDataHome made (a folder the caller
 // gave is kept), as the end of the process would. Made for a run cut short
-// while its other threads may still write files into the folder: a file
-// made while the folder is being removed is removed by the next try.
+// while its other threads may still write files into the folder, or make it
+// again (a game's start makes its data folder when it is missing): the
+// folder is removed again until it has stayed away for 50 looks a
+// millisecond apart (at most about a fifth of a second in all). It may come
+// from another thread at any moment, also while UsePrivateDataHome makes the
+// folder; from then on UsePrivateDataHome makes no folder (it waits for the
+// end of the process), so call it only on the way out.
 inline void RemoveTemporaryDataHome() {
+    // Never released: the process ends while it is held.
+    PrivateDataHomeDetail::Making().lock();
     const std::string& folder = PrivateDataHomeDetail::Removed();
     if (folder.empty()) return;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    int away = 0;
+    for (int look = 0; look < 200 && away < 50; ++look) {
         std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-        if (!std::filesystem::exists(folder, ec) && !ec) return;
+        if (std::filesystem::exists(folder, ec) || ec) {
+            std::filesystem::remove_all(folder, ec);
+            away = 0;
+            continue;
+        }
+        ++away;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -53,6 +74,9 @@ inline void RemoveTemporaryDataHome() {
 // to the player's folder either).
 inline std::string UsePrivateDataHome(const std::string& program, const std::string& given = std::string()) {
     namespace fs = std::filesystem;
+    // Held to the end, so that a removal waits until the folder is made and
+    // found there, and a run told it has its folder never loses it first.
+    const std::lock_guard<std::mutex> making(PrivateDataHomeDetail::Making());
     std::error_code ec;
     fs::path folder;
     if (!given.empty()) {

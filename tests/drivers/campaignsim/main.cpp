@@ -58,16 +58,17 @@ int main(int argc, char** argv) {
                      Platform::kMaxPathBytes);
         return 2;
     }
-    if (VornaTest::UsePrivateDataHome("campaignsim", dataHome).empty()) {
-        std::fprintf(stderr, "campaignsim: no data folder %s\n", dataHome.empty() ? "(temporary)" : dataHome.c_str());
-        return 2;
-    }
     // The driver reads no quit message: SIGTERM or SIGINT ends the run at
     // once, by the signal, its temporary folder removed, and with its held
     // output it prints no result, hash or figure of the work it did not
-    // finish.
+    // finish. The signals are taken before the temporary folder is made, so
+    // a signal at any moment finds the folder not yet made or removes it.
     if (!Platform::EndOnStopSignals(&VornaTest::RemoveTemporaryDataHome)) {
         std::fprintf(stderr, "campaignsim: the stop signals could not be taken\n");
+        return 2;
+    }
+    if (VornaTest::UsePrivateDataHome("campaignsim", dataHome).empty()) {
+        std::fprintf(stderr, "campaignsim: no data folder %s\n", dataHome.empty() ? "(temporary)" : dataHome.c_str());
         return 2;
     }
     rest.push_back(nullptr);

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +81,35 @@ inline std::string StopSummary(const std::vector<StopRun>& runs, double limitSec
     return text;
 }
 
+// Starts `argv` (the program's path first) in the program's folder, with
+// `temp` as its temporary folder (TMPDIR) and its output in `out` and `err`.
+// The child's pid, or -1 when it could not be started.
+inline pid_t StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& temp,
+                          const std::filesystem::path& out, const std::filesystem::path& err) {
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> argStrings = argv;
+    std::vector<char*> args;
+    for (std::string& a : argStrings) args.push_back(a.data());
+    args.push_back(nullptr);
+    std::vector<std::string> envStrings{"TMPDIR=" + temp.string()};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) envStrings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string dir = std::filesystem::path(argv.front()).parent_path().string(), outText = out.string(),
+                      errText = err.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(outText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(errText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
 // Starts a program with `arguments` once for each delay, `atOnce` runs at a
 // time (one after the other by default), and sends each run SIGTERM its delay after its start. `programFor`
 // gives the program of a run (it may lay a program folder of its own into
@@ -111,28 +142,10 @@ inline std::vector<StopRun> RunAndStop(
         c.err = home / "err.txt";
         fs::create_directories(c.temp);
         const fs::path program = programFor(home);
-        // Everything the child needs is made before the fork.
-        std::vector<std::string> argStrings{program.string()};
-        argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStrings) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings{"TMPDIR=" + c.temp.string()};
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "TMPDIR=", 7) != 0) envStrings.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string dir = program.parent_path().string(), out = c.out.string(), err = c.err.string();
+        std::vector<std::string> argv{program.string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
         c.started = Clock::now();
-        c.pid = ::fork();
-        if (c.pid == 0) {
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
+        c.pid = StartProgram(argv, c.temp, c.out, c.err);
     };
     size_t next = 0, running = 0;
     while (next < runs.size() || running > 0) {
@@ -178,6 +191,87 @@ inline std::vector<StopRun> RunAndStop(
             runs[i].leftInTemp.push_back(e.path().filename().string());
     }
     return runs;
+}
+
+// One run of `program` (started in its folder, with `home`/tmp as its
+// temporary folder and its output in `home`) sent SIGTERM the moment an entry
+// whose name `trigger` accepts is made in one of `watched` (folders that
+// exist before the start): the run is stopped at a given step of its work,
+// however long it takes to get there. A run that ends before, or is still
+// going `guardSeconds` after its start (it is killed then), is not signalled
+// or not ended. `made` is the name that set the signal off.
+struct WatchedStop {
+    StopRun run;
+    std::string made;
+};
+inline WatchedStop RunAndStopWhenMade(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                      const std::filesystem::path& home,
+                                      const std::vector<std::filesystem::path>& watched,
+                                      const std::function<bool(const std::string& name)>& trigger,
+                                      double guardSeconds = 240.0) {
+    namespace fs = std::filesystem;
+    using Clock = std::chrono::steady_clock;
+    WatchedStop result;
+    StopRun& r = result.run;
+    const fs::path temp = home / "tmp", out = home / "out.txt", err = home / "err.txt";
+    fs::create_directories(temp);
+    const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (events < 0) return result;
+    for (const fs::path& folder : watched)
+        if (::inotify_add_watch(events, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+            ::close(events);
+            return result;
+        }
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const Clock::time_point started = Clock::now();
+    Clock::time_point signalled;
+    pid_t pid = StartProgram(argv, temp, out, err);
+    alignas(inotify_event) char buffer[64 * 1024];
+    while (pid > 0) {
+        if (!r.signalled) {
+            pollfd wait{events, POLLIN, 0};
+            ::poll(&wait, 1, 5);
+            for (;;) {
+                const ssize_t n = ::read(events, buffer, sizeof buffer);
+                if (n <= 0) break;
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                    if (r.signalled || e->len == 0 || !trigger(e->name)) continue;
+                    ::kill(pid, SIGTERM);
+                    signalled = Clock::now();
+                    r.signalled = true;
+                    result.made = e->name;
+                }
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            r.status = status;
+            r.ended = r.signalled;
+            if (r.signalled) r.endSeconds = std::chrono::duration<double>(Clock::now() - signalled).count();
+            pid = -1;
+        } else if (Clock::now() - started >= std::chrono::duration<double>(guardSeconds)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            r.status = status;
+            pid = -1;
+        }
+    }
+    ::close(events);
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    r.out = read(out);
+    r.err = read(err);
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(temp, ec))
+        r.leftInTemp.push_back(e.path().filename().string());
+    return result;
 }
 
 } // namespace VornaTest

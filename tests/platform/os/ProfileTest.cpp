@@ -70,6 +70,36 @@ void WriteInPlace(const std::string& path, const std::string& text) {
     std::fclose(f);
 }
 
+// What the profile functions told the oversized-settings reporter.
+struct OversizedNote {
+    std::string path;
+    unsigned long long size, limit;
+};
+std::vector<OversizedNote> g_oversized;
+void NoteOversized(const char* path, unsigned long long size, unsigned long long limit) {
+    g_oversized.push_back({path, size, limit});
+}
+
+// Collects the reporter's notes in g_oversized while it lives.
+struct OversizedNotes {
+    OversizedNotes() {
+        g_oversized.clear();
+        Platform::SetOversizedSettingsReporter(&NoteOversized);
+    }
+    ~OversizedNotes() { Platform::SetOversizedSettingsReporter(nullptr); }
+    // Expects `count` notes since the last call, each naming `file` and
+    // its size; clears them.
+    static void Expect(size_t count, const std::string& file, unsigned long long size) {
+        EXPECT_EQ(g_oversized.size(), count);
+        for (const OversizedNote& n : g_oversized) {
+            EXPECT_EQ(n.path, file);
+            EXPECT_EQ(n.size, size);
+            EXPECT_EQ(n.limit, kCap);
+        }
+        g_oversized.clear();
+    }
+};
+
 std::string Read(const char* section, const char* key, const char* def, const std::string& file, DWORD size = 260) {
     std::string buf(size, 'x');
     const DWORD n = GetPrivateProfileStringA(section, key, def, buf.data(), size, file.c_str());
@@ -247,8 +277,11 @@ TEST(ProfileCopy, AFileChangedSinceItWasReadIsReadAnew) {
 }
 
 // Files no settings file looks like: each is read, or refused as a whole
-// when it passes the cap, with the answers of a small file.
+// when it passes the cap, with the answers of a small file. A refused one is
+// named to the reporter with its size at each read, so the log tells why
+// every setting in it took its default.
 TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
+    const OversizedNotes notes;
     const fs::path dir = VornaTest::FreshFolder();
     const std::string head = "[Grafic Settings]\r\nWidth=800\r\n";
     auto padded = [](std::string text, size_t size, const char* line) {
@@ -270,6 +303,8 @@ TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
         {"blank lines up to the cap", padded(head, kCap, "\n"), 800, "Grafic Settings|"},
         {"blank CRLF lines up to the cap", padded(head, kCap, "\r\n"), 800, "Grafic Settings|"},
         {"blank lines one byte past the cap", padded(head, kCap + 1, "\n"), -1, ""},
+        {"a long line, 1 MiB past the cap", head + std::string((kCap + (1u << 20)) - head.size(), 'x'),
+         -1, ""},
         {"blank lines before the section", padded("", kCap - head.size(), "\n") + head, 800, "Grafic Settings|"},
         {"a section header on every line", manySections, 800, nullptr},
         {"an empty key on every line", manyKeys, 800, "Grafic Settings|"},
@@ -290,7 +325,9 @@ TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
             const Case& c = cases[i];
             SCOPED_TRACE(std::string(c.name) + (settled ? ", settled" : ", fresh"));
             const std::string& ini = files[i];
+            const bool oversized = c.text.size() > kCap;
             EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("grafic settings", "WIDTH", -1, ini.c_str())), c.width);
+            OversizedNotes::Expect(oversized ? 1 : 0, ini, c.text.size());
             if (!c.listed) continue;
             std::vector<char> buf(256, 'x');
             const DWORD got = GetPrivateProfileStringA(nullptr, nullptr, "", buf.data(), 256, ini.c_str());
@@ -298,13 +335,16 @@ TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
             for (char& ch : listed)
                 if (ch == '\0') ch = '|';
             EXPECT_EQ(listed, c.listed);
+            OversizedNotes::Expect(oversized ? 1 : 0, ini, c.text.size());
         }
     }
 }
 
 // A write that would make the file larger than the readers take is refused
-// (FALSE) and leaves the file as it was, so no setting in it is lost.
+// (FALSE) and leaves the file as it was, so no setting in it is lost; so is
+// a write into a file already past the cap, which is named with its size.
 TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
+    const OversizedNotes notes;
     const fs::path dir = VornaTest::FreshFolder();
     const std::string huge(kCap, '7');
     auto sized = [](size_t size) {
@@ -326,6 +366,7 @@ TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
         {"a new section past it", sized(kCap - 8), "Sound Settings", "MusicVolume", "100", false, 800},
         {"a removed key in a file at the cap", sized(kCap), "Grafic Settings", "Width", nullptr, true, -1},
         {"a value as large as the cap in a new file", "", "Grafic Settings", "Width", huge.c_str(), false, -1},
+        {"a file already past the cap", sized(kCap + 1), "Grafic Settings", "Width", "1024", false, -1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -333,6 +374,7 @@ TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
         const std::string ini = (dir / ("w" + std::to_string(n++) + ".ini")).string();
         if (!c.text.empty()) VornaTest::WriteText(ini, c.text);
         EXPECT_EQ(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str()) != FALSE, c.written);
+        OversizedNotes::Expect(c.text.size() > kCap ? 1 : 0, ini, c.text.size());
         if (!c.written) {
             EXPECT_EQ(fs::exists(ini), !c.text.empty());
             if (!c.text.empty()) {
@@ -342,6 +384,7 @@ TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
             EXPECT_LE(fs::file_size(ini), kCap);
         }
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), c.width);
+        OversizedNotes::Expect(c.text.size() > kCap ? 1 : 0, ini, c.text.size());
     }
 }
 

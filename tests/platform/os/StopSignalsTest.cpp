@@ -1,4 +1,5 @@
 #include "platform/os/StopSignals.h"
+#include "platform/os/Paths.h"
 #include "TestFolder.h"
 
 #include <SDL.h>
@@ -10,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +37,22 @@ void StuckCleanup() {
     MarkCleanup();
     std::this_thread::sleep_for(std::chrono::seconds(20));
     std::_Exit(3);
+}
+
+// The file the main thread makes once it has begun to end by itself.
+std::string EndMark() { return std::string(g_mark) + ".end"; }
+void MakeEndMark() {
+    if (FILE* f = std::fopen(EndMark().c_str(), "wb")) std::fclose(f);
+}
+
+// A cleanup that lasts until the main thread has begun to end by itself,
+// and 2 s more: time for a process whose end does not wait to be gone.
+void CleanupPastTheEnd() {
+    MarkCleanup();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(EndMark()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
 }
 
 // Busy for up to 20 s; a process still here then ends with status 4, which
@@ -107,6 +126,15 @@ TEST(StopSignalsDeathTest, AStopSignalEndsTheProcessByItselfAfterTheCleanup) {
              ::kill(::getpid(), s);
              WorkOn();
          }},
+        {"a normal end while the cleanup runs", SIGTERM, &CleanupPastTheEnd,
+         [](int s) {
+             ::kill(::getpid(), s);
+             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             while (!fs::exists(g_mark) && std::chrono::steady_clock::now() < until)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             std::atexit(&MakeEndMark);
+             std::exit(0);
+         }},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -166,5 +194,45 @@ TEST(StopSignalsDeathTest, HeldOutputShowsNothingOfARunCutShortAndAllOfAFinished
             },
             expected, "");
         EXPECT_EQ(VornaTest::ReadText(out).size(), stopped ? 0u : kLines * line.size());
+    }
+}
+
+// A stop signal while a thread saves one large file after another: the
+// process ends by the signal and leaves no temporary file of a write beside
+// the target, and the target, when there is one, whole.
+TEST(StopSignalsDeathTest, AStopSignalDuringAnAtomicWriteLeavesNoTemporaryFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = VornaTest::FreshFolder() / "saves";
+    fs::create_directories(dir);
+    const std::string target = (dir / "save.bin").string();
+    constexpr size_t kBytes = 64u << 20;
+    auto copies = [&dir] {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+            if (e.path().filename().string().find(".tmp") != std::string::npos)
+                found.push_back(e.path().filename().string());
+        return found;
+    };
+    EXPECT_EXIT(
+        {
+            if (!Platform::EndOnStopSignals(nullptr)) std::_Exit(2);
+            std::thread([&target] {
+                const std::string bytes(kBytes, 's');
+                for (;;) Platform::WriteFileAtomic(target, bytes);
+            }).detach();
+            // The signal once a write has made its temporary file.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (copies().empty() && std::chrono::steady_clock::now() < until) {
+            }
+            ::kill(::getpid(), SIGTERM);
+            WorkOn();
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    const std::vector<std::string> left = copies();
+    EXPECT_TRUE(left.empty()) << left.size() << " left, first " << left.front();
+    std::error_code ec;
+    if (fs::exists(target)) {
+        EXPECT_EQ(fs::file_size(target, ec), kBytes);
     }
 }

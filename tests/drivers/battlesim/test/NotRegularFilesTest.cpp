@@ -88,6 +88,25 @@ TEST(SaveOverNotRegularFile, ReplacesAFifoOrALinkByTheSave) {
     EXPECT_EQ(VornaTest::ReadText(root / "elsewhere.txt"), "kept");
 }
 
+// A settings file past the 4 MiB the settings are read from, in place of
+// engine.ini: it reads as missing, as a folder or FIFO there does, and the
+// log names it with its size.
+TEST(BattleOversizedSettingsFile, ReadsAsMissingWithALineNamingItAndItsSize) {
+    constexpr size_t kSize = (4u << 20) + 1;
+    const fs::path dir = VornaTest::FreshFolder();
+    const int code = VornaTest::RunDriverWithFile(
+        dir, "battlesim", "frames --frames 5", "--out", "engine.ini", true,
+        [](const fs::path& path) { VornaTest::WriteText(path, VornaTest::SettingsOfSize(kSize)); });
+    EXPECT_GE(code, 0);
+    EXPECT_LE(code, 1);
+    const std::string log = VornaTest::ReadText(dir / "run" / "Vorna3Log.log");
+    EXPECT_GE(VornaTest::LinesNaming(log, "Profile : a settings file of " + std::to_string(kSize) +
+                                              " bytes (more than 4194304), read as missing : ",
+                                     "engine.ini"),
+              1)
+        << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(BattleProgram, NotRegularFiles, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 

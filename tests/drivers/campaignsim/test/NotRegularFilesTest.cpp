@@ -57,6 +57,25 @@ TEST_P(NotRegularFiles, AreRefusedWithALineAndTheProgramGoesOn) {
     }
 }
 
+// A settings file past the 4 MiB the settings are read from, in place of
+// engine.ini: it reads as missing, as a folder or FIFO there does, and the
+// log names it with its size.
+TEST(CampaignOversizedSettingsFile, ReadsAsMissingWithALineNamingItAndItsSize) {
+    constexpr size_t kSize = (4u << 20) + 1;
+    const fs::path dir = VornaTest::FreshFolder();
+    const int code = VornaTest::RunDriverWithFile(
+        dir, "campaignsim", "frames --frames 30", "--data-home", "engine.ini", false,
+        [](const fs::path& path) { VornaTest::WriteText(path, VornaTest::SettingsOfSize(kSize)); });
+    EXPECT_GE(code, 0);
+    EXPECT_LE(code, 1);
+    const std::string log = VornaTest::ReadText(dir / "program" / "VornaLog.log");
+    EXPECT_GE(VornaTest::LinesNaming(log, "Profile : a settings file of " + std::to_string(kSize) +
+                                              " bytes (more than 4194304), read as missing : ",
+                                     "engine.ini"),
+              1)
+        << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(CampaignProgram, NotRegularFiles, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
