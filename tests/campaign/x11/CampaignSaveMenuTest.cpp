@@ -192,7 +192,11 @@ TEST_F(CampaignSaveMenu, ARefusedNameKeepsTheDialogAndSaysWhy) {
     const ScreenBox saveMenu = Dialog("SaveMenu");
     const ScreenBox nameBox = Control("SaveMenu", 1);
     const ScreenBox firstLine = Control("SaveMenu", 3);
-    ASSERT_NO_FATAL_FAILURE(TypeAName("a/b"));
+    // The shared typing helper names keys by their characters, which the
+    // slash has none of: its key is pressed by its own name.
+    ASSERT_NO_FATAL_FAILURE(TypeAName("a"));
+    Key(XK_slash);
+    Type("b");
     WaitFrames(2);
     EXPECT_EQ(LettersIn(firstLine), 0);
     Step("name_typed");
