@@ -57,6 +57,7 @@ namespace VornaCampaign {
 
 struct GameSaveHeader;
 struct AllMapsDataFile;
+enum class SaveWriteResult;
 
 // Index of a playing side in the map's per-side arrays.
 enum EMapSideIndex : int { MAP_SIDE1 = 0, MAP_SIDE2 = 1, MAP_PLAYING_SIDES = 2 };
@@ -221,8 +222,8 @@ public:
     // Displayed routes cleared and the column movement emptied.
     void StopAllMovement();
     // Hooks of the saver and the scenario (not set: the operation is refused
-    // with a log line).
-    std::function<bool(const std::string& name, bool system)> m_SaveWriter;
+    // with a log line). The save writer tells how the write ended.
+    std::function<SaveWriteResult(const std::string& name, bool system)> m_SaveWriter;
     // The player's saves, listed again from the save folder, and the header
     // of one of them (turn -1 when it cannot be read).
     std::function<std::vector<std::string>()> m_SaveLister;

@@ -69,6 +69,18 @@ void Pause(int id) {
     if (id >= 0 && Vorna2::g_SoundManager.GetSoundState(id) == Vorna2::SOUND_PLAYING) Vorna2::g_SoundManager.PauseSound(id);
 }
 
+// The save dialog's line for a save that was not made.
+const char* NotSavedLine(SaveWriteResult result) {
+    switch (result) {
+    case SaveWriteResult::NameEmpty:
+        return "Not saved: type a name";
+    case SaveWriteResult::NameRefused:
+        return "Not saved: this name cannot be used (no / \\ or leading dot)";
+    default:
+        return "Not saved: the file could not be written";
+    }
+}
+
 D3DXVECTOR3 CentreOf(CDX9KelSceneObject* o) {
     o->m_vWorldCenter = D3DXVECTOR3(o->m_mWorld._41, o->m_mWorld._42, o->m_mWorld._43) + o->m_vCenter;
     return o->m_vWorldCenter;
@@ -220,7 +232,7 @@ void CDX9KelGameMap::ProcessTurn() {
             if (m_Turn.m_bAutosave) {
                 g_Log.Write(Vorna2::LOG_CONTINUE, "AUTOSAVE\n");
                 const std::string name = m_Turn.NextAutosaveName();
-                if (!m_SaveWriter || !m_SaveWriter(name, false))
+                if (!m_SaveWriter || m_SaveWriter(name, false) != SaveWriteResult::Written)
                     g_Log.Write(Vorna2::LOG_ERROR, "Error : CDX9KelGameMap::ProcessTurn : autosave %s not written\n",
                                 name.c_str());
             }
@@ -677,10 +689,16 @@ void CDX9KelGameMap::ProcSaveMenu() {
     }
     if (CDX9KelMapScreen::IsPressed(s.m_pSaveButton) && g_Utils.IsTimePassed(500)) {
         const std::string name = ReadEditBoxText(s.m_pSaveName);
-        if (m_SaveWriter && m_SaveWriter(name, false))
+        const SaveWriteResult result = m_SaveWriter ? m_SaveWriter(name, false) : SaveWriteResult::NotWritten;
+        if (result == SaveWriteResult::Written) {
             s.Hide(s.m_SaveMenu);
-        else
+        } else {
             g_Log.Write(Vorna2::LOG_ERROR, "Error : CDX9KelGameMap::ProcSaveMenu : save %s not written\n", name.c_str());
+            // The dialog stays with the name in its box, and its first line
+            // says why nothing was saved, so the player can mend the name or
+            // try again. Picking a save from the list fills the lines anew.
+            if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result));
+        }
     }
 }
 

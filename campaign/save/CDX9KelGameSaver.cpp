@@ -100,13 +100,20 @@ bool CDX9KelGameSaver::PrepareSaveData() {
     return true;
 }
 
-bool CDX9KelGameSaver::WriteSave(const char* name, bool system) {
-    if (!name || !*name || !m_pGameMap) return false;
-    if (!IsSaveNameAllowed(name)) {
-        g_Log.Write(-1, "Error : CDX9KelGameSaver::WriteSave : save name not allowed : %s\n", name);
+bool CDX9KelGameSaver::WriteSave(const char* name, bool system, SaveWriteResult* result) {
+    SaveWriteResult ignored;
+    SaveWriteResult& out = result ? *result : ignored;
+    out = SaveWriteResult::NotWritten;
+    if (!name || !*name) {
+        out = SaveWriteResult::NameEmpty;
         return false;
     }
-    if (!PrepareSaveData()) return false;
+    if (!IsSaveNameAllowed(name)) {
+        g_Log.Write(-1, "Error : CDX9KelGameSaver::WriteSave : save name not allowed : %s\n", name);
+        out = SaveWriteResult::NameRefused;
+        return false;
+    }
+    if (!m_pGameMap || !PrepareSaveData()) return false;
     const ScenarioSaveRecord& scenario = m_pScenario ? *m_pScenario : m_DefaultScenario;
     GameSaveHeader header;
     SetRecordText(header.m_szTime, sizeof header.m_szTime, Platform::LocalTimeText().c_str());
@@ -118,13 +125,14 @@ bool CDX9KelGameSaver::WriteSave(const char* name, bool system) {
     header.m_iTurn = m_pSaveData->m_iTurn;
     const std::string bytes = WriteSaveBytes(header, *m_pSaveData);
     const std::string path = SavePath(name, system);
-    if (!WriteSaveFileAtomic(path, bytes)) {
+    if (m_bWriteFailsForTest || !WriteSaveFileAtomic(path, bytes)) {
         g_Log.Write(-1, "Error : CDX9KelGameSaver::WriteSave : save not written : %s\n", path.c_str());
         // The restart point of a failed mission must never be an older map's
         // save: without a fresh one there is none.
         if (system) DeleteFileA(path.c_str());
         return false;
     }
+    out = SaveWriteResult::Written;
     return true;
 }
 

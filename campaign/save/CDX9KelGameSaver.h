@@ -44,7 +44,9 @@ public:
     // separator); the common documents folder unless set.
     void SetDocumentsFolder(const std::string& folder);
 
-    bool WriteSave(const char* name, bool system);
+    // True when the save was written; `result`, when given, tells how the
+    // write ended.
+    bool WriteSave(const char* name, bool system, SaveWriteResult* result = nullptr);
     bool LoadSave(const char* name, bool system);
     // Reads and checks a save without touching the map or the scenario.
     bool CheckSave(const char* name, bool system);
@@ -53,6 +55,11 @@ public:
     bool PrepareSaveData();
     // The full path of a save.
     std::string SavePath(const char* name, bool system);
+
+    // For tests: while set, every write fails where the file is written,
+    // after the name was checked and the save staged, as a full disk fails
+    // it.
+    void SetWriteFailsForTest(bool fail) { m_bWriteFailsForTest = fail; }
 
     const std::vector<std::string>& GetSaveNames() const { return m_stdvSaveNames; }
     GameSaveData* GetSaveData() const { return m_pSaveData.get(); }
@@ -75,6 +82,7 @@ private:
     CDX9KelColumnMovement m_DefaultNeighbours;
     std::string m_strDocuments;
     bool m_bFoldersMade = false;
+    bool m_bWriteFailsForTest = false;
     std::vector<std::string> m_stdvSaveNames;
     std::unique_ptr<GameSaveData> m_pSaveData;
 };

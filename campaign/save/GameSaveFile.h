@@ -121,6 +121,19 @@ bool GroupUnitsIntoColumns(const std::vector<std::unique_ptr<GameObjectRecord>>&
                            const std::vector<D3DXMATRIX>& matrices, const CDX9KelColumnMovement& neighbours,
                            std::vector<MapColumnRecord>& columns);
 
+// How a save write ended: written, or why it was not. A name is checked
+// before anything is staged or written.
+enum class SaveWriteResult {
+    Written,
+    // No name was given.
+    NameEmpty,
+    // The name breaks the rule of IsSaveNameAllowed.
+    NameRefused,
+    // The name was fine but the file was not written (no map to save, its
+    // staging failed, or the file could not be written).
+    NotWritten,
+};
+
 // A save name typed by the player: 1 to 49 characters, no folder
 // separator, no "..", no control character, no leading dot and no drive
 // prefix, so the file stays in the saves folder.

@@ -115,7 +115,9 @@ void CScene::ConnectGameMap() {
     m_pGameMap->SetSystemSaveWriter([](CDX9KelGameMap&) { return g_GameSaver.WriteSave("last_map", true); });
     // Autosaves and the player's saves.
     m_pGameMap->m_SaveWriter = [](const std::string& name, bool system) {
-        return g_GameSaver.WriteSave(name.c_str(), system);
+        SaveWriteResult result;
+        g_GameSaver.WriteSave(name.c_str(), system, &result);
+        return result;
     };
     m_pGameMap->m_SaveLister = [] {
         g_GameSaver.UpdateSaveList();

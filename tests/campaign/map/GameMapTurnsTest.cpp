@@ -8,6 +8,7 @@
 #include "campaign/routes/CDX9KelSeaPath.h"
 #include "campaign/ai/CDX9KelAISystem.h"
 #include "campaign/shell/GameMapSaveLink.h"
+#include "campaign/save/CDX9KelGameSaver.h"
 #include "campaign/save/GameRunState.h"
 #include "campaign/save/GameSaveFile.h"
 #include "common/PlatformPress.h"
@@ -707,6 +708,90 @@ TEST_F(GameMapTurnsTest, TheSaveMenuListsTheSavesAndShowsThePickedSavesHeader) {
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(s.m_pSaveList->m_Elements.size(), 4u);
     EXPECT_EQ(s.m_pSaveList->m_iSelected, 3);
+}
+
+// Save pressed in the save dialog with the campaign's saver behind it, as
+// the game scene connects them. A missing or refused name, or a file that
+// cannot be written, saves nothing: the dialog stays up with the name in
+// its box and its first line says why. A good name then saves and closes
+// the dialog.
+TEST_F(GameMapTurnsTest, ASaveNotMadeKeepsTheDialogWithTheNameAndSaysWhy) {
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    ASSERT_NE(s.m_SaveMenu.m_pDialog, nullptr);
+    ASSERT_TRUE(s.m_pSaveName != nullptr && s.m_pSaveButton != nullptr);
+    for (const Vorna2::CDX9KelGUIText* text : s.m_pSaveInfo) ASSERT_NE(text, nullptr);
+    const std::filesystem::path documents = folder / "documents";
+    CDX9KelGameSaver saver;
+    saver.SetDocumentsFolder(documents.string());
+    GameMapSaveLink link(&map());
+    ASSERT_TRUE(saver.SetSaveObjects(&link));
+    map().m_SaveWriter = [&](const std::string& name, bool system) {
+        SaveWriteResult result = SaveWriteResult::Written;
+        const bool written = saver.WriteSave(name.c_str(), system, &result);
+        EXPECT_EQ(written, result == SaveWriteResult::Written);
+        return result;
+    };
+    map().m_SaveLister = [] { return std::vector<std::string>{}; };
+    const std::filesystem::path saves = documents / "Wexmoor Tarnfield" / "Saves";
+    auto filesInSaves = [&] {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& e : std::filesystem::directory_iterator(saves, error))
+            if (e.is_regular_file()) names.push_back(e.path().filename().string());
+        return names;
+    };
+    auto pressSave = [&] {
+        s.m_pSaveButton->m_iState = Vorna2::ButtonPressed;
+        Vorna2::g_Utils.SetGateStamp(0, 0);
+        VornaTest::PlatformButton(0, true);
+        map().ProcSaveMenu();
+        VornaTest::PlatformButton(0, false);
+        s.m_pSaveButton->m_iState = Vorna2::ButtonNormal;
+    };
+    s.ShowOnTop(s.m_SaveMenu);
+    map().ProcSaveMenu();
+
+    const char* const refused = "Not saved: this name cannot be used (no / \\ or leading dot)";
+    const struct {
+        const char* name;
+        bool writeFails;
+        const char* line;
+        const char* saverLine; // the saver's own log line, if any
+    } rows[] = {
+        {"", false, "Not saved: type a name", nullptr},
+        {"a/b", false, refused, "save name not allowed : a/b"},
+        {"a\\b", false, refused, "save name not allowed : a\\b"},
+        {"c:d", false, refused, "save name not allowed : c:d"},
+        {".hidden", false, refused, "save name not allowed : .hidden"},
+        {"strait", true, "Not saved: the file could not be written", "WriteSave : save not written : "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("name \"") + row.name + "\"");
+        saver.SetWriteFailsForTest(row.writeFails);
+        s.m_pSaveName->SetText(row.name);
+        const std::size_t from = Log().size();
+        pressSave();
+        EXPECT_TRUE(s.IsVisible(s.m_SaveMenu));
+        EXPECT_EQ(map().ReadEditBoxText(s.m_pSaveName), row.name);
+        EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, row.line);
+        for (int k = 1; k < 4; ++k) EXPECT_EQ(s.m_pSaveInfo[k]->m_strText, "") << "text " << k;
+        const std::string log = Log().substr(from);
+        EXPECT_NE(log.find(std::string("ProcSaveMenu : save ") + row.name + " not written"), std::string::npos) << log;
+        if (row.saverLine) {
+            EXPECT_NE(log.find(row.saverLine), std::string::npos) << log;
+        }
+        EXPECT_EQ(filesInSaves(), std::vector<std::string>{});
+    }
+
+    // The same name once the file can be written: saved, and the dialog goes.
+    saver.SetWriteFailsForTest(false);
+    pressSave();
+    EXPECT_FALSE(s.IsVisible(s.m_SaveMenu));
+    EXPECT_EQ(filesInSaves(), std::vector<std::string>{"strait.wxsave"});
+    map().ProcSaveMenu();
+    s.ShowOnTop(s.m_SaveMenu);
+    map().ProcSaveMenu();
+    EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, "") << "the dialog opens without the last refusal";
 }
 
 } // namespace

@@ -183,6 +183,39 @@ TEST_F(CampaignSaveMenu, SaveGameClickedOverTheListChoosesNoSave) {
     EXPECT_EQ(Terminate(), 0);
 }
 
+// A name the saver refuses ("a/b" would leave the saves folder): Save
+// writes nothing, and the dialog stays up with the name in its box and a
+// line under the box that says why.
+TEST_F(CampaignSaveMenu, ARefusedNameKeepsTheDialogAndSaysWhy) {
+    ASSERT_NO_FATAL_FAILURE(StartTheFirstMap());
+    ASSERT_NO_FATAL_FAILURE(OpenTheSaveDialog());
+    const ScreenBox saveMenu = Dialog("SaveMenu");
+    const ScreenBox nameBox = Control("SaveMenu", 1);
+    const ScreenBox firstLine = Control("SaveMenu", 3);
+    // The shared typing helper names keys by their characters, which the
+    // slash has none of: its key is pressed by its own name.
+    ASSERT_NO_FATAL_FAILURE(TypeAName("a"));
+    Key(XK_slash);
+    Type("b");
+    WaitFrames(2);
+    EXPECT_EQ(LettersIn(firstLine), 0);
+    Step("name_typed");
+
+    const std::size_t from = LogSize();
+    const ScreenBox saveButton = Control("SaveMenu", 2);
+    ASSERT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(),
+                           [&] { return LogHas("CDX9KelGameMap::ProcSaveMenu : save a/b not written", from); }))
+        << Report();
+    EXPECT_TRUE(LogHas("CDX9KelGameSaver::WriteSave : save name not allowed : a/b", from)) << Report();
+    EXPECT_TRUE(WaitFor([&] { return LettersIn(firstLine) > 0; })) << "no line says why";
+    WaitFrames(2);
+    Step("name_refused");
+    EXPECT_TRUE(Bevelled(saveMenu));
+    EXPECT_GT(LettersIn(nameBox), 0) << "the name left its box";
+    EXPECT_TRUE(Saves().empty()) << "a file was written";
+    EXPECT_EQ(Terminate(), 0);
+}
+
 // A name typed into the save dialog's name box, which keeps the focus while
 // the player turns to the map's Menu button beside the dialog (a press on
 // another dialog is none of the box's); the menu's "Save game" then hides

@@ -6,8 +6,8 @@
 // logged in that order, Eider's flag turns pink beside Dauntless's (both
 // turns are used) while Gannet's stays green, and the move's notice is up
 // when the two are parted; its text is checked by the map's tests, its fit
-// by the screen-size tests. Pictures of the notice are kept in the test's
-// folder.
+// by the screen-size tests. Every line of the notice is drawn inside the
+// panel's frame. Pictures of the notice are kept in the test's folder.
 #include "campaign/x11/CampaignMapWindow.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,10 @@ using VornaTest::ScreenBox;
 namespace {
 
 constexpr int kDauntless = 3, kEider = 4, kGannet = 6;
+
+// The letters of the demo's fonts: light grey to white; the panel's face
+// and its frame are far darker.
+bool Letter(const VornaTest::Rgb& c) { return c.r > 170 && c.g > 170 && c.b > 170; }
 
 struct WindowSize {
     int width, height;
@@ -66,6 +70,16 @@ TEST_P(CampaignTouchNotice, EiderRunsIntoDauntlessWhichIsPushedIntoGannet) {
     ASSERT_TRUE(WaitForLog("CDX9KelGameMap::SetActivePlayerObject : 4\n", FramesMs(240), touched)) << Report();
     ASSERT_TRUE(WaitFor([&] { return Shown("MoveNotice"); })) << Report();
     Step("touch_notice");
+    // The panel picture's frame is the outer 3 of its 64 texels, stretched
+    // with the dialog and blended half a texel further in: no letter lies
+    // there, every one inside it.
+    const ScreenBox notice = Dialog("MoveNotice");
+    const int edgeX = (7 * notice.Width() + 127) / 128, edgeY = (7 * notice.Height() + 127) / 128;
+    const ScreenBox inner{notice.left + edgeX, notice.top + edgeY, notice.right - edgeX, notice.bottom - edgeY};
+    const int letters = CountPixels(notice.left, notice.top, notice.Width(), notice.Height(), Letter);
+    const int inside = CountPixels(inner.left, inner.top, inner.Width(), inner.Height(), Letter);
+    EXPECT_GT(inside, 0) << "the notice shows no text";
+    EXPECT_EQ(letters - inside, 0) << "letters on the notice's frame (" << edgeX << " px wide at each side)";
     EXPECT_TRUE(FlagPink(Flag(kEider)));
     EXPECT_TRUE(FlagPink(Flag(kDauntless)));
     EXPECT_TRUE(FlagGreen(Flag(kGannet)));

@@ -15,6 +15,7 @@
 #include "campaign/routes/CDX9KelColumnMovement.h"
 #include "campaign/routes/CDX9KelSeaPath.h"
 #include "campaign/ai/CDX9KelAISystem.h"
+#include "campaign/save/GameSaveFile.h"
 #include "engine2/core/CDX9KelApp.h"
 #include "engine2/core/CDX9KelFPSCounter.h"
 #include "engine2/core/CDX9KelLog.h"
@@ -92,7 +93,7 @@ public:
         map.m_SaveWriter = [this](const std::string& name, bool) {
             // The driver keeps no files: the autosave's name is noted.
             m_Autosaves.push_back(name);
-            return true;
+            return SaveWriteResult::Written;
         };
         for (int s = 1; s <= 2; ++s) {
             const GameMapSide& side = map.Side(s);
