@@ -184,6 +184,9 @@ struct CostlyPicture {
     const char* extension; // of a file holding it
     std::vector<uint8_t> bytes;
     const char* reason; // the reader's, as the refusal gives it
+    // Refused by the read of its header already, as a short BMP or TGA is,
+    // so that the texture's failure line is the one of a header not read.
+    bool headerRefused = false;
 };
 inline std::vector<CostlyPicture> CostlyPictures() {
     return {
@@ -206,7 +209,7 @@ inline std::vector<CostlyPicture> CostlyPictures() {
              const std::string text = "P6 4096 4096 255\n";
              return std::vector<uint8_t>(text.begin(), text.end());
          }(),
-         "image file too short for its size"},
+         "image file too short for its size", true},
     };
 }
 
