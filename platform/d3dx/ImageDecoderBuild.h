@@ -23,6 +23,7 @@ const Platform::ImageDecoder& BuiltDecoder(const char* kind, D3DXIMAGE_FILEFORMA
                                                 &stbi_info_from_memory,
                                                 &stbi_load_from_memory,
                                                 &stbi_is_16_bit_from_memory,
+                                                &stbi_load_16_from_memory,
                                                 &stbi_image_free,
                                                 &stbi_failure_reason,
                                                 &ForgetFailure};

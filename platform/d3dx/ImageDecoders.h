@@ -24,6 +24,11 @@ struct ImageDecoder {
                            int wanted);
     // Whether the file's header gives more than 8 bits a channel.
     int (*sixteenBits)(const unsigned char* data, int size);
+    // The whole picture of such a file, 16 bits a sample, as the file holds
+    // the samples (not scaled to 16 bits), freed with release; `wanted` 0
+    // keeps the file's own channels.
+    unsigned short* (*load16)(const unsigned char* data, int size, int* width, int* height, int* channels,
+                              int wanted);
     void (*release)(void* pixels);
     // Why this decoder's last failed call on this thread failed; null when
     // it gave no reason since the last forget.

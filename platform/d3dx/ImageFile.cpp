@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/d3dx/ImageDecoders.h"
@@ -215,14 +216,77 @@ bool ReadDds(const BYTE* data, size_t size, Image& out, std::string& error, bool
 
 namespace {
 
-// The fewest bytes a BMP or TGA file of w x h pixels can hold. The decoder
-// fills a short file's missing pixels instead of failing, so without this a
-// header of a few bytes could stand for an image of hundreds of megabytes.
-// Other kinds get 0: a JPEG or PNG of a few hundred bytes may well hold a
-// whole picture, and what any of them costs is bounded by the largest side
-// a picture may have.
+// Bytes of a file taken one at a time as the image library's decoders take
+// them: past the end each byte reads as 0 and the place stays at the end.
+struct ByteReader {
+    const BYTE* data;
+    size_t size;
+    size_t at = 0;
+    BYTE Get() { return at < size ? data[at++] : BYTE(0); }
+    bool AtEnd() const { return at >= size; }
+    size_t Left() const { return size - std::min(at, size); }
+};
+
+// A binary PNM's header (P5 grey, P6 RGB) as the decoder reads it: where
+// its pixel bytes begin and the largest value a sample may have. Numbers
+// wrap as the decoder's do, so a number of many digits gives what the
+// decoder makes of it.
+struct PnmHeader {
+    size_t pixelsAt = 0;
+    int maxval = 0;
+    size_t channels = 1;
+    size_t SampleBytes() const { return maxval > 255 ? 2 : 1; }
+};
+
+PnmHeader ReadPnmHeader(const BYTE* data, size_t size) {
+    PnmHeader header;
+    ByteReader r{data, size};
+    r.Get();
+    header.channels = r.Get() == '6' ? 3 : 1;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    auto skipSpaceAndComments = [&](char& c) {
+        for (;;) {
+            while (!r.AtEnd() && space(c))
+                c = char(r.Get());
+            if (r.AtEnd() || c != '#')
+                break;
+            while (!r.AtEnd() && c != '\n' && c != '\r')
+                c = char(r.Get());
+        }
+    };
+    auto number = [&](char& c) {
+        uint32_t value = 0;
+        while (!r.AtEnd() && c >= '0' && c <= '9') {
+            value = value * 10 + uint32_t(c - '0');
+            c = char(r.Get());
+        }
+        return static_cast<int32_t>(value);
+    };
+    char c = char(r.Get());
+    skipSpaceAndComments(c);
+    number(c); // the width
+    skipSpaceAndComments(c);
+    number(c); // the height
+    skipSpaceAndComments(c);
+    header.maxval = number(c);
+    // The one character after the largest value was read with it.
+    header.pixelsAt = r.at;
+    return header;
+}
+
+// The fewest bytes a BMP, TGA or binary PNM file of w x h pixels can hold.
+// The BMP and TGA decoders fill a short file's missing pixels instead of
+// failing, and the PNM decoder leaves them as its fresh buffer held them, so
+// without this a header of a few bytes could stand for an image of hundreds
+// of megabytes. Other kinds get 0: a JPEG or PNG of a few hundred bytes may
+// well hold a whole picture, and what any of them costs is bounded by the
+// largest side a picture may have.
 size_t LeastImageFileBytes(const BYTE* data, size_t size, int w, int h, const ImageDecoder& decoder) {
     const size_t pixels = size_t(w) * size_t(h);
+    if (&decoder == &PnmDecoder()) {
+        const PnmHeader header = ReadPnmHeader(data, size);
+        return header.pixelsAt + pixels * header.channels * header.SampleBytes();
+    }
     if (&decoder == &TgaDecoder()) {
         if (size < 18)
             return 18;
@@ -618,8 +682,10 @@ size_t JpegStartEnd(const BYTE* data, size_t size) {
 // A decoder's refusal, named by its kind. The library gives no reason for
 // some refusals; those are named as such.
 std::string Unreadable(const ImageDecoder& decoder) {
+    // An empty reason comes from the PNG decoder's "unknown chunk" line,
+    // which begins with the chunk's type: a type of zero bytes ends it at once.
     const char* reason = decoder.failure();
-    return std::string("unreadable ") + decoder.kind + ": " + (reason ? reason : "no reason given");
+    return std::string("unreadable ") + decoder.kind + ": " + (reason && *reason ? reason : "no reason given");
 }
 
 // The decoder of the kind of picture a file's first bytes give, told apart
@@ -781,6 +847,146 @@ bool PngDataWithinPixels(const BYTE* data, size_t size, std::string& error) {
     return false;
 }
 
+// A line of an HDR file's header as the decoder reads it: up to its line
+// end, at most 1023 characters (the rest of a longer line is passed over),
+// without the file's last byte when no line end follows it.
+std::string HdrToken(ByteReader& r) {
+    std::string token;
+    char c = char(r.Get());
+    while (!r.AtEnd() && c != '\n') {
+        token += c;
+        if (token.size() == 1023) {
+            while (!r.AtEnd() && r.Get() != '\n') {
+            }
+            break;
+        }
+        c = char(r.Get());
+    }
+    return token;
+}
+
+// Whether an HDR file holds every byte the decoder reads for its pixels.
+// Past the file's end the decoder reads zeros, and in a run-length row a
+// zero is a count that adds no pixel, so a file cut inside its rows keeps
+// the decoder reading for good; a flat file cut short leaves pixels the
+// decoder never wrote. The rows are walked as the decoder reads them, a
+// look at each byte at most; what the decoder itself refuses (a header it
+// cannot read, a row of the wrong length or running past its end) is left
+// to it.
+bool HdrPixelsWithinFile(const BYTE* data, size_t size, std::string& error) {
+    ByteReader r{data, size};
+    const std::string id = HdrToken(r);
+    if (std::strcmp(id.c_str(), "#?RADIANCE") != 0 && std::strcmp(id.c_str(), "#?RGBE") != 0)
+        return true;
+    bool known = false;
+    for (;;) {
+        const std::string line = HdrToken(r);
+        if (line.c_str()[0] == 0)
+            break;
+        if (std::strcmp(line.c_str(), "FORMAT=32-bit_rle_rgbe") == 0)
+            known = true;
+    }
+    if (!known)
+        return true;
+    const std::string sizeLine = HdrToken(r);
+    const char* p = sizeLine.c_str();
+    if (std::strncmp(p, "-Y ", 3) != 0)
+        return true;
+    char* end = nullptr;
+    const int height = static_cast<int>(std::strtol(p + 3, &end, 10));
+    for (p = end; *p == ' ';)
+        ++p;
+    if (std::strncmp(p, "+X ", 3) != 0)
+        return true;
+    const int width = static_cast<int>(std::strtol(p + 3, nullptr, 10));
+    if (width <= 0 || height <= 0 || UINT(width) > kMaxImageSide || UINT(height) > kMaxImageSide)
+        return true;
+    const size_t w = size_t(width), h = size_t(height);
+    auto endsInside = [&](size_t row) {
+        error = "HDR pixel data ending inside row " + std::to_string(row + 1) + " of " + std::to_string(h);
+        return false;
+    };
+    // Pictures narrower than 8 are stored flat, four bytes a pixel.
+    if (w < 8)
+        return r.Left() / 4 >= w * h || endsInside(r.Left() / 4 / w);
+    for (size_t row = 0; row < h; ++row) {
+        if (r.Left() < 4)
+            return endsInside(row);
+        const BYTE first = r.Get(), second = r.Get(), high = r.Get();
+        if (first != 2 || second != 2 || (high & 0x80)) {
+            // Not a run-length row: these four bytes are the first pixel
+            // and the decoder reads the rest of the picture flat from there.
+            r.Get();
+            return r.Left() / 4 >= w * h - 1 || endsInside((1 + r.Left() / 4) / w);
+        }
+        if ((size_t(high) << 8 | r.Get()) != w)
+            return true;
+        for (int channel = 0; channel < 4; ++channel) {
+            for (size_t x = 0; x < w;) {
+                if (r.AtEnd())
+                    return endsInside(row);
+                size_t count = r.Get();
+                if (count > 128) { // a run: one value for count - 128 pixels
+                    count -= 128;
+                    if (r.AtEnd())
+                        return endsInside(row);
+                    r.Get();
+                    if (count > w - x)
+                        return true;
+                } else { // count values
+                    if (count > w - x)
+                        return true;
+                    if (r.Left() < count)
+                        return endsInside(row);
+                    r.at += count;
+                }
+                x += count;
+            }
+        }
+    }
+    return true;
+}
+
+// A binary PNM of more than 8 bits a sample as RGBA of 8 bits, each sample
+// scaled by the file's largest value (v * 255 / maxval, rounded; a value
+// above it is taken as it). The decoder gives the samples as they stand, not
+// scaled to 16 bits, so their high byte alone would draw a picture whose
+// largest value is 1023 nearly black. It is asked for the file's own
+// channels: asked for others, it converts the samples as if they had 8
+// bits and then reads past the end of what it made. The file is long
+// enough for its pixels (checked before).
+std::vector<BYTE> LoadDeepPnm(const BYTE* data, size_t size, int& w, int& h, std::string& error) {
+    const ImageDecoder& decoder = PnmDecoder();
+    const PnmHeader header = ReadPnmHeader(data, size);
+    int channels = 0;
+    decoder.forget();
+    unsigned short* samples = decoder.load16(data, static_cast<int>(size), &w, &h, &channels, 0);
+    if (!samples) {
+        error = Unreadable(decoder);
+        return {};
+    }
+    const size_t pixels = size_t(w) * size_t(h), count = pixels * size_t(channels);
+    // The samples come in the file's byte order, most significant first, as
+    // this decoder copies them; a decoder that turns them into the machine's
+    // own order gives other bytes, and they are read as numbers then.
+    const bool fileOrder = size - header.pixelsAt >= count * 2 &&
+                           std::memcmp(samples, data + header.pixelsAt, count * 2) == 0;
+    const auto* bytes = reinterpret_cast<const BYTE*>(samples);
+    const uint32_t maxval = uint32_t(std::max(header.maxval, 1));
+    auto sample = [&](size_t i) {
+        const uint32_t v = fileOrder ? uint32_t(bytes[2 * i]) << 8 | bytes[2 * i + 1] : samples[i];
+        return BYTE(std::min<uint32_t>(255, (v * 255 + maxval / 2) / maxval));
+    };
+    std::vector<BYTE> rgba(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        for (size_t c = 0; c < 3; ++c)
+            rgba[i * 4 + c] = sample(channels == 1 ? i : i * size_t(channels) + c);
+        rgba[i * 4 + 3] = 0xFF;
+    }
+    decoder.release(samples);
+    return rgba;
+}
+
 } // namespace
 
 bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bool infoOnly) {
@@ -817,13 +1023,6 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     }
     if (static_cast<UINT>(w) > kMaxImageSide || static_cast<UINT>(h) > kMaxImageSide)
         return RefuseSize(out, error, static_cast<UINT>(w), static_cast<UINT>(h), 1);
-    // The PNM decoder turns a picture of 16 bits a channel into the wanted
-    // channels as if it had 8, then reads it as 16 again, past the end of
-    // what it made.
-    if (&decoder == &PnmDecoder() && decoder.sixteenBits(data, len)) {
-        error = "PNM of more than 8 bits a channel";
-        return false;
-    }
     if (size < LeastImageFileBytes(data, size, w, h, decoder)) {
         error = "image file too short for its size";
         return false;
@@ -846,6 +1045,10 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         out = Image{};
         return false;
     }
+    if (&decoder == &HdrDecoder() && !HdrPixelsWithinFile(data, size, error)) {
+        out = Image{};
+        return false;
+    }
     if (jpeg) {
         if (scans.count > kMaxJpegScans) {
             error = "JPEG of " + std::to_string(scans.count) + " scans, at most " + std::to_string(kMaxJpegScans);
@@ -863,10 +1066,18 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
             return false;
         }
     }
-    decoder.forget();
-    BYTE* px = decoder.load(data, len, &w, &h, &comp, 4);
+    std::vector<BYTE> deep; // a PNM of more than 8 bits a sample, read as 8
+    BYTE* px = nullptr;
+    if (&decoder == &PnmDecoder() && decoder.sixteenBits(data, len)) {
+        deep = LoadDeepPnm(data, size, w, h, error);
+        px = deep.empty() ? nullptr : deep.data();
+    } else {
+        decoder.forget();
+        px = decoder.load(data, len, &w, &h, &comp, 4);
+        if (!px)
+            error = Unreadable(decoder);
+    }
     if (!px) {
-        error = Unreadable(decoder);
         out = Image{};
         return false;
     }
@@ -882,7 +1093,8 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         lv.bytes[i * 4 + 2] = px[i * 4 + 0];
         lv.bytes[i * 4 + 3] = out.info.Format == D3DFMT_A8R8G8B8 ? px[i * 4 + 3] : 0xFF;
     }
-    decoder.release(px);
+    if (deep.empty())
+        decoder.release(px);
     out.levels.push_back(std::move(lv));
     return true;
 }

@@ -15,8 +15,11 @@
 // of more than 4096 scans, or with a scan naming a Huffman table the file
 // does not define before it, is refused from its markers (one with a
 // Huffman table of more than 256 codes even before its header is read),
-// and a PNG's data is inflated through a small buffer and refused when it
-// comes to more than its declared pixels need or breaks off.
+// a PNG's data is inflated through a small buffer and refused when it
+// comes to more than its declared pixels need or breaks off, and an HDR
+// file's run-length rows are walked and refused when they break off. A
+// BMP, TGA or binary PNM is refused when it is shorter than its pixels
+// need. A PNM of 16 bits a sample is scaled to 8 by its largest value.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -181,13 +181,19 @@ inline std::vector<uint8_t> InflatingPng(uint32_t w, uint32_t h, uint64_t inflat
 // scan more than the reader takes, alone and behind a fill byte, 4096 x 4096
 // JPEGs of 4 components whose empty scans would have the decoder go over
 // the picture again and again (256 sequential scans of every component, 4
-// KB; a DC scan and 4,095 identical refinements, 64 KB), and a 1 x 1 PNG
-// whose data inflates to 64 MiB (a 64 KB file).
+// KB; a DC scan and 4,095 identical refinements, 64 KB), a 1 x 1 PNG whose
+// data inflates to 64 MiB (a 64 KB file), an HDR file cut inside its first
+// run-length row (the decoder would read on for good) and a PPM header of 17
+// bytes claiming 4096 x 4096 pixels (48 MiB of whatever the decoder's fresh
+// buffer held).
 struct CostlyPicture {
     const char* name;
     const char* extension; // of a file holding it
     std::vector<uint8_t> bytes;
     const char* reason; // the reader's, as the refusal gives it
+    // Refused by the read of its header already, as a short BMP or TGA is,
+    // so that the texture's failure line is the one of a header not read.
+    bool headerRefused = false;
 };
 inline std::vector<CostlyPicture> CostlyPictures() {
     return {
@@ -203,6 +209,20 @@ inline std::vector<CostlyPicture> CostlyPictures() {
         // One pixel's row: a filter byte and four bytes.
         {"png of 64 MiB of data", "png", InflatingPng(1, 1, uint64_t(64) << 20),
          "PNG data past the 5 bytes its pixels need"},
+        {"hdr cut inside its first row", "hdr",
+         [] {
+             const std::string text = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n\x02\x02";
+             std::vector<uint8_t> b(text.begin(), text.end());
+             b.insert(b.end(), {0x00, 0x08});
+             return b;
+         }(),
+         "HDR pixel data ending inside row 1 of 1"},
+        {"ppm header claiming 4096 x 4096", "ppm",
+         [] {
+             const std::string text = "P6 4096 4096 255\n";
+             return std::vector<uint8_t>(text.begin(), text.end());
+         }(),
+         "image file too short for its size", true},
     };
 }
 

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -836,8 +838,9 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
 // the reader knows, is taken for the TGA it is not, and the TGA decoder
 // refuses it. A GIF, reported as a TGA (the formats have no value for it),
 // is checked and decoded as the GIF it is: it was once held to a TGA's
-// least size, which this one is short of. A PNM of 16 bits a channel is
-// refused before the decoder's fault with such pictures.
+// least size, which this one is short of. A PNM of 16 bits a channel is a
+// PNM too (the decoder once read such a picture past the end of what it
+// made).
 TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
     const std::vector<uint8_t> jpeg = PatternJpeg(), png = VornaTest::RepeatedRowPng(8, 8, true),
                                bmp = MakeBmp(5, 3), dds = MakeDds({4, 4, 1, 1, 0, 32, true, false, false, false});
@@ -847,8 +850,7 @@ TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
                                       0xFF, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
     const std::string pnmText = "P6\n2 1\n255\n\x10\x20\x30\x40\x50\x60";
     const std::vector<uint8_t> pnm(pnmText.begin(), pnmText.end());
-    // 2 x 1 grey of 16 bits: the PNM decoder reads such a picture past the
-    // end of what it made.
+    // 2 x 1 grey of 16 bits.
     const std::string deepPnmText = std::string("P5\n2 1\n65535\n") + std::string(4, '\x40');
     const std::vector<uint8_t> deepPnm(deepPnmText.begin(), deepPnmText.end());
     const std::string notTga = "unreadable TGA: unknown image type";
@@ -874,7 +876,7 @@ TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
         {"gif", gif, D3DXIFF_TGA, ""},
         {"gif behind a fill byte", VornaTest::BehindFillBytes(gif, 1), kRefused, notTga},
         {"pnm", pnm, D3DXIFF_PPM, ""},
-        {"pnm of 16 bits a channel", deepPnm, kRefused, "PNM of more than 8 bits a channel"},
+        {"pnm of 16 bits a channel", deepPnm, D3DXIFF_PPM, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -893,6 +895,239 @@ TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
             ASSERT_EQ(r.image.levels.size(), 1u);
             EXPECT_EQ(r.image.levels[0].bytes.size(), size_t(r.image.info.Width) * r.image.info.Height * 4);
         }
+    }
+}
+
+// A picture file of the reader tests' own folder; empty when it cannot be read.
+std::vector<uint8_t> TestPicture(const char* name) {
+    std::ifstream f(std::string(VORNA_SOURCE_DIR) + "/tests/platform/d3dx/pictures/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// Every file among the picture fuzz target's seeds is read or refused, and
+// a refusal says why: the PNG decoder's line for a chunk whose type begins
+// with a zero byte was once empty ("unreadable PNG: ").
+TEST(ImageTest, EveryRefusalOfASeedNamesItsReason) {
+    const std::filesystem::path seeds = std::filesystem::path(VORNA_SOURCE_DIR) / "fuzz/seeds/fuzz_dds";
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++files;
+        const ImageReads r = ReadHeaderAndWhole(PictureSeed(name.c_str()));
+        for (const std::string* error : {&r.headerError, &r.error}) {
+            if (error->empty())
+                continue;
+            EXPECT_NE(error->back(), ' ') << *error;
+            EXPECT_EQ(error->find('\0'), std::string::npos) << *error;
+        }
+        EXPECT_TRUE(r.headerRead || !r.headerError.empty());
+        EXPECT_TRUE(r.read || !r.error.empty());
+    }
+    EXPECT_GT(files, 0u);
+    const ImageReads zeroType = ReadHeaderAndWhole(PictureSeed("empty_first_data_chunk.png"));
+    EXPECT_FALSE(zeroType.read);
+    EXPECT_EQ(zeroType.error, "unreadable PNG: no reason given");
+}
+
+// An HDR picture of w x h pixels. In each of a row's four channels the
+// first four pixels share a value and the rest differ, so a run-length row
+// (w of 8 or more) holds, for each channel, a run and then a literal:
+// 2 2 (w >> 8) (w & 255), then per channel 0x84 v, (w - 4) v v v...
+// Flat, each pixel is its four bytes.
+struct HdrPicture {
+    std::vector<uint8_t> bytes;
+    size_t pixelsAt = 0; // where the first row begins
+    size_t rowBytes = 0; // of a run-length row
+};
+HdrPicture MakeHdr(int w, int h, bool runLength) {
+    auto value = [](int x, int y, int channel) {
+        if (channel == 3) // the shared exponent
+            return uint8_t(x < 4 ? 128 : 124 + x % 7);
+        return uint8_t(x < 4 ? 100 + 10 * channel + y : 40 + 9 * x + 31 * channel + 5 * y);
+    };
+    HdrPicture hdr;
+    hdr.bytes = Bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(h) + " +X " + std::to_string(w) +
+                      "\n");
+    hdr.pixelsAt = hdr.bytes.size();
+    hdr.rowBytes = 4 + 4 * size_t(w - 1);
+    std::vector<uint8_t>& b = hdr.bytes;
+    for (int y = 0; y < h; ++y) {
+        if (!runLength) {
+            for (int x = 0; x < w; ++x)
+                for (int channel = 0; channel < 4; ++channel) b.push_back(value(x, y, channel));
+            continue;
+        }
+        b.insert(b.end(), {2, 2, uint8_t(w >> 8), uint8_t(w)});
+        for (int channel = 0; channel < 4; ++channel) {
+            b.insert(b.end(), {0x84, value(0, y, channel), uint8_t(w - 4)});
+            for (int x = 4; x < w; ++x) b.push_back(value(x, y, channel));
+        }
+    }
+    return hdr;
+}
+
+// An HDR file cut inside its pixel data once kept the decoder reading for
+// good: past the end it reads zeros, and a zero count adds no pixel. Such a
+// file is refused before the decoder runs, with the row it ends in; so is
+// a flat one cut short, whose missing pixels the decoder would leave as its
+// memory held them. Whole, with bytes after it, or stored flat, a picture
+// reads with the same pixels.
+TEST(ImageTest, HdrFilesCutInsideTheirPixelsAreRefused) {
+    const HdrPicture rows = MakeHdr(8, 3, true);
+    ASSERT_EQ(rows.bytes.size(), rows.pixelsAt + 3 * rows.rowBytes);
+    const size_t second = rows.pixelsAt + rows.rowBytes; // where row 2 begins
+    auto cut = [](std::vector<uint8_t> bytes, size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
+    std::vector<uint8_t> trailing = rows.bytes;
+    trailing.insert(trailing.end(), 16, 0x2A);
+    const std::vector<uint8_t> flat = MakeHdr(8, 3, false).bytes, narrow = MakeHdr(5, 3, false).bytes;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string error; // empty: it reads, with the pixels of the run-length file
+    } cases[] = {
+        {"run-length rows", rows.bytes, ""},
+        {"run-length rows and bytes after them", trailing, ""},
+        {"flat", flat, ""},
+        {"cut inside a row's header", cut(rows.bytes, second + 2), "HDR pixel data ending inside row 2 of 3"},
+        {"cut inside a run", cut(rows.bytes, second + 4 + 1), "HDR pixel data ending inside row 2 of 3"},
+        {"cut inside a literal", cut(rows.bytes, second + 4 + 2 + 1 + 2), "HDR pixel data ending inside row 2 of 3"},
+        {"cut before its last channel's literal ends", cut(rows.bytes, rows.bytes.size() - 1),
+         "HDR pixel data ending inside row 3 of 3"},
+        {"a row's header and nothing more", PictureSeed("hdr_cut_inside_its_first_row.hdr"),
+         "HDR pixel data ending inside row 1 of 1"},
+        {"flat, cut by one byte", cut(flat, flat.size() - 1), "HDR pixel data ending inside row 3 of 3"},
+        {"flat, narrower than 8, cut inside its first row", cut(narrow, narrow.size() - 59),
+         "HDR pixel data ending inside row 1 of 3"},
+    };
+    ASSERT_EQ(cases[7].bytes.size(), 49u);
+    Platform::Image want;
+    std::string error;
+    ASSERT_TRUE(Platform::ReadImage(rows.bytes.data(), rows.bytes.size(), want, error)) << error;
+    ASSERT_EQ(want.levels.size(), 1u);
+    const ImageLevelView wanted{want.levels[0]};
+    EXPECT_NE(wanted.At(0, 0), wanted.At(5, 0));
+    EXPECT_NE(wanted.At(5, 0), wanted.At(5, 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageReads r = ReadHeaderAndWhole(c.bytes);
+        EXPECT_TRUE(r.headerRead) << r.headerError;
+        EXPECT_EQ(r.read, c.error.empty());
+        EXPECT_EQ(r.error, c.error);
+        if (r.read) {
+            EXPECT_EQ(r.image.info.ImageFileFormat, D3DXIFF_HDR);
+            ASSERT_EQ(r.image.levels.size(), 1u);
+            EXPECT_EQ(r.image.levels[0].bytes, want.levels[0].bytes);
+        } else {
+            EXPECT_TRUE(r.image.levels.empty());
+        }
+    }
+    // The narrow picture reads whole; no cut of the run-length file is
+    // read, and each says why.
+    Platform::Image img;
+    EXPECT_TRUE(Platform::ReadImage(narrow.data(), narrow.size(), img, error)) << error;
+    for (size_t size = 1; size < rows.bytes.size(); ++size) {
+        SCOPED_TRACE("cut to " + std::to_string(size) + " bytes");
+        const std::vector<uint8_t> part = cut(rows.bytes, size);
+        EXPECT_FALSE(Platform::ReadImage(part.data(), part.size(), img, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.back(), ' ') << error;
+    }
+}
+
+// A binary PNM must hold every pixel byte its header claims (width x
+// height x channels samples, two bytes each when its largest value is above
+// 255): the decoder left the missing ones as its fresh buffer held them. It
+// may have bytes after them.
+TEST(ImageTest, BinaryPnmsShorterThanTheirPixelsAreRefused) {
+    const std::string rgb = "\x10\x20\x30\x40\x50\x60\x70\x80\x90\xA0\xB0\xC0\xD0\xE0\xF0\x01\x02\x03";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"p6, 3 x 2", "P6 3 2 255\n" + rgb, true},
+        {"p6 with bytes after its pixels", "P6 3 2 255\n" + rgb + "more", true},
+        {"p5 with a comment in its header", "P5 # made here\n3 2\n255\n" + rgb.substr(0, 6), true},
+        {"p6 cut by one byte", "P6 3 2 255\n" + rgb.substr(0, 17), false},
+        {"p6 header alone, 4096 x 4096", "P6 4096 4096 255\n", false},
+        {"p5 header alone, 4096 x 4096", "P5 4096 4096 255\n", false},
+        {"p5 of 16 bits, a byte short", "P5 3 2 65535\n" + rgb.substr(0, 11), false},
+        {"p6 of 16 bits", "P6 3 1 65535\n" + rgb, true},
+        {"p6 of 16 bits, a byte short", "P6 3 1 65535\n" + rgb.substr(0, 17), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageReads r = ReadHeaderAndWhole(Bytes(c.bytes));
+        EXPECT_EQ(r.headerRead, c.read) << r.headerError;
+        EXPECT_EQ(r.read, c.read) << r.error;
+        if (c.read) {
+            ASSERT_EQ(r.image.levels.size(), 1u);
+            EXPECT_EQ(r.image.info.ImageFileFormat, D3DXIFF_PPM);
+        } else {
+            EXPECT_EQ(r.headerError, "image file too short for its size");
+            EXPECT_EQ(r.error, "image file too short for its size");
+            EXPECT_TRUE(r.image.levels.empty());
+        }
+    }
+}
+
+// A PNM of more than 8 bits a sample reads with each sample scaled by the
+// file's largest value (v x 255 / largest, rounded): files ImageMagick wrote
+// of 16 bits (largest 65535) and of 10 (largest 1023) read as their 8-bit
+// twins, grey and RGB; a value above the largest is the brightest.
+TEST(ImageTest, PnmsOfMoreThan8BitsReadAsTheir8BitTwins) {
+    const struct {
+        const char* deep;
+        const char* twin;
+    } pairs[] = {
+        {"pattern_16bit.ppm", "pattern.ppm"},
+        {"pattern_maxval_1023.ppm", "pattern.ppm"},
+        {"pattern_16bit.pgm", "pattern.pgm"},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.deep);
+        const std::vector<uint8_t> deepFile = TestPicture(p.deep), twinFile = TestPicture(p.twin);
+        ASSERT_FALSE(deepFile.empty());
+        ASSERT_FALSE(twinFile.empty());
+        Platform::Image deep, twin;
+        std::string error;
+        ASSERT_TRUE(Platform::ReadImage(deepFile.data(), deepFile.size(), deep, error)) << error;
+        ASSERT_TRUE(Platform::ReadImage(twinFile.data(), twinFile.size(), twin, error)) << error;
+        EXPECT_EQ(ReadOutcome(deep), ReadOutcome(twin));
+        ASSERT_EQ(deep.levels.size(), 1u);
+        ASSERT_EQ(deep.levels[0].bytes.size(), twin.levels[0].bytes.size());
+        int furthest = 0;
+        for (size_t i = 0; i < twin.levels[0].bytes.size(); ++i)
+            furthest = std::max(furthest, std::abs(int(deep.levels[0].bytes[i]) - int(twin.levels[0].bytes[i])));
+        EXPECT_LE(furthest, 1);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<DWORD> pixels; // 0xAARRGGBB
+    } cases[] = {
+        {"grey, largest 1023", std::string("P5 4 1 1023\n") + std::string("\x00\x00\x02\x00\x03\xFF\x07\xD0", 8),
+         {0xFF000000u, 0xFF808080u, 0xFFFFFFFFu, 0xFFFFFFFFu}},
+        {"grey, largest 300", std::string("P5 2 1 300\n") + std::string("\x00\x96\x01\x2C", 4),
+         {0xFF808080u, 0xFFFFFFFFu}},
+        {"rgb, largest 65535", std::string("P6 1 1 65535\n") + std::string("\xFF\xFF\x80\x80\x00\x00", 6),
+         {0xFFFF8000u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = Bytes(c.bytes);
+        Platform::Image img;
+        std::string error;
+        ASSERT_TRUE(Platform::ReadImage(file.data(), file.size(), img, error)) << error;
+        ASSERT_EQ(img.levels.size(), 1u);
+        ASSERT_EQ(img.info.Width, c.pixels.size());
+        for (UINT x = 0; x < img.info.Width; ++x) EXPECT_EQ(ImageLevelView{img.levels[0]}.At(x, 0), c.pixels[x]) << x;
     }
 }
 

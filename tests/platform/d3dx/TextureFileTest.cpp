@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,15 @@ std::vector<uint8_t> Tga(int w, int h) {
     const std::vector<uint8_t> px = Pixels(w, h, 4);
     stbi_write_tga_to_func(Append, &out, w, h, 4, px.data());
     return out;
+}
+
+// A picture file of the reader tests' folder, made by ImageMagick from a
+// 13 x 7 PPM of the test pictures' colours: the PPM as it wrote it again, of
+// 16 bits a sample and of 10 (largest value 1023), and its grey PGM, of 8
+// and of 16 bits.
+std::vector<uint8_t> PictureFile(const char* name) {
+    std::ifstream f(std::string(VORNA_SOURCE_DIR) + "/tests/platform/d3dx/pictures/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 // A DDS of one level: A8R8G8B8, X8R8G8B8 (alpha bytes left as they are) or L8.
@@ -236,6 +246,18 @@ TEST_F(TextureFileTest, EveryLevelOfEveryKindOfPictureKeepsItsPixels) {
          {0x2de3cabb8b785d28ull, 0x8457240569f0a0c3ull, 0x8e86c5e0e09da9b0ull}},
         {"dds l8 33 x 7", Dds(33, 7, D3DFMT_L8),
          {0x0bf85e4c807d78ecull, 0x5f347b4f90376818ull, 0x5f347b4f90376818ull}},
+        // A PNM of more than 8 bits a sample gives its 8-bit twin's pixels,
+        // so the twins' rows hold the same hashes.
+        {"ppm 13 x 7", PictureFile("pattern.ppm"),
+         {0x261a502c1ba5a228ull, 0x5a26c227def23d6bull, 0x323ca6b425174874ull}},
+        {"ppm of 16 bits 13 x 7", PictureFile("pattern_16bit.ppm"),
+         {0x261a502c1ba5a228ull, 0x5a26c227def23d6bull, 0x323ca6b425174874ull}},
+        {"ppm of largest value 1023, 13 x 7", PictureFile("pattern_maxval_1023.ppm"),
+         {0x261a502c1ba5a228ull, 0x5a26c227def23d6bull, 0x323ca6b425174874ull}},
+        {"pgm 13 x 7", PictureFile("pattern.pgm"),
+         {0xc6e2c677534d58c8ull, 0xa72f2a424d7c608bull, 0xa72f2a424d7c608bull}},
+        {"pgm of 16 bits 13 x 7", PictureFile("pattern_16bit.pgm"),
+         {0xc6e2c677534d58c8ull, 0xa72f2a424d7c608bull, 0xa72f2a424d7c608bull}},
     };
     for (const auto& p : pictures) {
         const std::string path = (m_dir / "picture").string();

@@ -313,9 +313,11 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
 
 // A picture that would cost the decoder far more than its pixels (a JPEG of
 // more scans than the reader takes, also behind a fill byte, JPEGs whose
-// scans repeat the decoder's work, a PNG whose data inflates past its pixels) is refused at its load with one error, the
-// texture failure line naming the file, followed by an uncounted line with
-// the reader's reason; a good picture loads after them.
+// scans repeat the decoder's work, a PNG whose data inflates past its
+// pixels, an HDR file cut inside its rows, a PPM header without its pixels)
+// is refused with one error, the texture failure line naming the file (the
+// line of a header not read for the PPM, as for a short BMP), followed by an
+// uncounted line with the reader's reason; a good picture loads after them.
 TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
     for (const VornaTest::CostlyPicture& c : VornaTest::CostlyPictures()) {
         SCOPED_TRACE(c.name);
@@ -326,7 +328,8 @@ TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWit
         EXPECT_EQ(g_Log.GetErrorCount(), errors + 1);
         const std::string log = Log();
         const std::string failure =
-            "D3DXCreateTextureFromFileEx failed: " + a + file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
+            std::string(c.headerRefused ? "Texture not found: " : "D3DXCreateTextureFromFileEx failed: ") + a +
+            file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
         EXPECT_NE(log.find(failure), std::string::npos) << log;
         EXPECT_TRUE(
             VornaTest::LineAfter(log, failure).ends_with("Texture reason: " + a + file + ": " + c.reason + "\n"))

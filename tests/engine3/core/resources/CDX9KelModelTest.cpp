@@ -337,9 +337,10 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
 // A ship texture that would cost the decoder far more than its pixels (a
 // JPEG of more scans than the reader takes, also behind a fill byte, JPEGs
 // whose scans repeat the decoder's work, a PNG whose data inflates past its
-// pixels) is refused at its load with one
-// error, the texture failure line naming the file, followed by an uncounted
-// line with the reader's reason; a demo texture loads after them.
+// pixels, an HDR file cut inside its rows, a PPM header without its pixels)
+// is refused with one error, the texture failure line naming the file (the
+// line of a header not read for the PPM, as for a short BMP), followed by an
+// uncounted line with the reader's reason; a demo texture loads after them.
 TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
     const std::filesystem::path dir = VornaTest::FreshFolder();
     const std::string folder = dir.string() + "/";
@@ -354,7 +355,8 @@ TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
         EXPECT_EQ(g_Log.GetErrorLines().size(), errors + 1);
         const std::string text = VornaTest::ReadText(log);
         const std::string failure =
-            "D3DXCreateTextureFromFileEx failed: " + folder + file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
+            std::string(c.headerRefused ? "Texture not found: " : "D3DXCreateTextureFromFileEx failed: ") + folder +
+            file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
         EXPECT_NE(text.find(failure), std::string::npos) << text;
         EXPECT_TRUE(
             VornaTest::LineAfter(text, failure).ends_with("Texture reason: " + folder + file + ": " + c.reason + "\n"))
