@@ -14,6 +14,7 @@
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlButton.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlEditBox.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlListBox.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "engine3/core/scene/CDX9KelSceneObject.h"

@@ -47,6 +47,7 @@ constexpr Place kMenuLoad = {16 + 128, 90 + 228};
 constexpr Place kMenuPanel = {16 + 14, 90 + 360};                 // main menu: its panel
 constexpr Place kHarbourMenu = {8 + 68, 8 + 24};                   // harbour: Menu
 constexpr Place kHarbourMenuStrip = {260 + 20, 185 + 11};          // harbour's menu: its top strip
+constexpr Place kShopCard = {8 + 14 + 40, 64 + 32 + 20};           // harbour: the shop's first card, light
 constexpr Place kHarbourMenuSave = {260 + 140, 185 + 130};         // harbour's menu: Save
 constexpr Place kSavesStrip = {100 + 500, 80 + 22};                // load / save screen: its top strip
 constexpr Place kSavesBack = {100 + 410, 80 + 406};                // load / save screen: Back
@@ -621,8 +622,9 @@ TEST_F(SaveListClick, ARefusedNameKeepsTheSaveScreenWithTheNameAndTheReason) {
     ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
     EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : fixed1\n", from)) << Log();
     EXPECT_TRUE(fs::is_regular_file(m_program / "Saves" / "fixed1.v3savebin"));
-    // The harbour again: its menu's Save is not shown, nor the save screen.
-    EXPECT_TRUE(WaitFor([&] { return !StripAt(kSavesStrip) && !StripAt(kHarbourMenuStrip); })) << Log();
+    // The harbour again: its shop's first card shows, the save screen does
+    // not.
+    EXPECT_TRUE(WaitFor([&] { return Ink(Pixel(kShopCard.x, kShopCard.y)) && !StripAt(kSavesStrip); })) << Log();
     EXPECT_FALSE(Picture("saved_fixed1").empty());
     EXPECT_EQ(Terminate(), 0);
 }
