@@ -65,6 +65,11 @@ struct SVR3GAMESaveListEntry {
     std::string m_strKind;
 };
 
+// Why a save was not written: its name is refused (checked before anything
+// else), or the game could not be put into the file or the file could not
+// be written.
+enum class ESaveFailure : int { None, NameRefused, NotWritten };
+
 // The kinds of game files, in the order of their keys.
 enum EVR3GAMEFileKind : int {
     VR3_KIND_SCENE_OBJECT = 0,
@@ -360,8 +365,9 @@ public:
     // Writes the running scenario under the save name: header, scenario
     // block, harbour block and, in a battle, the battle block. The file is
     // written whole to a temporary name and then renamed over the save, so
-    // the previous save of that name survives any failure.
-    bool SaveScenario(const char* saveName);
+    // the previous save of that name survives any failure. On failure
+    // `pFailure`, when given, says why; on success it holds None.
+    bool SaveScenario(const char* saveName, ESaveFailure* pFailure = nullptr);
     // Two calls. With a name: the whole save file is read and checked
     // (every field, the scenario file and every ship's object files exist,
     // the step index lies inside the scenario) while the running game stays
@@ -371,7 +377,14 @@ public:
     // a failed second call empties the world rather than leave half of it.
     bool LoadScenario(const char* saveName);
     // The same for a duel battle.
-    bool SaveDuel(const char* saveName);
+    bool SaveDuel(const char* saveName, ESaveFailure* pFailure = nullptr);
+    // Tests set it to make every save file's write fail as a full disk
+    // would, without touching the folder (a read-only folder does not stop
+    // a process run as root).
+    static inline bool s_bFailSaveWritesForTests = false;
+    // Writes a save file whole (the saves folder made first); false when it
+    // could not be written.
+    bool WriteSaveFile(const std::string& path, const std::string& bytes);
     bool LoadDuel(const char* saveName);
     bool IsLoadPending() const { return m_pPendingScenario || m_pPendingDuel; }
 

@@ -839,13 +839,21 @@ bool CVR3GAMEIO::ScenarioSaveFitsItsFile(const SVR3ScenarioSave& save, std::stri
     return true;
 }
 
-bool CVR3GAMEIO::SaveScenario(const char* saveName) {
+bool CVR3GAMEIO::WriteSaveFile(const std::string& path, const std::string& bytes) {
+    if (s_bFailSaveWritesForTests) return false;
+    Platform::CreateFolderTree(Platform::NativePath(m_strFolders[FOLDER_USER_SAVES]));
+    return Platform::WriteFileAtomic(path, bytes);
+}
+
+bool CVR3GAMEIO::SaveScenario(const char* saveName, ESaveFailure* pFailure) {
     const std::string name = saveName ? saveName : "";
     const std::string path = MakeSavePath(name, GetScenarioSaveKey());
+    if (pFailure) *pFailure = ESaveFailure::NameRefused;
     if (!IsSaveNameAllowed(name)) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveScenario() : save name not allowed : ", name.c_str(), " \n");
         return false;
     }
+    if (pFailure) *pFailure = ESaveFailure::NotWritten;
     if (!m_pScenario || !m_pHarbourMap || !m_pBattleMap || !m_pScenario->IsRunning()) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveScenario() : failed WriteScenario() in file : ", path.c_str(),
                     " \n");
@@ -869,11 +877,11 @@ bool CVR3GAMEIO::SaveScenario(const char* saveName) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveScenario() : failed WriteBattle() in file : ", path.c_str(), " \n");
         return false;
     }
-    Platform::CreateFolderTree(Platform::NativePath(m_strFolders[FOLDER_USER_SAVES]));
-    if (!Platform::WriteFileAtomic(path, WriteScenarioSave(save))) {
+    if (!WriteSaveFile(path, WriteScenarioSave(save))) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveScenario() : not open file : ", path.c_str(), " \n");
         return false;
     }
+    if (pFailure) *pFailure = ESaveFailure::None;
     return true;
 }
 
@@ -949,13 +957,15 @@ bool CVR3GAMEIO::LoadScenario(const char* saveName) {
 
 // ---- the duel save ----
 
-bool CVR3GAMEIO::SaveDuel(const char* saveName) {
+bool CVR3GAMEIO::SaveDuel(const char* saveName, ESaveFailure* pFailure) {
     const std::string name = saveName ? saveName : "";
     const std::string path = MakeSavePath(name, GetDuelSaveKey());
+    if (pFailure) *pFailure = ESaveFailure::NameRefused;
     if (!IsSaveNameAllowed(name)) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveDuel() : save name not allowed : ", name.c_str(), " \n");
         return false;
     }
+    if (pFailure) *pFailure = ESaveFailure::NotWritten;
     if (!m_pDuel || !m_pBattleMap || m_pDuel->m_strFileName.empty()) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveDuel() : failed WriteDuel() in file : ", path.c_str(), " \n");
         return false;
@@ -972,11 +982,11 @@ bool CVR3GAMEIO::SaveDuel(const char* saveName) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveDuel() : failed WriteBattle() in file : ", path.c_str(), " \n");
         return false;
     }
-    Platform::CreateFolderTree(Platform::NativePath(m_strFolders[FOLDER_USER_SAVES]));
-    if (!Platform::WriteFileAtomic(path, WriteDuelSave(save))) {
+    if (!WriteSaveFile(path, WriteDuelSave(save))) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveDuel() : not open file : ", path.c_str(), " \n");
         return false;
     }
+    if (pFailure) *pFailure = ESaveFailure::None;
     return true;
 }
 

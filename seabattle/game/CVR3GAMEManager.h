@@ -22,6 +22,7 @@ class CVR3GAMEHarbourMap;
 class CVR3GAMEScenario;
 class CVR3GAMEDuel;
 class CVR3GAMEIO;
+enum class ESaveFailure : int;
 
 class CVR3GAMEManager {
 public:
@@ -87,8 +88,10 @@ public:
     bool ScenarioFromBattleToHarbour();
     bool ScenarioFromHarbourToNextHarbour();
     bool ScenarioEnd();
-    // Writes the running scenario (only while one runs) under the name.
-    bool ScenarioSave(const std::string& name);
+    // Writes the running scenario (only while one runs) under the name. On
+    // failure `pFailure`, when given, says why (a refused name, or nothing
+    // written).
+    bool ScenarioSave(const std::string& name, ESaveFailure* pFailure = nullptr);
     // Reads and checks the whole save; only then does the running game give
     // way, the loading screen of the saved phase shows and the rest of the
     // load follows on a later frame. A refused save leaves the game as it
@@ -103,8 +106,9 @@ public:
     bool DuelToBattle(const std::string& loadingScreen, const std::string& artilleryList);
     bool DuelFromBattleToResults();
     bool DuelEnd();
-    // Writes the running duel battle (only while a duel runs) under the name.
-    bool DuelSave(const std::string& name);
+    // Writes the running duel battle (only while a duel runs) under the name;
+    // `pFailure` as for ScenarioSave.
+    bool DuelSave(const std::string& name, ESaveFailure* pFailure = nullptr);
     // As ScenarioLoad, for a duel save.
     bool DuelLoad(const std::string& name);
     // Carries out the pending transition, at the earliest on the first frame

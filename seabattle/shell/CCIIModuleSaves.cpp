@@ -304,11 +304,19 @@ void CCIIModuleGameSave::Proc() {
     } else if (IsPressed(m_pButtonOK) && ButtonGate()) {
         HideCheck();
         const std::string name = m_pEditBox->GetText();
-        if (CVR3CIIScreenManager* screens = m_pScreen->GetManager()) screens->SetScreen(m_strNextScreen.c_str());
+        CVR3CIIScreenManager* screens = m_pScreen->GetManager();
+        if (screens) screens->SetScreen(m_strNextScreen.c_str());
+        ESaveFailure failure = ESaveFailure::None;
         if (manager.IsScenarioRunning())
-            manager.ScenarioSave(name);
+            manager.ScenarioSave(name, &failure);
         else if (manager.IsDuelRunning())
-            manager.DuelSave(name);
+            manager.DuelSave(name, &failure);
+        if (failure == ESaveFailure::None) return;
+        // A save that was not written keeps the player here, in the same
+        // visit (the list and the typed name as they were), told why, so
+        // that the game is not left unsaved unawares.
+        if (screens) screens->SetScreenOf(m_pScreen);
+        SetText(m_pTextScenario, failure == ESaveFailure::NameRefused ? kNameRefusedLine : kNotWrittenLine);
     }
 }
 

@@ -108,6 +108,9 @@ protected:
 class CCIIModuleGameSave : public CCIIModuleGameLoad {
 public:
     static constexpr const char* kElementName = "GameSave";
+    // What the scenario text shows after a save that was not written.
+    static constexpr const char* kNameRefusedLine = "Not saved: this name cannot be used (no / \\ : or leading dot)";
+    static constexpr const char* kNotWrittenLine = "Not saved: the file could not be written";
 
     bool Init(const TiXmlElement* pElement, Vorna3D::CVR3CIIScreen* pScreen) override;
     void Proc() override;

@@ -14,6 +14,8 @@
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlButton.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlEditBox.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlListBox.h"
+#include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "engine3/core/scene/CDX9KelSceneObject.h"
 #include "engine3/world/physics/CDX9KelPhysicalManager.h"
@@ -77,6 +79,7 @@ protected:
             g_Utils.IsTimePassed(0);
         }
         m_session.Stop();
+        CVR3GAMEIO::s_bFailSaveWritesForTests = false;
     }
 
     std::string Log() { return VornaTest::ReadText(m_dir / "Vorna3Log.log"); }
@@ -474,6 +477,86 @@ TEST_F(GameModes, ASaveThatDoesNotFitItsScenarioLeavesTheRunningGameAsItWas) {
 
 // A transition whose loading screen cannot be shown is refused; the end of a
 // scenario is stamped on the battle map.
+// A save that is not written, in the harbour's save screen, in a scenario
+// battle's and in a duel battle's: after the question and OK the save
+// screen is back in the same visit - the list as it was (a save put into
+// the folder meanwhile is not listed), the typed name in its box - and the
+// scenario text says why: a refused name (refused before any write is
+// tried) or a file that could not be written. The text stays until the
+// player picks another save, which shows that save's texts and name; a
+// good name then saves and goes on to the screen after the save.
+TEST_F(GameModes, ASaveThatIsNotWrittenKeepsItsScreenAndTheNameAndSaysWhy) {
+    CVR3GAMEManager& manager = Manager();
+    const struct {
+        const char* name;
+        bool writesFail;
+        const char* line;
+    } failures[] = {
+        {"a/b", false, CCIIModuleGameSave::kNameRefusedLine},
+        {"x:y", false, CCIIModuleGameSave::kNameRefusedLine},
+        {".hidden", false, CCIIModuleGameSave::kNameRefusedLine},
+        {"a\\b", true, CCIIModuleGameSave::kNameRefusedLine},
+        {"full disk", true, CCIIModuleGameSave::kNotWrittenLine},
+    };
+    const auto saveFails = [&](const char* screen, const std::string& kind, const std::string& next) {
+        SCOPED_TRACE(screen);
+        auto* save = ModuleOn<CCIIModuleGameSave>(screen);
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(m_pScreens->SetScreen(screen));
+        m_session.Frame(false);
+        const size_t listed = save->m_pList->GetCount();
+        ASSERT_GE(listed, 2u) << "two saves to pick from";
+        VornaTest::WriteText(SavePath("put meanwhile" + kind), "not listed in this visit");
+        for (const auto& f : failures) {
+            SCOPED_TRACE(f.name);
+            CVR3GAMEIO::s_bFailSaveWritesForTests = f.writesFail;
+            save->m_pEditBox->SetText(f.name);
+            Press(save->m_pButton);
+            EXPECT_TRUE(save->m_pDialogCheck->IsVisible()) << "every name is asked about";
+            Press(save->m_pButtonOK);
+            CVR3GAMEIO::s_bFailSaveWritesForTests = false;
+            EXPECT_FALSE(fs::exists(SavePath(f.name + kind)));
+            EXPECT_EQ(m_session.CurrentScreen(), screen);
+            EXPECT_FALSE(save->m_pDialogCheck->IsVisible());
+            EXPECT_TRUE(save->m_pEditBox->m_pDialog->IsVisible());
+            m_session.Frames(2, false);
+            EXPECT_EQ(save->m_pTextScenario->GetText(), f.line);
+            EXPECT_EQ(save->m_pEditBox->GetText(), f.name);
+            EXPECT_EQ(save->m_pList->GetCount(), listed) << "the list was filled again";
+        }
+        // Another save picked: its texts and its name.
+        ASSERT_TRUE(save->m_pList->Select(1));
+        m_session.Frame(false);
+        std::string time, scenario, player;
+        ASSERT_TRUE(manager.GetGameIO()->LoadAnySaveInfo(1, &time, &scenario, &player));
+        EXPECT_EQ(save->m_pTextScenario->GetText(), scenario);
+        EXPECT_EQ(save->m_pEditBox->GetText(), save->m_pList->GetSelectedText());
+        // A good name is saved, and the game goes on.
+        save->m_pEditBox->SetText("fixed1");
+        Press(save->m_pButton);
+        Press(save->m_pButtonOK);
+        EXPECT_TRUE(fs::is_regular_file(SavePath("fixed1" + kind))) << Log();
+        EXPECT_EQ(m_session.CurrentScreen(), next);
+        fs::remove(SavePath("put meanwhile" + kind));
+    };
+
+    // The harbour, with two saves to pick from.
+    ASSERT_TRUE(manager.BeginScenarioFromFile("demo_scenario.scnrxml"));
+    ASSERT_TRUE(Wait());
+    ASSERT_TRUE(manager.ScenarioSave("harbour 1"));
+    ASSERT_TRUE(manager.ScenarioSave("harbour 2"));
+    ASSERT_NO_FATAL_FAILURE(saveFails("save_game_harbour", ".v3savebin", manager.GetScenario()->HarbourScreen));
+    EXPECT_NE(Log().find("CVR3GAMEIO::SaveScenario() : save name not allowed : a/b"), std::string::npos);
+    EXPECT_NE(Log().find("CVR3GAMEIO::SaveScenario() : not open file : "), std::string::npos);
+
+    // A scenario's battle and a duel's.
+    ASSERT_NO_FATAL_FAILURE(IntoScenarioBattle("demo_scenario.scnrxml"));
+    ASSERT_NO_FATAL_FAILURE(saveFails("save_game", ".v3savebin", manager.GetScenario()->BattleScreen));
+    ASSERT_NO_FATAL_FAILURE(IntoDuelBattle());
+    ASSERT_NO_FATAL_FAILURE(saveFails("save_game", ".v3cbsavebin", manager.GetDuel()->m_strScreenBattle));
+    EXPECT_NE(Log().find("CVR3GAMEIO::SaveDuel() : save name not allowed : x:y"), std::string::npos);
+}
+
 TEST_F(GameModes, TransitionsWithoutTheirLoadingScreenAreRefused) {
     CVR3GAMEManager& manager = Manager();
     EXPECT_FALSE(manager.BeginDuelFromFile("demo_duel.duelxml", "no_such_screen"));

@@ -7,7 +7,8 @@
 // another. Boxes that the game shows over a screen (a question, a ship's
 // card by the cursor) are meant to lie on top and are left out; the battle's
 // message box, though, opens while the battle goes on and its panels are
-// read: it lies clear of every one of them.
+// read: it lies clear of every one of them. On the save screens the reason
+// why a save was not written fits beside the list.
 //
 // The game itself runs in the sizes the offscreen display holds (it is 1024 x
 // 768; a larger window falls back to it). Larger windows are checked on the
@@ -16,10 +17,15 @@
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/ui/screens/CVR3CIIScreen.h"
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlEditBox.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlListBox.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "platform/os/Paths.h"
 #include "platform/window/Window.h"
+#include "seabattle/shell/CCIIModuleManager.h"
+#include "seabattle/shell/CCIIModuleSaves.h"
+#include "seabattle/shell/CScene.h"
 
 #include "common/DemoData.h"
 #include "common/ScreenRects.h"
@@ -83,6 +89,25 @@ LONG DrawnRight(CDX9KelSGUIBaseControl* text, int windowWidth) {
     return right;
 }
 
+// The box the glyphs of a text take, in window pixels; empty (right below
+// left) when it draws none.
+RECT DrawnBox(CDX9KelSGUIBaseControl* text, const WindowSize& size) {
+    constexpr LONG kMost = std::numeric_limits<LONG>::max(), kLeast = std::numeric_limits<LONG>::min();
+    RECT box = {kMost, kMost, kLeast, kLeast};
+    void* data = nullptr;
+    if (!text->m_pVB || FAILED(text->m_pVB->Lock(0, 0, &data, D3DLOCK_READONLY)) || !data) return box;
+    const float dx = text->m_mWorld._41 + size.width / 2.0f, dy = text->m_mWorld._42 + size.height / 2.0f;
+    const auto* v = static_cast<const SGUIVertex*>(data);
+    for (DWORD i = 0; i < text->m_dwVertexCount; ++i) {
+        box.left = std::min(box.left, static_cast<LONG>(v[i].x + dx));
+        box.right = std::max(box.right, static_cast<LONG>(v[i].x + dx));
+        box.top = std::min(box.top, static_cast<LONG>(v[i].y + dy));
+        box.bottom = std::max(box.bottom, static_cast<LONG>(v[i].y + dy));
+    }
+    text->m_pVB->Unlock();
+    return box;
+}
+
 class ScreenSizesTest : public ::testing::TestWithParam<WindowSize> {
 protected:
     static void SetUpTestSuite() { VornaTest::LinkDemoData(Platform::ProgramFolder()); }
@@ -141,6 +166,46 @@ TEST_P(ScreenSizesTest, EveryDemoScreenLoadsWholeInsideTheWindowWithItsPanelsApa
                     << " covers " << panel->GetName() << " " << DescribeRect(panel->GetRect());
         }
     }
+}
+
+// What a save screen's scenario text says when a save was not written lies
+// inside the dialog, clear of the save's time and player (as a demo save
+// shows them), of the list and of the name box.
+TEST_P(ScreenSizesTest, WhyASaveWasNotWrittenFitsBesideTheSaveList) {
+    const WindowSize size = GetParam();
+    const auto dir = VornaTest::FreshFolder();
+    VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=" + std::to_string(size.width) +
+                                                 "\nHeight=" + std::to_string(size.height) + "\nRefreshRate=0\n");
+    VornaTest::GameSession::Options options;
+    options.dataFolder = dir.string() + "/";
+    ASSERT_TRUE(m_session.Start(options)) << VornaTest::ReadText(m_session.LogPath());
+    SeaBattle::CCIIModuleManager* modules = m_session.Scene()->GetModuleManager();
+    ASSERT_NE(modules, nullptr);
+    int screens = 0;
+    for (size_t i = 0; i < modules->GetModuleCount(); ++i) {
+        auto* save = dynamic_cast<SeaBattle::CCIIModuleGameSave*>(modules->GetModule(i));
+        if (!save) continue;
+        ++screens;
+        SCOPED_TRACE(save->GetScreen()->GetName());
+        ASSERT_TRUE(m_session.Screens()->SetScreen(save->GetScreen()->GetName().c_str()));
+        const RECT dialog = save->m_pTextScenario->m_pDialog->GetRect();
+        save->m_pTextTime->SetText("Wed Sep 30 23:59:59 2026");
+        save->m_pTextPlayer->SetText("Blue Squadron");
+        const RECT time = DrawnBox(save->m_pTextTime, size), player = DrawnBox(save->m_pTextPlayer, size);
+        for (const char* line :
+             {SeaBattle::CCIIModuleGameSave::kNameRefusedLine, SeaBattle::CCIIModuleGameSave::kNotWrittenLine}) {
+            SCOPED_TRACE(line);
+            save->m_pTextScenario->SetText(line);
+            const RECT drawn = DrawnBox(save->m_pTextScenario, size);
+            ASSERT_LT(drawn.left, drawn.right) << "nothing drawn";
+            EXPECT_TRUE(drawn.left >= dialog.left && drawn.top >= dialog.top && drawn.right <= dialog.right &&
+                        drawn.bottom <= dialog.bottom)
+                << DescribeRect(drawn) << " leaves the dialog " << DescribeRect(dialog);
+            for (const RECT& other : {time, player, save->m_pList->GetRect(), save->m_pEditBox->GetRect()})
+                EXPECT_FALSE(RectsOverlap(drawn, other)) << DescribeRect(drawn) << " covers " << DescribeRect(other);
+        }
+    }
+    EXPECT_EQ(screens, 2) << "the harbour's and the battle's save screens";
 }
 
 // A dialog of a screen file in a window of the given size: its rectangle,

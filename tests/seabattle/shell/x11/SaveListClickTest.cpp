@@ -10,9 +10,10 @@
 // replaced. With twenty-six and with forty saves the bar, dragged down and
 // back up in the load screen and in the battle's and the harbour's save
 // screens, stays under the pointer and reaches the first save, the newest
-// and one between them. Places come from the screens' files; each step is
-// seen in the window's pixels and in the program's log, and its picture is
-// kept in the test's folder.
+// and one between them. A name the game refuses keeps the harbour's save
+// screen, with the name and the reason, until a good name is saved. Places
+// come from the screens' files; each step is seen in the window's pixels
+// and in the program's log, and its picture is kept in the test's folder.
 #include "TestFolder.h"
 #include "common/DemoData.h"
 #include "common/X11Program.h"
@@ -46,6 +47,7 @@ constexpr Place kMenuLoad = {16 + 128, 90 + 228};
 constexpr Place kMenuPanel = {16 + 14, 90 + 360};                 // main menu: its panel
 constexpr Place kHarbourMenu = {8 + 68, 8 + 24};                   // harbour: Menu
 constexpr Place kHarbourMenuStrip = {260 + 20, 185 + 11};          // harbour's menu: its top strip
+constexpr Place kShopCard = {8 + 14 + 40, 64 + 32 + 20};           // harbour: the shop's first card, light
 constexpr Place kHarbourMenuSave = {260 + 140, 185 + 130};         // harbour's menu: Save
 constexpr Place kSavesStrip = {100 + 500, 80 + 22};                // load / save screen: its top strip
 constexpr Place kSavesBack = {100 + 410, 80 + 406};                // load / save screen: Back
@@ -59,6 +61,8 @@ constexpr Place kPauseLeave = {260 + 140, 185 + 174};              // battle's p
 // The save list (both screens) and the save screen's name box.
 constexpr int kListLeft = 100 + 20, kListTop = 80 + 70, kListRight = 100 + 320;
 constexpr int kNameLeft = 100 + 22, kNameTop = 80 + 332, kNameRight = 100 + 318, kNameBottom = 80 + 360;
+// The save screens' scenario text and the texts below it, beside the list.
+constexpr int kReasonLeft = 100 + 350, kReasonTop = 80 + 100, kReasonRight = 100 + 590, kReasonBottom = 80 + 290;
 // The line height of the demo's "Line" font.
 constexpr int kRowHeight = 19;
 // The foot of the list on the load screen and on the save screens; the
@@ -197,6 +201,18 @@ protected:
     int NameWidth() const {
         const auto span = InkSpan(kNameLeft + 2, kNameTop + 3, kNameRight - 2, kNameBottom - 3);
         return span.first < 0 ? 0 : span.second - span.first + 1;
+    }
+    // The lines of letters the save's texts beside the list show, from the
+    // scenario's text down.
+    int ReasonLines() const {
+        int lines = 0;
+        bool inLine = false;
+        for (int y = kReasonTop; y < kReasonBottom; ++y) {
+            const bool ink = CountPixels(kReasonLeft, y, kReasonRight - kReasonLeft, 1, Ink) > 0;
+            if (ink && !inLine) ++lines;
+            inLine = ink;
+        }
+        return lines;
     }
     // Whether a line shows the chosen line's yellow letters.
     bool RowChosen(int row) const {
@@ -545,6 +561,71 @@ TEST_F(SaveListClick, TheNewestOfTwentySixSavesIsReachedByTheWheelAndByTheBar) {
     EXPECT_FALSE(Picture("save_newest_chosen").empty());
     ASSERT_FALSE(StripAt(kCheckStrip));
     ASSERT_NO_FATAL_FAILURE(ReplaceTheChosenSave(newest));
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// The harbour's save screen with no saves yet: "a/b" typed into the name
+// box, Save and the question's OK keep the save screen, the name in its box
+// and the reason in the save's texts beside the list, and write nothing.
+// The box clicked again, three short Backspaces and "fixed1": Save and OK
+// write that save and bring the harbour back.
+TEST_F(SaveListClick, ARefusedNameKeepsTheSaveScreenWithTheNameAndTheReason) {
+    Launch(m_program, "seabattle", {});
+    ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
+    ASSERT_TRUE(HoldUntil(kMenuStart, [&] { return !MenuShown(); })) << Log();
+    ASSERT_TRUE(WaitFor([&] { return LogHas("CVR3GAMEManager::BeginScenarioFromFile() : OK"); }, FramesMs(240)))
+        << Log();
+    WaitFrames(2);
+    ASSERT_TRUE(HoldUntil(kHarbourMenu, [&] { return StripAt(kHarbourMenuStrip); })) << Log();
+    ASSERT_TRUE(HoldUntil(kHarbourMenuSave, [&] { return StripAt(kSavesStrip); })) << Log();
+    WaitFrames(2);
+    ASSERT_EQ(NameWidth(), 0) << "no save to choose: the name box is empty";
+    ASSERT_EQ(ReasonLines(), 0) << "no save to choose: its texts are empty";
+
+    // The box clicked until its cursor shows; "a/b" typed.
+    const int nameX = (kNameLeft + kNameRight) / 2, nameY = (kNameTop + kNameBottom) / 2;
+    ASSERT_TRUE(ClickUntil(nameX, nameY, [&] { return NameWidth() > 0; })) << Log();
+    const int cursor = NameWidth();
+    Type("a");
+    Key(XK_slash);
+    Type("b");
+    ASSERT_TRUE(WaitFor([&] { return NameWidth() > cursor + 12; })) << Log();
+    // Save, the question, OK: the save screen stays, without its question.
+    const size_t from = Log().size();
+    ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+    ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : a/b\n", from); }))
+        << Log();
+    ASSERT_TRUE(WaitFor([&] { return ReasonLines() >= 2; })) << "no reason shown; " << Log();
+    WaitFrames(2);
+    EXPECT_FALSE(Picture("refused_name").empty());
+    EXPECT_TRUE(StripAt(kSavesStrip));
+    EXPECT_FALSE(StripAt(kCheckStrip));
+    EXPECT_TRUE(LogHas("CVR3GAMEIO::SaveScenario() : save name not allowed : a/b", from)) << Log();
+    EXPECT_FALSE(LogHas("CVR3GAMEManager::ScenarioSave() : OK", from)) << Log();
+    const int typed = NameWidth();
+    EXPECT_GE(typed, cursor + 12) << "the name left its box";
+    EXPECT_TRUE(Saves().empty());
+
+    // The box clicked again, three short Backspaces, each waited on until the
+    // name is shorter; "fixed1" typed.
+    ASSERT_TRUE(ClickUntil(nameX, nameY, [&] { return NameWidth() > typed; })) << Log();
+    int width = NameWidth();
+    for (int press = 1; press <= 3; ++press) {
+        PressKeyFor(XK_BackSpace, 120);
+        ASSERT_TRUE(WaitFor([&] { return NameWidth() < width; })) << "press " << press << " took nothing";
+        WaitFrames(2);
+        width = NameWidth();
+    }
+    Type("fixed1");
+    ASSERT_TRUE(WaitFor([&] { return NameWidth() > typed; })) << Log();
+    ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+    ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
+    EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : fixed1\n", from)) << Log();
+    EXPECT_TRUE(fs::is_regular_file(m_program / "Saves" / "fixed1.v3savebin"));
+    // The harbour again: its shop's first card shows, the save screen does
+    // not.
+    EXPECT_TRUE(WaitFor([&] { return Ink(Pixel(kShopCard.x, kShopCard.y)) && !StripAt(kSavesStrip); })) << Log();
+    EXPECT_FALSE(Picture("saved_fixed1").empty());
     EXPECT_EQ(Terminate(), 0);
 }
 
