@@ -16,12 +16,14 @@
 // <levels> is "mips" for a load with every mip level, "one_level" for the
 // loader that makes only the picture itself.
 // Pictures: png_rgb and png_rgba (side x side, rows repeating the first,
-// about 60 and 75 KB at 4096), jpeg_bare (the headers of a JPEG of side x
+// about 60 and 75 KB at 4096), png_picture (side x side RGB, shading with a
+// grain of noise, every row different, as a paint program writes a large
+// picture: about 16 MB at 4096, and a third dearer to load), jpeg_bare (the headers of a JPEG of side x
 // side with no scan data, under a kilobyte; the decoder reads it whole),
 // jpeg_most_blocks (a progressive JPEG of side x side, 4 components, the
 // costliest the reader takes: the first 214 scans of the script below,
 // whose scans name 64 times the frame's blocks; about 1.8 MB at 4096). Its
-// cost beside png_rgb's is the goal: at most 5 times.
+// cost beside png_rgb's and png_picture's is the goal: at most 5 times.
 // Pictures the loader refuses, each in a process of its own like the rest:
 //   <prefix>/<picture>_refused_peak_added  the highest resident memory
 //       during the refused load above the resident memory before it, in
@@ -156,6 +158,7 @@ inline int RunPictureLoads(const char* program, const char* prefix, int argc, ch
     } pictures[] = {
         {"png_rgb", [&] { return VornaTest::RepeatedRowPng(side, side, false); }, false},
         {"png_rgba", [&] { return VornaTest::RepeatedRowPng(side, side, true); }, false},
+        {"png_picture", [&] { return VornaTest::PicturePng(side, side); }, false},
         {"jpeg_bare", [&] { return VornaTest::BareJpegHeaders(uint16_t(side), uint16_t(side)); }, false},
         {"jpeg_most_blocks",
          [&] {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +31,53 @@ inline void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vec
     PutBe32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 } // namespace detail
+
+// A w x h RGB PNG of a picture, as a paint program writes one: smooth
+// shading with a grain of noise on it, so that no two rows are alike, each
+// row under the Paeth filter and the data packed at zlib's level 7. Its
+// load is what a large picture of the game's costs (the rows of
+// RepeatedRowPng cost the decoder far less). Empty when zlib fails.
+inline std::vector<uint8_t> PicturePng(uint32_t w, uint32_t h) {
+    const size_t row = 1 + size_t(w) * 3;
+    std::vector<uint8_t> pixels(size_t(w) * 3 * h);
+    uint32_t noise = 12345;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int grain = int(noise >> 28) - 8;
+            uint8_t* p = &pixels[(size_t(y) * w + x) * 3];
+            p[0] = uint8_t(std::clamp(int((x * 255) / std::max(1u, w - 1)) + grain, 0, 255));
+            p[1] = uint8_t(std::clamp(int((y * 255) / std::max(1u, h - 1)) + grain, 0, 255));
+            p[2] = uint8_t(std::clamp(int(((x + y) * 127) / std::max(1u, w + h - 2)) + 64 + grain, 0, 255));
+        }
+    std::vector<uint8_t> raw(row * h);
+    const size_t stride = size_t(w) * 3;
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* out = &raw[size_t(y) * row];
+        out[0] = 4; // Paeth
+        const uint8_t* cur = &pixels[size_t(y) * stride];
+        const uint8_t* up = y > 0 ? cur - stride : nullptr;
+        for (size_t i = 0; i < stride; ++i) {
+            const int a = i >= 3 ? cur[i - 3] : 0, b = up ? up[i] : 0, c = (up && i >= 3) ? up[i - 3] : 0;
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            out[1 + i] = uint8_t(cur[i] - predicted);
+        }
+    }
+    std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf packedSize = uLongf(packed.size());
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 7) != Z_OK) return {};
+    packed.resize(packedSize);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    detail::PutBe32(header, w);
+    detail::PutBe32(header, h);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    detail::PngChunk(out, "IHDR", header);
+    detail::PngChunk(out, "IDAT", packed);
+    detail::PngChunk(out, "IEND", {});
+    return out;
+}
 
 // A w x h PNG, RGBA or RGB: the first row runs through the colours (x on red
 // and green, 255 - x on blue, alpha falling every 16 pixels); every other
