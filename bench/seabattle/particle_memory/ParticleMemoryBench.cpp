@@ -7,7 +7,7 @@
 // both sides, headless) from a program folder of the bench's own: a copy of
 // battlesim beside links to the game's data, except the particle files of
 // Particles/, which are written for each battle:
-//   - demo: the demo files (one emitter each, 48 to 128 particles);
+//   - demo: the demo files (one emitter each, 48 to 340 particles);
 //   - every_file_1024: every file with its emitter's pool at 1,024
 //     particles, the most one emitter may have, without its effectors (the
 //     memory of the pools; the battles at the limits on effectors below

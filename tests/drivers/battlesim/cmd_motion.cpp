@@ -1,5 +1,5 @@
 // battlesim motion [--seed S] [--seconds T] [--step-ms 16] [--tracks FILE.csv]
-//                  [--out DIR] [--dump]
+//                  [--out DIR] [--dump] [--wake KNOTS]
 // The battle program's game with a battle on the animated sea: one player
 // with a lone ship and a column of three demo cruisers, read by the game's
 // readers, formed by the player's director from where they stand,
@@ -12,6 +12,12 @@
 // the column's closest approach to its point and its gaps, whether every
 // value stayed a number) and the hash of the tracks; --tracks writes them as
 // CSV, one line a second: t, then x, z, heading and speed of each ship.
+// With --wake the lone ship is ordered KNOTS instead and given no turn and
+// no course: once its speed has come within 0.1 m/s of the order it runs
+// 20 s more and the run ends (at T at the latest). Its wake is watched from
+// the start: every live particle's height against the height it was born
+// at, frame by frame; at the end, how far astern of the stern the particles
+// of alpha 0.3 or more reach without a gap of a quarter unit.
 // Exit 0 when the battle ran and everything stayed a number.
 #include "DataFolder.h"
 #include "LogReport.h"
@@ -21,7 +27,12 @@
 #include "common/GameSession.h"
 #include "engine3/core/CDX9KelEngine.h"
 #include "engine3/core/scene/CDX9KelSceneObject.h"
+#include "engine3/world/particles/CDX9KelBasePSEmitter.h"
+#include "engine3/world/particles/CDX9KelParticlesSystem.h"
+#include "engine3/world/physics/CDX9KelCollisionModel.h"
+#include "engine3/world/physics/CDX9KelPhysicalObjectShip.h"
 #include "platform/os/Paths.h"
+#include "seabattle/battle/CVR3GAMEAnimatedShip.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayer.h"
 #include "seabattle/battle/CVR3GAMEBattleMapShip.h"
@@ -33,6 +44,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -83,6 +95,14 @@ constexpr float kColumnSpeed = 6.0f;    // m/s
 constexpr float kTargetX = 55.0f, kTargetZ = 30.0f;
 constexpr DWORD kTurnAt = 60000, kCourseAt = 75000;
 constexpr float kPi = 3.14159265f;
+constexpr float kKnotsPerMetreSecond = 1.944f;
+// The wake run: the speed counts as reached within this of the order, and
+// the wake is measured this long after; the reach is counted in stretches
+// of this length, each of which must hold a particle of this alpha or more.
+constexpr float kWakeSpeedTolerance = 0.1f; // m/s
+constexpr DWORD kWakeHeldMs = 20000;
+constexpr float kWakeStretch = 0.25f;
+constexpr float kWakeAlpha = 0.3f;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "battlesim motion: %s\n", message.c_str());
@@ -101,10 +121,105 @@ float AngleDiff(float a, float b) {
     return d;
 }
 
+// A ship's wake particles, looked at after every frame. A particle's birth
+// height is its emitter's height in the update that bore it (a point emitter
+// places its newborns at its own origin); a particle first seen later than
+// the update that bore it is counted as unwatched.
+class WakeWatch {
+public:
+    void Observe(const CVR3GAMEBattleMapShip* ship) {
+        if (!ship || !ship->m_pAnimatedShip) return;
+        const auto& links = ship->m_pAnimatedShip->m_vPropellerWakes;
+        m_slots.resize(links.size());
+        for (std::size_t k = 0; k < links.size(); ++k) {
+            const AnimatedModelLink* l = links[k];
+            if (!l || !l->m_pUnit || !l->m_pEmitter) continue;
+            Vorna3D::CDX9KelBasePSEmitter* e = l->m_pEmitter;
+            // The emitter steps its particles lazily; bring them up to date.
+            e->Settle();
+            e->ApplyLook();
+            std::vector<Slot>& slots = m_slots[k];
+            slots.resize(e->m_vParticles.size());
+            for (std::size_t i = 0; i < e->m_vParticles.size(); ++i) {
+                const Vorna3D::PSParticle& p = e->m_vParticles[i];
+                if (!p.bAlive) continue;
+                Slot& s = slots[i];
+                if (!s.known || s.birthTime != p.fBirthTime) {
+                    s.known = true;
+                    s.birthTime = p.fBirthTime;
+                    if (p.fBirthTime == l->m_pUnit->m_fClock) {
+                        s.birthY = e->m_mWorld._42;
+                        ++m_births;
+                    } else {
+                        s.birthY = p.mWorld._42;
+                        ++m_unwatched;
+                    }
+                }
+                const float off = std::fabs(p.mWorld._42 - s.birthY);
+                m_heightError = std::isfinite(off) ? std::fmax(m_heightError, off) : 1e30f;
+            }
+        }
+    }
+
+    // How far astern of the stern the particles of kWakeAlpha or more lie
+    // without a gap longer than kWakeStretch, and how many are alive.
+    void Measure(const CVR3GAMEBattleMapShip* ship) {
+        m_reach = 0.0f;
+        m_live = 0;
+        if (!ship || !ship->m_pAnimatedShip || !ship->m_pSceneObject || !ship->m_pPhysicalObject) return;
+        const Vorna3D::CDX9KelCollisionModel* model = ship->m_pPhysicalObject->GetCollisionModel();
+        if (!model || model->GetOutline().empty()) return;
+        float sternZ = 0.0f;
+        for (const D3DXVECTOR2& c : model->GetOutline()) sternZ = std::fmin(sternZ, c.y);
+        const D3DXMATRIX& w = ship->m_pSceneObject->m_mWorld;
+        const float len = std::hypot(w._31, w._33);
+        if (!(len > 0.0f)) return;
+        const float fx = w._31 / len, fz = w._33 / len;
+        const float sx = w._41 + w._31 * sternZ, sz = w._43 + w._33 * sternZ;
+        std::vector<bool> covered(256, false);
+        for (const AnimatedModelLink* l : ship->m_pAnimatedShip->m_vPropellerWakes) {
+            if (!l || !l->m_pEmitter) continue;
+            l->m_pEmitter->Settle();
+            l->m_pEmitter->ApplyLook();
+            for (const Vorna3D::PSParticle& p : l->m_pEmitter->m_vParticles) {
+                if (!p.bAlive) continue;
+                ++m_live;
+                if (!(p.Color.a >= kWakeAlpha)) continue;
+                const float astern = (sx - p.mWorld._41) * fx + (sz - p.mWorld._43) * fz;
+                if (astern >= 0.0f && astern < kWakeStretch * static_cast<float>(covered.size()))
+                    covered[static_cast<std::size_t>(astern / kWakeStretch)] = true;
+            }
+        }
+        const auto gap = std::find(covered.begin(), covered.end(), false);
+        m_reach = kWakeStretch * static_cast<float>(gap - covered.begin());
+    }
+
+    void Print() const {
+        std::printf("wake_births %ld\n", m_births);
+        std::printf("wake_unwatched %ld\n", m_unwatched);
+        std::printf("wake_height_error %.4f\n", m_heightError);
+        std::printf("wake_live %ld\n", m_live);
+        std::printf("wake_reach %.3f\n", m_reach);
+    }
+
+private:
+    struct Slot {
+        bool known = false;
+        float birthTime = 0.0f;
+        float birthY = 0.0f;
+    };
+    std::vector<std::vector<Slot>> m_slots; // per wake emitter, per pool slot
+    long m_births = 0, m_unwatched = 0, m_live = 0;
+    float m_heightError = 0.0f, m_reach = 0.0f;
+};
+
 // The battle set up in the running game.
 class MotionBattle {
 public:
-    explicit MotionBattle(VornaTest::GameSession& session) : m_session(session) {}
+    // wakeKnots > 0: the lone ship steams straight at that speed and its
+    // wake is watched.
+    MotionBattle(VornaTest::GameSession& session, float wakeKnots)
+        : m_session(session), m_fWakeSpeed(wakeKnots / kKnotsPerMetreSecond), m_bWake(wakeKnots > 0.0f) {}
 
     bool Build(std::string& error) {
         CScene* scene = m_session.Scene();
@@ -139,7 +254,7 @@ public:
         if (m_order.size() != 4 || !m_pLone || !m_pLine || m_pLine->m_stdvBattleShips.size() != 3)
             return Err(error, "the ships did not form a lone ship and a column of three");
         if (!manager.StartBattle(kBattleScreen)) return Err(error, "the battle did not start on its screen");
-        m_pLone->SetSpeed(kFullSpeed, false);
+        m_pLone->SetSpeed(m_bWake ? m_fWakeSpeed : kFullSpeed, false);
         m_pLine->SetRouteSpeed(kColumnSpeed);
         m_pLine->SetTargetPoint(kTargetX, kTargetZ);
         return true;
@@ -149,6 +264,10 @@ public:
     void Frame() {
         const DWORD now = m_pMap->m_GameTimer.m_dwGameTime;
         CVR3GAMEMovementShip* lone = m_pLone->GetLeader();
+        if (m_bWake) {
+            WakeFrame();
+            return;
+        }
         if (!m_bTurned && now >= kTurnAt) {
             m_bTurned = true;
             m_fMaxLoneSpeed = m_fMaxLoneSpeedSoFar;
@@ -199,12 +318,54 @@ public:
     }
 
     bool Finite() const { return m_bFinite; }
+    bool WakeMeasured() const { return m_dwWakeMeasuredAt != 0; }
+
+    void PrintWakeFacts() const {
+        std::printf("battle_clock_ms %u\n", static_cast<unsigned>(m_pMap->m_GameTimer.m_dwGameTime));
+        std::printf("wake_ordered_kn %.3f\n", m_fWakeSpeed * kKnotsPerMetreSecond);
+        std::printf("wake_measured %d\n", WakeMeasured() ? 1 : 0);
+        std::printf("wake_steady_ms %u\n", static_cast<unsigned>(m_dwWakeSteadyAt));
+        std::printf("wake_held_ms %u\n",
+                    static_cast<unsigned>(WakeMeasured() ? m_dwWakeMeasuredAt - m_dwWakeSteadyAt : 0));
+        std::printf("wake_speed_kn %.3f %.3f\n", m_fWakeMinSpeed * kKnotsPerMetreSecond,
+                    m_fWakeMaxSpeed * kKnotsPerMetreSecond);
+        std::printf("wake_heading_change %.4f\n", m_fWakeHeadingChange);
+        m_wake.Print();
+        std::printf("finite %d\n", m_bFinite ? 1 : 0);
+    }
     std::string TracksCsv() const { return m_tracks; }
 
 private:
     static bool Err(std::string& error, const char* what) {
         error = what;
         return false;
+    }
+
+    // One frame of the wake run: the lone ship straight at the wake speed;
+    // the wake watched every frame and measured kWakeHeldMs after the speed
+    // was reached.
+    void WakeFrame() {
+        const CVR3GAMEMovementShip* lone = m_pLone->GetLeader();
+        const CVR3GAMEBattleMapShip* ship = m_pLone->m_stdvBattleShips.front();
+        const float before = Heading(lone);
+        m_session.Frame(false);
+        const DWORD after = m_pMap->m_GameTimer.m_dwGameTime;
+        m_wake.Observe(ship);
+        const float speed = lone->m_fSpeed;
+        m_bFinite = m_bFinite && std::isfinite(speed) && std::isfinite(Heading(lone));
+        if (m_dwWakeSteadyAt == 0 && std::fabs(speed - m_fWakeSpeed) <= kWakeSpeedTolerance) {
+            m_dwWakeSteadyAt = after == 0 ? 1 : after;
+            m_fWakeMinSpeed = m_fWakeMaxSpeed = speed;
+        }
+        if (m_dwWakeSteadyAt != 0 && m_dwWakeMeasuredAt == 0) {
+            m_fWakeMinSpeed = std::fmin(m_fWakeMinSpeed, speed);
+            m_fWakeMaxSpeed = std::fmax(m_fWakeMaxSpeed, speed);
+            m_fWakeHeadingChange += std::fabs(AngleDiff(Heading(lone), before));
+            if (after - m_dwWakeSteadyAt >= kWakeHeldMs) {
+                m_dwWakeMeasuredAt = after;
+                m_wake.Measure(ship);
+            }
+        }
     }
 
     void Track(DWORD ms) {
@@ -236,6 +397,12 @@ private:
     float m_fClosest = 1e30f, m_fMinGap = 1e30f, m_fMaxGap = 0.0f;
     DWORD m_dwLastTrackSecond = 0;
     std::string m_tracks;
+    // The wake run.
+    float m_fWakeSpeed = 0.0f;
+    bool m_bWake = false;
+    WakeWatch m_wake;
+    DWORD m_dwWakeSteadyAt = 0, m_dwWakeMeasuredAt = 0;
+    float m_fWakeMinSpeed = 0.0f, m_fWakeMaxSpeed = 0.0f, m_fWakeHeadingChange = 0.0f;
 };
 
 int RunMotion(const std::vector<std::string>& args) {
@@ -247,13 +414,15 @@ int RunMotion(const std::vector<std::string>& args) {
                         {"--step-ms", true},
                         {"--tracks", true},
                         {"--out", true},
-                        {"--dump", false}},
+                        {"--dump", false},
+                        {"--wake", true}},
                        error))
         return Fail(error);
-    long seed = 1, seconds = 240, step = 16;
+    long seed = 1, seconds = 240, step = 16, wakeKnots = 0;
     if (!options.GetLong("--seed", 0, 0xFFFFFFFFL, 1, seed, error) ||
         !options.GetLong("--seconds", 100, 3600, 240, seconds, error) ||
-        !options.GetLong("--step-ms", 1, 60, 16, step, error))
+        !options.GetLong("--step-ms", 1, 60, 16, step, error) ||
+        !options.GetLong("--wake", 0, 30, 0, wakeKnots, error))
         return Fail(error);
 
     VornaTest::GameSession::Options start;
@@ -264,14 +433,17 @@ int RunMotion(const std::vector<std::string>& args) {
     bool ok = session.Start(start);
     std::string csv, dump;
     {
-        MotionBattle battle(session);
+        MotionBattle battle(session, static_cast<float>(wakeKnots));
         if (ok && !battle.Build(error)) ok = false;
         if (ok) {
             const long frames = seconds * 1000 / step;
-            for (long f = 0; f < frames; ++f) battle.Frame();
-            battle.PrintFacts();
+            for (long f = 0; f < frames && !battle.WakeMeasured(); ++f) battle.Frame();
+            if (wakeKnots > 0)
+                battle.PrintWakeFacts();
+            else
+                battle.PrintFacts();
             csv = battle.TracksCsv();
-            ok = battle.Finite();
+            ok = battle.Finite() && (wakeKnots == 0 || battle.WakeMeasured());
             if (options.Has("--dump")) dump = StateDump(session);
         }
     }
@@ -295,7 +467,8 @@ int RunMotion(const std::vector<std::string>& args) {
 }
 
 const CommandRegistration kMotion("motion",
-                                  "[--seed S] [--seconds T] [--step-ms 16] [--tracks FILE.csv] [--out DIR] [--dump]",
+                                  "[--seed S] [--seconds T] [--step-ms 16] [--tracks FILE.csv] [--out DIR] [--dump] "
+                                  "[--wake KNOTS]",
                                   &RunMotion);
 
 } // namespace

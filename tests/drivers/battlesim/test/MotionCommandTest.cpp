@@ -123,9 +123,34 @@ TEST(BattlesimMotion, TheSameOrdersGiveTheSameMotionAtAnyFrameLength) {
     }
 }
 
+// The demo cruiser straight at 13 knots for 20 s: its wake stays on the
+// water where each particle was born (no particle climbs or sinks), and
+// particles of alpha 0.3 or more lie without a gap from the stern to at
+// least 3.6 units astern, a third of the hull's length.
+TEST(BattlesimMotion, TheWakeLiesOnTheWaterAndTrailsFarAstern) {
+    const MotionRun run = Motion("--seed 1 --wake 13");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    auto f = Facts(run.out);
+    ASSERT_EQ(f["wake_measured"].size(), 1u) << run.out;
+    ASSERT_EQ(f["wake_measured"][0], 1.0) << run.out;
+    EXPECT_GE(f["wake_held_ms"][0], 20000.0);
+    ASSERT_EQ(f["wake_speed_kn"].size(), 2u);
+    EXPECT_NEAR(f["wake_speed_kn"][0], 13.0, 0.5) << run.out;
+    EXPECT_NEAR(f["wake_speed_kn"][1], 13.0, 0.5) << run.out;
+    EXPECT_LT(f["wake_heading_change"][0], 0.05);
+    // Every particle was seen in the update that bore it, so each is held
+    // against its true birth height.
+    EXPECT_GT(f["wake_births"][0], 100.0);
+    EXPECT_EQ(f["wake_unwatched"][0], 0.0);
+    EXPECT_LE(f["wake_height_error"][0], 0.05) << run.out;
+    EXPECT_GT(f["wake_live"][0], 0.0);
+    EXPECT_GE(f["wake_reach"][0], 3.6) << run.out;
+    EXPECT_EQ(f["finite"][0], 1.0);
+}
+
 TEST(BattlesimMotion, WrongOptionsAreRefused) {
-    EXPECT_EQ(Motion("--seconds 5").exitCode, 2);
-    EXPECT_EQ(Motion("--wind 3").exitCode, 2);
+    for (const char* args : {"--seconds 5", "--wind 3", "--wake 31", "--wake -1", "--wake"})
+        EXPECT_EQ(Motion(args).exitCode, 2) << args;
 }
 
 } // namespace

@@ -47,7 +47,7 @@ ScenarioRunResult Scenario(const std::string& args, const std::string& file = "d
 } // namespace
 
 TEST(ScenarioCommand, DemoScenarioPlaysThroughBothStepsWithTheSameShips) {
-    const ScenarioRunResult run = Scenario("--auto --seed 1");
+    const ScenarioRunResult run = Scenario("--auto --seed 2");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     std::vector<std::string> states;
     std::map<int, std::set<int>> shipsByBattle;

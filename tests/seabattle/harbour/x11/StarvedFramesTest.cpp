@@ -229,7 +229,7 @@ TEST_F(StarvedFrames, EveryShortPressActsOnceInTheHarbourAndTheBattle) {
     // then the damage the repairs below need, whatever the battle did. The
     // seed's battle leaves the computer a ship fit to sail, so the second
     // battle is fought, not over as it begins.
-    const std::string made = Sim("savegame demo_scenario.scnrxml --at harbour2 --seed 3 --save starved --damage "
+    const std::string made = Sim("savegame demo_scenario.scnrxml --at harbour2 --seed 7 --save starved --damage "
                                  "'Blue Cruiser 1=35,Blue Cruiser 2=45,Blue Ram=50'",
                                  "made.txt");
     const std::string human = "Blue Squadron";
