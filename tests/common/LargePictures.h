@@ -30,6 +30,24 @@ inline void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vec
     out.insert(out.end(), data.begin(), data.end());
     PutBe32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
+// A w x h PNG of 8-bit RGB or RGBA whose filtered rows are `raw`, packed
+// at zlib's `level`. Empty when zlib fails.
+inline std::vector<uint8_t> PackedPng(uint32_t w, uint32_t h, bool alpha, const std::vector<uint8_t>& raw,
+                                      int level) {
+    std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf packedSize = uLongf(packed.size());
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), level) != Z_OK) return {};
+    packed.resize(packedSize);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    PutBe32(header, w);
+    PutBe32(header, h);
+    header.insert(header.end(), {8, uint8_t(alpha ? 6 : 2), 0, 0, 0});
+    PngChunk(out, "IHDR", header);
+    PngChunk(out, "IDAT", packed);
+    PngChunk(out, "IEND", {});
+    return out;
+}
 } // namespace detail
 
 // A w x h RGB PNG of a picture, as a paint program writes one: smooth
@@ -64,19 +82,7 @@ inline std::vector<uint8_t> PicturePng(uint32_t w, uint32_t h) {
             out[1 + i] = uint8_t(cur[i] - predicted);
         }
     }
-    std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
-    uLongf packedSize = uLongf(packed.size());
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 7) != Z_OK) return {};
-    packed.resize(packedSize);
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> header;
-    detail::PutBe32(header, w);
-    detail::PutBe32(header, h);
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    detail::PngChunk(out, "IHDR", header);
-    detail::PngChunk(out, "IDAT", packed);
-    detail::PngChunk(out, "IEND", {});
-    return out;
+    return detail::PackedPng(w, h, false, raw, 7);
 }
 
 // A w x h PNG, RGBA or RGB: the first row runs through the colours (x on red
@@ -94,19 +100,7 @@ inline std::vector<uint8_t> RepeatedRowPng(uint32_t w, uint32_t h, bool alpha) {
         if (alpha) p[3] = uint8_t(255 - (x / 16) * 16);
     }
     for (uint32_t y = 1; y < h; ++y) raw[size_t(y) * row] = 2; // the "up" filter, all differences 0
-    std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
-    uLongf packedSize = uLongf(packed.size());
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK) return {};
-    packed.resize(packedSize);
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> header;
-    detail::PutBe32(header, w);
-    detail::PutBe32(header, h);
-    header.insert(header.end(), {8, uint8_t(alpha ? 6 : 2), 0, 0, 0});
-    detail::PngChunk(out, "IHDR", header);
-    detail::PngChunk(out, "IDAT", packed);
-    detail::PngChunk(out, "IEND", {});
-    return out;
+    return detail::PackedPng(w, h, alpha, raw, 9);
 }
 
 // The tables, frame header and scan header of a colour JPEG of w x h

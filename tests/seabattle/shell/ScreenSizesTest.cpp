@@ -113,17 +113,23 @@ protected:
     static void SetUpTestSuite() { VornaTest::LinkDemoData(Platform::ProgramFolder()); }
     void TearDown() override { m_session.Stop(); }
 
+    // Starts the game in a window of `size`, with settings of its own.
+    bool StartAt(const WindowSize& size) {
+        const auto dir = VornaTest::FreshFolder();
+        VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=" +
+                                                     std::to_string(size.width) + "\nHeight=" +
+                                                     std::to_string(size.height) + "\nRefreshRate=0\n");
+        VornaTest::GameSession::Options options;
+        options.dataFolder = dir.string() + "/";
+        return m_session.Start(options);
+    }
+
     VornaTest::GameSession m_session;
 };
 
 TEST_P(ScreenSizesTest, EveryDemoScreenLoadsWholeInsideTheWindowWithItsPanelsApart) {
     const WindowSize size = GetParam();
-    const auto dir = VornaTest::FreshFolder();
-    VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=" + std::to_string(size.width) +
-                                                 "\nHeight=" + std::to_string(size.height) + "\nRefreshRate=0\n");
-    VornaTest::GameSession::Options options;
-    options.dataFolder = dir.string() + "/";
-    ASSERT_TRUE(m_session.Start(options)) << VornaTest::ReadText(m_session.LogPath());
+    ASSERT_TRUE(StartAt(size)) << VornaTest::ReadText(m_session.LogPath());
     m_session.Frame();
 
     RECT client = {};
@@ -173,12 +179,7 @@ TEST_P(ScreenSizesTest, EveryDemoScreenLoadsWholeInsideTheWindowWithItsPanelsApa
 // shows them), of the list and of the name box.
 TEST_P(ScreenSizesTest, WhyASaveWasNotWrittenFitsBesideTheSaveList) {
     const WindowSize size = GetParam();
-    const auto dir = VornaTest::FreshFolder();
-    VornaTest::WriteText(dir / "engine.ini", "[Grafic Settings]\nFullScreen=0\nWidth=" + std::to_string(size.width) +
-                                                 "\nHeight=" + std::to_string(size.height) + "\nRefreshRate=0\n");
-    VornaTest::GameSession::Options options;
-    options.dataFolder = dir.string() + "/";
-    ASSERT_TRUE(m_session.Start(options)) << VornaTest::ReadText(m_session.LogPath());
+    ASSERT_TRUE(StartAt(size)) << VornaTest::ReadText(m_session.LogPath());
     SeaBattle::CCIIModuleManager* modules = m_session.Scene()->GetModuleManager();
     ASSERT_NE(modules, nullptr);
     int screens = 0;
