@@ -24,7 +24,7 @@ class CDX9KelGraphicsResManager;
 // refused, so no file can size the pools, the vertex arrays or the device
 // buffers beyond it. Every placed copy of a system (every ship, shot, fire
 // and wake) builds its own pools, so the cap is a few times the largest
-// pool the game's own files use (128).
+// pool the game's own files use (340, the wake's).
 constexpr DWORD KEL_PS_MAX_PARTICLES = 1024;
 // The largest turn accepted for a start deflection bound.
 constexpr float KEL_PS_MAX_DEFLECTION = 3.1415927f;
