@@ -49,11 +49,15 @@ size_t PnmLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 size_t TgaLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 size_t BmpLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 
-// A binary PNM of more than 8 bits a sample, as RGBA of 8 bits a channel
-// (w x h pixels, w and h set from the file); empty, with the reason in
-// error, when the decoder refuses it. The file must be at least
-// PnmLeastFileBytes long.
-std::vector<BYTE> LoadDeepPnm(const BYTE* data, size_t size, int& w, int& h, std::string& error);
+// Whether a binary PNM's largest sample value is one the format allows (1
+// to 65535); when not, false with the reason in error. A value above 65535
+// that the decoder reads as one is refused by the decoder.
+bool PnmLargestValueValid(const BYTE* data, size_t size, std::string& error);
+// A binary PNM (P5 grey, P6 RGB, of 8 or 16 bits a sample) as RGBA of 8
+// bits a channel, each sample scaled by the file's largest value (w x h
+// pixels, w and h set from the file); empty, with the reason in error, when
+// the decoder refuses it. The file must be at least PnmLeastFileBytes long.
+std::vector<BYTE> LoadPnm(const BYTE* data, size_t size, int& w, int& h, std::string& error);
 
 // Whether every chunk of a PNG, up to its end chunk, claims no more bytes
 // than the file has left.

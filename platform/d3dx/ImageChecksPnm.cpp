@@ -63,34 +63,48 @@ size_t PnmLeastFileBytes(const BYTE* data, size_t size, int w, int h) {
     return header.pixelsAt + size_t(w) * size_t(h) * header.channels * header.SampleBytes();
 }
 
-// A binary PNM of more than 8 bits a sample as RGBA of 8 bits, each sample
-// scaled by the file's largest value (v * 255 / maxval, rounded; a value
-// above it is taken as it). The decoder gives the samples as they stand, not
-// scaled to 16 bits, so their high byte alone would draw a picture whose
-// largest value is 1023 nearly black. It is asked for the file's own
-// channels: asked for others, it converts the samples as if they had 8
-// bits and then reads past the end of what it made. The file is long
-// enough for its pixels (checked before).
-std::vector<BYTE> LoadDeepPnm(const BYTE* data, size_t size, int& w, int& h, std::string& error) {
+bool PnmLargestValueValid(const BYTE* data, size_t size, std::string& error) {
+    const int maxval = ReadPnmHeader(data, size).maxval;
+    if (maxval >= 1)
+        return true;
+    // A number past the decoder's int reads as below 0.
+    error = std::string("PNM largest value ") + (maxval == 0 ? "0" : "above 65535") + ", not 1 to 65535";
+    return false;
+}
+
+// The samples of either width are scaled by the file's largest value
+// (v * 255 / maxval, rounded; a value above it is taken as it): the decoder
+// gives them as they stand, so a picture whose largest value is 15 would
+// show at a sixteenth of its brightness, and one of 16 bits whose largest
+// is 1023 nearly black. The decoder is asked for the file's own channels:
+// asked for others, it converts 16-bit samples as if they had 8 bits and
+// then reads past the end of what it made.
+std::vector<BYTE> LoadPnm(const BYTE* data, size_t size, int& w, int& h, std::string& error) {
     const ImageDecoder& decoder = PnmDecoder();
     const PnmHeader header = ReadPnmHeader(data, size);
+    const int len = static_cast<int>(size);
+    const bool deep = decoder.sixteenBits(data, len) != 0;
     int channels = 0;
     decoder.forget();
-    unsigned short* samples = decoder.load16(data, static_cast<int>(size), &w, &h, &channels, 0);
+    void* samples = deep ? static_cast<void*>(decoder.load16(data, len, &w, &h, &channels, 0))
+                         : static_cast<void*>(decoder.load(data, len, &w, &h, &channels, 0));
     if (!samples) {
         error = Unreadable(decoder);
         return {};
     }
     const size_t pixels = size_t(w) * size_t(h), count = pixels * size_t(channels);
-    // The samples come in the file's byte order, most significant first, as
-    // this decoder copies them; a decoder that turns them into the machine's
-    // own order gives other bytes, and they are read as numbers then.
-    const bool fileOrder = size - header.pixelsAt >= count * 2 &&
+    const auto* bytes = static_cast<const BYTE*>(samples);
+    // 16-bit samples come in the file's byte order, most significant first,
+    // as this decoder copies them; a decoder that turns them into the
+    // machine's own order gives other bytes, and they are read as numbers
+    // then.
+    const bool fileOrder = deep && size - header.pixelsAt >= count * 2 &&
                            std::memcmp(samples, data + header.pixelsAt, count * 2) == 0;
-    const auto* bytes = reinterpret_cast<const BYTE*>(samples);
     const uint32_t maxval = uint32_t(std::max(header.maxval, 1));
     auto sample = [&](size_t i) {
-        const uint32_t v = fileOrder ? uint32_t(bytes[2 * i]) << 8 | bytes[2 * i + 1] : samples[i];
+        const uint32_t v = !deep       ? bytes[i]
+                           : fileOrder ? uint32_t(bytes[2 * i]) << 8 | bytes[2 * i + 1]
+                                       : static_cast<const unsigned short*>(samples)[i];
         return BYTE(std::min<uint32_t>(255, (v * 255 + maxval / 2) / maxval));
     };
     std::vector<BYTE> rgba(pixels * 4);

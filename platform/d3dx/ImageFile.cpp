@@ -301,6 +301,8 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         error = "image file too short for its size";
         return false;
     }
+    if (&decoder == &PnmDecoder() && !PnmLargestValueValid(data, size, error))
+        return false;
     out.info.Width = static_cast<UINT>(w);
     out.info.Height = static_cast<UINT>(h);
     out.info.Depth = 1;
@@ -328,11 +330,11 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         out = Image{};
         return false;
     }
-    std::vector<BYTE> deep; // a PNM of more than 8 bits a sample, read as 8
+    std::vector<BYTE> pnm; // a PNM's samples, scaled by its largest value
     BYTE* px = nullptr;
-    if (&decoder == &PnmDecoder() && decoder.sixteenBits(data, len)) {
-        deep = LoadDeepPnm(data, size, w, h, error);
-        px = deep.empty() ? nullptr : deep.data();
+    if (&decoder == &PnmDecoder()) {
+        pnm = LoadPnm(data, size, w, h, error);
+        px = pnm.empty() ? nullptr : pnm.data();
     } else {
         decoder.forget();
         px = decoder.load(data, len, &w, &h, &comp, 4);
@@ -355,7 +357,7 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         lv.bytes[i * 4 + 2] = px[i * 4 + 0];
         lv.bytes[i * 4 + 3] = out.info.Format == D3DFMT_A8R8G8B8 ? px[i * 4 + 3] : 0xFF;
     }
-    if (deep.empty())
+    if (pnm.empty())
         decoder.release(px);
     out.levels.push_back(std::move(lv));
     return true;

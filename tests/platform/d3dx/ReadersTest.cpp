@@ -831,6 +831,8 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
     }
 }
 
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
 // A file's kind is decided once, from its first bytes, and the file is
 // checked and decoded as that kind alone, its header read and its whole
 // read alike. A JPEG may begin with fill bytes; the other kinds' signatures
@@ -903,8 +905,6 @@ std::vector<uint8_t> TestPicture(const char* name) {
     std::ifstream f(std::string(VORNA_SOURCE_DIR) + "/tests/platform/d3dx/pictures/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
-
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 // Every file among the picture fuzz target's seeds is read or refused, and
 // a refusal says why: the PNG decoder's line for a chunk whose type begins
@@ -1128,6 +1128,89 @@ TEST(ImageTest, PnmsOfMoreThan8BitsReadAsTheir8BitTwins) {
         ASSERT_EQ(img.levels.size(), 1u);
         ASSERT_EQ(img.info.Width, c.pixels.size());
         for (UINT x = 0; x < img.info.Width; ++x) EXPECT_EQ(ImageLevelView{img.levels[0]}.At(x, 0), c.pixels[x]) << x;
+    }
+}
+
+// The 8-bit PNM `eightBit` (its header "P5" or "P6", width, height and 255,
+// each ended by one line end) written again with samples of at most
+// `largest` (v x largest / 255, rounded), and beside it its 8-bit twin: those
+// samples taken back to 0-255 (x 255 / largest, rounded), as a converter
+// writes the same picture at 8 bits.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> PnmOfLargestValue(const std::vector<uint8_t>& eightBit,
+                                                                         int largest) {
+    size_t pixelsAt = 0;
+    for (int lineEnds = 0; lineEnds < 3 && pixelsAt < eightBit.size(); ++pixelsAt)
+        lineEnds += eightBit[pixelsAt] == '\n';
+    const std::string head(eightBit.begin(), eightBit.begin() + std::ptrdiff_t(pixelsAt));
+    const std::string kindAndSize = head.substr(0, head.size() - 4); // without "255\n"
+    std::vector<uint8_t> low = Bytes(kindAndSize + std::to_string(largest) + "\n"), twin = Bytes(head);
+    for (size_t i = pixelsAt; i < eightBit.size(); ++i) {
+        const int sample = (eightBit[i] * largest + 127) / 255;
+        low.push_back(uint8_t(sample));
+        twin.push_back(uint8_t((sample * 255 + largest / 2) / largest));
+    }
+    return {low, twin};
+}
+
+// A binary PNM of 8 bits a sample is scaled by its largest value as one of
+// 16 is (v x 255 / largest, rounded): ImageMagick's PPM of 4 bits (largest
+// 15) once read at a sixteenth of its brightness. PPMs and PGMs of largest
+// value 1, 15 and 100 read as their 8-bit twins, and a value above the
+// largest is the brightest. A largest value of 0 (or one past the decoder's
+// int) is no PNM's and is refused by the header read too, and one above
+// 65535 by the decoder's header read.
+TEST(ImageTest, PnmsOfFewerThan8BitsReadAsTheir8BitTwins) {
+    for (const char* name : {"pattern.ppm", "pattern.pgm"}) {
+        const std::vector<uint8_t> eightBit = TestPicture(name);
+        ASSERT_FALSE(eightBit.empty()) << name;
+        for (const int largest : {1, 15, 100}) {
+            SCOPED_TRACE(std::string(name) + ", largest " + std::to_string(largest));
+            const auto [lowFile, twinFile] = PnmOfLargestValue(eightBit, largest);
+            Platform::Image low, twin;
+            std::string error;
+            ASSERT_TRUE(Platform::ReadImage(lowFile.data(), lowFile.size(), low, error)) << error;
+            ASSERT_TRUE(Platform::ReadImage(twinFile.data(), twinFile.size(), twin, error)) << error;
+            EXPECT_EQ(ReadOutcome(low), ReadOutcome(twin));
+            ASSERT_EQ(low.levels.size(), 1u);
+            ASSERT_EQ(low.levels[0].bytes.size(), twin.levels[0].bytes.size());
+            int furthest = 0;
+            for (size_t i = 0; i < twin.levels[0].bytes.size(); ++i)
+                furthest = std::max(furthest, std::abs(int(low.levels[0].bytes[i]) - int(twin.levels[0].bytes[i])));
+            EXPECT_LE(furthest, 1);
+        }
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<DWORD> pixels; // 0xAARRGGBB; none: refused, for `error`
+        std::string error;
+    } cases[] = {
+        {"grey, largest 15", std::string("P5 3 1 15\n") + std::string("\x00\x08\x0F", 3),
+         {0xFF000000u, 0xFF888888u, 0xFFFFFFFFu}},
+        {"rgb, largest 1", std::string("P6 2 1 1\n") + std::string("\x01\x00\x01\x00\x01\x00", 6),
+         {0xFFFF00FFu, 0xFF00FF00u}},
+        {"grey, largest 100, a value above it", std::string("P5 2 1 100\n") + std::string("\x32\xC8", 2),
+         {0xFF808080u, 0xFFFFFFFFu}},
+        {"grey, largest 0", std::string("P5 2 1 0\n") + std::string(2, '\0'), {},
+         "PNM largest value 0, not 1 to 65535"},
+        {"rgb, largest 4294967295", std::string("P6 1 1 4294967295\n") + std::string(6, '\x10'), {},
+         "PNM largest value above 65535, not 1 to 65535"},
+        {"grey, largest 70000", std::string("P5 1 1 70000\n") + std::string(2, '\x10'), {},
+         "unreadable PNM: unknown image type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageReads r = ReadHeaderAndWhole(Bytes(c.bytes));
+        EXPECT_EQ(r.read, c.error.empty()) << r.error;
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.headerRead, c.error.empty()) << r.headerError;
+        EXPECT_EQ(r.headerError, c.error);
+        if (!r.read)
+            continue;
+        ASSERT_EQ(r.image.levels.size(), 1u);
+        ASSERT_EQ(r.image.info.Width, c.pixels.size());
+        for (UINT x = 0; x < r.image.info.Width; ++x)
+            EXPECT_EQ(ImageLevelView{r.image.levels[0]}.At(x, 0), c.pixels[x]) << x;
     }
 }
 
