@@ -85,8 +85,8 @@ struct JpegScans {
     // the claim, so it writes past them, also when it reads just the header.
     bool oversizedTable = false;
     // Why the scans are refused for their order (ImageChecksJpeg.cpp): the
-    // first scan that breaks it, or a component none of them names; empty
-    // when neither.
+    // first scan that breaks it or names a component not in the frame, or a
+    // component none of them names; empty when none.
     std::string orderFault;
 };
 
@@ -99,6 +99,10 @@ JpegScans CountJpegScans(const BYTE* data, size_t size, size_t from);
 // empty when it may be. A table of more than 256 codes is not among these:
 // it is refused before the header is read.
 std::string JpegScansRefusal(const JpegScans& scans);
+
+// Whether a GIF has an image before its end block; when not, false with
+// the reason in error ("GIF without an image").
+bool GifHasImage(const BYTE* data, size_t size, std::string& error);
 
 // Whether an HDR file holds every byte the decoder reads for its pixels;
 // when not, false with the reason in error ("HDR pixel data ending inside

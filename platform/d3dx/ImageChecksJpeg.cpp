@@ -76,7 +76,8 @@ public:
 
     // A scan header's payload (its declared length less 2, `length` of it
     // in the file), the scan's number counted from 1. Gives why the scan
-    // breaks the order, or an empty text.
+    // breaks the order or names a component the frame does not have, or an
+    // empty text.
     std::string Scan(const BYTE* p, size_t length, size_t declaredLength, size_t number) {
         if (state_ == kNoFrame) // the decoder refuses a scan before the frame
             state_ = kLeftToDecoder;
@@ -87,21 +88,20 @@ public:
             state_ = kLeftToDecoder;
             return {};
         }
+        const std::string scan = "JPEG scan " + std::to_string(number) + " ";
         size_t named[4] = {};
         for (size_t i = 0; i < count; ++i) {
             const BYTE id = p[1 + 2 * i];
             size_t c = 0;
             while (c < components_ && ids_[c] != id)
                 ++c;
-            if (c == components_) {
-                state_ = kLeftToDecoder;
-                return {};
-            }
+            // The decoder refuses such a scan without a reason.
+            if (c == components_)
+                return scan + "names component " + std::to_string(id) + ", which is not in the frame";
             named[i] = c;
         }
         const int start = p[1 + 2 * count], end = p[2 + 2 * count];
         const int high = p[3 + 2 * count] >> 4, low = p[3 + 2 * count] & 0x0F;
-        const std::string scan = "JPEG scan " + std::to_string(number) + " ";
         auto component = [&](size_t c) { return "component " + std::to_string(ids_[c]); };
         if (state_ == kSequential) {
             if (start != 0 || high != 0 || low != 0) {

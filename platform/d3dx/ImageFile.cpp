@@ -207,12 +207,26 @@ bool ReadDds(const BYTE* data, size_t size, Image& out, std::string& error, bool
 }
 
 // A decoder's refusal, named by its kind. The library gives no reason for
-// some refusals; those are named as such.
+// some refusals; those are named as such. The PNG decoder's line for a chunk
+// it does not know begins with the chunk's type as the file holds it, so a
+// byte outside printable ASCII is written as \xNN, keeping the log a text.
 std::string Unreadable(const ImageDecoder& decoder) {
-    // An empty reason comes from the PNG decoder's "unknown chunk" line,
-    // which begins with the chunk's type: a type of zero bytes ends it at once.
+    // An empty reason comes from that line too: a type whose first byte is
+    // zero ends it at once.
     const char* reason = decoder.failure();
-    return std::string("unreadable ") + decoder.kind + ": " + (reason && *reason ? reason : "no reason given");
+    std::string line = std::string("unreadable ") + decoder.kind + ": ";
+    if (!reason || !*reason)
+        return line + "no reason given";
+    for (const char* c = reason; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            line += *c;
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            line += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0x0F]};
+        }
+    }
+    return line;
 }
 
 namespace {
@@ -271,6 +285,12 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         error = "empty or oversized image file";
         return false;
     }
+    // The PNMs the decoder has no reading of (ASCII P1-P3, the bitmap P4)
+    // would be taken for a TGA, which has no signature, and refused as one.
+    if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '4') {
+        error = "PNM P1-P4 not read";
+        return false;
+    }
     // The file is checked and decoded as the one kind its first bytes give.
     size_t jpegStart = 0;
     const ImageDecoder& decoder = DecoderOf(data, size, jpegStart);
@@ -322,6 +342,10 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         return false;
     }
     if (&decoder == &HdrDecoder() && !HdrPixelsWithinFile(data, size, error)) {
+        out = Image{};
+        return false;
+    }
+    if (&decoder == &GifDecoder() && !GifHasImage(data, size, error)) {
         out = Image{};
         return false;
     }

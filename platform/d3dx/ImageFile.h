@@ -20,8 +20,8 @@
 // file's run-length rows are walked and refused when they break off. A
 // BMP, TGA or binary PNM is refused when it is shorter than its pixels
 // need. A binary PNM's samples (of 8 or 16 bits) are scaled by its largest
-// value, which must be 1 to 65535. Each kind's checks are declared in
-// ImageChecks.h.
+// value, which must be 1 to 65535; ASCII PNMs (P1-P3) and P4 bitmaps are
+// not read. Each kind's checks are declared in ImageChecks.h.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -611,6 +611,12 @@ TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeader
          "JPEG scan 2 refines coefficient 0 of component 1 from bit position 3 to 1, not by one bit"},
         {"progressive, a refinement of no bit", {16, 16, 3, true, {{all, 0, 0, 0, 3}, {all, 0, 0, 3, 3}}},
          "JPEG scan 2 refines coefficient 0 of component 1 from bit position 3 to 3, not by one bit"},
+        // The decoder refuses a scan naming a component the frame lacks
+        // without a reason; the reader names it.
+        {"sequential, a component not in the frame", {16, 16, 3, false, {{{0, 1}, 0, 63}, {{3}, 0, 63}}},
+         "JPEG scan 2 names component 4, which is not in the frame"},
+        {"progressive, a component not in the frame", {16, 16, 1, true, {{{1}, 0, 0}}},
+         "JPEG scan 1 names component 2, which is not in the frame"},
         {"progressive, a band the decoder refuses, then first DC bits again",
          {16, 16, 3, true, {{all, 0, 0}, {{0}, 9, 5}, {all, 0, 0}}}, "unreadable JPEG: bad SOS"},
         {"the most scans a legal script has, 4 components",
@@ -855,7 +861,7 @@ TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
     // 2 x 1 grey of 16 bits.
     const std::string deepPnmText = std::string("P5\n2 1\n65535\n") + std::string(4, '\x40');
     const std::vector<uint8_t> deepPnm(deepPnmText.begin(), deepPnmText.end());
-    const std::string notTga = "unreadable TGA: unknown image type";
+    const std::string notTga = "unreadable TGA: unknown image type", asciiPnm = "PNM P1-P4 not read";
     constexpr int kRefused = -1; // the header read refuses it too
     const struct {
         const char* name;
@@ -879,6 +885,11 @@ TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
         {"gif behind a fill byte", VornaTest::BehindFillBytes(gif, 1), kRefused, notTga},
         {"pnm", pnm, D3DXIFF_PPM, ""},
         {"pnm of 16 bits a channel", deepPnm, D3DXIFF_PPM, ""},
+        // PNMs the decoder has no reading of: ASCII ones and the bitmap.
+        {"ascii pbm", Bytes("P1\n2 1\n1 0\n"), kRefused, asciiPnm},
+        {"ascii pgm", Bytes("P2\n1 1\n255\n7\n"), kRefused, asciiPnm},
+        {"ascii ppm", Bytes("P3\n1 1\n255\n1 2 3\n"), kRefused, asciiPnm},
+        {"binary pbm", Bytes("P4\n8 1\n\xAA"), kRefused, asciiPnm},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -907,8 +918,8 @@ std::vector<uint8_t> TestPicture(const char* name) {
 }
 
 // Every file among the picture fuzz target's seeds is read or refused, and
-// a refusal says why: the PNG decoder's line for a chunk whose type begins
-// with a zero byte was once empty ("unreadable PNG: ").
+// a refusal says why, in printable text: the PNG decoder's line for a chunk
+// whose type begins with a zero byte was once empty ("unreadable PNG: ").
 TEST(ImageTest, EveryRefusalOfASeedNamesItsReason) {
     const std::filesystem::path seeds = std::filesystem::path(VORNA_SOURCE_DIR) / "fuzz/seeds/fuzz_dds";
     size_t files = 0;
@@ -921,7 +932,8 @@ TEST(ImageTest, EveryRefusalOfASeedNamesItsReason) {
             if (error->empty())
                 continue;
             EXPECT_NE(error->back(), ' ') << *error;
-            EXPECT_EQ(error->find('\0'), std::string::npos) << *error;
+            EXPECT_TRUE(std::all_of(error->begin(), error->end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+                << *error;
         }
         EXPECT_TRUE(r.headerRead || !r.headerError.empty());
         EXPECT_TRUE(r.read || !r.error.empty());
@@ -1211,6 +1223,60 @@ TEST(ImageTest, PnmsOfFewerThan8BitsReadAsTheir8BitTwins) {
         ASSERT_EQ(r.image.info.Width, c.pixels.size());
         for (UINT x = 0; x < r.image.info.Width; ++x)
             EXPECT_EQ(ImageLevelView{r.image.levels[0]}.At(x, 0), c.pixels[x]) << x;
+    }
+}
+
+// The decoders refuse some files without a reason, or with one holding the
+// file's own bytes; the reader names them, in printable text. A GIF whose
+// end block comes before any image, also behind extensions (the decoder
+// passes over a graphic control extension of any length but 4 by that
+// length alone, and takes the next byte for a block); a GIF cut before its
+// first block keeps the decoder's reason, and one with an image behind its
+// extensions reads. A PNG chunk of a critical type the decoder does not know
+// is named with the bytes of its type outside printable ASCII as \xNN.
+TEST(ImageTest, RefusalsWithoutAReasonOrWithTheFilesBytesAreNamedInText) {
+    // A 1 x 1 GIF, two colours in its table: the header and the table, then
+    // the image and the end block.
+    const std::vector<uint8_t> gifStart = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                                           0,   0,   0,   0xFF, 0xFF, 0xFF};
+    const std::vector<uint8_t> gifImage = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0};
+    const std::vector<uint8_t> comment = {0x21, 0xFE, 3, 'a', 'b', 'c', 0};
+    const std::vector<uint8_t> control = {0x21, 0xF9, 4, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> shortControl = {0x21, 0xF9, 2, 0, 0};
+    auto gif = [&](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> out = gifStart;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const std::vector<uint8_t> end = {0x3B};
+    auto pngWithChunk = [](const char* type) {
+        const std::vector<uint8_t> png = VornaTest::RepeatedRowPng(8, 8, false);
+        const size_t afterHeader = 8 + 25;
+        std::vector<uint8_t> out(png.begin(), png.begin() + afterHeader);
+        VornaTest::detail::PngChunk(out, type, {1, 2, 3, 4});
+        out.insert(out.end(), png.begin() + afterHeader, png.end());
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string error; // of the whole read; empty: it reads
+    } cases[] = {
+        {"gif, its end block first", gif({end}), "GIF without an image"},
+        {"gif, extensions, then its end block", gif({comment, control, end}), "GIF without an image"},
+        {"gif, a graphic control extension of length 2, then its end block", gif({shortControl, end}),
+         "GIF without an image"},
+        {"gif cut before its first block", gif({}), "unreadable GIF: unknown code"},
+        {"gif, extensions, then an image", gif({comment, control, gifImage, end}), ""},
+        {"png, a chunk of type \\x80HRM", pngWithChunk("\x80HRM"), "unreadable PNG: \\x80HRM PNG chunk not known"},
+        {"png, a chunk of type A\\x09RM", pngWithChunk("A\tRM"), "unreadable PNG: A\\x09RM PNG chunk not known"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageReads r = ReadHeaderAndWhole(c.bytes);
+        EXPECT_TRUE(r.headerRead) << r.headerError;
+        EXPECT_EQ(r.read, c.error.empty()) << r.error;
+        EXPECT_EQ(r.error, c.error);
     }
 }
 
