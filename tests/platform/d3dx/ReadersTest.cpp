@@ -1089,6 +1089,22 @@ TEST(ImageTest, BinaryPnmsShorterThanTheirPixelsAreRefused) {
     }
 }
 
+// Both files read, as pictures of the same kind and size whose samples
+// differ by one step at most.
+void ExpectReadWithinAStepOfTwin(const std::vector<uint8_t>& file, const std::vector<uint8_t>& twinFile) {
+    Platform::Image image, twin;
+    std::string error;
+    ASSERT_TRUE(Platform::ReadImage(file.data(), file.size(), image, error)) << error;
+    ASSERT_TRUE(Platform::ReadImage(twinFile.data(), twinFile.size(), twin, error)) << error;
+    EXPECT_EQ(ReadOutcome(image), ReadOutcome(twin));
+    ASSERT_EQ(image.levels.size(), 1u);
+    ASSERT_EQ(image.levels[0].bytes.size(), twin.levels[0].bytes.size());
+    int furthest = 0;
+    for (size_t i = 0; i < twin.levels[0].bytes.size(); ++i)
+        furthest = std::max(furthest, std::abs(int(image.levels[0].bytes[i]) - int(twin.levels[0].bytes[i])));
+    EXPECT_LE(furthest, 1);
+}
+
 // A PNM of more than 8 bits a sample reads with each sample scaled by the
 // file's largest value (v x 255 / largest, rounded): files ImageMagick wrote
 // of 16 bits (largest 65535) and of 10 (largest 1023) read as their 8-bit
@@ -1107,17 +1123,7 @@ TEST(ImageTest, PnmsOfMoreThan8BitsReadAsTheir8BitTwins) {
         const std::vector<uint8_t> deepFile = TestPicture(p.deep), twinFile = TestPicture(p.twin);
         ASSERT_FALSE(deepFile.empty());
         ASSERT_FALSE(twinFile.empty());
-        Platform::Image deep, twin;
-        std::string error;
-        ASSERT_TRUE(Platform::ReadImage(deepFile.data(), deepFile.size(), deep, error)) << error;
-        ASSERT_TRUE(Platform::ReadImage(twinFile.data(), twinFile.size(), twin, error)) << error;
-        EXPECT_EQ(ReadOutcome(deep), ReadOutcome(twin));
-        ASSERT_EQ(deep.levels.size(), 1u);
-        ASSERT_EQ(deep.levels[0].bytes.size(), twin.levels[0].bytes.size());
-        int furthest = 0;
-        for (size_t i = 0; i < twin.levels[0].bytes.size(); ++i)
-            furthest = std::max(furthest, std::abs(int(deep.levels[0].bytes[i]) - int(twin.levels[0].bytes[i])));
-        EXPECT_LE(furthest, 1);
+        ExpectReadWithinAStepOfTwin(deepFile, twinFile);
     }
     const struct {
         const char* name;
@@ -1178,17 +1184,7 @@ TEST(ImageTest, PnmsOfFewerThan8BitsReadAsTheir8BitTwins) {
         for (const int largest : {1, 15, 100}) {
             SCOPED_TRACE(std::string(name) + ", largest " + std::to_string(largest));
             const auto [lowFile, twinFile] = PnmOfLargestValue(eightBit, largest);
-            Platform::Image low, twin;
-            std::string error;
-            ASSERT_TRUE(Platform::ReadImage(lowFile.data(), lowFile.size(), low, error)) << error;
-            ASSERT_TRUE(Platform::ReadImage(twinFile.data(), twinFile.size(), twin, error)) << error;
-            EXPECT_EQ(ReadOutcome(low), ReadOutcome(twin));
-            ASSERT_EQ(low.levels.size(), 1u);
-            ASSERT_EQ(low.levels[0].bytes.size(), twin.levels[0].bytes.size());
-            int furthest = 0;
-            for (size_t i = 0; i < twin.levels[0].bytes.size(); ++i)
-                furthest = std::max(furthest, std::abs(int(low.levels[0].bytes[i]) - int(twin.levels[0].bytes[i])));
-            EXPECT_LE(furthest, 1);
+            ExpectReadWithinAStepOfTwin(lowFile, twinFile);
         }
     }
     const struct {
