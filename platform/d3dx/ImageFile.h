@@ -19,7 +19,9 @@
 // comes to more than its declared pixels need or breaks off, and an HDR
 // file's run-length rows are walked and refused when they break off. A
 // BMP, TGA or binary PNM is refused when it is shorter than its pixels
-// need. A PNM of 16 bits a sample is scaled to 8 by its largest value.
+// need. A binary PNM's samples (of 8 or 16 bits) are scaled by its largest
+// value, which must be 1 to 65535; ASCII PNMs (P1-P3) and P4 bitmaps are
+// not read. Each kind's checks are declared in ImageChecks.h.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -611,6 +611,12 @@ TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeader
          "JPEG scan 2 refines coefficient 0 of component 1 from bit position 3 to 1, not by one bit"},
         {"progressive, a refinement of no bit", {16, 16, 3, true, {{all, 0, 0, 0, 3}, {all, 0, 0, 3, 3}}},
          "JPEG scan 2 refines coefficient 0 of component 1 from bit position 3 to 3, not by one bit"},
+        // The decoder refuses a scan naming a component the frame lacks
+        // without a reason; the reader names it.
+        {"sequential, a component not in the frame", {16, 16, 3, false, {{{0, 1}, 0, 63}, {{3}, 0, 63}}},
+         "JPEG scan 2 names component 4, which is not in the frame"},
+        {"progressive, a component not in the frame", {16, 16, 1, true, {{{1}, 0, 0}}},
+         "JPEG scan 1 names component 2, which is not in the frame"},
         {"progressive, a band the decoder refuses, then first DC bits again",
          {16, 16, 3, true, {{all, 0, 0}, {{0}, 9, 5}, {all, 0, 0}}}, "unreadable JPEG: bad SOS"},
         {"the most scans a legal script has, 4 components",
@@ -831,6 +837,8 @@ TEST(ImageTest, FillBytesBeforeAJpegsStartMarkerChangeNothing) {
     }
 }
 
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
 // A file's kind is decided once, from its first bytes, and the file is
 // checked and decoded as that kind alone, its header read and its whole
 // read alike. A JPEG may begin with fill bytes; the other kinds' signatures
@@ -853,7 +861,7 @@ TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
     // 2 x 1 grey of 16 bits.
     const std::string deepPnmText = std::string("P5\n2 1\n65535\n") + std::string(4, '\x40');
     const std::vector<uint8_t> deepPnm(deepPnmText.begin(), deepPnmText.end());
-    const std::string notTga = "unreadable TGA: unknown image type";
+    const std::string notTga = "unreadable TGA: unknown image type", asciiPnm = "PNM P1-P4 not read";
     constexpr int kRefused = -1; // the header read refuses it too
     const struct {
         const char* name;
@@ -877,6 +885,11 @@ TEST(ImageTest, EachFileIsCheckedAndDecodedAsTheKindItsFirstBytesGive) {
         {"gif behind a fill byte", VornaTest::BehindFillBytes(gif, 1), kRefused, notTga},
         {"pnm", pnm, D3DXIFF_PPM, ""},
         {"pnm of 16 bits a channel", deepPnm, D3DXIFF_PPM, ""},
+        // PNMs the decoder has no reading of: ASCII ones and the bitmap.
+        {"ascii pbm", Bytes("P1\n2 1\n1 0\n"), kRefused, asciiPnm},
+        {"ascii pgm", Bytes("P2\n1 1\n255\n7\n"), kRefused, asciiPnm},
+        {"ascii ppm", Bytes("P3\n1 1\n255\n1 2 3\n"), kRefused, asciiPnm},
+        {"binary pbm", Bytes("P4\n8 1\n\xAA"), kRefused, asciiPnm},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -904,11 +917,9 @@ std::vector<uint8_t> TestPicture(const char* name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
 // Every file among the picture fuzz target's seeds is read or refused, and
-// a refusal says why: the PNG decoder's line for a chunk whose type begins
-// with a zero byte was once empty ("unreadable PNG: ").
+// a refusal says why, in printable text: the PNG decoder's line for a chunk
+// whose type begins with a zero byte was once empty ("unreadable PNG: ").
 TEST(ImageTest, EveryRefusalOfASeedNamesItsReason) {
     const std::filesystem::path seeds = std::filesystem::path(VORNA_SOURCE_DIR) / "fuzz/seeds/fuzz_dds";
     size_t files = 0;
@@ -921,7 +932,8 @@ TEST(ImageTest, EveryRefusalOfASeedNamesItsReason) {
             if (error->empty())
                 continue;
             EXPECT_NE(error->back(), ' ') << *error;
-            EXPECT_EQ(error->find('\0'), std::string::npos) << *error;
+            EXPECT_TRUE(std::all_of(error->begin(), error->end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+                << *error;
         }
         EXPECT_TRUE(r.headerRead || !r.headerError.empty());
         EXPECT_TRUE(r.read || !r.error.empty());
@@ -1077,6 +1089,22 @@ TEST(ImageTest, BinaryPnmsShorterThanTheirPixelsAreRefused) {
     }
 }
 
+// Both files read, as pictures of the same kind and size whose samples
+// differ by one step at most.
+void ExpectReadWithinAStepOfTwin(const std::vector<uint8_t>& file, const std::vector<uint8_t>& twinFile) {
+    Platform::Image image, twin;
+    std::string error;
+    ASSERT_TRUE(Platform::ReadImage(file.data(), file.size(), image, error)) << error;
+    ASSERT_TRUE(Platform::ReadImage(twinFile.data(), twinFile.size(), twin, error)) << error;
+    EXPECT_EQ(ReadOutcome(image), ReadOutcome(twin));
+    ASSERT_EQ(image.levels.size(), 1u);
+    ASSERT_EQ(image.levels[0].bytes.size(), twin.levels[0].bytes.size());
+    int furthest = 0;
+    for (size_t i = 0; i < twin.levels[0].bytes.size(); ++i)
+        furthest = std::max(furthest, std::abs(int(image.levels[0].bytes[i]) - int(twin.levels[0].bytes[i])));
+    EXPECT_LE(furthest, 1);
+}
+
 // A PNM of more than 8 bits a sample reads with each sample scaled by the
 // file's largest value (v x 255 / largest, rounded): files ImageMagick wrote
 // of 16 bits (largest 65535) and of 10 (largest 1023) read as their 8-bit
@@ -1095,17 +1123,7 @@ TEST(ImageTest, PnmsOfMoreThan8BitsReadAsTheir8BitTwins) {
         const std::vector<uint8_t> deepFile = TestPicture(p.deep), twinFile = TestPicture(p.twin);
         ASSERT_FALSE(deepFile.empty());
         ASSERT_FALSE(twinFile.empty());
-        Platform::Image deep, twin;
-        std::string error;
-        ASSERT_TRUE(Platform::ReadImage(deepFile.data(), deepFile.size(), deep, error)) << error;
-        ASSERT_TRUE(Platform::ReadImage(twinFile.data(), twinFile.size(), twin, error)) << error;
-        EXPECT_EQ(ReadOutcome(deep), ReadOutcome(twin));
-        ASSERT_EQ(deep.levels.size(), 1u);
-        ASSERT_EQ(deep.levels[0].bytes.size(), twin.levels[0].bytes.size());
-        int furthest = 0;
-        for (size_t i = 0; i < twin.levels[0].bytes.size(); ++i)
-            furthest = std::max(furthest, std::abs(int(deep.levels[0].bytes[i]) - int(twin.levels[0].bytes[i])));
-        EXPECT_LE(furthest, 1);
+        ExpectReadWithinAStepOfTwin(deepFile, twinFile);
     }
     const struct {
         const char* name;
@@ -1128,6 +1146,133 @@ TEST(ImageTest, PnmsOfMoreThan8BitsReadAsTheir8BitTwins) {
         ASSERT_EQ(img.levels.size(), 1u);
         ASSERT_EQ(img.info.Width, c.pixels.size());
         for (UINT x = 0; x < img.info.Width; ++x) EXPECT_EQ(ImageLevelView{img.levels[0]}.At(x, 0), c.pixels[x]) << x;
+    }
+}
+
+// The 8-bit PNM `eightBit` (its header "P5" or "P6", width, height and 255,
+// each ended by one line end) written again with samples of at most
+// `largest` (v x largest / 255, rounded), and beside it its 8-bit twin: those
+// samples taken back to 0-255 (x 255 / largest, rounded), as a converter
+// writes the same picture at 8 bits.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> PnmOfLargestValue(const std::vector<uint8_t>& eightBit,
+                                                                         int largest) {
+    size_t pixelsAt = 0;
+    for (int lineEnds = 0; lineEnds < 3 && pixelsAt < eightBit.size(); ++pixelsAt)
+        lineEnds += eightBit[pixelsAt] == '\n';
+    const std::string head(eightBit.begin(), eightBit.begin() + std::ptrdiff_t(pixelsAt));
+    const std::string kindAndSize = head.substr(0, head.size() - 4); // without "255\n"
+    std::vector<uint8_t> low = Bytes(kindAndSize + std::to_string(largest) + "\n"), twin = Bytes(head);
+    for (size_t i = pixelsAt; i < eightBit.size(); ++i) {
+        const int sample = (eightBit[i] * largest + 127) / 255;
+        low.push_back(uint8_t(sample));
+        twin.push_back(uint8_t((sample * 255 + largest / 2) / largest));
+    }
+    return {low, twin};
+}
+
+// A binary PNM of 8 bits a sample is scaled by its largest value as one of
+// 16 is (v x 255 / largest, rounded): ImageMagick's PPM of 4 bits (largest
+// 15) once read at a sixteenth of its brightness. PPMs and PGMs of largest
+// value 1, 15 and 100 read as their 8-bit twins, and a value above the
+// largest is the brightest. A largest value of 0 (or one past the decoder's
+// int) is no PNM's and is refused by the header read too, and one above
+// 65535 by the decoder's header read.
+TEST(ImageTest, PnmsOfFewerThan8BitsReadAsTheir8BitTwins) {
+    for (const char* name : {"pattern.ppm", "pattern.pgm"}) {
+        const std::vector<uint8_t> eightBit = TestPicture(name);
+        ASSERT_FALSE(eightBit.empty()) << name;
+        for (const int largest : {1, 15, 100}) {
+            SCOPED_TRACE(std::string(name) + ", largest " + std::to_string(largest));
+            const auto [lowFile, twinFile] = PnmOfLargestValue(eightBit, largest);
+            ExpectReadWithinAStepOfTwin(lowFile, twinFile);
+        }
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<DWORD> pixels; // 0xAARRGGBB; none: refused, for `error`
+        std::string error;
+    } cases[] = {
+        {"grey, largest 15", std::string("P5 3 1 15\n") + std::string("\x00\x08\x0F", 3),
+         {0xFF000000u, 0xFF888888u, 0xFFFFFFFFu}},
+        {"rgb, largest 1", std::string("P6 2 1 1\n") + std::string("\x01\x00\x01\x00\x01\x00", 6),
+         {0xFFFF00FFu, 0xFF00FF00u}},
+        {"grey, largest 100, a value above it", std::string("P5 2 1 100\n") + std::string("\x32\xC8", 2),
+         {0xFF808080u, 0xFFFFFFFFu}},
+        {"grey, largest 0", std::string("P5 2 1 0\n") + std::string(2, '\0'), {},
+         "PNM largest value 0, not 1 to 65535"},
+        {"rgb, largest 4294967295", std::string("P6 1 1 4294967295\n") + std::string(6, '\x10'), {},
+         "PNM largest value above 65535, not 1 to 65535"},
+        {"grey, largest 70000", std::string("P5 1 1 70000\n") + std::string(2, '\x10'), {},
+         "unreadable PNM: unknown image type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageReads r = ReadHeaderAndWhole(Bytes(c.bytes));
+        EXPECT_EQ(r.read, c.error.empty()) << r.error;
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.headerRead, c.error.empty()) << r.headerError;
+        EXPECT_EQ(r.headerError, c.error);
+        if (!r.read)
+            continue;
+        ASSERT_EQ(r.image.levels.size(), 1u);
+        ASSERT_EQ(r.image.info.Width, c.pixels.size());
+        for (UINT x = 0; x < r.image.info.Width; ++x)
+            EXPECT_EQ(ImageLevelView{r.image.levels[0]}.At(x, 0), c.pixels[x]) << x;
+    }
+}
+
+// The decoders refuse some files without a reason, or with one holding the
+// file's own bytes; the reader names them, in printable text. A GIF whose
+// end block comes before any image, also behind extensions (the decoder
+// passes over a graphic control extension of any length but 4 by that
+// length alone, and takes the next byte for a block); a GIF cut before its
+// first block keeps the decoder's reason, and one with an image behind its
+// extensions reads. A PNG chunk of a critical type the decoder does not know
+// is named with the bytes of its type outside printable ASCII as \xNN.
+TEST(ImageTest, RefusalsWithoutAReasonOrWithTheFilesBytesAreNamedInText) {
+    // A 1 x 1 GIF, two colours in its table: the header and the table, then
+    // the image and the end block.
+    const std::vector<uint8_t> gifStart = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                                           0,   0,   0,   0xFF, 0xFF, 0xFF};
+    const std::vector<uint8_t> gifImage = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0};
+    const std::vector<uint8_t> comment = {0x21, 0xFE, 3, 'a', 'b', 'c', 0};
+    const std::vector<uint8_t> control = {0x21, 0xF9, 4, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> shortControl = {0x21, 0xF9, 2, 0, 0};
+    auto gif = [&](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> out = gifStart;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const std::vector<uint8_t> end = {0x3B};
+    auto pngWithChunk = [](const char* type) {
+        const std::vector<uint8_t> png = VornaTest::RepeatedRowPng(8, 8, false);
+        const size_t afterHeader = 8 + 25;
+        std::vector<uint8_t> out(png.begin(), png.begin() + afterHeader);
+        VornaTest::detail::PngChunk(out, type, {1, 2, 3, 4});
+        out.insert(out.end(), png.begin() + afterHeader, png.end());
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string error; // of the whole read; empty: it reads
+    } cases[] = {
+        {"gif, its end block first", gif({end}), "GIF without an image"},
+        {"gif, extensions, then its end block", gif({comment, control, end}), "GIF without an image"},
+        {"gif, a graphic control extension of length 2, then its end block", gif({shortControl, end}),
+         "GIF without an image"},
+        {"gif cut before its first block", gif({}), "unreadable GIF: unknown code"},
+        {"gif, extensions, then an image", gif({comment, control, gifImage, end}), ""},
+        {"png, a chunk of type \\x80HRM", pngWithChunk("\x80HRM"), "unreadable PNG: \\x80HRM PNG chunk not known"},
+        {"png, a chunk of type A\\x09RM", pngWithChunk("A\tRM"), "unreadable PNG: A\\x09RM PNG chunk not known"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageReads r = ReadHeaderAndWhole(c.bytes);
+        EXPECT_TRUE(r.headerRead) << r.headerError;
+        EXPECT_EQ(r.read, c.error.empty()) << r.error;
+        EXPECT_EQ(r.error, c.error);
     }
 }
 
