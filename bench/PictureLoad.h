@@ -21,9 +21,12 @@
 // picture: about 16 MB at 4096, and a third dearer to load), jpeg_bare (the headers of a JPEG of side x
 // side with no scan data, under a kilobyte; the decoder reads it whole),
 // jpeg_most_blocks (a progressive JPEG of side x side, 4 components, the
-// costliest the reader takes: the first 214 scans of the script below,
-// whose scans name 64 times the frame's blocks; about 1.8 MB at 4096). Its
-// cost beside png_rgb's and png_picture's is the goal: at most 5 times.
+// costliest the reader takes: the first 358 scans of the script below,
+// whose scans name 100 times the frame's blocks), jpeg_420_100_scans (a
+// progressive 4:2:0 JPEG of side x side in the costliest script of 100
+// scans: every DC bit of every component, then luma coefficients one bit a
+// scan, 71 times the frame's blocks). Their cost beside png_picture's is the
+// goal: at most 3 times.
 // Pictures the loader refuses, each in a process of its own like the rest:
 //   <prefix>/<picture>_refused_peak_added  the highest resident memory
 //       during the refused load above the resident memory before it, in
@@ -163,7 +166,13 @@ inline int RunPictureLoads(const char* program, const char* prefix, int argc, ch
         {"jpeg_most_blocks",
          [&] {
              return VornaTest::ScriptedJpeg(
-                 {uint16_t(side), uint16_t(side), 4, true, VornaTest::ProgressiveScriptNaming(4, 64)});
+                 {uint16_t(side), uint16_t(side), 4, true, VornaTest::ProgressiveScriptNaming(4, 100)});
+         },
+         false},
+        {"jpeg_420_100_scans",
+         [&] {
+             return VornaTest::ScriptedJpeg({uint16_t(side), uint16_t(side), 3, true,
+                                             VornaTest::FirstScansOfLargestScript(3, 100), true, 0, true});
          },
          false},
         {"jpeg_most_scans",

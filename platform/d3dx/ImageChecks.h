@@ -68,6 +68,14 @@ bool PngChunksWithinFile(const BYTE* data, size_t size);
 // (PngChunksWithinFile).
 bool PngDataWithinPixels(const BYTE* data, size_t size, std::string& error);
 
+// Whether every pixel of a paletted PNG, or of a BMP of 1, 4 or 8 bits a
+// pixel, names an entry of the file's palette; when not, false with the
+// reason in error ("PNG pixel names palette entry 200 of 2"). The PNG's
+// data must inflate within its pixels (PngDataWithinPixels); the BMP must
+// hold its header (BmpLeastFileBytes).
+bool PngPixelsWithinPalette(const BYTE* data, size_t size, std::string& error);
+bool BmpPixelsWithinPalette(const BYTE* data, size_t size, std::string& error);
+
 // Where a JPEG's start marker ends (past any 0xFF fill bytes before it), or
 // 0 when the file does not begin as a JPEG.
 size_t JpegStartEnd(const BYTE* data, size_t size);

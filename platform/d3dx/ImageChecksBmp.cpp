@@ -1,5 +1,7 @@
 // A BMP's checks (see ImageChecks.h).
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "platform/d3dx/ImageChecks.h"
 
@@ -12,6 +14,67 @@ size_t BmpLeastFileBytes(const BYTE* data, size_t size, int w, int h) {
     const BYTE* bits = data + (headerBytes == 12 ? 24 : 28);
     const size_t bpp = std::max<size_t>(1, size_t(bits[0]) | size_t(bits[1]) << 8);
     return 14 + headerBytes + size_t(w) * bpp / 8 * size_t(h);
+}
+
+// Whether every pixel of a BMP of 1, 4 or 8 bits a pixel names an entry
+// of its palette. The decoder keeps the palette in a table of 256 entries
+// on its stack, fills it only as far as the file's palette goes (as many
+// entries as fit between the header and the pixels) and looks each pixel's
+// entry up without a bound, so a pixel naming an entry past the palette
+// would show what the stack held. The pixels are walked as the decoder
+// reads them: from the pixels' offset, row by row, each row padded to four
+// bytes, as zeros past the file's end. A palette with an entry for every
+// value a pixel can have needs no walk; what the decoder refuses itself (no
+// palette, one of more than 256 entries) is left to it. The file must
+// hold a header (BmpLeastFileBytes).
+bool BmpPixelsWithinPalette(const BYTE* data, size_t size, std::string& error) {
+    if (size < 30)
+        return true;
+    // The decoder's reckoning is in 32-bit numbers that wrap.
+    const uint32_t offset = Read32(data + 10), headerBytes = Read32(data + 14);
+    if (headerBytes != 12 && headerBytes != 40 && headerBytes != 56 && headerBytes != 108 && headerBytes != 124)
+        return true; // the decoder refuses the header
+    const bool core = headerBytes == 12; // the oldest header: sizes of 16 bits, palette entries of 3 bytes
+    const size_t width = core ? size_t(data[18] | data[19] << 8) : Read32(data + 18);
+    const int32_t height = core ? int32_t(data[20] | data[21] << 8) : int32_t(Read32(data + 22));
+    const size_t bpp = data[core ? 24 : 28] | size_t(data[core ? 25 : 29]) << 8;
+    if (bpp != 1 && bpp != 4 && bpp != 8)
+        return true;
+    const size_t rows = height < 0 ? size_t(-int64_t(height)) : size_t(height);
+    const int32_t entries = core ? int32_t(offset - 14u - 24u) / 3 : int32_t(offset - 14u - headerBytes) >> 2;
+    if (entries == 0 || entries > 256 || entries >= (1 << bpp))
+        return true;
+    const size_t known = entries < 0 ? 0 : size_t(entries);
+    // The decoder reads the header and the palette's entries, then skips
+    // to the pixels; a skip backwards takes it to the file's end.
+    const uint32_t entryBytes = core ? 3 : 4;
+    const size_t paletteEnd = std::min(size, size_t(14 + headerBytes + known * entryBytes));
+    const int32_t skip = int32_t(offset - 14u - headerBytes - uint32_t(entries) * entryBytes);
+    ByteReader r{data, size, skip < 0 ? size : std::min(size, paletteEnd + size_t(skip))};
+    const size_t rowBytes = (width * bpp + 7) / 8, pad = (4 - rowBytes % 4) % 4;
+    const size_t perByte = 8 / bpp, mask = (size_t(1) << bpp) - 1;
+    for (size_t y = 0; y < rows; ++y) {
+        if (r.AtEnd()) { // the rest reads as zeros: entry 0
+            if (known == 0) {
+                error = "BMP pixel names palette entry 0 of 0";
+                return false;
+            }
+            return true;
+        }
+        for (size_t x = 0; x < width; x += perByte) {
+            const BYTE byte = r.Get();
+            for (size_t i = 0; i < perByte && x + i < width; ++i) {
+                const size_t entry = (byte >> (8 - bpp * (i + 1))) & mask;
+                if (entry >= known) {
+                    error = "BMP pixel names palette entry " + std::to_string(entry) + " of " + std::to_string(known);
+                    return false;
+                }
+            }
+        }
+        for (size_t i = 0; i < pad; ++i)
+            r.Get();
+    }
+    return true;
 }
 
 } // namespace Platform

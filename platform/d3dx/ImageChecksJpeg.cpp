@@ -28,10 +28,14 @@ constexpr size_t kMaxJpegScans = 4096;
 // each component, which cost the decoder several times what the largest
 // PNG does; so the scans of a progressive frame may together name at most
 // kMaxJpegBlockPasses times the frame's blocks, each scan counting the
-// blocks of the components it names (encoders' scripts name 4.5 to 6
-// times). Headers the decoder refuses (and everything after them) are left
-// to it, so such a file keeps the decoder's reason.
-constexpr size_t kMaxJpegBlockPasses = 64;
+// blocks of the components it names (encoders' common scripts name 4.5 to 6
+// times). A scan names each component's blocks once at most, and encoders
+// write scripts of up to 100 scans (a luma coefficient a scan, then its
+// refinements, names 66 times the blocks of a 4:2:0 frame), so with 100
+// every script of 100 scans or fewer reads. Headers the decoder refuses (and
+// everything after them) are left to it, so such a file keeps the
+// decoder's reason.
+constexpr size_t kMaxJpegBlockPasses = 100;
 
 class JpegScanOrder {
 public:

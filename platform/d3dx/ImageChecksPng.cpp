@@ -2,7 +2,9 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/d3dx/ImageChecks.h"
 
@@ -31,6 +33,16 @@ uint32_t ReadBe32(const BYTE* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// The seven passes of an interlaced picture: first x, y; step x, y.
+constexpr BYTE kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+// The pixels across and down of a pass of a width x height picture.
+std::pair<size_t, size_t> PassSize(uint32_t width, uint32_t height, const BYTE (&pass)[4]) {
+    return {width > pass[0] ? (width - pass[0] + pass[2] - 1) / pass[2] : 0,
+            height > pass[1] ? (height - pass[1] + pass[3] - 1) / pass[3] : 0};
+}
+
 // The bytes a PNG's picture data inflates to when it holds exactly its
 // declared pixels: every row with its filter byte, for an interlaced
 // picture every row of each of the seven passes that has pixels.
@@ -54,12 +66,9 @@ size_t PngDataBytes(uint32_t width, uint32_t height, BYTE bitDepth, BYTE colourT
     auto passBytes = [&](size_t w, size_t h) { return w == 0 || h == 0 ? 0 : h * (1 + (w * pixelBits + 7) / 8); };
     if (!interlaced)
         return passBytes(width, height);
-    static const BYTE kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}; // first x, y; step x, y
     size_t total = 0;
     for (const auto& p : kPasses) {
-        const size_t w = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
-        const size_t h = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+        const auto [w, h] = PassSize(width, height, p);
         total += passBytes(w, h);
     }
     return total;
@@ -157,6 +166,128 @@ bool PngDataWithinPixels(const BYTE* data, size_t size, std::string& error) {
     error = rc == Z_OK ? "PNG data ending inside its stream"
                        : std::string("PNG data unreadable: ") + (z.msg ? z.msg : "inflate failed");
     return false;
+}
+
+// Whether every pixel of a paletted PNG names an entry of its palette.
+// The decoder keeps the palette in a table of 256 entries on its stack,
+// fills it only as far as the file's palette goes, and looks each pixel's
+// entry up without a bound, so a pixel naming an entry past the palette
+// would show what the stack held. A palette with an entry for every value
+// a pixel can have needs no look at the pixels; otherwise the picture data
+// is inflated and its rows unfiltered (as the decoder does: a filter byte,
+// then the row's bytes, each pass of an interlaced picture on its own) and
+// each pixel's entry compared with the palette's length (the last palette
+// chunk's, as the decoder takes it). The data must inflate within what its
+// pixels need (PngDataWithinPixels); what the decoder refuses itself (an
+// unknown filter, too few rows) is left to it.
+bool PngPixelsWithinPalette(const BYTE* data, size_t size, std::string& error) {
+    uint32_t width = 0, height = 0;
+    BYTE depth = 0;
+    bool interlaced = false, header = false, bare = false;
+    size_t entries = 0;
+    std::vector<std::pair<const BYTE*, size_t>> stream; // the picture data's pieces, in order
+    for (size_t at = 8; at + 8 <= size;) {
+        const size_t length = ReadBe32(data + at);
+        const BYTE* type = data + at + 4;
+        const BYTE* in = data + at + 8;
+        at += 8 + length + 4;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(type, "CgBI", 4) == 0)
+            bare = true;
+        else if (std::memcmp(type, "IHDR", 4) == 0 && !header) {
+            if (length != 13 || in[9] != 3)
+                return true; // refused by the decoder, or not paletted
+            header = true;
+            width = ReadBe32(in);
+            height = ReadBe32(in + 4);
+            depth = in[8];
+            interlaced = in[12] != 0;
+        } else if (std::memcmp(type, "PLTE", 4) == 0)
+            entries = length / 3;
+        else if (std::memcmp(type, "IDAT", 4) == 0 && length > 0)
+            stream.emplace_back(in, length);
+    }
+    if (!header || entries == 0 || entries >= 256 || (depth != 1 && depth != 2 && depth != 4 && depth != 8) ||
+        entries >= (size_t(1) << depth))
+        return true;
+    // The rows as the stream holds them; the zlib header comes off first.
+    std::vector<BYTE> rows(PngDataBytes(width, height, depth, 3, interlaced));
+    size_t skip = bare ? 0 : 2, inflated = 0;
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        error = "out of memory";
+        return false;
+    }
+    z.next_out = rows.data();
+    z.avail_out = static_cast<uInt>(rows.size());
+    for (auto [in, length] : stream) {
+        const size_t off = std::min(skip, length);
+        skip -= off;
+        z.next_in = const_cast<BYTE*>(in + off);
+        z.avail_in = static_cast<uInt>(length - off);
+        int rc = Z_OK;
+        while (z.avail_in > 0 && z.avail_out > 0 && rc == Z_OK)
+            rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK || z.avail_out == 0)
+            break;
+    }
+    inflated = rows.size() - z.avail_out;
+    inflateEnd(&z);
+
+    const size_t mask = (size_t(1) << depth) - 1;
+    size_t at = 0;
+    for (const auto& pass : kPasses) {
+        const auto [across, down] = interlaced ? PassSize(width, height, pass) : std::make_pair(size_t(width), size_t(height));
+        if (across == 0 || down == 0)
+            continue;
+        const size_t rowBytes = (across * depth + 7) / 8;
+        std::vector<BYTE> previous(rowBytes, 0), row(rowBytes);
+        for (size_t y = 0; y < down; ++y, at += 1 + rowBytes) {
+            if (inflated - std::min(inflated, at) < 1 + rowBytes)
+                return true; // too few rows: the decoder refuses the file
+            const BYTE filter = rows[at];
+            const BYTE* raw = &rows[at + 1];
+            for (size_t i = 0; i < rowBytes; ++i) {
+                const int left = i > 0 ? row[i - 1] : 0, up = previous[i], upLeft = i > 0 ? previous[i - 1] : 0;
+                int predicted = 0;
+                switch (filter) {
+                case 0:
+                    break;
+                case 1:
+                    predicted = left;
+                    break;
+                case 2:
+                    predicted = up;
+                    break;
+                case 3:
+                    predicted = (left + up) / 2;
+                    break;
+                case 4: {
+                    const int p = left + up - upLeft;
+                    const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
+                    predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+                    break;
+                }
+                default:
+                    return true; // the decoder refuses an unknown filter
+                }
+                row[i] = BYTE(raw[i] + predicted);
+            }
+            for (size_t x = 0; x < across; ++x) {
+                const size_t bit = x * depth;
+                const size_t entry = (row[bit / 8] >> (8 - depth - bit % 8)) & mask;
+                if (entry >= entries) {
+                    error = "PNG pixel names palette entry " + std::to_string(entry) + " of " + std::to_string(entries);
+                    return false;
+                }
+            }
+            std::swap(previous, row);
+        }
+        if (!interlaced)
+            break;
+    }
+    return true;
 }
 
 } // namespace Platform

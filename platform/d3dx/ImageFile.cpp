@@ -341,6 +341,14 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         out = Image{};
         return false;
     }
+    if (png && !PngPixelsWithinPalette(data, size, error)) {
+        out = Image{};
+        return false;
+    }
+    if (&decoder == &BmpDecoder() && !BmpPixelsWithinPalette(data, size, error)) {
+        out = Image{};
+        return false;
+    }
     if (&decoder == &HdrDecoder() && !HdrPixelsWithinFile(data, size, error)) {
         out = Image{};
         return false;

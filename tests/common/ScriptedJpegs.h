@@ -9,6 +9,7 @@
 // over the picture again and again.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace VornaTest {
@@ -97,7 +98,11 @@ struct JpegScript {
     bool progressive = true;
     std::vector<JpegScan> scans;
     bool coded = true;            // false: no scan has coded data (empty scans)
-    uint16_t restartInterval = 0; // blocks between restart markers; 0: none
+    uint16_t restartInterval = 0; // units between restart markers (blocks of 1 x 1 sampling); 0: none
+    // The first component sampled 2 x 2, the others 1 x 1 (4:2:0): a unit
+    // of a scan of several components is 4 blocks of the first and one of
+    // each other; a scan of one component goes over that component's blocks.
+    bool subsampled = false;
 };
 
 // A JPEG as `script` gives it: a progressive frame or a sequential one
@@ -110,8 +115,11 @@ inline std::vector<uint8_t> ScriptedJpeg(const JpegScript& script) {
     quantisation[0] = 0; // 8 bits, table 0
     detail::PutSegment(out, 0xDB, quantisation);
     const uint16_t w = script.width, h = script.height;
+    // Each component's sampling, across and down (the same both ways here).
+    auto sampling = [&](int c) { return script.subsampled && c == 0 ? 2 : 1; };
+    const size_t finest = script.subsampled ? 2 : 1;
     std::vector<uint8_t> frame = {8, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), uint8_t(components)};
-    for (int c = 0; c < components; ++c) frame.insert(frame.end(), {uint8_t(c + 1), 0x11, 0});
+    for (int c = 0; c < components; ++c) frame.insert(frame.end(), {uint8_t(c + 1), uint8_t(0x11 * sampling(c)), 0});
     detail::PutSegment(out, script.progressive ? 0xC2 : 0xC0, frame);
     std::vector<uint8_t> tables = {0x00};
     for (int length = 1; length <= 16; ++length) tables.push_back(length == 4 ? detail::kDcSymbols : 0);
@@ -123,35 +131,61 @@ inline std::vector<uint8_t> ScriptedJpeg(const JpegScript& script) {
     if (script.restartInterval > 0)
         detail::PutSegment(out, 0xDD, {uint8_t(script.restartInterval >> 8), uint8_t(script.restartInterval)});
 
-    // With every component sampled alike, a scan of one component and a
-    // scan of several go over the blocks in the same order.
-    const size_t across = (size_t(w) + 7) / 8, down = (size_t(h) + 7) / 8, blocks = across * down;
-    const size_t interval = script.restartInterval > 0 ? script.restartInterval : blocks;
+    // A scan's units: in a scan of several components, the frame's units
+    // (finest x 8 pixels a side) in rows, each holding its blocks of each
+    // component in the scan's order, a component's row by row; in a scan of
+    // one component, that component's own blocks in rows.
+    struct Block {
+        size_t scanComponent, x, y;
+    };
+    auto blocksOf = [&](int c) { // a component's blocks across and down
+        const size_t across = (size_t(w) * sampling(c) + finest - 1) / finest;
+        const size_t down = (size_t(h) * sampling(c) + finest - 1) / finest;
+        return std::make_pair((across + 7) / 8, (down + 7) / 8);
+    };
     for (const JpegScan& scan : script.scans) {
         std::vector<uint8_t> header = {uint8_t(scan.components.size())};
         for (int c : scan.components) header.insert(header.end(), {uint8_t(c + 1), 0x00});
         header.insert(header.end(), {uint8_t(scan.start), uint8_t(scan.end), uint8_t(scan.high << 4 | scan.low)});
         detail::PutSegment(out, 0xDA, header);
         if (!script.coded) continue;
+        const bool single = scan.components.size() == 1;
+        const auto [unitsAcross, unitsDown] =
+            single ? blocksOf(scan.components[0])
+                   : std::make_pair((size_t(w) + 8 * finest - 1) / (8 * finest), (size_t(h) + 8 * finest - 1) / (8 * finest));
+        const size_t units = unitsAcross * unitsDown;
+        auto unitBlocks = [&](size_t unit) {
+            std::vector<Block> blocks;
+            const size_t ux = unit % unitsAcross, uy = unit / unitsAcross;
+            if (single) return std::vector<Block>{{0, ux, uy}};
+            for (size_t i = 0; i < scan.components.size(); ++i) {
+                const size_t n = size_t(sampling(scan.components[i]));
+                for (size_t y = 0; y < n; ++y)
+                    for (size_t x = 0; x < n; ++x) blocks.push_back({i, ux * n + x, uy * n + y});
+            }
+            return blocks;
+        };
         detail::JpegBits bits(out);
         std::vector<int> predicted(scan.components.size(), 0);
-        for (size_t from = 0, restarts = 0; from < blocks; from += interval, ++restarts) {
+        const size_t interval = script.restartInterval > 0 ? script.restartInterval : units;
+        for (size_t from = 0, restarts = 0; from < units; from += interval, ++restarts) {
             if (from > 0) { // the restart marker; the coder starts afresh behind it
                 bits.End();
-                out.insert(out.end(), {0xFF, uint8_t(0xD0 + restarts % 8)});
+                out.insert(out.end(), {0xFF, uint8_t(0xD0 + (restarts - 1) % 8)});
                 predicted.assign(predicted.size(), 0);
             }
-            const size_t to = std::min(blocks, from + interval);
+            const size_t to = std::min(units, from + interval);
             if (script.progressive && scan.start > 0) {
                 // Every AC coefficient is 0: each block ends at once.
                 detail::PutEndsOfBlocks(bits, to - from);
                 continue;
             }
-            for (size_t b = from; b < to; ++b)
-                for (size_t i = 0; i < scan.components.size(); ++i) {
+            for (size_t unit = from; unit < to; ++unit)
+                for (const Block& block : unitBlocks(unit)) {
+                    const size_t i = block.scanComponent;
                     // The level-shifted value times 8 (the transform's
                     // scale), shifted arithmetically to the scan's bits.
-                    const int dc = (ScriptedBlockValue(scan.components[i], b % across, b / across) - 128) * 8;
+                    const int dc = (ScriptedBlockValue(scan.components[i], block.x, block.y) - 128) * 8;
                     if (script.progressive && scan.high > 0) {
                         bits.Put(uint32_t(dc >> scan.low) & 1, 1);
                         continue;
@@ -203,6 +237,27 @@ inline std::vector<JpegScan> LargestProgressiveScript(int components) {
 inline std::vector<JpegScan> ProgressiveScriptNaming(int components, size_t passes) {
     std::vector<JpegScan> scans = LargestProgressiveScript(components);
     scans.resize(std::min(scans.size(), 14 + (passes - 14) * size_t(components)));
+    return scans;
+}
+
+// The first `count` scans of the largest legal script: on a 4:2:0 frame
+// (the first component sampled 2 x 2) up to 896 scans, every DC bit of
+// every component and then the first component's coefficients one bit a
+// scan, the costliest script of that many scans.
+inline std::vector<JpegScan> FirstScansOfLargestScript(int components, size_t count) {
+    std::vector<JpegScan> scans = LargestProgressiveScript(components);
+    scans.resize(std::min(scans.size(), count));
+    return scans;
+}
+
+// A script of a 3-component frame as an encoder's scan option writes one:
+// one DC scan of every component, each of the first component's 63 AC
+// coefficients in a scan of its own down to bit position 1, then the last
+// bit of the first `refined` of them, a scan each (64 + refined scans).
+inline std::vector<JpegScan> LumaCoefficientScript(int refined) {
+    std::vector<JpegScan> scans = {{{0, 1, 2}, 0, 0, 0, 0}};
+    for (int k = 1; k < 64; ++k) scans.push_back({{0}, k, k, 0, 1});
+    for (int k = 1; k <= refined; ++k) scans.push_back({{0}, k, k, 1, 0});
     return scans;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -554,7 +555,10 @@ auto ReadOutcome(const Platform::Image& image) {
 // order a progressive frame could have its 4 components decoded 896 times
 // over (the most scans a legal script has: each coefficient of each
 // component in a band of its own, from bit position 13 down one bit a scan,
-// 3,542 scans); the scans may name 64 times the frame's blocks. A scan
+// 3,542 scans); the scans may name 100 times the frame's blocks, as many as
+// 100 scans can name (a 4:2:0 script of just over 100 scans, DC
+// refinements of every component and then luma coefficients one bit a
+// scan, is refused for it). A scan
 // header the decoder refuses is left to it, with its reason, and the order
 // of the scans behind it is not judged. A component that no scan names
 // (in a progressive frame: no first DC scan) would show the decoder's
@@ -565,7 +569,7 @@ TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeader
     using VornaTest::RepeatedSequentialScript;
     const std::vector<int> all = {0, 1, 2};
     // The most blocks a colour frame's scans may name, and one scan more.
-    std::vector<JpegScan> pastTheBlocks = VornaTest::ProgressiveScriptNaming(3, 64);
+    std::vector<JpegScan> pastTheBlocks = VornaTest::ProgressiveScriptNaming(3, 100);
     pastTheBlocks.push_back({{1}, 53, 53});
     const std::vector<JpegScan> common = VornaTest::CommonProgressiveScript();
     const struct {
@@ -621,12 +625,15 @@ TEST(ImageTest, JpegScansThatWouldRepeatTheDecodersWorkAreRefusedFromTheirHeader
          {16, 16, 3, true, {{all, 0, 0}, {{0}, 9, 5}, {all, 0, 0}}}, "unreadable JPEG: bad SOS"},
         {"the most scans a legal script has, 4 components",
          {44, 28, 4, true, VornaTest::LargestProgressiveScript(4)},
-         "JPEG scan 215 brings the blocks the scans name to more than 64 times the frame's 96"},
+         "JPEG scan 359 brings the blocks the scans name to more than 100 times the frame's 96"},
         {"the most scans a legal script has, grey", {44, 28, 1, true, VornaTest::LargestProgressiveScript(1)},
-         "JPEG scan 65 brings the blocks the scans name to more than 64 times the frame's 24"},
-        {"one scan past 64 times the blocks, colour",
+         "JPEG scan 101 brings the blocks the scans name to more than 100 times the frame's 24"},
+        {"one scan past 100 times the blocks, colour",
          {44, 28, 3, true, pastTheBlocks},
-         "JPEG scan 165 brings the blocks the scans name to more than 64 times the frame's 72"},
+         "JPEG scan 273 brings the blocks the scans name to more than 100 times the frame's 72"},
+        {"one scan past 100 times the blocks, 4:2:0 (144 scans)",
+         {44, 28, 3, true, VornaTest::FirstScansOfLargestScript(3, 144), true, 0, true},
+         "JPEG scan 144 brings the blocks the scans name to more than 100 times the frame's 36"},
         {"4096 x 4096, 256 sequential scans of 4 components",
          {4096, 4096, 4, false, RepeatedSequentialScript(4, 256), false},
          "JPEG scan 2 names component 1 again in a sequential frame"},
@@ -664,9 +671,13 @@ std::vector<BYTE> ScriptedPixels(const VornaTest::JpegScript& script, std::strin
 // Legal scripts read whole: the costliest progressive scripts the reader
 // takes (the most scans a frame can have, each coefficient of each
 // component in a band of its own, from bit position 13 down one bit a scan,
-// as far as the scans name 64 times the frame's blocks), the common
-// script, restart intervals, each with the pixels of the same picture
-// written as one sequential scan. The sequential twin of the grey
+// as far as the scans name 100 times the frame's blocks), scripts of 99
+// and 100 scans of a 4:2:0 frame as an encoder's scan option writes them
+// (one DC scan, each luma coefficient at bit position 1 in a scan of its
+// own, 35 of them refined; the costliest: every DC bit of every component,
+// then luma coefficients one bit a scan), the common script, restart
+// intervals, each with the pixels of the same picture written as one
+// sequential scan. The sequential twin of the grey
 // picture holds each block's value (so the twins are pictures, not blanks).
 TEST(ImageTest, LegalJpegScriptsReadWithThePixelsOfTheirSequentialTwin) {
     using VornaTest::JpegScan;
@@ -676,9 +687,14 @@ TEST(ImageTest, LegalJpegScriptsReadWithThePixelsOfTheirSequentialTwin) {
         const char* name;
         VornaTest::JpegScript script;
     } cases[] = {
-        {"the most blocks, grey", {w, h, 1, true, VornaTest::ProgressiveScriptNaming(1, 64)}},
-        {"the most blocks, colour", {w, h, 3, true, VornaTest::ProgressiveScriptNaming(3, 64)}},
-        {"the most blocks, 4 components", {w, h, 4, true, VornaTest::ProgressiveScriptNaming(4, 64)}},
+        {"the most blocks, grey", {w, h, 1, true, VornaTest::ProgressiveScriptNaming(1, 100)}},
+        {"the most blocks, colour", {w, h, 3, true, VornaTest::ProgressiveScriptNaming(3, 100)}},
+        {"the most blocks, 4 components", {w, h, 4, true, VornaTest::ProgressiveScriptNaming(4, 100)}},
+        {"99 scans, 4:2:0", {w, h, 3, true, VornaTest::LumaCoefficientScript(35), true, 0, true}},
+        {"100 scans, 4:2:0", {w, h, 3, true, VornaTest::LumaCoefficientScript(36), true, 0, true}},
+        {"100 scans, 4:2:0, the costliest", {w, h, 3, true, VornaTest::FirstScansOfLargestScript(3, 100), true, 0, true}},
+        {"99 scans, 4:2:0, 40 x 24 (units past the picture), a restart every 2 units",
+         {40, 24, 3, true, VornaTest::LumaCoefficientScript(35), true, 2, true}},
         {"the common script, a restart every 5 blocks", {w, h, 3, true, common, true, 5}},
         {"a sequential scan for each component, a restart every 3 blocks",
          {w, h, 3, false, {{{2}, 0, 63}, {{0}, 0, 63}, {{1}, 0, 63}}, true, 3}},
@@ -687,9 +703,12 @@ TEST(ImageTest, LegalJpegScriptsReadWithThePixelsOfTheirSequentialTwin) {
         SCOPED_TRACE(c.name);
         std::string error, twinError;
         const std::vector<BYTE> pixels = ScriptedPixels(c.script, error);
-        const std::vector<BYTE> twin = ScriptedPixels(
-            {w, h, c.script.components, false, VornaTest::RepeatedSequentialScript(c.script.components, 1)}, twinError);
-        ASSERT_EQ(twin.size(), size_t(w) * h * 4) << twinError;
+        const uint16_t tw = c.script.width, th = c.script.height;
+        const std::vector<BYTE> twin = ScriptedPixels({tw, th, c.script.components, false,
+                                                       VornaTest::RepeatedSequentialScript(c.script.components, 1),
+                                                       true, 0, c.script.subsampled},
+                                                      twinError);
+        ASSERT_EQ(twin.size(), size_t(tw) * th * 4) << twinError;
         EXPECT_EQ(pixels.size(), twin.size()) << error;
         EXPECT_TRUE(pixels == twin);
         if (c.script.components != 1) continue;
@@ -697,6 +716,235 @@ TEST(ImageTest, LegalJpegScriptsReadWithThePixelsOfTheirSequentialTwin) {
             for (size_t x = 0; x < w; ++x)
                 ASSERT_NEAR(twin[(y * w + x) * 4], VornaTest::ScriptedBlockValue(0, x / 8, y / 8), 1)
                     << x << ", " << y;
+    }
+}
+
+// A JPEG with its first restart marker made the end marker, as one flipped
+// bit can make a restart marker (0xD1) the end marker (0xD9); empty when it
+// has none.
+std::vector<uint8_t> EndAtFirstRestart(std::vector<uint8_t> jpeg) {
+    for (size_t at = 0; at + 1 < jpeg.size(); ++at)
+        if (jpeg[at] == 0xFF && jpeg[at + 1] >= 0xD0 && jpeg[at + 1] <= 0xD7) {
+            jpeg[at + 1] = 0xD9;
+            return jpeg;
+        }
+    return {};
+}
+
+// A scan that meets another marker where a restart marker should be ends
+// there, and the decoder reports success, leaving the blocks it did not
+// reach as its buffers held them. Every buffer the decoders take starts
+// zeroed, so such a picture reads the same every time, whatever was read
+// before it: read first, and again after the whole picture and a picture of
+// 0xAB bytes of its size and kind, it has the same pixels; its first row of
+// units is the whole picture's (less the rows whose colour the decoder
+// blends with the row below), and all the rest is one colour, that of
+// zeros: black in a grey picture; in a colour one, zero samples (a
+// sequential frame) are a dark green, zero coefficients (a progressive
+// frame's first DC scan cut) mid grey.
+TEST(ImageTest, JpegScansEndingAtAnotherMarkerReadTheSameEveryTime) {
+    const uint16_t w = 160, h = 96;
+    // Every DC bit in the first scan, so the rows it reaches are whole.
+    const std::vector<VornaTest::JpegScan> progressive = {
+        {{0, 1, 2}, 0, 0}, {{0}, 1, 63}, {{1}, 1, 63}, {{2}, 1, 63}};
+    const struct {
+        const char* name;
+        VornaTest::JpegScript script;
+        size_t unitRows; // rows of pixels of a row of units
+        DWORD zeros;     // the colour of the rest, when known: 0 when not
+    } cases[] = {
+        {"sequential, 4:2:0",
+         {w, h, 3, false, VornaTest::RepeatedSequentialScript(3, 1), true, uint16_t(w / 16), true}, 16, 0},
+        {"progressive, 4:2:0", {w, h, 3, true, progressive, true, uint16_t(w / 16), true}, 16, 0xFF808080u},
+        {"sequential, grey", {w, h, 1, false, VornaTest::RepeatedSequentialScript(1, 1), true, uint16_t(w / 8)}, 8,
+         0xFF000000u},
+    };
+    auto written = [](void* context, void* data, int size) {
+        auto* v = static_cast<std::vector<uint8_t>*>(context);
+        v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> whole = VornaTest::ScriptedJpeg(c.script);
+        const std::vector<uint8_t> cut = EndAtFirstRestart(whole);
+        ASSERT_FALSE(cut.empty());
+        // The picture of 0xAB bytes: a JPEG as a common encoder writes it
+        // (4:2:0 at this quality) and the same picture behind the scripted
+        // picture's own headers would do alike; this one is the encoder's.
+        std::vector<uint8_t> ab;
+        const std::vector<uint8_t> abPixels(size_t(w) * h * 3, 0xAB);
+        ASSERT_TRUE(stbi_write_jpg_to_func(written, &ab, w, h, 3, abPixels.data(), 90));
+        Platform::Image first, after, wholeImage, abImage;
+        std::string error;
+        ASSERT_TRUE(Platform::ReadImage(cut.data(), cut.size(), first, error)) << error;
+        ASSERT_TRUE(Platform::ReadImage(whole.data(), whole.size(), wholeImage, error)) << error;
+        ASSERT_TRUE(Platform::ReadImage(ab.data(), ab.size(), abImage, error)) << error;
+        ASSERT_TRUE(Platform::ReadImage(cut.data(), cut.size(), after, error)) << error;
+        ASSERT_EQ(first.levels.size(), 1u);
+        ASSERT_EQ(after.levels.size(), 1u);
+        EXPECT_TRUE(first.levels[0].bytes == after.levels[0].bytes);
+        const ImageLevelView cutView{first.levels[0]}, wholeView{wholeImage.levels[0]};
+        const DWORD rest = cutView.At(0, UINT(c.unitRows + 1));
+        if (c.zeros != 0) {
+            EXPECT_EQ(rest, c.zeros);
+        }
+        size_t differing = 0;
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) {
+                if (y + 1 < c.unitRows)
+                    differing += cutView.At(x, y) != wholeView.At(x, y);
+                else if (y > c.unitRows)
+                    differing += cutView.At(x, y) != rest;
+            }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+// A paletted PNG of w x h pixels at `depth` bits a pixel, with `entries`
+// palette entries (entry i is red i, green 255 - i, blue 7 i), pixel (x, y)
+// naming entry index(x, y). Each row takes the five filters in turn (the
+// decoder unfilters the rows before it looks the entries up), and an
+// interlaced picture comes in its seven passes. Empty when zlib fails.
+template <class Index>
+std::vector<uint8_t> PalettedPng(uint32_t w, uint32_t h, int depth, size_t entries, Index index, bool interlaced) {
+    static const uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const uint32_t kWhole[1][4] = {{0, 0, 1, 1}};
+    std::vector<uint8_t> raw;
+    int filter = 0;
+    for (const auto& pass : interlaced ? std::vector<const uint32_t*>(std::begin(kPasses), std::end(kPasses))
+                                       : std::vector<const uint32_t*>{kWhole[0]}) {
+        const uint32_t across = w > pass[0] ? (w - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const uint32_t down = h > pass[1] ? (h - pass[1] + pass[3] - 1) / pass[3] : 0;
+        if (across == 0 || down == 0) continue;
+        const size_t rowBytes = (size_t(across) * depth + 7) / 8;
+        std::vector<uint8_t> previous(rowBytes, 0);
+        for (uint32_t py = 0; py < down; ++py) {
+            std::vector<uint8_t> row(rowBytes, 0);
+            for (uint32_t px = 0; px < across; ++px) {
+                const size_t bit = size_t(px) * depth;
+                row[bit / 8] |= uint8_t(index(pass[0] + px * pass[2], pass[1] + py * pass[3]) << (8 - depth - bit % 8));
+            }
+            raw.push_back(uint8_t(filter));
+            for (size_t i = 0; i < rowBytes; ++i) {
+                const int a = i > 0 ? row[i - 1] : 0, b = previous[i], c = i > 0 ? previous[i - 1] : 0;
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                const int predicted[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+                raw.push_back(uint8_t(row[i] - predicted[filter]));
+            }
+            previous = row;
+            filter = (filter + 1) % 5;
+        }
+    }
+    std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf packedSize = uLongf(packed.size());
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK) return {};
+    packed.resize(packedSize);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, header, palette;
+    VornaTest::detail::PutBe32(header, w);
+    VornaTest::detail::PutBe32(header, h);
+    header.insert(header.end(), {uint8_t(depth), 3, 0, 0, uint8_t(interlaced ? 1 : 0)});
+    for (size_t i = 0; i < entries; ++i) palette.insert(palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(7 * i)});
+    VornaTest::detail::PngChunk(out, "IHDR", header);
+    VornaTest::detail::PngChunk(out, "PLTE", palette);
+    VornaTest::detail::PngChunk(out, "IDAT", packed);
+    VornaTest::detail::PngChunk(out, "IEND", {});
+    return out;
+}
+
+// A BMP of w x h pixels at `bpp` (1, 4 or 8) bits a pixel, with `entries`
+// palette entries (entry i as in PalettedPng), pixel (x, y), y counted from
+// the top, naming entry index(x, y); rows bottom up, or top down.
+template <class Index>
+std::vector<uint8_t> PalettedBmp(int w, int h, int bpp, size_t entries, Index index, bool topDown = false) {
+    const size_t row = (size_t(w) * bpp + 31) / 32 * 4, offset = 14 + 40 + 4 * entries;
+    std::vector<uint8_t> b(offset + row * h, 0);
+    auto put32 = [&](size_t at, DWORD v) { std::memcpy(&b[at], &v, 4); };
+    b[0] = 'B', b[1] = 'M';
+    put32(2, DWORD(b.size()));
+    put32(10, DWORD(offset));
+    put32(14, 40);
+    put32(18, DWORD(w));
+    put32(22, DWORD(topDown ? -h : h));
+    b[26] = 1, b[28] = uint8_t(bpp);
+    put32(34, DWORD(row * h));
+    put32(46, DWORD(entries));
+    for (size_t i = 0; i < entries; ++i) {
+        uint8_t* e = &b[54 + 4 * i];
+        e[0] = uint8_t(7 * i), e[1] = uint8_t(255 - i), e[2] = uint8_t(i);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t bit = size_t(x) * bpp;
+            b[offset + row * size_t(topDown ? y : h - 1 - y) + bit / 8] |=
+                uint8_t(index(x, y) << (8 - bpp - bit % 8));
+        }
+    return b;
+}
+
+// The decoders keep a PNG's and a BMP's palette in tables of 256 entries on
+// their stacks, filled as far as the file's palette goes, and look each
+// pixel's entry up without a bound: a pixel naming an entry past the
+// palette showed what the stack held. Such a file is refused, with the
+// first such pixel's entry and the palette's length; one whose pixels stay
+// within its palette reads with its colours, at every depth, through every
+// filter and pass of a PNG, in either row order of a BMP (a PNG's filtered
+// bytes name entries far past a palette of 2 where its pixels do not).
+TEST(ImageTest, PalettedPicturesWhosePixelsNamePastThePaletteAreRefused) {
+    auto all = [](int entry) { return [entry](uint32_t, uint32_t) { return entry; }; };
+    auto checker = [](uint32_t x, uint32_t y) { return int((x + y) % 2); };
+    auto upTo = [](int largest) { return [largest](uint32_t x, uint32_t y) { return int((x * 3 + y) % (largest + 1)); }; };
+    // Entry `entry` at the last pixel, the rest within a palette of `entry`.
+    auto lastNames = [](int entry, uint32_t w, uint32_t h) {
+        return [=](uint32_t x, uint32_t y) { return x == w - 1 && y == h - 1 ? entry : int((x + y) % entry); };
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::function<int(uint32_t, uint32_t)> index; // the entry each pixel names
+        std::string error;                            // empty: it reads with its colours
+    } cases[] = {
+        {"png, palette of 2, every pixel entry 200", PalettedPng(13, 11, 8, 2, all(200), false), all(200),
+         "PNG pixel names palette entry 200 of 2"},
+        {"png, palette of 2, within it", PalettedPng(13, 11, 8, 2, checker, false), checker, ""},
+        {"png, palette of 2, interlaced, within it", PalettedPng(13, 11, 8, 2, checker, true), checker, ""},
+        {"png, palette of 2, interlaced, the last pixel entry 2", PalettedPng(13, 11, 8, 2, lastNames(2, 13, 11), true),
+         lastNames(2, 13, 11), "PNG pixel names palette entry 2 of 2"},
+        {"png of 2 bits, palette of 3, within it", PalettedPng(13, 11, 2, 3, upTo(2), false), upTo(2), ""},
+        {"png of 2 bits, palette of 3, the last pixel entry 3", PalettedPng(13, 11, 2, 3, lastNames(3, 13, 11), false),
+         lastNames(3, 13, 11), "PNG pixel names palette entry 3 of 3"},
+        {"png of 1 bit, palette of 1, a pixel entry 1", PalettedPng(13, 11, 1, 1, checker, true), checker,
+         "PNG pixel names palette entry 1 of 1"},
+        {"png of 4 bits, palette of 16", PalettedPng(13, 11, 4, 16, upTo(15), true), upTo(15), ""},
+        {"png, palette of 256", PalettedPng(13, 11, 8, 256, upTo(255), false), upTo(255), ""},
+        {"bmp, palette of 2, every pixel entry 200", PalettedBmp(13, 11, 8, 2, all(200)), all(200),
+         "BMP pixel names palette entry 200 of 2"},
+        {"bmp, palette of 2, within it", PalettedBmp(13, 11, 8, 2, checker), checker, ""},
+        {"bmp, palette of 2, top down, within it", PalettedBmp(13, 11, 8, 2, checker, true), checker, ""},
+        {"bmp of 4 bits, palette of 3, within it", PalettedBmp(13, 11, 4, 3, upTo(2)), upTo(2), ""},
+        {"bmp of 4 bits, palette of 3, the last pixel entry 3", PalettedBmp(13, 11, 4, 3, lastNames(3, 13, 11)),
+         lastNames(3, 13, 11), "BMP pixel names palette entry 3 of 3"},
+        {"bmp of 1 bit, palette of 1, a pixel entry 1", PalettedBmp(13, 11, 1, 1, checker, true), checker,
+         "BMP pixel names palette entry 1 of 1"},
+        {"bmp, palette of 256", PalettedBmp(13, 11, 8, 256, upTo(255)), upTo(255), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const ImageReads r = ReadHeaderAndWhole(c.bytes);
+        EXPECT_TRUE(r.headerRead) << r.headerError;
+        EXPECT_EQ(r.read, c.error.empty()) << r.error;
+        EXPECT_EQ(r.error, c.error);
+        if (!r.read) continue;
+        ASSERT_EQ(r.image.levels.size(), 1u);
+        const ImageLevelView view{r.image.levels[0]};
+        size_t wrong = 0;
+        for (UINT y = 0; y < r.image.info.Height; ++y)
+            for (UINT x = 0; x < r.image.info.Width; ++x) {
+                const DWORD entry = DWORD(c.index(x, y));
+                wrong += view.At(x, y) != (0xFF000000u | entry << 16 | (255 - entry) << 8 | ((7 * entry) & 0xFF));
+            }
+        EXPECT_EQ(wrong, 0u);
     }
 }
 
