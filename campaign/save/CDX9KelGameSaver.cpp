@@ -21,6 +21,23 @@ namespace {
 
 const char* const kSideNames[SAVE_SIDE_COUNT] = {"UNSIDE", "SIDE1", "SIDE2"};
 
+// The line of a save that was not written, with the step that failed and the
+// system's reason: its temporary file not made, its bytes not written (a full
+// disk after the open worked) or the finished file not renamed over the save.
+void LogSaveNotWritten(const std::string& path, const Platform::WriteFailure& failure) {
+    using Step = Platform::WriteFailure::Step;
+    const char* step = failure.step == Step::Open     ? "not open"
+                       : failure.step == Step::Write  ? "write failed"
+                       : failure.step == Step::Rename ? "not renamed over the save"
+                                                      : nullptr;
+    if (!step) {
+        g_Log.Write(-1, "Error : CDX9KelGameSaver::WriteSave : save not written : %s\n", path.c_str());
+        return;
+    }
+    g_Log.Write(-1, "Error : CDX9KelGameSaver::WriteSave : save not written : %s : %s : %s\n", path.c_str(), step,
+                Platform::WriteFailureReason(failure).c_str());
+}
+
 } // namespace
 
 CDX9KelGameSaver::CDX9KelGameSaver() : m_pSaveData(std::make_unique<GameSaveData>()) {}
@@ -125,8 +142,9 @@ bool CDX9KelGameSaver::WriteSave(const char* name, bool system, SaveWriteResult*
     header.m_iTurn = m_pSaveData->m_iTurn;
     const std::string bytes = WriteSaveBytes(header, *m_pSaveData);
     const std::string path = SavePath(name, system);
-    if (m_bWriteFailsForTest || !WriteSaveFileAtomic(path, bytes)) {
-        g_Log.Write(-1, "Error : CDX9KelGameSaver::WriteSave : save not written : %s\n", path.c_str());
+    Platform::WriteFailure failure;
+    if (m_bWriteFailsForTest || !WriteSaveFileAtomic(path, bytes, &failure)) {
+        LogSaveNotWritten(path, failure);
         // The restart point of a failed mission must never be an older map's
         // save: without a fresh one there is none.
         if (system) DeleteFileA(path.c_str());

@@ -637,11 +637,11 @@ bool IsSaveNameAllowed(const char* name) {
     return std::strstr(name, "..") == nullptr;
 }
 
-bool WriteSaveFileAtomic(const std::string& path, const std::string& bytes) {
+bool WriteSaveFileAtomic(const std::string& path, const std::string& bytes, Platform::WriteFailure* failure) {
     // The platform's temporary name is the target's name followed by
     // ".tmp" and six characters, so it never ends in the save extension
     // and never shows in the list of saves.
-    return Platform::WriteFileAtomic(path, bytes);
+    return Platform::WriteFileAtomic(path, bytes, failure);
 }
 
 } // namespace VornaCampaign

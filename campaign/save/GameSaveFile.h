@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+namespace Platform {
+struct WriteFailure;
+}
+
 namespace VornaCampaign {
 
 class CDX9KelColumnMovement;
@@ -142,7 +146,8 @@ constexpr std::size_t kMaxSaveNameLength = 49;
 
 // Writes a save file through a temporary file in the same folder whose name
 // never ends in the save extension, flushed and renamed over the target: a
-// failed write leaves the previous file as it was. False on any failure.
-bool WriteSaveFileAtomic(const std::string& path, const std::string& bytes);
+// failed write leaves the previous file as it was. False on any failure,
+// with where and why in `failure` when given.
+bool WriteSaveFileAtomic(const std::string& path, const std::string& bytes, Platform::WriteFailure* failure = nullptr);
 
 } // namespace VornaCampaign

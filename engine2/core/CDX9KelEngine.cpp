@@ -9,6 +9,7 @@
 #include "platform/os/CrashFilter.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
+#include "platform/window/Window.h"
 #include "platform/window/DirectInputCodes.h"
 
 #include <clocale>
@@ -44,6 +45,25 @@ DisplaySettings CDX9KelEngine::ReadDisplaySettings(const std::string& engineIniP
     s.height = readInt("Height");
     s.refreshRate = readInt("RefreshRate");
     return s;
+}
+
+void CDX9KelEngine::ReportWindowNotMade(const std::string& engineIniPath, int width, int height) {
+    // Without a display no window of any size is made; that line is the
+    // window object's.
+    if (Platform::NoDisplay()) return;
+    // The settings path joins the program folder and "\\engine.ini": its
+    // doubled separator is shown as one.
+    const std::string native = Platform::NativePath(engineIniPath);
+    std::string file;
+    for (char c : native.empty() ? engineIniPath : native)
+        if (!(c == '/' && !file.empty() && file.back() == '/')) file += c;
+    // The path is named whole, however long: it ends in the file's name. The
+    // log copies its lines to the error stream; without a log file the line
+    // goes there directly.
+    if (Platform::FileExists(g_Log.GetPath()))
+        g_Log.Write(LOG_ERROR, "%s: a window of %i x %i cannot be made\n", file.c_str(), width, height);
+    else
+        std::fprintf(stderr, "%s: a window of %i x %i cannot be made\n", file.c_str(), width, height);
 }
 
 bool CDX9KelEngine::Run() {
@@ -142,8 +162,10 @@ bool CDX9KelEngine::InitDevice() {
     if (FAILED(m_pRender->InitialD3D())) return false;
     if (FAILED(m_pRender->CheckWindowMode(s.fullScreen, s.width, s.height, s.refreshRate))) return false;
     if (FAILED(m_pApp->CreateWnd(m_pRender->m_iWidth, m_pRender->m_iHeight, m_pRender->m_iFullScreen != 0, m_hIcon,
-                                 m_bShowArrowCursor, nullptr, 0, 0)))
+                                 m_bShowArrowCursor, nullptr, 0, 0))) {
+        ReportWindowNotMade(path, m_pRender->m_iWidth, m_pRender->m_iHeight);
         return false;
+    }
     return SUCCEEDED(m_pRender->InitialD3DDevice(m_pApp->m_hWnd));
 }
 

@@ -59,6 +59,11 @@ public:
     // unknown name changes nothing. Returns the text read.
     static std::string ApplyLocalSettings(const std::string& localIniPath);
     static DisplaySettings ReadDisplaySettings(const std::string& engineIniPath);
+    // The line of a window the settings asked for that could not be made,
+    // naming the settings file and the size, in the log and on the error
+    // stream; none when there is no display at all (the window object says
+    // that).
+    static void ReportWindowNotMade(const std::string& engineIniPath, int width, int height);
 
     CDX9KelApp* m_pApp = nullptr;
     CDX9KelRender* m_pRender = nullptr;

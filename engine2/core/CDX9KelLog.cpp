@@ -30,6 +30,13 @@ void ReportOversizedSettings(const char* path, unsigned long long size, unsigned
     g_Log.Write(LOG_INFO, "Profile : a settings file of %llu bytes (more than %llu), read as missing : %.*s\n", size,
                 limit, static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
 }
+
+// A settings file that holds bytes no text file holds: it reads as missing,
+// so every setting in it takes its default.
+void ReportNotTextSettings(const char* path) {
+    g_Log.Write(LOG_INFO, "Profile : read as no settings: not a text file : %.*s\n",
+                static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+}
 } // namespace
 
 CDX9KelLog::~CDX9KelLog() { Close(); }
@@ -46,6 +53,7 @@ void CDX9KelLog::Open(const std::string& path) {
         (void)registered;
         Platform::SetRefusedFileReporter(ReportRefusedFile);
         Platform::SetOversizedSettingsReporter(ReportOversizedSettings);
+        Platform::SetNotTextSettingsReporter(ReportNotTextSettings);
     }
     std::lock_guard<std::mutex> guard(m_lock);
     m_path = path;

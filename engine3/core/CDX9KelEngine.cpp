@@ -9,6 +9,7 @@
 #include "platform/os/CrashFilter.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
+#include "platform/window/Window.h"
 #include "platform/window/DirectInputCodes.h"
 
 #include <algorithm>
@@ -77,6 +78,18 @@ CDX9KelEngine::GraficSettings CDX9KelEngine::ReadGraficSettings(const std::strin
     s.bVSync = readInt("VSync", 0) != 0;
     s.iAnisotropy = readInt("Anisotropy", 2);
     return s;
+}
+
+void CDX9KelEngine::ReportWindowNotMade(const std::string& engineIniPath, int width, int height) {
+    // Without a display no window of any size is made; that line is the
+    // window object's.
+    if (Platform::NoDisplay()) return;
+    const std::string native = Platform::NativePath(engineIniPath);
+    // The path is named whole, however long: it ends in the file's name.
+    const std::string line = (native.empty() ? engineIniPath : native) + ": a window of " +
+                             std::to_string(width) + " x " + std::to_string(height) + " cannot be made";
+    std::fprintf(stderr, "%s\n", line.c_str());
+    g_Log.Write(LOG_ERROR, "%s\n", line.c_str());
 }
 
 bool CDX9KelEngine::Run() {
@@ -173,8 +186,10 @@ bool CDX9KelEngine::InitDevice() {
                                         s.bVSync)))
         return false;
     if (FAILED(m_pApp->CreateWnd(m_pRender->m_iWidth, m_pRender->m_iHeight, m_pRender->m_iFullScreen != 0, m_hIcon,
-                                 m_bShowArrowCursor, nullptr, 0, 0)))
+                                 m_bShowArrowCursor, nullptr, 0, 0))) {
+        ReportWindowNotMade(m_strDataFolder + kEngineIni, m_pRender->m_iWidth, m_pRender->m_iHeight);
         return false;
+    }
     if (FAILED(m_pRender->InitialD3DDevice(m_pApp->m_hWnd))) return false;
 
     // The setting compares unsigned, so a negative value takes the device's maximum.

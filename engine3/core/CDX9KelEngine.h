@@ -66,6 +66,11 @@ public:
     // Reads the display settings from an "engine.ini"; missing values keep
     // their defaults.
     static GraficSettings ReadGraficSettings(const std::string& engineIniPath);
+    // The line of a window the settings asked for that could not be made,
+    // naming the settings file and the size, in the log and on the error
+    // stream; none when there is no display at all (the window object says
+    // that).
+    static void ReportWindowNotMade(const std::string& engineIniPath, int width, int height);
 
     const std::string& GetDataFolder() const { return m_strDataFolder; }
     void SetDataFolder(const std::string& folder) { m_strDataFolder = folder; }

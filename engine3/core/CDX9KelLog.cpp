@@ -36,6 +36,12 @@ void ReportOversizedSettings(const char* path, unsigned long long size, unsigned
                 limit, CDX9KelUtils::CutPath(path).c_str());
 }
 
+// A settings file that holds bytes no text file holds: it reads as missing,
+// so every setting in it takes its default.
+void ReportNotTextSettings(const char* path) {
+    g_Log.Write(LOG_INFO, "Profile : read as no settings: not a text file : %s\n", CDX9KelUtils::CutPath(path).c_str());
+}
+
 // A lock-free copy of the global log's counter for the crash filter.
 std::atomic<DWORD> g_crashLineCounter{0};
 static_assert(std::atomic<DWORD>::is_always_lock_free);
@@ -47,6 +53,7 @@ void CDX9KelLog::Open(const char* path) {
     if (this == &g_Log) {
         Platform::SetRefusedFileReporter(ReportRefusedFile);
         Platform::SetOversizedSettingsReporter(ReportOversizedSettings);
+        Platform::SetNotTextSettingsReporter(ReportNotTextSettings);
     }
     std::lock_guard<std::mutex> guard(m_lock);
     CloseFile();

@@ -55,6 +55,11 @@ bool CodePointToCp1251(char32_t codePoint, unsigned char& byte) {
         return true;
     }
     if (codePoint == 0xFFFD) return false;
+    // The Russian alphabet's 64 letters lie in order at 0xC0-0xFF.
+    if (codePoint >= 0x0410 && codePoint <= 0x044F) {
+        byte = static_cast<unsigned char>(0xC0 + (codePoint - 0x0410));
+        return true;
+    }
     for (int i = 0; i < 128; ++i) {
         if (kHighHalf[i] == codePoint) {
             byte = static_cast<unsigned char>(0x80 + i);
@@ -91,6 +96,54 @@ std::string Utf8ToCp1251(std::string_view text) {
             if (CodePointToCp1251(c, b)) out += static_cast<char>(b);
         }
         i = j; // a broken sequence is skipped up to the byte that broke it
+    }
+    return out;
+}
+
+bool Utf16ToCp1251(std::string_view bytes, bool bigEndian, std::string& out) {
+    out.clear();
+    out.reserve(bytes.size() / 2 + 1);
+    auto unitAt = [&](size_t at) {
+        const auto a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
+    };
+    bool exact = true;
+    size_t at = 0;
+    for (; at + 1 < bytes.size(); at += 2) {
+        char32_t c = unitAt(at);
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            // A high surrogate with its low one is a character beyond the
+            // first 65,536, none of which the code page holds.
+            if (c <= 0xDBFF && at + 3 < bytes.size() && unitAt(at + 2) >= 0xDC00 && unitAt(at + 2) <= 0xDFFF)
+                at += 2;
+            out += '?';
+            exact = false;
+            continue;
+        }
+        unsigned char b;
+        if (CodePointToCp1251(c, b)) {
+            out += static_cast<char>(b);
+        } else {
+            out += '?';
+            exact = false;
+        }
+    }
+    if (at < bytes.size()) {
+        out += '?';
+        exact = false;
+    }
+    return exact;
+}
+
+std::string Cp1251ToUtf16(std::string_view text, bool bigEndian) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        const char16_t c = b < 0x80 ? char16_t(b) : kHighHalf[b - 0x80];
+        const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
     }
     return out;
 }

@@ -18,4 +18,14 @@ std::string Utf8ToCp1251(std::string_view text);
 // The byte of one character; false when the code page lacks it.
 bool CodePointToCp1251(char32_t codePoint, unsigned char& byte);
 
+// UTF-16 text without its byte-order mark, little- or big-endian, as code
+// page 1251 text in `out`. A character the code page lacks (a pair of
+// surrogates is one character), an unpaired surrogate and a last odd byte
+// each become '?'. True when every character had its byte.
+bool Utf16ToCp1251(std::string_view bytes, bool bigEndian, std::string& out);
+
+// Code page 1251 text as UTF-16 without a byte-order mark; 0x98, the byte
+// without a character, becomes U+FFFD.
+std::string Cp1251ToUtf16(std::string_view text, bool bigEndian);
+
 } // namespace Platform

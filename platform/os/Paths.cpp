@@ -228,9 +228,20 @@ bool ReadTextFile(std::string_view path, std::string& out, size_t maxBytes) {
     return true;
 }
 
-bool WriteFileAtomic(std::string_view path, std::string_view data) {
+bool WriteFileAtomic(std::string_view path, std::string_view data, WriteFailure* failure) {
+    WriteFailure ignored;
+    WriteFailure& failed = failure ? *failure : ignored;
+    failed = WriteFailure{};
+    // The error number is taken where the step failed, before a cleanup call
+    // can change it.
+    auto fail = [&failed](WriteFailure::Step step, int error) {
+        if (failed.step == WriteFailure::Step::None) failed = WriteFailure{step, error};
+    };
     const std::string target = NativePath(path);
-    if (target.empty()) return false;
+    if (target.empty()) {
+        fail(WriteFailure::Step::Open, 0);
+        return false;
+    }
     std::string tmp = target + ".tmpXXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
@@ -238,11 +249,15 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
     {
         const std::lock_guard<std::mutex> guard(g_unfinishedLock);
         fd = ::mkstemp(name.data());
-        if (fd < 0) return false;
+        if (fd < 0) {
+            fail(WriteFailure::Step::Open, errno);
+            return false;
+        }
         tmp = name.data();
         try {
             g_unfinished.push_back(tmp);
         } catch (...) {
+            fail(WriteFailure::Step::Open, ENOMEM);
             ::close(fd);
             ::unlink(name.data());
             return false;
@@ -254,20 +269,42 @@ bool WriteFileAtomic(std::string_view path, std::string_view data) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            fail(WriteFailure::Step::Write, errno);
             ok = false;
             break;
         }
         done += static_cast<size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
+    // A full disk may only show when the bytes go to it: at the flush or the
+    // close.
+    if (ok && ::fsync(fd) != 0) {
+        fail(WriteFailure::Step::Write, errno);
+        ok = false;
+    }
     // mkstemp creates 0600; give the file the usual permissions.
-    ok = ok && ::fchmod(fd, 0644) == 0;
-    ok = (::close(fd) == 0) && ok;
+    if (ok && ::fchmod(fd, 0644) != 0) {
+        fail(WriteFailure::Step::Write, errno);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        fail(WriteFailure::Step::Write, errno);
+        ok = false;
+    }
     const std::lock_guard<std::mutex> guard(g_unfinishedLock);
-    if (ok) ok = ::rename(name.data(), target.c_str()) == 0;
+    if (ok && ::rename(name.data(), target.c_str()) != 0) {
+        fail(WriteFailure::Step::Rename, errno);
+        ok = false;
+    }
     if (!ok) ::unlink(name.data());
     std::erase(g_unfinished, tmp);
     return ok;
+}
+
+std::string WriteFailureReason(const WriteFailure& failure) {
+    if (failure.error == 0) return "the path cannot be named";
+    char buffer[256];
+    // The GNU strerror_r: the text may be a static one instead of the buffer.
+    return ::strerror_r(failure.error, buffer, sizeof buffer);
 }
 
 void RemoveUnfinishedWrites() {

@@ -54,10 +54,23 @@ bool ReadFile(std::string_view path, std::string& out, size_t maxBytes = 64u << 
 // As ReadFile, with every '\r' dropped.
 bool ReadTextFile(std::string_view path, std::string& out, size_t maxBytes = 64u << 20);
 
+// Where a WriteFileAtomic failed and the system's error number there (0 when
+// the path could not be named at all): the temporary file was not made
+// (Open), its bytes were not all written or flushed to the disk (Write: a full
+// disk, a file-size limit), or it was not renamed over the target (Rename).
+struct WriteFailure {
+    enum class Step { None, Open, Write, Rename };
+    Step step = Step::None;
+    int error = 0;
+};
 // Writes a whole file through a temporary file in the same folder that is
 // flushed and renamed over the target, so a failed write leaves the previous
-// file intact. Returns false on any failure.
-bool WriteFileAtomic(std::string_view path, std::string_view data);
+// file intact. Returns false on any failure, and says where and why in
+// `failure` when given.
+bool WriteFileAtomic(std::string_view path, std::string_view data, WriteFailure* failure = nullptr);
+// The reason of a failure as the system words it ("No space left on device");
+// "the path cannot be named" for a failure without an error number.
+std::string WriteFailureReason(const WriteFailure& failure);
 // Removes the temporary files of the WriteFileAtomic calls still under way,
 // for a process about to end (a stop signal's cleanup): a write cut short
 // then leaves neither its temporary file nor its target. From then on every

@@ -1,4 +1,5 @@
 #include "platform/os/Profile.h"
+#include "platform/os/CodePage.h"
 #include "platform/os/Paths.h"
 
 #include <atomic>
@@ -126,6 +127,27 @@ void AppendLines(std::string& out, std::string_view region, bool crlf) {
     out += crlf ? "\r\n" : "\n";
 }
 
+// What a read of a settings file found.
+enum class IniRead {
+    Text,      // its text
+    Missing,   // nothing: no such file, not a regular file, no permission
+    Oversized, // a regular file larger than the cap: read as missing
+    NotText,   // bytes that are not text: read as missing
+};
+
+// How the file's text is stored; a write keeps it.
+enum class IniForm { Bytes, Utf16LE, Utf16BE };
+
+// A settings file as read.
+struct IniFile {
+    IniRead read = IniRead::Missing;
+    IniForm form = IniForm::Bytes;
+    std::string text;             // the text in code page 1251
+    std::string bytes;            // the file's bytes when they are not `text`
+    bool exact = true;            // every character of a UTF-16 file has its byte in `text`
+    unsigned long long size = 0;  // of a file that reads as missing
+};
+
 // A file as the readers see it: its bytes and, in file order, its section
 // headers and the key lines below each. Comments, blank lines, other lines
 // and keys above the first header cost nothing beyond their bytes.
@@ -143,14 +165,24 @@ struct ParsedIni {
     std::string data;
     std::vector<Section> sections;
     std::vector<Key> keys;
+    // Text, or why the file reads as missing and its size: such a copy is
+    // kept only so that the next read of the same file does not name it
+    // again.
+    IniRead read = IniRead::Text;
+    unsigned long long refusedSize = 0;
+    // The file's bytes where they are not `data` (a UTF-16 file, a file not
+    // read as text), so that a later read can tell whether they changed.
+    std::string fileBytes;
+    bool bytesAreData = true;
 
+    std::string_view FileBytes() const { return bytesAreData ? data : fileBytes; }
     std::string_view View(Span s) const { return std::string_view(data).substr(s.at, s.size); }
     Span SpanOf(std::string_view part) const {
         return {static_cast<uint32_t>(part.data() - data.data()), static_cast<uint32_t>(part.size())};
     }
 };
 
-std::shared_ptr<const ParsedIni> Parse(std::string data) {
+std::shared_ptr<ParsedIni> Parse(std::string data) {
     auto parsed = std::make_shared<ParsedIni>();
     parsed->data = std::move(data);
     ForEachFilledLine(parsed->data, [&](std::string_view text, size_t, size_t) {
@@ -215,21 +247,57 @@ std::atomic<long long> g_fileTimeStepNs{0};
 // The time of a read (null: the real-time clock); see Platform::SetProfileClock.
 std::atomic<long long (*)()> g_clock{nullptr};
 std::atomic<Platform::OversizedSettingsReporter> g_oversizedReporter{nullptr};
+std::atomic<Platform::NotTextSettingsReporter> g_notTextReporter{nullptr};
 
-// Reads the whole settings file at `path`; false when it cannot be read. A
-// regular file larger than the cap is named to the reporter with its size,
-// as OpenFile names a folder or FIFO in its place: it reads as missing, and
-// without the line nobody would learn why.
-bool ReadIniBytes(const std::string& path, std::string& bytes) {
-    if (Platform::ReadFile(path, bytes, kMaxIniBytes)) return true;
-    struct stat st{};
-    const std::string native = Platform::NativePath(path);
-    if (!native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<unsigned long long>(st.st_size) > kMaxIniBytes) {
-        if (const Platform::OversizedSettingsReporter reporter = g_oversizedReporter.load())
-            reporter(native.c_str(), static_cast<unsigned long long>(st.st_size), kMaxIniBytes);
+// Reads the whole settings file at `path`. A file that starts with a UTF-16
+// byte-order mark (FF FE little-endian, FE FF big-endian, as Windows editors
+// save "Unicode") is read as UTF-16 and its text converted to code page 1251,
+// '?' standing for each character the code page lacks. A file that holds a
+// NUL byte, or a NUL character in UTF-16, is not a text file (binary data, a
+// file of NUL line ends, UTF-16 without its mark): no settings are read from
+// it. A regular file larger than the cap reads as missing.
+IniFile ReadIniFile(const std::string& path) {
+    IniFile file;
+    std::string bytes;
+    if (!Platform::ReadFile(path, bytes, kMaxIniBytes)) {
+        struct stat st{};
+        const std::string native = Platform::NativePath(path);
+        if (!native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<unsigned long long>(st.st_size) > kMaxIniBytes) {
+            file.read = IniRead::Oversized;
+            file.size = static_cast<unsigned long long>(st.st_size);
+        }
+        return file;
     }
-    return false;
+    const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+        const bool bigEndian = at(0) == 0xFE;
+        file.form = bigEndian ? IniForm::Utf16BE : IniForm::Utf16LE;
+        file.exact = Platform::Utf16ToCp1251(std::string_view(bytes).substr(2), bigEndian, file.text);
+        file.bytes = std::move(bytes);
+    } else {
+        file.text = std::move(bytes);
+    }
+    if (file.text.find('\0') != std::string::npos) {
+        file.read = IniRead::NotText;
+        if (file.form == IniForm::Bytes) file.bytes = std::move(file.text);
+        file.size = file.bytes.size();
+        file.text.clear();
+        return file;
+    }
+    file.read = IniRead::Text;
+    return file;
+}
+
+// Names a settings file that reads as missing to its reporter; the readers
+// call it once per read of the file, outside their lock.
+void ReportUnread(const std::string& path, const IniFile& file) {
+    if (file.read == IniRead::Oversized) {
+        if (const Platform::OversizedSettingsReporter reporter = g_oversizedReporter.load())
+            reporter(path.c_str(), file.size, kMaxIniBytes);
+    } else if (file.read == IniRead::NotText) {
+        if (const Platform::NotTextSettingsReporter reporter = g_notTextReporter.load()) reporter(path.c_str());
+    }
 }
 
 long long Ns(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
@@ -242,13 +310,23 @@ timespec RoundedDown(const timespec& t, long long stepNs) {
 }
 
 // The cache's key: the path as the file system takes it, made absolute so
-// that a change of the current folder never finds another folder's copy.
+// that a change of the current folder never finds another folder's copy, and
+// with each run of separators made one, so that "folder//engine.ini" (a
+// folder with its separator joined to "\\engine.ini") and
+// "folder/engine.ini" share one copy.
 std::string CacheKey(const char* fileName) {
     std::string path = Platform::NativePath(fileName);
-    if (path.empty() || path[0] == '/') return path;
-    char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd)) return std::string();
-    return std::string(cwd) + "/" + path;
+    if (path.empty()) return path;
+    if (path[0] != '/') {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) return std::string();
+        path = std::string(cwd) + "/" + path;
+    }
+    std::string key;
+    key.reserve(path.size());
+    for (char c : path)
+        if (!(c == '/' && !key.empty() && key.back() == '/')) key += c;
+    return key;
 }
 
 bool StampOf(const std::string& path, FileStamp& stamp) {
@@ -285,12 +363,32 @@ bool HoldsBytes(const std::string& path, std::string_view bytes) {
     return same;
 }
 
-// The parsed file, or null when it is missing or cannot be read (too large,
-// not a regular file, no permission).
-std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
-    if (!fileName) return nullptr;
-    const std::string key = CacheKey(fileName);
-    if (key.empty()) return nullptr;
+// The file as the readers keep it: parsed when it was read as text, else an
+// empty copy that says why it reads as missing and holds what tells a later
+// read whether the file is still the one refused.
+std::shared_ptr<const ParsedIni> Kept(IniFile&& file) {
+    if (file.read == IniRead::Text) {
+        std::shared_ptr<ParsedIni> parsed = Parse(std::move(file.text));
+        if (file.form != IniForm::Bytes) {
+            parsed->fileBytes = std::move(file.bytes);
+            parsed->bytesAreData = false;
+        }
+        return parsed;
+    }
+    auto refused = std::make_shared<ParsedIni>();
+    refused->read = file.read;
+    refused->refusedSize = file.size;
+    refused->fileBytes = std::move(file.bytes);
+    refused->bytesAreData = false;
+    return refused;
+}
+
+// LoadIni's work under the cache's lock. A file that reads as missing is
+// kept like any other, so that reading its keys one by one names it once:
+// `unread` is set only when the file was read afresh and refused, and not
+// for the same reason at the same size as the copy kept from the read before
+// (a file whose times changed, not its bytes, is not named again).
+std::shared_ptr<const ParsedIni> LoadIniLocked(const std::string& key, IniFile& unread) {
     std::lock_guard<std::mutex> guard(g_cacheLock);
     FileStamp before;
     if (!StampOf(key, before)) {
@@ -312,22 +410,42 @@ std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
         nowNs = Ns(now);
     }
     std::shared_ptr<const ParsedIni> parsed;
-    if (known && HoldsBytes(key, known->data)) {
+    if (known && HoldsBytes(key, known->FileBytes())) {
         parsed = std::move(known);
     } else {
-        std::string bytes;
-        if (!ReadIniBytes(key, bytes)) return nullptr;
-        parsed = Parse(std::move(bytes));
+        IniFile file = ReadIniFile(key);
+        if (file.read == IniRead::Missing) return nullptr;
+        if (file.read != IniRead::Text && !(known && known->read == file.read && known->refusedSize == file.size)) {
+            unread.read = file.read;
+            unread.size = file.size;
+        }
+        parsed = Kept(std::move(file));
     }
     // Settled when the file stood still while it was read and its times
-    // lie more than a time step before the read.
+    // lie more than a time step before the read. A file refused for its size
+    // is settled at once: the same stamp is the same size.
     FileStamp after;
     if (!StampOf(key, after) || !(after == before)) return parsed;
     const long long settledBefore = nowNs - kTimeStepNs;
+    const bool settled = (Ns(before.modified) < settledBefore && Ns(before.changed) < settledBefore) ||
+                         static_cast<unsigned long long>(before.size) > kMaxIniBytes;
     if (g_cache.size() >= kMaxCachedFiles) g_cache.clear();
-    g_cache[key] =
-        CachedIni{before, Ns(before.modified) < settledBefore && Ns(before.changed) < settledBefore, parsed};
+    g_cache[key] = CachedIni{before, settled, parsed};
     return parsed;
+}
+
+// The parsed file, or null when it is missing or cannot be read (too large,
+// not a text file, not a regular file, no permission). A file that reads as
+// missing for its size or its bytes is named to its reporter when it is
+// read, not at every key taken from the kept copy.
+std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
+    if (!fileName) return nullptr;
+    const std::string key = CacheKey(fileName);
+    if (key.empty()) return nullptr;
+    IniFile unread;
+    std::shared_ptr<const ParsedIni> parsed = LoadIniLocked(key, unread);
+    ReportUnread(key, unread);
+    return parsed && parsed->read == IniRead::Text ? parsed : nullptr;
 }
 
 void DropCachedIni(LPCSTR fileName) {
@@ -525,13 +643,19 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     if (!section || !fileName || !*fileName) return FALSE;
     const WriterTurn turn(fileName);
     if (!turn.Taken()) return FALSE;
-    std::string data;
     // A missing file starts empty; a file that exists but cannot be read (no
-    // permission, too large) is never replaced by one holding only this key.
-    if (!ReadIniBytes(fileName, data)) {
-        if (Platform::FileExists(fileName)) return FALSE;
-        data.clear();
+    // permission, too large, not a text file) is never replaced by one
+    // holding only this key. A UTF-16 file is written back as UTF-16, and
+    // only when every character of it has its byte in the text edited here,
+    // so that no character of it is lost.
+    IniFile file = ReadIniFile(fileName);
+    if (file.read != IniRead::Text) {
+        ReportUnread(Platform::NativePath(fileName), file);
+        if (file.read != IniRead::Missing || Platform::FileExists(fileName)) return FALSE;
+        file.text.clear();
     }
+    if (!file.exact) return FALSE;
+    const std::string& data = file.text;
     const bool crlf = data.find("\r\n") != std::string::npos;
 
     // Locate the section (first occurrence), the key within it, the section's
@@ -590,6 +714,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     AppendLines(out, std::string_view(data).substr(0, cutFrom), crlf);
     out += insert;
     AppendLines(out, std::string_view(data).substr(cutTo), crlf);
+    if (file.form != IniForm::Bytes) {
+        const bool bigEndian = file.form == IniForm::Utf16BE;
+        out = (bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) + Platform::Cp1251ToUtf16(out, bigEndian);
+    }
     if (out.size() > kMaxIniBytes) return FALSE;
     const bool written = Platform::WriteFileAtomic(fileName, out);
     // The next read looks at the file again, whether or not it was replaced.
@@ -606,6 +734,8 @@ void SetProfileFileTimeStep(long long stepNs) {
 }
 
 void SetOversizedSettingsReporter(OversizedSettingsReporter reporter) { g_oversizedReporter.store(reporter); }
+
+void SetNotTextSettingsReporter(NotTextSettingsReporter reporter) { g_notTextReporter.store(reporter); }
 
 void SetProfileClock(long long (*clock)()) {
     g_clock.store(clock, std::memory_order_relaxed);

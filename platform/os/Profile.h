@@ -5,11 +5,14 @@
 // lines starting with ';' are comments; the first occurrence of a key wins;
 // "\r\n" and "\n" line ends are both read; a missing file, section or key
 // gives the default. A relative file name resolves against the current folder.
-// A file larger than 4 MiB reads as missing. Each file is parsed once and the
-// copy used while the file on disk stays as it was (same file, size and
-// times) and its times lie more than two seconds before the read (file
-// systems keep times as coarse as that); any change, by this process or
-// another, is read at the next call.
+// A file that starts with a UTF-16 byte-order mark (FF FE or FE FF) is read
+// as UTF-16, its text taken in code page 1251 ('?' for a character the code
+// page lacks). A file larger than 4 MiB, and a file holding a NUL byte (or a
+// NUL character in UTF-16), which is no text file, read as missing. Each file
+// is parsed once and the copy used while the file on disk stays as it was
+// (same file, size and times) and its times lie more than two seconds before
+// the read (file systems keep times as coarse as that); any change, by this
+// process or another, is read at the next call.
 #include "platform/os/WinTypes.h"
 
 // Copies the value (or the default; "" for a null default) into `out`, cut to
@@ -28,7 +31,10 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // needed and keeping every other line, comment and the order. A null value
 // removes the key, a null key removes the section. The file is replaced
 // atomically; FALSE when it cannot be written or would grow past the 4 MiB
-// the readers take (the old file stays intact). Writers of one file, in this
+// the readers take, or when it exists but reads as missing (the old file
+// stays intact). A UTF-16 file stays UTF-16 with its byte order; one holding a
+// character the code page lacks is not written (FALSE), so that no character
+// of it is lost. Writers of one file, in this
 // process or others, take turns through a lock file beside it (the file's
 // name with ".lock", made by the first write and kept), so that no write is
 // lost to another; a writer that waits 5 s on another that writes nothing
@@ -48,9 +54,15 @@ void SetProfileFileTimeStep(long long stepNs);
 void SetProfileClock(long long (*clock)());
 // Receives the file's path (as the file system takes it), its size and the
 // largest size read, for every settings file that reads as missing because
-// it is larger (at each read, as OpenFile's refusal reporter is told of a
-// folder or FIFO in a file's place). Each program points it at its log; null
-// (the default) writes nothing. Called on the reading thread.
+// it is larger, once per read of the file: when a reader or a writer reads
+// it, not at each key a reader takes from the copy kept of it (the copy of
+// an unchanged file is kept as a parsed one is). Each program points it at
+// its log; null (the default) writes nothing. Called on the reading thread,
+// outside the profile functions' lock.
 using OversizedSettingsReporter = void (*)(const char* path, unsigned long long size, unsigned long long limit);
 void SetOversizedSettingsReporter(OversizedSettingsReporter reporter);
+// The same for a settings file that reads as missing because it is not a
+// text file (it holds a NUL byte).
+using NotTextSettingsReporter = void (*)(const char* path);
+void SetNotTextSettingsReporter(NotTextSettingsReporter reporter);
 } // namespace Platform

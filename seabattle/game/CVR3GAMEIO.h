@@ -21,6 +21,10 @@ class TiXmlDocument;
 class TiXmlElement;
 class TiXmlNode;
 
+namespace Platform {
+struct WriteFailure;
+}
+
 namespace Vorna3D {
 class CDX9KelScene;
 class CDX9KelSceneObject;
@@ -383,8 +387,8 @@ public:
     // a process run as root).
     static inline bool s_bFailSaveWritesForTests = false;
     // Writes a save file whole (the saves folder made first); false when it
-    // could not be written.
-    bool WriteSaveFile(const std::string& path, const std::string& bytes);
+    // could not be written, with where and why in `failure` when given.
+    bool WriteSaveFile(const std::string& path, const std::string& bytes, Platform::WriteFailure* failure = nullptr);
     bool LoadDuel(const char* saveName);
     bool IsLoadPending() const { return m_pPendingScenario || m_pPendingDuel; }
 

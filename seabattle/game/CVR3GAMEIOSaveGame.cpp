@@ -57,6 +57,21 @@ float WordFloat(uint32_t u) {
     return v;
 }
 
+// The line of a save file that was not written: a temporary file that could
+// not be made keeps the line of a file not opened; a write that failed after
+// the open (a full disk) or a finished file not renamed over the save says so,
+// with the system's reason.
+void LogSaveNotWritten(const char* caller, const std::string& path, const Platform::WriteFailure& failure) {
+    using Step = Platform::WriteFailure::Step;
+    if (failure.step != Step::Write && failure.step != Step::Rename) {
+        g_Log.Write(3, "%s%s%s%s", caller, " : not open file : ", path.c_str(), " \n");
+        return;
+    }
+    g_Log.Write(3, "%s%s%s%s%s%s", caller,
+                failure.step == Step::Write ? " : write failed in file : " : " : not renamed over file : ",
+                path.c_str(), " : ", Platform::WriteFailureReason(failure).c_str(), " \n");
+}
+
 std::string SaveTime() {
     char buffer[64] = {};
     CDX9KelUtils::GetDateTimeString(buffer);
@@ -839,10 +854,14 @@ bool CVR3GAMEIO::ScenarioSaveFitsItsFile(const SVR3ScenarioSave& save, std::stri
     return true;
 }
 
-bool CVR3GAMEIO::WriteSaveFile(const std::string& path, const std::string& bytes) {
-    if (s_bFailSaveWritesForTests) return false;
+bool CVR3GAMEIO::WriteSaveFile(const std::string& path, const std::string& bytes, Platform::WriteFailure* failure) {
+    // The tests' failure comes before any file is made.
+    if (s_bFailSaveWritesForTests) {
+        if (failure) *failure = Platform::WriteFailure{Platform::WriteFailure::Step::Open, 0};
+        return false;
+    }
     Platform::CreateFolderTree(Platform::NativePath(m_strFolders[FOLDER_USER_SAVES]));
-    return Platform::WriteFileAtomic(path, bytes);
+    return Platform::WriteFileAtomic(path, bytes, failure);
 }
 
 bool CVR3GAMEIO::SaveScenario(const char* saveName, ESaveFailure* pFailure) {
@@ -877,8 +896,9 @@ bool CVR3GAMEIO::SaveScenario(const char* saveName, ESaveFailure* pFailure) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveScenario() : failed WriteBattle() in file : ", path.c_str(), " \n");
         return false;
     }
-    if (!WriteSaveFile(path, WriteScenarioSave(save))) {
-        g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveScenario() : not open file : ", path.c_str(), " \n");
+    Platform::WriteFailure failure;
+    if (!WriteSaveFile(path, WriteScenarioSave(save), &failure)) {
+        LogSaveNotWritten("CVR3GAMEIO::SaveScenario()", path, failure);
         return false;
     }
     if (pFailure) *pFailure = ESaveFailure::None;
@@ -982,8 +1002,9 @@ bool CVR3GAMEIO::SaveDuel(const char* saveName, ESaveFailure* pFailure) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveDuel() : failed WriteBattle() in file : ", path.c_str(), " \n");
         return false;
     }
-    if (!WriteSaveFile(path, WriteDuelSave(save))) {
-        g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveDuel() : not open file : ", path.c_str(), " \n");
+    Platform::WriteFailure failure;
+    if (!WriteSaveFile(path, WriteDuelSave(save), &failure)) {
+        LogSaveNotWritten("CVR3GAMEIO::SaveDuel()", path, failure);
         return false;
     }
     if (pFailure) *pFailure = ESaveFailure::None;

@@ -11,6 +11,7 @@
 #include "platform/os/Clock.h"
 
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -256,6 +257,56 @@ TEST_F(GameSaverTest, AFailedSystemSaveLeavesNoRestartPointBehind) {
     GameSaveHeader header;
     saver.ReadSaveHeader("last_map", &header, true);
     EXPECT_EQ(header.m_iTurn, -1);
+}
+
+// A save refused after its file was opened (a full disk, here a file-size
+// limit of the process that saves) says that the write failed and why, not
+// that the file could not be opened; the old save keeps its bytes. The child
+// logs into a log of its own, which the limit leaves room for.
+TEST_F(GameSaverTest, AWriteThatFailsAfterTheOpenIsLoggedWithItsReason) {
+    ASSERT_TRUE(saver.WriteSave("slot", false));
+    const std::string slot = Bytes("slot");
+    constexpr rlim_t kLimit = 1024;
+    ASSERT_GT(slot.size(), kLimit);
+    const fs::path childLog = dir / "child.log";
+    const int code = VornaTest::RunInChild([&] {
+        Vorna2::g_Log.Open(childLog.string());
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kLimit, kLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        return saver.WriteSave("slot", false) ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Bytes("slot"), slot);
+    // The save's path as the saver names it.
+    const std::string path = dir.string() + "/Wexmoor Tarnfield\\Saves\\slot.wxsave";
+    const std::string log = VornaTest::ReadText(childLog);
+    EXPECT_NE(log.find("Error : CDX9KelGameSaver::WriteSave : save not written : " + path +
+                       " : write failed : File too large\n"),
+              std::string::npos)
+        << log;
+    // A save whose temporary file cannot be made (the saves folder is a
+    // file), or whose finished file cannot take the place of a folder of the
+    // save's name, says which, with the reason.
+    struct Case {
+        const char* name;
+        std::function<void()> put;
+        const char* line;
+    } cases[] = {
+        {"a file in the saves folder's place", [&] { VornaTest::WriteText(Saves(), "file"); },
+         " : not open : Not a directory\n"},
+        {"a folder in the save's place", [&] { fs::create_directories(Saves() / "slot.wxsave" / "inside"); },
+         " : not renamed over the save : Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Saves());
+        c.put();
+        EXPECT_FALSE(saver.WriteSave("slot", false));
+        EXPECT_NE(Log().find("Error : CDX9KelGameSaver::WriteSave : save not written : " + path + c.line),
+                  std::string::npos)
+            << Log();
+    }
 }
 
 TEST_F(GameSaverTest, UnitsWithoutPlacesAreNotSaved) {

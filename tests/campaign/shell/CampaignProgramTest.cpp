@@ -7,6 +7,7 @@
 #include "common/ProgramStart.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -35,9 +36,59 @@ TEST(CampaignProgram, FailedStartExitsNonZero) {
     const std::string log = VornaTest::ReadText(dir / "VornaLog.log");
     EXPECT_NE(log.find(" Begin\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Error : CDX9KelApp::CreateWnd() : window size -1 x -1 refused\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("engine.ini: a window of -1 x -1 cannot be made\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Start Main Loop"), std::string::npos);
-    EXPECT_NE(log.find("All Errors:\n 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("All Errors:\n 2\n"), std::string::npos) << log;
     EXPECT_EQ(log.substr(log.size() - 5), " End\n");
+}
+
+// A window size in "engine.ini" that no window can have (a width of 0, a
+// negative height, a height far past any screen: the render device keeps
+// them all) ends the start where the window is made, and one more line names
+// the settings file and the size; the log copies it to the error stream.
+// Windowed and full screen, on the offscreen driver and on X.
+TEST(CampaignProgram, AWindowTheSettingsAskForThatCannotBeMadeNamesTheFileAndTheSize) {
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(VORNA_BIN_DIR) / "campaign"));
+    const std::filesystem::path root = VornaTest::FreshFolder();
+    struct Case {
+        const char* name;
+        const char* settings;
+        const char* size;
+        const char* windowLine; // the window object's line before it
+        const char* videoDriver; // "" for the X display the tests run on
+    } cases[] = {
+        {"a height far past the screen", "FullScreen=0\nWidth=1024\nHeight=76800\n", "1024 x 76800",
+         "CDX9KelApp::CreateWnd(): Error\n", "offscreen"},
+        {"full screen, the same height", "FullScreen=1\nWidth=1024\nHeight=76800\n", "1024 x 76800",
+         "CDX9KelApp::CreateWnd(): Error\n", "offscreen"},
+        {"a width of 0", "FullScreen=0\nWidth=0\nHeight=768\n", "0 x 768", "CDX9KelApp::CreateWnd(): Error\n",
+         "offscreen"},
+        {"a negative height", "FullScreen=0\nWidth=1024\nHeight=-768\n", "1024 x -768",
+         "Error : CDX9KelApp::CreateWnd() : window size 1024 x -768 refused\n", "offscreen"},
+        {"a height far past the screen on X", "FullScreen=0\nWidth=1024\nHeight=76800\n", "1024 x 76800",
+         "CDX9KelApp::CreateWnd(): Error\n", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!*c.videoDriver && !std::getenv("DISPLAY")) continue;
+        const std::filesystem::path program =
+            VornaTest::DemoProgramFolder(root / ("run" + std::to_string(n++)), "campaign");
+        VornaTest::WriteText(program / "engine.ini", std::string("[Grafic Settings]\n") + c.settings);
+        const VornaTest::TerminalRun run =
+            VornaTest::RunFromTerminal(program, "campaign", {{"SDL_VIDEODRIVER", c.videoDriver}});
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string line = std::filesystem::canonical(program).string() + "/engine.ini: a window of " +
+                                 c.size + " cannot be made\n";
+        EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+        const std::string log = VornaTest::ReadText(program / "VornaLog.log");
+        const std::size_t window = log.find(c.windowLine);
+        ASSERT_NE(window, std::string::npos) << log;
+        EXPECT_NE(log.find(line, window), std::string::npos) << log;
+        EXPECT_EQ(log.find("Start Main Loop"), std::string::npos) << log;
+        EXPECT_NE(log.find("All Errors:\n 2\n"), std::string::npos) << log;
+    }
 }
 
 // Where the program folder cannot be named within the system's limit, or

@@ -44,6 +44,51 @@ TEST(CodePage, DropsWhatTheCodePageLacksAndBrokenSequences) {
     EXPECT_FALSE(Platform::CodePointToCp1251(U'\u00E9', byte));
 }
 
+// UTF-16 in both byte orders: what the code page holds comes through,
+// everything else (a character it lacks, a surrogate pair, a lone surrogate,
+// a last odd byte) is one '?' and makes the conversion inexact.
+TEST(CodePage, ConvertsUtf16InBothByteOrders) {
+    auto units = [](std::u16string text, bool bigEndian) {
+        std::string bytes;
+        for (char16_t c : text) {
+            const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+            bytes += bigEndian ? high : low;
+            bytes += bigEndian ? low : high;
+        }
+        return bytes;
+    };
+    struct Case {
+        std::u16string utf16;
+        std::string cp1251;
+        bool exact;
+    } cases[] = {
+        {u"Width=1024\r\n", "Width=1024\r\n", true},
+        {u"\u041F\u0440\u0438\u0432\u0435\u0442 \u0401\u20AC", "\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\x88", true},
+        {u"a\u4E2Db", "a?b", false},
+        {u"a\xD83D\xDE00" u"b", "a?b", false},   // a pair of surrogates, one character
+        {u"a\xDE00\xD83D" u"b", "a??b", false},  // each unpaired
+        {u"a\xD83D", "a?", false},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.cp1251 + (bigEndian ? " BE" : " LE"));
+            std::string out = "old";
+            EXPECT_EQ(Platform::Utf16ToCp1251(units(c.utf16, bigEndian), bigEndian, out), c.exact);
+            EXPECT_EQ(out, c.cp1251);
+            if (c.exact) EXPECT_EQ(Platform::Cp1251ToUtf16(c.cp1251, bigEndian), units(c.utf16, bigEndian));
+        }
+        std::string out;
+        EXPECT_FALSE(Platform::Utf16ToCp1251(units(u"ab", bigEndian) + "c", bigEndian, out));
+        EXPECT_EQ(out, "ab?");
+        // Every byte survives the round trip except the one without a character.
+        for (int b = 1; b < 256; ++b) {
+            const std::string s(1, static_cast<char>(b));
+            EXPECT_EQ(Platform::Utf16ToCp1251(Platform::Cp1251ToUtf16(s, bigEndian), bigEndian, out), b != 0x98) << b;
+            EXPECT_EQ(out, b == 0x98 ? "?" : s) << b;
+        }
+    }
+}
+
 TEST(MessageBox, HeadlessWritesToStandardErrorAndReturnsAtOnce) {
     setenv("VORNA_HEADLESS", "1", 1);
     EXPECT_TRUE(Platform::IsHeadless());

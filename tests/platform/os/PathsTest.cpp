@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -235,6 +237,58 @@ TEST(Paths, AnAtomicWriteReplacesAFifoOrALinkByANewFile) {
     // No temporary file is left beside the saves.
     for (const auto& e : fs::directory_iterator(root))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A failed atomic write says where it failed and the system's reason: the
+// temporary file not made, its bytes not written (a file-size limit in a
+// child, as a full disk refuses them after the open worked), or the new file
+// not renamed over the target (a folder there). The old file stays whole and
+// no temporary file is left.
+TEST(Paths, AFailedAtomicWriteSaysWhereAndWhyAndKeepsTheOldFile) {
+    const fs::path root = VornaTest::FreshFolder();
+    VornaTest::WriteText(root / "slot.sav", "old save");
+    fs::create_directories(root / "folder.sav" / "inside");
+    using Step = Platform::WriteFailure::Step;
+    struct Case {
+        const char* name;
+        fs::path path;
+        rlim_t sizeLimit; // 0: none
+        Step step;
+        int error;
+    } cases[] = {
+        {"past the file-size limit", root / "slot.sav", 100, Step::Write, EFBIG},
+        {"in a folder that is not there", root / "missing" / "slot.sav", 0, Step::Open, ENOENT},
+        {"over a folder", root / "folder.sav", 0, Step::Rename, EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.path.string();
+        const int code = VornaTest::RunInChild([&] {
+            if (c.sizeLimit) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{c.sizeLimit, c.sizeLimit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
+            }
+            Platform::WriteFailure failure;
+            failure.error = -1;
+            if (Platform::WriteFileAtomic(path, std::string(1000, 's'), &failure)) return 1;
+            if (failure.step != c.step) return 2;
+            return failure.error == c.error ? 0 : 3;
+        });
+        EXPECT_EQ(code, 0);
+    }
+    EXPECT_EQ(Platform::WriteFailureReason({Step::Write, ENOSPC}), "No space left on device");
+    EXPECT_EQ(Platform::WriteFailureReason({Step::Write, EFBIG}), "File too large");
+    EXPECT_EQ(Platform::WriteFailureReason({Step::Open, 0}), "the path cannot be named");
+    EXPECT_EQ(VornaTest::ReadText(root / "slot.sav"), "old save");
+    EXPECT_TRUE(fs::is_directory(root / "folder.sav" / "inside"));
+    for (const auto& e : fs::directory_iterator(root))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    // A write that worked leaves no failure behind.
+    Platform::WriteFailure failure{Step::Write, EFBIG};
+    EXPECT_TRUE(Platform::WriteFileAtomic((root / "slot.sav").string(), "new save", &failure));
+    EXPECT_EQ(failure.step, Step::None);
+    EXPECT_EQ(failure.error, 0);
 }
 
 // The executable's name is given whole when it fits; a buffer too short

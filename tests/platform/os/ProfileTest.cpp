@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -70,33 +71,47 @@ void WriteInPlace(const std::string& path, const std::string& text) {
     std::fclose(f);
 }
 
-// What the profile functions told the oversized-settings reporter.
-struct OversizedNote {
-    std::string path;
+// What the profile functions told their reporters of settings files that
+// read as missing: "oversized" (with the size and the cap) or "not text".
+struct SettingsNote {
+    std::string kind, path;
     unsigned long long size, limit;
 };
-std::vector<OversizedNote> g_oversized;
+std::mutex g_notesLock;
+std::vector<SettingsNote> g_notes;
 void NoteOversized(const char* path, unsigned long long size, unsigned long long limit) {
-    g_oversized.push_back({path, size, limit});
+    const std::lock_guard<std::mutex> guard(g_notesLock);
+    g_notes.push_back({"oversized", path, size, limit});
+}
+void NoteNotText(const char* path) {
+    const std::lock_guard<std::mutex> guard(g_notesLock);
+    g_notes.push_back({"not text", path, 0, kCap});
 }
 
-// Collects the reporter's notes in g_oversized while it lives.
-struct OversizedNotes {
-    OversizedNotes() {
-        g_oversized.clear();
+// Collects the reporters' notes in g_notes while it lives.
+struct SettingsNotes {
+    SettingsNotes() {
+        g_notes.clear();
         Platform::SetOversizedSettingsReporter(&NoteOversized);
+        Platform::SetNotTextSettingsReporter(&NoteNotText);
     }
-    ~OversizedNotes() { Platform::SetOversizedSettingsReporter(nullptr); }
-    // Expects `count` notes since the last call, each naming `file` and
-    // its size; clears them.
-    static void Expect(size_t count, const std::string& file, unsigned long long size) {
-        EXPECT_EQ(g_oversized.size(), count);
-        for (const OversizedNote& n : g_oversized) {
+    ~SettingsNotes() {
+        Platform::SetOversizedSettingsReporter(nullptr);
+        Platform::SetNotTextSettingsReporter(nullptr);
+    }
+    // Expects `count` notes of the kind since the last call and none of
+    // another, each naming `file` (and, for an oversized one, its size);
+    // clears them.
+    static void Expect(size_t count, const std::string& kind, const std::string& file, unsigned long long size = 0) {
+        const std::lock_guard<std::mutex> guard(g_notesLock);
+        EXPECT_EQ(g_notes.size(), count) << kind;
+        for (const SettingsNote& n : g_notes) {
+            EXPECT_EQ(n.kind, kind);
             EXPECT_EQ(n.path, file);
-            EXPECT_EQ(n.size, size);
+            if (kind == "oversized") EXPECT_EQ(n.size, size);
             EXPECT_EQ(n.limit, kCap);
         }
-        g_oversized.clear();
+        g_notes.clear();
     }
 };
 
@@ -281,7 +296,7 @@ TEST(ProfileCopy, AFileChangedSinceItWasReadIsReadAnew) {
 // named to the reporter with its size at each read, so the log tells why
 // every setting in it took its default.
 TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
-    const OversizedNotes notes;
+    const SettingsNotes notes;
     const fs::path dir = VornaTest::FreshFolder();
     const std::string head = "[Grafic Settings]\r\nWidth=800\r\n";
     auto padded = [](std::string text, size_t size, const char* line) {
@@ -291,43 +306,57 @@ TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
     };
     std::string manySections, manyKeys = "[Grafic Settings]\n";
     while (manySections.size() < kCap - 32) manySections += "[\n";
-    manySections += "[Grafic Settings]\nWidth=800\n";
+    manySections += "[Grafic Settings]\n";
+    manySections += "Width=800\n";
     while (manyKeys.size() < kCap - 16) manyKeys += "k=\n";
     manyKeys += "Width=800\n";
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
+    std::string utf16NoMark;
+    for (char c : std::string("[Grafic Settings]\r\nWidth=800\r\n")) (utf16NoMark += c) += '\0';
+    const std::string nul(1, '\0');
     struct Case {
         const char* name;
         std::string text;
         int width;          // "Grafic Settings"/"Width", -1 when it reads as missing
         const char* listed; // the sections' list, '|' for each '\0'
+        const char* note;   // the kind of note a first read gives, or null
     } cases[] = {
-        {"blank lines up to the cap", padded(head, kCap, "\n"), 800, "Grafic Settings|"},
-        {"blank CRLF lines up to the cap", padded(head, kCap, "\r\n"), 800, "Grafic Settings|"},
-        {"blank lines one byte past the cap", padded(head, kCap + 1, "\n"), -1, ""},
-        {"a long line, 1 MiB past the cap", head + std::string((kCap + (1u << 20)) - head.size(), 'x'),
-         -1, ""},
-        {"blank lines before the section", padded("", kCap - head.size(), "\n") + head, 800, "Grafic Settings|"},
-        {"a section header on every line", manySections, 800, nullptr},
-        {"an empty key on every line", manyKeys, 800, "Grafic Settings|"},
-        {"keys above the first section", "Width=1\n" + head, 800, "Grafic Settings|"},
-        {"a '\\0' in the section's name", std::string("[Grafic Settings\0x]\nWidth=800", sizeof "[Grafic Settings\0x]\nWidth=800" - 1), 800,
-         "Grafic Settings|x|"},
-        {"no line end at all", "[Grafic Settings] Width=800", -1, "Grafic Settings|"},
+        {"blank lines up to the cap", padded(head, kCap, "\n"), 800, "Grafic Settings|", nullptr},
+        {"blank CRLF lines up to the cap", padded(head, kCap, "\r\n"), 800, "Grafic Settings|", nullptr},
+        {"blank lines one byte past the cap", padded(head, kCap + 1, "\n"), -1, "", "oversized"},
+        {"a long line, 1 MiB past the cap", head + std::string((kCap + (1u << 20)) - head.size(), 'x'), -1, "",
+         "oversized"},
+        {"blank lines before the section", padded("", kCap - head.size(), "\n") + head, 800, "Grafic Settings|",
+         nullptr},
+        {"a section header on every line", manySections, 800, nullptr, nullptr},
+        {"an empty key on every line", manyKeys, 800, "Grafic Settings|", nullptr},
+        {"keys above the first section", "Width=1\n" + head, 800, "Grafic Settings|", nullptr},
+        {"no line end at all", "[Grafic Settings] Width=800", -1, "Grafic Settings|", nullptr},
+        // No text file holds a NUL byte: binary data, NUL line ends, UTF-16
+        // without its byte-order mark, or one NUL among the settings.
+        {"a '\\0' in the section's name", "[Grafic Settings" + nul + "x]\nWidth=800", -1, "", "not text"},
+        {"NUL line ends", "[Grafic Settings]" + nul + "Width=800" + nul, -1, "", "not text"},
+        {"binary bytes", binary, -1, "", "not text"},
+        {"UTF-16 without its mark", utf16NoMark, -1, "", "not text"},
     };
     std::vector<std::string> files;
     for (const Case& c : cases) {
         files.push_back((dir / ("h" + std::to_string(files.size()) + ".ini")).string());
         VornaTest::WriteText(files.back(), c.text);
     }
-    // Each file is read fresh, then again once its copy is kept.
+    // Each file is read fresh, then again once its copy is kept. A file that
+    // reads as missing is named at its first read only: neither the next
+    // key nor the read after its times changed (its bytes did not) names it
+    // again.
     for (const bool settled : {false, true}) {
         if (settled) Settle(files);
         for (size_t i = 0; i < files.size(); ++i) {
             const Case& c = cases[i];
             SCOPED_TRACE(std::string(c.name) + (settled ? ", settled" : ", fresh"));
             const std::string& ini = files[i];
-            const bool oversized = c.text.size() > kCap;
             EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("grafic settings", "WIDTH", -1, ini.c_str())), c.width);
-            OversizedNotes::Expect(oversized ? 1 : 0, ini, c.text.size());
+            SettingsNotes::Expect(c.note && !settled ? 1 : 0, c.note ? c.note : "", ini, c.text.size());
             if (!c.listed) continue;
             std::vector<char> buf(256, 'x');
             const DWORD got = GetPrivateProfileStringA(nullptr, nullptr, "", buf.data(), 256, ini.c_str());
@@ -335,16 +364,80 @@ TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
             for (char& ch : listed)
                 if (ch == '\0') ch = '|';
             EXPECT_EQ(listed, c.listed);
-            OversizedNotes::Expect(oversized ? 1 : 0, ini, c.text.size());
+            SettingsNotes::Expect(0, "", ini);
         }
     }
+}
+
+// UTF-16 text with its byte-order mark, as a Windows editor saves "Unicode".
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+        const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// A settings file in UTF-16 with its byte-order mark, in either byte order,
+// is read as its text: the values, a Cyrillic one in code page 1251, '?' for
+// a character the code page lacks. A write keeps the file UTF-16 in its
+// byte order with every other line; a file holding a character the code page
+// lacks is not written, so that the character is not lost.
+TEST(Profile, Utf16FilesWithAByteOrderMarkReadAsTheirText) {
+    const SettingsNotes notes;
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::u16string text =
+        u"; \u041D\u0430\u0441\u0442\u0440\u043E\u0439\u043A\u0438\r\n"
+        u"[Grafic Settings]\r\nFullScreen=0\r\nWidth=1024\r\nHeight=768\r\n"
+        u"[Local Settings]\r\nName=\u0424\u043B\u043E\u0442\r\n";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string ini = (dir / (bigEndian ? "be.ini" : "le.ini")).string();
+        VornaTest::WriteText(ini, Utf16(text, bigEndian));
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "FullScreen", -1, ini.c_str())), 0);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Height", -1, ini.c_str())), 768);
+        EXPECT_EQ(Read("Local Settings", "Name", "", ini), "\xD4\xEB\xEE\xF2");
+        std::vector<char> buf(256, 'x');
+        const DWORD got = GetPrivateProfileStringA(nullptr, nullptr, "", buf.data(), 256, ini.c_str());
+        EXPECT_EQ(std::string(buf.data(), got + 1), std::string("Grafic Settings\0Local Settings\0", 32));
+
+        ASSERT_TRUE(WritePrivateProfileStringA("Grafic Settings", "Height", "720", ini.c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringA("Sound Settings", "MusicVolume", "80", ini.c_str()));
+        EXPECT_EQ(VornaTest::ReadText(ini),
+                  Utf16(u"; \u041D\u0430\u0441\u0442\u0440\u043E\u0439\u043A\u0438\r\n"
+                        u"[Grafic Settings]\r\nFullScreen=0\r\nWidth=1024\r\nHeight=720\r\n"
+                        u"[Local Settings]\r\nName=\u0424\u043B\u043E\u0442\r\n"
+                        u"[Sound Settings]\r\nMusicVolume=80\r\n",
+                        bigEndian));
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Height", -1, ini.c_str())), 720);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Sound Settings", "MusicVolume", -1, ini.c_str())), 80);
+
+        const std::string wide = (dir / (bigEndian ? "be-wide.ini" : "le-wide.ini")).string();
+        const std::string wideBytes = Utf16(u"[Local Settings]\r\nName=\u8266\u968A\r\nWidth=1\r\n", bigEndian);
+        VornaTest::WriteText(wide, wideBytes);
+        EXPECT_EQ(Read("Local Settings", "Name", "", wide), "??");
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Local Settings", "Width", -1, wide.c_str())), 1);
+        EXPECT_FALSE(WritePrivateProfileStringA("Local Settings", "Width", "2", wide.c_str()));
+        EXPECT_TRUE(VornaTest::ReadText(wide) == wideBytes) << "the file changed";
+    }
+    // A NUL character is no more text in UTF-16 than a NUL byte elsewhere.
+    const std::string nul = (dir / "nul.ini").string();
+    VornaTest::WriteText(nul, Utf16(std::u16string(u"[Grafic Settings]\r\nWidth=800") + u'\0', false));
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, nul.c_str())), -1);
+    SettingsNotes::Expect(1, "not text", nul);
+    EXPECT_FALSE(WritePrivateProfileStringA("Grafic Settings", "Width", "640", nul.c_str()));
+    SettingsNotes::Expect(1, "not text", nul);
+    SettingsNotes::Expect(0, "", "");
 }
 
 // A write that would make the file larger than the readers take is refused
 // (FALSE) and leaves the file as it was, so no setting in it is lost; so is
 // a write into a file already past the cap, which is named with its size.
 TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
-    const OversizedNotes notes;
+    const SettingsNotes notes;
     const fs::path dir = VornaTest::FreshFolder();
     const std::string huge(kCap, '7');
     auto sized = [](size_t size) {
@@ -374,7 +467,7 @@ TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
         const std::string ini = (dir / ("w" + std::to_string(n++) + ".ini")).string();
         if (!c.text.empty()) VornaTest::WriteText(ini, c.text);
         EXPECT_EQ(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str()) != FALSE, c.written);
-        OversizedNotes::Expect(c.text.size() > kCap ? 1 : 0, ini, c.text.size());
+        SettingsNotes::Expect(c.text.size() > kCap ? 1 : 0, "oversized", ini, c.text.size());
         if (!c.written) {
             EXPECT_EQ(fs::exists(ini), !c.text.empty());
             if (!c.text.empty()) {
@@ -384,7 +477,7 @@ TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
             EXPECT_LE(fs::file_size(ini), kCap);
         }
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), c.width);
-        OversizedNotes::Expect(c.text.size() > kCap ? 1 : 0, ini, c.text.size());
+        SettingsNotes::Expect(c.text.size() > kCap ? 1 : 0, "oversized", ini, c.text.size());
     }
 }
 
@@ -416,6 +509,52 @@ TEST(ProfileCopy, ReadersOnSeveralThreadsSeeWholeFiles) {
     done = true;
     for (std::thread& r : readers) r.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A program's start reads its settings key by key (15 of "engine.ini" in the
+// battle program), on two threads: a settings file that reads as missing is
+// named once for all of them, not once a key. A file changed into another
+// that still reads as missing is named again; one that reads as text is read.
+TEST(ProfileCopy, AFileThatReadsAsMissingIsNamedOncePerReadNotOnceAKey) {
+    const SettingsNotes notes;
+    const fs::path dir = VornaTest::FreshFolder();
+    const char* const keys[] = {"FullScreen", "Width", "Height", "RefreshRate", "MultisapleType",
+                                "VSync", "Anisotropy", "ReflRefrTexture", "ShadersLevel", "WaterType",
+                                "MusicVolume", "EffectsVolume", "BattleDebug", "ArtilleryDebug", "MovementDebug"};
+    std::string oversized = "[Grafic Settings]\nWidth=800\n";
+    oversized.append(kCap + 1 - oversized.size(), '\n');
+    std::string binary = "[Grafic Settings]\nWidth=800\n";
+    binary += std::string(64, '\0');
+    struct Case {
+        const char* kind;
+        std::string first, second; // two files that both read as missing
+    } cases[] = {
+        {"oversized", oversized, oversized + "\n"},
+        {"not text", binary, binary + "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string ini = (dir / (std::string(c.kind) + ".ini")).string();
+        for (const std::string* text : {&c.first, &c.second}) {
+            VornaTest::WriteText(ini, *text);
+            std::atomic<int> found{0};
+            std::vector<std::thread> readers;
+            for (int t = 0; t < 2; ++t)
+                readers.emplace_back([&] {
+                    for (int pass = 0; pass < 3; ++pass)
+                        for (const char* key : keys)
+                            if (static_cast<int>(GetPrivateProfileIntA("Grafic Settings", key, -1, ini.c_str())) != -1)
+                                ++found;
+                });
+            for (std::thread& r : readers) r.join();
+            EXPECT_EQ(found.load(), 0);
+            SettingsNotes::Expect(1, c.kind, ini, text->size());
+        }
+        VornaTest::WriteText(ini, "[Grafic Settings]\nWidth=800\n");
+        for (const char* key : keys) GetPrivateProfileIntA("Grafic Settings", key, -1, ini.c_str());
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 800);
+        SettingsNotes::Expect(0, "", ini);
+    }
 }
 
 // Times as a file system that keeps them in steps of `stepNs` would give

@@ -219,6 +219,47 @@ TEST(SeabattleProgramTest, AHomePastThePathLimitEndsTheStartOnlyWhereTheSettings
     EXPECT_EQ(run.log.find("CDX9KelEngine::Run()"), std::string::npos) << run.log;
 }
 
+// A height in "engine.ini" far past any screen (a "0" typed too many) is
+// kept by the render device, and no window of that size can be made: the
+// start ends where the window is made, as without a display, and one more
+// line names the settings file and the size, in the log and on the error
+// stream. Windowed and full screen, on the offscreen driver and on X.
+TEST(SeabattleProgramTest, AWindowTheSettingsAskForThatCannotBeMadeNamesTheFileAndTheSize) {
+    ASSERT_TRUE(fs::exists(fs::path(VORNA_BIN_DIR) / "seabattle")) << "build the seabattle program first";
+    const fs::path root = VornaTest::FreshFolder();
+    struct Case {
+        const char* name;
+        const char* fullScreen;
+        const char* videoDriver; // "" for the X display the tests run on
+    } cases[] = {
+        {"windowed", "0", "offscreen"},
+        {"full screen", "1", "offscreen"},
+        {"windowed on X", "0", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!*c.videoDriver && !std::getenv("DISPLAY")) continue;
+        const fs::path program = VornaTest::DemoProgramFolder(root / ("run" + std::to_string(n++)), "seabattle");
+        VornaTest::WriteText(program / "engine.ini", std::string("[Grafic Settings]\nFullScreen=") + c.fullScreen +
+                                                         "\nWidth=1024\nHeight=76800\n");
+        const VornaTest::TerminalRun run =
+            VornaTest::RunFromTerminal(program, "seabattle", {{"SDL_VIDEODRIVER", c.videoDriver}});
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string line = fs::canonical(program).string() + "/engine.ini: a window of 1024 x 76800 cannot be made\n";
+        const std::size_t at = run.err.find(line);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err; // one line
+        const std::string log = VornaTest::ReadText(program / "Vorna3Log.log");
+        const std::size_t window = log.find(" | ERROR   | CDX9KelApp::CreateWnd : m_hWnd == NULL \n");
+        ASSERT_NE(window, std::string::npos) << log;
+        EXPECT_NE(log.find(" | ERROR   | " + line, window), std::string::npos) << log;
+        EXPECT_EQ(log.find("Start Main Loop"), std::string::npos) << log;
+        EXPECT_NE(log.find("ERRORS COUNT: 2"), std::string::npos) << log;
+    }
+}
+
 // From a terminal without a desktop (no display variable at all), or with a
 // display named that no server answers on, no window can be opened: the
 // start ends where the window is made, with the window's log line and one

@@ -9,7 +9,9 @@
 #include "common/PlatformPress.h"
 #include "common/DemoData.h"
 #include "common/GameSession.h"
+#include "common/NotRegularFiles.h"
 #include "TestFolder.h"
+#include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/CDX9KelUtils.h"
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlButton.h"
@@ -45,11 +47,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using namespace SeaBattle;
@@ -420,6 +425,41 @@ TEST_F(GameModes, BattleAutosavesAreSavesOfTheRunningScenarioOrDuel) {
     m_session.Frame(false);
     EXPECT_TRUE(fs::is_regular_file(SavePath("autosave_battle_1.v3cbsavebin"))) << Log();
     EXPECT_TRUE(SaveListed("autosave_battle_1"));
+}
+
+// A save refused after its file was opened (a full disk, here a file-size
+// limit of the process that saves) says that the write failed and why, not
+// that the file could not be opened; a finished save that cannot take the
+// place of a folder of its name says that. The old save keeps its bytes. The
+// child logs into a log of its own, which the limit leaves room for.
+TEST_F(GameModes, ASaveWhoseWriteFailsSaysWhyAndKeepsTheOldSave) {
+    CVR3GAMEManager& manager = Manager();
+    ASSERT_TRUE(manager.BeginScenarioFromFile("demo_scenario.scnrxml"));
+    ASSERT_TRUE(Wait());
+    ASSERT_TRUE(manager.ScenarioSave("slot")) << Log();
+    const std::string path = SavePath("slot.v3savebin");
+    const std::string old = VornaTest::ReadText(path);
+    constexpr rlim_t kLimit = 1024;
+    ASSERT_GT(old.size(), kLimit);
+    const fs::path childLog = m_dir / "child.log";
+    const int code = VornaTest::RunInChild([&] {
+        Vorna3D::g_Log.Open(childLog.string().c_str());
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kLimit, kLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        return manager.ScenarioSave("slot") ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(VornaTest::ReadText(path), old);
+    const std::string log = VornaTest::ReadText(childLog);
+    EXPECT_NE(log.find(" | ERROR   | CVR3GAMEIO::SaveScenario() : write failed in file : "), std::string::npos) << log;
+    EXPECT_NE(log.find("slot.v3savebin : File too large \n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not open file"), std::string::npos) << log;
+
+    fs::create_directories(SavePath("folder.v3savebin/inside"));
+    EXPECT_FALSE(manager.ScenarioSave("folder"));
+    EXPECT_NE(Log().find("CVR3GAMEIO::SaveScenario() : not renamed over file : "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("folder.v3savebin : Is a directory \n"), std::string::npos) << Log();
 }
 
 // A save that reads well but does not fit its scenario is refused before the

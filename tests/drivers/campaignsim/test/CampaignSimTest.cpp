@@ -161,9 +161,10 @@ TEST_F(CampaignSimTest, WindowedStartWithoutASizeFails) {
     EXPECT_EQ(r.exitCode, 1);
     const std::string log = Log();
     EXPECT_NE(log.find("Error : CDX9KelApp::CreateWnd() : window size -1 x -1 refused\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("/engine.ini: a window of -1 x -1 cannot be made\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Start Main Loop"), std::string::npos);
     EXPECT_EQ(log.find("Release"), std::string::npos);
-    EXPECT_NE(log.find("All Errors:\n 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("All Errors:\n 2\n"), std::string::npos) << log;
 }
 
 TEST_F(CampaignSimTest, WindowedSizeFromEngineIni) {
