@@ -147,7 +147,13 @@ const RunningText kRunningTexts[] = {
     {"map.xml", "MoveNotice", "", "Dauntless ran into Aurora; Aurora was pushed into Boreas; Boreas was pushed into Cygnet; Cygnet was pushed into Falcon. Dauntless, Aurora, Boreas and Cygnet have used their turns; Eider sails on with Go"},
     // The save dialog's first line when Save made no save.
     {"map.xml", "SaveMenu", "", "Not saved: type a name"},
-    {"map.xml", "SaveMenu", "", "Not saved: this name cannot be used (no / \\ or leading dot)"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name has at most 49 characters"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot begin with a dot"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold .."},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold /"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold \\"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold : as its second character"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold a control character"},
     {"map.xml", "SaveMenu", "", "Not saved: the file could not be written"},
     // The two sides' scores after the last map.
     {"scenario.xml", "End", "", "100%"},
