@@ -45,10 +45,6 @@ namespace VornaCampaign {
 
 namespace {
 
-// The go button's help in place of its own when go finds no speed ordered.
-constexpr const char* kGoNoSpeedHint =
-    "Go: the column sails its planned route. No speed is ordered: set one with the speed slider";
-
 bool Moving() { return g_ColumnMovement.m_bMoving && !g_ColumnMovement.m_bPaused; }
 
 void PlayIfNot(int id) {
