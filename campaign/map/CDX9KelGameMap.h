@@ -110,6 +110,11 @@ public:
     static constexpr const char* kWaterName = "MapWater";
     static constexpr const char* kSkyName = "MapSky";
     static constexpr const char* kSelectPlaneName = "SelectPlane";
+    // The go button's help in place of its own when go finds no speed
+    // ordered, broken into lines as its own help is in the screen file, so
+    // that every line stands inside the frame of the help's picture.
+    static constexpr const char* kGoNoSpeedHint =
+        "\nGo: the column sails its planned route.\nNo speed is ordered: use the speed slider";
 
     CDX9KelGameMap();
     ~CDX9KelGameMap();

@@ -45,10 +45,6 @@ namespace VornaCampaign {
 
 namespace {
 
-// The go button's help in place of its own when go finds no speed ordered.
-constexpr const char* kGoNoSpeedHint =
-    "Go: the column sails its planned route. No speed is ordered: set one with the speed slider";
-
 bool Moving() { return g_ColumnMovement.m_bMoving && !g_ColumnMovement.m_bPaused; }
 
 void PlayIfNot(int id) {
@@ -69,16 +65,33 @@ void Pause(int id) {
     if (id >= 0 && Vorna2::g_SoundManager.GetSoundState(id) == Vorna2::SOUND_PLAYING) Vorna2::g_SoundManager.PauseSound(id);
 }
 
-// The save dialog's line for a save that was not made.
-const char* NotSavedLine(SaveWriteResult result) {
-    switch (result) {
-    case SaveWriteResult::NameEmpty:
+// The save dialog's line for a save of `name` that was not made: a name
+// the saver refused is told the rule it breaks, found by the check that
+// refused it.
+const char* NotSavedLine(SaveWriteResult result, const std::string& name) {
+    static_assert(kMaxSaveNameLength == 49, "the line names the longest name");
+    const bool refused = result == SaveWriteResult::NameEmpty || result == SaveWriteResult::NameRefused;
+    switch (refused ? CheckSaveName(name.c_str()) : SaveNameFault::None) {
+    case SaveNameFault::None:
+        break;
+    case SaveNameFault::Empty:
         return "Not saved: type a name";
-    case SaveWriteResult::NameRefused:
-        return "Not saved: this name cannot be used (no / \\ or leading dot)";
-    default:
-        return "Not saved: the file could not be written";
+    case SaveNameFault::TooLong:
+        return "Not saved: a name has at most 49 characters";
+    case SaveNameFault::LeadingDot:
+        return "Not saved: a name cannot begin with a dot";
+    case SaveNameFault::TwoDots:
+        return "Not saved: a name cannot hold ..";
+    case SaveNameFault::Slash:
+        return "Not saved: a name cannot hold /";
+    case SaveNameFault::Backslash:
+        return "Not saved: a name cannot hold \\";
+    case SaveNameFault::ColonSecond:
+        return "Not saved: a name cannot hold : as its second character";
+    case SaveNameFault::ControlCharacter:
+        return "Not saved: a name cannot hold a control character";
     }
+    return "Not saved: the file could not be written";
 }
 
 D3DXVECTOR3 CentreOf(CDX9KelSceneObject* o) {
@@ -697,7 +710,7 @@ void CDX9KelGameMap::ProcSaveMenu() {
             // The dialog stays with the name in its box, and its first line
             // says why nothing was saved, so the player can mend the name or
             // try again. Picking a save from the list fills the lines anew.
-            if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result));
+            if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result, name));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 namespace VornaCampaign {
 
@@ -624,18 +625,22 @@ bool GroupUnitsIntoColumns(const std::vector<std::unique_ptr<GameObjectRecord>>&
     return true;
 }
 
-bool IsSaveNameAllowed(const char* name) {
-    if (!name || !*name) return false;
+SaveNameFault CheckSaveName(const char* name) {
+    if (!name || !*name) return SaveNameFault::Empty;
     const std::size_t n = strnlen(name, kMaxSaveNameLength + 1);
-    if (n > kMaxSaveNameLength) return false;
-    if (name[0] == '.') return false;
-    if (n >= 2 && name[1] == ':') return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
-    }
-    return std::strstr(name, "..") == nullptr;
+    if (n > kMaxSaveNameLength) return SaveNameFault::TooLong;
+    const std::string_view text(name, n);
+    if (text[0] == '.') return SaveNameFault::LeadingDot;
+    if (text.find("..") != std::string_view::npos) return SaveNameFault::TwoDots;
+    if (text.find('/') != std::string_view::npos) return SaveNameFault::Slash;
+    if (text.find('\\') != std::string_view::npos) return SaveNameFault::Backslash;
+    if (n >= 2 && text[1] == ':') return SaveNameFault::ColonSecond;
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    if (std::any_of(text.begin(), text.end(), control)) return SaveNameFault::ControlCharacter;
+    return SaveNameFault::None;
 }
+
+bool IsSaveNameAllowed(const char* name) { return CheckSaveName(name) == SaveNameFault::None; }
 
 bool WriteSaveFileAtomic(const std::string& path, const std::string& bytes, Platform::WriteFailure* failure) {
     // The platform's temporary name is the target's name followed by

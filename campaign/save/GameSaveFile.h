@@ -138,9 +138,26 @@ enum class SaveWriteResult {
     NotWritten,
 };
 
+// The rule of save names that a name breaks (see CheckSaveName). A name
+// that breaks several is told the first in this order, so the same name
+// always gets the same answer.
+enum class SaveNameFault {
+    None,
+    Empty,            // no name, or an empty one
+    TooLong,          // more than 49 characters
+    LeadingDot,       // '.' as its first character
+    TwoDots,          // ".." anywhere
+    Slash,            // '/' anywhere
+    Backslash,        // a backslash anywhere
+    ColonSecond,      // ':' as its second character (a drive prefix)
+    ControlCharacter, // a code below 32, or 127
+};
+
 // A save name typed by the player: 1 to 49 characters, no folder
 // separator, no "..", no control character, no leading dot and no drive
-// prefix, so the file stays in the saves folder.
+// prefix, so the file stays in the saves folder. The one check of save
+// names: the rule the name breaks, or None.
+SaveNameFault CheckSaveName(const char* name);
 bool IsSaveNameAllowed(const char* name);
 constexpr std::size_t kMaxSaveNameLength = 49;
 

@@ -74,6 +74,21 @@ struct SVR3GAMESaveListEntry {
 // be written.
 enum class ESaveFailure : int { None, NameRefused, NotWritten };
 
+// The rule of save names that a name breaks (see CVR3GAMEIO::CheckSaveName).
+// A name that breaks several is told the first in this order, so the same
+// name always gets the same answer.
+enum class ESaveNameFault : int {
+    None,
+    Empty,
+    TooLong,          // more than 64 characters
+    LeadingDot,       // '.' as its first character
+    TwoDots,          // ".." anywhere
+    Slash,            // '/' anywhere
+    Backslash,        // a backslash anywhere
+    Colon,            // ':' anywhere
+    ControlCharacter, // a code below 32, or 127
+};
+
 // The kinds of game files, in the order of their keys.
 enum EVR3GAMEFileKind : int {
     VR3_KIND_SCENE_OBJECT = 0,
@@ -351,8 +366,10 @@ public:
     static constexpr size_t kSaveTextSize = 100;
     // A save name that stays in the saves folder: not empty, at most 64
     // characters, no leading '.', no "..", no '\\', '/' or ':' and no
-    // control characters. Letters of other code pages are allowed.
-    static bool IsSaveNameAllowed(const std::string& name);
+    // control characters. Letters of other code pages are allowed. The one
+    // check of save names: the rule the name breaks, or None.
+    static ESaveNameFault CheckSaveName(const std::string& name);
+    static bool IsSaveNameAllowed(const std::string& name) { return CheckSaveName(name) == ESaveNameFault::None; }
     // The saves folder + name + "." + kind key.
     std::string MakeSavePath(const std::string& name, const std::string& kind) const;
     // Empties the save list, then lists the scenario saves and then the duel

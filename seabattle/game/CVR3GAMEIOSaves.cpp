@@ -26,14 +26,17 @@ std::string FieldText(const char* field, size_t size) {
 
 } // namespace
 
-bool CVR3GAMEIO::IsSaveNameAllowed(const std::string& name) {
-    if (name.empty() || name.size() > kMaxSaveNameLength || name[0] == '.') return false;
-    if (name.find("..") != std::string::npos) return false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || c == '\\' || c == '/' || c == ':') return false;
-    }
-    return true;
+ESaveNameFault CVR3GAMEIO::CheckSaveName(const std::string& name) {
+    if (name.empty()) return ESaveNameFault::Empty;
+    if (name.size() > kMaxSaveNameLength) return ESaveNameFault::TooLong;
+    if (name[0] == '.') return ESaveNameFault::LeadingDot;
+    if (name.find("..") != std::string::npos) return ESaveNameFault::TwoDots;
+    if (name.find('/') != std::string::npos) return ESaveNameFault::Slash;
+    if (name.find('\\') != std::string::npos) return ESaveNameFault::Backslash;
+    if (name.find(':') != std::string::npos) return ESaveNameFault::Colon;
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    if (std::any_of(name.begin(), name.end(), control)) return ESaveNameFault::ControlCharacter;
+    return ESaveNameFault::None;
 }
 
 std::string CVR3GAMEIO::MakeSavePath(const std::string& name, const std::string& kind) const {

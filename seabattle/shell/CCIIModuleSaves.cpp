@@ -289,6 +289,31 @@ bool CCIIModuleGameSave::Init(const TiXmlElement* pElement, CVR3CIIScreen* pScre
     return m_pEditBox != nullptr;
 }
 
+const char* CCIIModuleGameSave::NameRefusedLine(ESaveNameFault fault) {
+    static_assert(CVR3GAMEIO::kMaxSaveNameLength == 64, "the line names the longest name");
+    switch (fault) {
+    case ESaveNameFault::None:
+        return nullptr;
+    case ESaveNameFault::Empty:
+        return "Not saved: type a name";
+    case ESaveNameFault::TooLong:
+        return "Not saved: a name has at most 64 characters";
+    case ESaveNameFault::LeadingDot:
+        return "Not saved: a name cannot begin with a dot";
+    case ESaveNameFault::TwoDots:
+        return "Not saved: a name cannot hold ..";
+    case ESaveNameFault::Slash:
+        return "Not saved: a name cannot hold /";
+    case ESaveNameFault::Backslash:
+        return "Not saved: a name cannot hold \\";
+    case ESaveNameFault::Colon:
+        return "Not saved: a name cannot hold :";
+    case ESaveNameFault::ControlCharacter:
+        return "Not saved: a name cannot hold a control character";
+    }
+    return nullptr;
+}
+
 void CCIIModuleGameSave::OnSelection(int index) {
     CCIIModuleGameLoad::OnSelection(index);
     m_pEditBox->SetText(index >= 0 ? m_pList->GetSelectedText().c_str() : "");
@@ -316,7 +341,11 @@ void CCIIModuleGameSave::Proc() {
         // visit (the list and the typed name as they were), told why, so
         // that the game is not left unsaved unawares.
         if (screens) screens->SetScreenOf(m_pScreen);
-        SetText(m_pTextScenario, failure == ESaveFailure::NameRefused ? kNameRefusedLine : kNotWrittenLine);
+        // A refused name is told the rule it breaks, found by the check that
+        // refused it.
+        const char* why =
+            failure == ESaveFailure::NameRefused ? NameRefusedLine(CVR3GAMEIO::CheckSaveName(name)) : nullptr;
+        SetText(m_pTextScenario, why ? why : kNotWrittenLine);
     }
 }
 

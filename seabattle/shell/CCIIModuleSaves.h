@@ -18,6 +18,8 @@ class CDX9KelSGUIText;
 
 namespace SeaBattle {
 
+enum class ESaveNameFault : int;
+
 // The duel's start: its button begins the duel file on the loading screen.
 class CCIIModuleDuelLoad : public Vorna3D::CVR3CIIModule {
 public:
@@ -108,8 +110,10 @@ protected:
 class CCIIModuleGameSave : public CCIIModuleGameLoad {
 public:
     static constexpr const char* kElementName = "GameSave";
-    // What the scenario text shows after a save that was not written.
-    static constexpr const char* kNameRefusedLine = "Not saved: this name cannot be used (no / \\ : or leading dot)";
+    // What the scenario text shows after a save that was not written: for
+    // a refused name the rule it breaks (null for None), else that the file
+    // could not be written.
+    static const char* NameRefusedLine(ESaveNameFault fault);
     static constexpr const char* kNotWrittenLine = "Not saved: the file could not be written";
 
     bool Init(const TiXmlElement* pElement, Vorna3D::CVR3CIIScreen* pScreen) override;

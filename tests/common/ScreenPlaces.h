@@ -41,18 +41,35 @@ public:
     // in file order); with `sub` >= 0, that check button of a radio list.
     ScreenBox Control(const std::string& dialog, int index, int sub = -1) const {
         const TiXmlElement* d = FindDialog(dialog);
-        const TiXmlElement* controls = d ? d->FirstChildElement("Controls") : nullptr;
-        if (!controls) return {};
-        const TiXmlElement* c = controls->FirstChildElement();
-        for (int i = 0; c && i < index; ++i) c = c->NextSiblingElement();
+        const TiXmlElement* c = FindControl(d, index);
         if (c && sub >= 0) {
             c = c->FirstChildElement("CheckButton");
             for (int i = 0; c && i < sub; ++i) c = c->NextSiblingElement("CheckButton");
         }
         return c ? Box(c, Box(d, {0, 0, m_iWidth, m_iHeight})) : ScreenBox{};
     }
+    // The pop-up hint of the dialog's button at `index`: its borders are
+    // percents of the window, and the program places it by the pointer, so
+    // only its size counts: the box stands at (0, 0). Its text (with its line
+    // breaks) in `text` when given. An empty box when the button has none.
+    ScreenBox PopUp(const std::string& dialog, int index, std::string* text = nullptr) const {
+        const TiXmlElement* c = FindControl(FindDialog(dialog), index);
+        const TiXmlElement* p = c ? c->FirstChildElement("PopUp") : nullptr;
+        if (!p) return {};
+        if (text) {
+            const TiXmlElement* t = p->FirstChildElement("Text");
+            *text = t && t->GetText() ? t->GetText() : "";
+        }
+        return Box(p, {0, 0, m_iWidth, m_iHeight});
+    }
 
 private:
+    static const TiXmlElement* FindControl(const TiXmlElement* dialog, int index) {
+        const TiXmlElement* controls = dialog ? dialog->FirstChildElement("Controls") : nullptr;
+        const TiXmlElement* c = controls ? controls->FirstChildElement() : nullptr;
+        for (int i = 0; c && i < index; ++i) c = c->NextSiblingElement();
+        return c;
+    }
     const TiXmlElement* FindDialog(const std::string& name) const {
         const TiXmlElement* root = m_Doc.RootElement();
         const TiXmlElement* dialogs = root ? root->FirstChildElement("Dialogs") : nullptr;

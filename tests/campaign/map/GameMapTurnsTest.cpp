@@ -751,24 +751,32 @@ TEST_F(GameMapTurnsTest, ASaveNotMadeKeepsTheDialogWithTheNameAndSaysWhy) {
     s.ShowOnTop(s.m_SaveMenu);
     map().ProcSaveMenu();
 
-    const char* const refused = "Not saved: this name cannot be used (no / \\ or leading dot)";
+    // Each refused name breaks one rule of save names, and the line names
+    // that rule. The box takes neither a control character nor a fiftieth
+    // character from the keyboard, so the name is set in it as the list
+    // sets a picked save's name.
+    const std::string longest(49, 'n'), tooLong(50, 'n');
     const struct {
-        const char* name;
+        std::string name;
         bool writeFails;
         const char* line;
         const char* saverLine; // the saver's own log line, if any
     } rows[] = {
         {"", false, "Not saved: type a name", nullptr},
-        {"a/b", false, refused, "save name not allowed : a/b"},
-        {"a\\b", false, refused, "save name not allowed : a\\b"},
-        {"c:d", false, refused, "save name not allowed : c:d"},
-        {".hidden", false, refused, "save name not allowed : .hidden"},
+        {"a/b", false, "Not saved: a name cannot hold /", "save name not allowed : a/b"},
+        {"a\\b", true, "Not saved: a name cannot hold \\", "save name not allowed : a\\b"},
+        {"c:d", false, "Not saved: a name cannot hold : as its second character", "save name not allowed : c:d"},
+        {".hidden", false, "Not saved: a name cannot begin with a dot", "save name not allowed : .hidden"},
+        {"a..b", false, "Not saved: a name cannot hold ..", "save name not allowed : a..b"},
+        {"tab\tname", false, "Not saved: a name cannot hold a control character", "save name not allowed : tab\tname"},
+        {tooLong, false, "Not saved: a name has at most 49 characters", "save name not allowed : nnnnn"},
+        {longest, true, "Not saved: the file could not be written", nullptr}, // the longest name is no fault
         {"strait", true, "Not saved: the file could not be written", "WriteSave : save not written : "},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string("name \"") + row.name + "\"");
+        SCOPED_TRACE("name \"" + row.name + "\"");
         saver.SetWriteFailsForTest(row.writeFails);
-        s.m_pSaveName->SetText(row.name);
+        s.m_pSaveName->SetText(row.name.c_str());
         const std::size_t from = Log().size();
         pressSave();
         EXPECT_TRUE(s.IsVisible(s.m_SaveMenu));

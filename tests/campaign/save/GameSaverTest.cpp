@@ -316,6 +316,36 @@ TEST_F(GameSaverTest, UnitsWithoutPlacesAreNotSaved) {
     EXPECT_FALSE(fs::exists(Saves() / "broken.wxsave"));
 }
 
+// The name is checked before anything is staged: a refused name is told
+// as refused, not as a failed write, also by a saver with no map to stage
+// and by one whose staging fails (a good name there is not written).
+TEST_F(GameSaverTest, ARefusedNameIsToldAsRefusedWhateverTheMapToStage) {
+    CDX9KelGameSaver noMap;
+    noMap.SetDocumentsFolder(dir.string());
+    map.m_Places[SAVE_SIDE2].pop_back();
+    const struct {
+        const char* what;
+        CDX9KelGameSaver* saver;
+    } savers[] = {{"no map", &noMap}, {"staging fails", &saver}};
+    const char* const staging = "CDX9KelGameSaver::PrepareSaveData()";
+    for (const auto& s : savers) {
+        SCOPED_TRACE(s.what);
+        std::size_t from = Log().size();
+        SaveWriteResult result = SaveWriteResult::Written;
+        EXPECT_FALSE(s.saver->WriteSave("a/b", false, &result));
+        EXPECT_EQ(result, SaveWriteResult::NameRefused);
+        EXPECT_NE(Log().find("save name not allowed : a/b", from), std::string::npos) << Log();
+        EXPECT_EQ(Log().find(staging, from), std::string::npos) << "staged for a refused name";
+        from = Log().size();
+        result = SaveWriteResult::Written;
+        EXPECT_FALSE(s.saver->WriteSave("fine", false, &result));
+        EXPECT_EQ(result, SaveWriteResult::NotWritten);
+        EXPECT_EQ(s.saver == &saver, Log().find(staging, from) != std::string::npos) << Log();
+    }
+    EXPECT_FALSE(fs::exists(Saves() / "fine.wxsave"));
+    EXPECT_FALSE(fs::exists(Saves() / "a"));
+}
+
 TEST_F(GameSaverTest, FoldersAreMadeUnderTheDocumentsFolder) {
     const fs::path deep = dir / "not" / "yet";
     CDX9KelGameSaver other;

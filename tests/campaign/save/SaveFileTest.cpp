@@ -451,29 +451,46 @@ TEST_F(SaveFileTest, GroupingTakesAShipOutOfTheColumnItJoinedEarlier) {
 
 // ---- names ----
 
+// Each name is told the rule it breaks; a name that breaks several, the
+// first of too long, a leading dot, "..", '/', '\\', ':' as the second
+// character, a control character.
 TEST(SaveNameTest, TypedNamesStayInTheSavesFolder) {
+    using F = SaveNameFault;
     struct {
         const char* name;
-        bool allowed;
+        SaveNameFault fault;
     } cases[] = {
-        {"autosave1", true},
-        {"My game 2", true},
-        {"last_map", true},
-        {"a", true},
-        {"1234567890123456789012345678901234567890123456789", true}, // 49
-        {"12345678901234567890123456789012345678901234567890", false}, // 50
-        {"", false},
-        {"../outside", false},
-        {"a..b", false},
-        {"dir/name", false},
-        {"dir\\name", false},
-        {".hidden", false},
-        {"C:name", false},
-        {"tab\there", false},
-        {"bell\x07", false},
-        {"del\x7f", false},
+        {"autosave1", F::None},
+        {"My game 2", F::None},
+        {"last_map", F::None},
+        {"a", F::None},
+        {"a.b", F::None},
+        {"ab:c", F::None}, // a colon elsewhere is no drive prefix
+        {"1234567890123456789012345678901234567890123456789", F::None},     // 49
+        {"12345678901234567890123456789012345678901234567890", F::TooLong}, // 50
+        {"", F::Empty},
+        {"../outside", F::LeadingDot},
+        {"a..b", F::TwoDots},
+        {"dir/name", F::Slash},
+        {"dir\\name", F::Backslash},
+        {".hidden", F::LeadingDot},
+        {"C:name", F::ColonSecond},
+        {"tab\there", F::ControlCharacter},
+        {"bell\x07", F::ControlCharacter},
+        {"del\x7f", F::ControlCharacter},
+        // Several rules broken.
+        {"/234567890123456789012345678901234567890123456789\t", F::TooLong},
+        {".a/b", F::LeadingDot},
+        {"C:a..b", F::TwoDots},
+        {"C:\\dir/name", F::Slash},
+        {"C:\\name", F::Backslash},
+        {"C:\tname", F::ColonSecond},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsSaveNameAllowed(c.name), c.allowed) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckSaveName(c.name), c.fault) << c.name;
+        EXPECT_EQ(IsSaveNameAllowed(c.name), c.fault == F::None) << c.name;
+    }
+    EXPECT_EQ(CheckSaveName(nullptr), F::Empty);
     EXPECT_FALSE(IsSaveNameAllowed(nullptr));
 }
 

@@ -20,6 +20,7 @@
 #include "engine2/ui/gui/GuiTestSupport.h"
 #include "engine2/ui/screens/CDX9KelCIIScreenManager.h"
 
+#include "campaign/map/CDX9KelGameMap.h"
 #include "campaign/map/CDX9KelMapScreen.h"
 #include "campaign/shell/CEngine.h"
 #include "common/DemoData.h"
@@ -147,7 +148,13 @@ const RunningText kRunningTexts[] = {
     {"map.xml", "MoveNotice", "", "Dauntless ran into Aurora; Aurora was pushed into Boreas; Boreas was pushed into Cygnet; Cygnet was pushed into Falcon. Dauntless, Aurora, Boreas and Cygnet have used their turns; Eider sails on with Go"},
     // The save dialog's first line when Save made no save.
     {"map.xml", "SaveMenu", "", "Not saved: type a name"},
-    {"map.xml", "SaveMenu", "", "Not saved: this name cannot be used (no / \\ or leading dot)"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name has at most 49 characters"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot begin with a dot"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold .."},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold /"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold \\"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold : as its second character"},
+    {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold a control character"},
     {"map.xml", "SaveMenu", "", "Not saved: the file could not be written"},
     // The two sides' scores after the last map.
     {"scenario.xml", "End", "", "100%"},
@@ -374,6 +381,34 @@ TEST_P(ScreenSizesTest, TheGoButtonsHelpLeavesTheMovementPanelsOtherControlsInVi
         }
     EXPECT_EQ(failures, 0) << "of " << points << " points on the button";
     EXPECT_GT(points, 100);
+}
+
+// Go's help is laid out over the whole of its picture, the button face,
+// whose frame is the outer 2 of its 64 x 24 texels, stretched with the help
+// and blended half a texel further in. Its own text and the one Go shows
+// when no speed is ordered lay every glyph inside that frame.
+TEST_P(ScreenSizesTest, TheGoButtonsHelpStandsInsideTheFrameOfItsPicture) {
+    GuiTest::LogCapture log(m_Folder);
+    ASSERT_EQ(LoadAll().size(), 7u) << log.Text();
+    VornaCampaign::CDX9KelMapScreen mapScreen;
+    ASSERT_TRUE(mapScreen.Bind(m_Screens.GetScreen("map.xml"), &m_World.m_Gui));
+    CDX9KelGUIButton* go = mapScreen.m_pGo;
+    ASSERT_TRUE(go != nullptr && go->m_pPopUpText != nullptr && go->m_pPopUpImage != nullptr);
+    const POINT pointer{(go->m_Rect.left + go->m_Rect.right) / 2, (go->m_Rect.top + go->m_Rect.bottom) / 2};
+    for (const char* text : {static_cast<const char*>(nullptr), VornaCampaign::CDX9KelGameMap::kGoNoSpeedHint}) {
+        SCOPED_TRACE(text ? "the help when no speed is ordered" : "Go's own help");
+        go->ShowPopUpNow(pointer, text);
+        const RECT& picture = go->m_pPopUpImage->m_Rect;
+        const LONG w = picture.right - picture.left, h = picture.bottom - picture.top;
+        const LONG edgeX = (5 * w + 127) / 128, edgeY = (5 * h + 47) / 48;
+        const RECT inner{picture.left + edgeX, picture.top + edgeY, picture.right - edgeX, picture.bottom - edgeY};
+        const Drawn d = Measure(*go->m_pPopUpText);
+        ASSERT_TRUE(d.any);
+        EXPECT_TRUE(RectInside(d.box, inner))
+            << "\"" << go->m_pPopUpText->m_strText << "\" is laid out in " << go->m_pPopUpText->m_iLineCount
+            << " line(s) over " << DescribeRect(d.box) << ", the inside of the frame is " << DescribeRect(inner);
+        go->HidePopUp();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsProgramSizes, ScreenSizesTest,

@@ -185,14 +185,18 @@ public:
     }
 
     // The go button's help, shown at once when a go sails nothing: printed
-    // once each time it comes up.
+    // once each time it comes up, on one line: its lines joined by blanks,
+    // empty ones left out.
     void ReportGoNotice() {
         Vorna2::CDX9KelGUIButton* go = Map().m_MapScreen.m_pGo;
         const bool shown = go != nullptr && go->PopUpShown();
         if (shown && !m_bGoNotice && !m_bQuiet) {
-            std::string text;
+            std::string text, line;
             if (go->m_pPopUpText) go->m_pPopUpText->GetText(&text);
-            std::printf("turn %u notice go \"%s\"\n", Map().m_Turn.m_uRound, text.c_str());
+            std::string words;
+            for (std::istringstream lines(text); std::getline(lines, line);)
+                if (!line.empty()) words += (words.empty() ? "" : " ") + line;
+            std::printf("turn %u notice go \"%s\"\n", Map().m_Turn.m_uRound, words.c_str());
         }
         m_bGoNotice = shown;
     }

@@ -7,6 +7,7 @@
 #include "GameIOTestSupport.h"
 
 using SeaBattle::CVR3GAMEIO;
+using SeaBattle::ESaveNameFault;
 
 namespace {
 
@@ -83,32 +84,46 @@ TEST_F(SaveList, ABrokenHeadIsRefusedAndATextWithoutItsZeroIsCut) {
     EXPECT_EQ(first, std::string(CVR3GAMEIO::kSaveTextSize - 1, 'x'));
 }
 
+// Each name is told the rule it breaks; a name that breaks several, the
+// first of too long, a leading dot, "..", '/', '\\', ':', a control
+// character.
 TEST(SaveNames, OnlyNamesThatStayInTheSavesFolderAreAllowed) {
+    using F = ESaveNameFault;
     struct Case {
         std::string name;
-        bool allowed;
+        ESaveNameFault fault;
     } cases[] = {
-        {"autosave_battle_3", true},
-        {"my save 2", true},
-        {"sj\xf6slag", true}, // a letter of another code page
-        {std::string(64, 'a'), true},
-        {std::string(65, 'a'), false},
-        {"", false},
-        {"../escape", false},
-        {"a..b", false},
-        {"..", false},
-        {".hidden", false},
-        {"/etc/passwd", false},
-        {"sub/name", false},
-        {"C:\\saves\\x", false},
-        {"back\\slash", false},
-        {"drive:name", false},
-        {"tab\tname", false},
-        {"line\nname", false},
-        {std::string("nul\0x", 5), false},
-        {"del\x7f", false},
+        {"autosave_battle_3", F::None},
+        {"my save 2", F::None},
+        {"sj\xf6slag", F::None}, // a letter of another code page
+        {"a.b", F::None},
+        {std::string(64, 'a'), F::None},
+        {std::string(65, 'a'), F::TooLong},
+        {"", F::Empty},
+        {"../escape", F::LeadingDot},
+        {"a..b", F::TwoDots},
+        {"..", F::LeadingDot},
+        {".hidden", F::LeadingDot},
+        {"/etc/passwd", F::Slash},
+        {"sub/name", F::Slash},
+        {"C:\\saves\\x", F::Backslash},
+        {"back\\slash", F::Backslash},
+        {"drive:name", F::Colon},
+        {"tab\tname", F::ControlCharacter},
+        {"line\nname", F::ControlCharacter},
+        {std::string("nul\0x", 5), F::ControlCharacter},
+        {"del\x7f", F::ControlCharacter},
+        // Several rules broken.
+        {std::string(64, 'a') + "/", F::TooLong},
+        {".a/b", F::LeadingDot},
+        {"a:b..c", F::TwoDots},
+        {"a\tb:c/d", F::Slash},
+        {"a\tb:c", F::Colon},
     };
-    for (const Case& c : cases) EXPECT_EQ(CVR3GAMEIO::IsSaveNameAllowed(c.name), c.allowed) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(CVR3GAMEIO::CheckSaveName(c.name), c.fault) << c.name;
+        EXPECT_EQ(CVR3GAMEIO::IsSaveNameAllowed(c.name), c.fault == F::None) << c.name;
+    }
 }
 
 } // namespace

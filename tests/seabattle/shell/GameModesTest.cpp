@@ -524,18 +524,24 @@ TEST_F(GameModes, ASaveThatDoesNotFitItsScenarioLeavesTheRunningGameAsItWas) {
 // scenario text says why: a refused name (refused before any write is
 // tried) or a file that could not be written. The text stays until the
 // player picks another save, which shows that save's texts and name; a
-// good name then saves and goes on to the screen after the save.
+// good name then saves and goes on to the screen after the save. Each name
+// refused breaks one rule of save names, and the text names that rule (the
+// box takes no control character from the keyboard, so the name is set in
+// it as the list sets a picked save's name).
 TEST_F(GameModes, ASaveThatIsNotWrittenKeepsItsScreenAndTheNameAndSaysWhy) {
     CVR3GAMEManager& manager = Manager();
     const struct {
-        const char* name;
+        std::string name;
         bool writesFail;
         const char* line;
     } failures[] = {
-        {"a/b", false, CCIIModuleGameSave::kNameRefusedLine},
-        {"x:y", false, CCIIModuleGameSave::kNameRefusedLine},
-        {".hidden", false, CCIIModuleGameSave::kNameRefusedLine},
-        {"a\\b", true, CCIIModuleGameSave::kNameRefusedLine},
+        {"a/b", false, "Not saved: a name cannot hold /"},
+        {"x:y", false, "Not saved: a name cannot hold :"},
+        {".hidden", false, "Not saved: a name cannot begin with a dot"},
+        {"a..b", false, "Not saved: a name cannot hold .."},
+        {"tab\tname", false, "Not saved: a name cannot hold a control character"},
+        {std::string(65, 'n'), false, "Not saved: a name has at most 64 characters"},
+        {"a\\b", true, "Not saved: a name cannot hold \\"},
         {"full disk", true, CCIIModuleGameSave::kNotWrittenLine},
     };
     const auto saveFails = [&](const char* screen, const std::string& kind, const std::string& next) {
@@ -550,7 +556,7 @@ TEST_F(GameModes, ASaveThatIsNotWrittenKeepsItsScreenAndTheNameAndSaysWhy) {
         for (const auto& f : failures) {
             SCOPED_TRACE(f.name);
             CVR3GAMEIO::s_bFailSaveWritesForTests = f.writesFail;
-            save->m_pEditBox->SetText(f.name);
+            save->m_pEditBox->SetText(f.name.c_str());
             Press(save->m_pButton);
             EXPECT_TRUE(save->m_pDialogCheck->IsVisible()) << "every name is asked about";
             Press(save->m_pButtonOK);

@@ -23,6 +23,7 @@
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "platform/os/Paths.h"
 #include "platform/window/Window.h"
+#include "seabattle/game/CVR3GAMEIO.h"
 #include "seabattle/shell/CCIIModuleManager.h"
 #include "seabattle/shell/CCIIModuleSaves.h"
 #include "seabattle/shell/CScene.h"
@@ -193,8 +194,14 @@ TEST_P(ScreenSizesTest, WhyASaveWasNotWrittenFitsBesideTheSaveList) {
         save->m_pTextTime->SetText("Wed Sep 30 23:59:59 2026");
         save->m_pTextPlayer->SetText("Blue Squadron");
         const RECT time = DrawnBox(save->m_pTextTime, size), player = DrawnBox(save->m_pTextPlayer, size);
-        for (const char* line :
-             {SeaBattle::CCIIModuleGameSave::kNameRefusedLine, SeaBattle::CCIIModuleGameSave::kNotWrittenLine}) {
+        // Every rule a refused name can be told, and the write that failed.
+        std::vector<const char*> lines{SeaBattle::CCIIModuleGameSave::kNotWrittenLine};
+        for (int fault = static_cast<int>(SeaBattle::ESaveNameFault::Empty);
+             fault <= static_cast<int>(SeaBattle::ESaveNameFault::ControlCharacter); ++fault)
+            lines.push_back(
+                SeaBattle::CCIIModuleGameSave::NameRefusedLine(static_cast<SeaBattle::ESaveNameFault>(fault)));
+        for (const char* line : lines) {
+            ASSERT_NE(line, nullptr);
             SCOPED_TRACE(line);
             save->m_pTextScenario->SetText(line);
             const RECT drawn = DrawnBox(save->m_pTextScenario, size);

@@ -105,8 +105,7 @@ TEST(TurnsCommand, ThreeSeedsDoNotAllPlayTheSameGame) {
 // with the rudder amidships sails, with no notice.
 TEST(TurnsCommand, GoForAColumnAtRestWithTheRudderOverShowsWhyNothingSails) {
     const std::string notice =
-        "turn 1 notice go \"Go: the column sails its planned route. A column at rest first gathers way on a straight "
-        "course: rudder amidships\"";
+        "turn 1 notice go \"Go: the column sails its planned route. From rest it gathers way, rudder amidships.\"";
     const Result over = Turns("demo_strait.map --rounds 1 --script " + Script("turns_rest_rudder.txt") +
                               " --seed 1 --frame-ms 100 --log");
     ASSERT_EQ(over.exitCode, 0) << over.out;
@@ -142,11 +141,10 @@ TEST(TurnsCommand, GoAtRestThatSailsNothingNamesTheReasonInTheLogAndTheHelp) {
         const char* other;
     } cases[] = {
         {"demo_cape.map", "turns_rest_go.txt", "no speed is ordered",
-         "Go: the column sails its planned route. No speed is ordered: set one with the speed slider",
+         "Go: the column sails its planned route. No speed is ordered: use the speed slider",
          "a column at rest first gathers way on a straight course"},
         {"demo_strait.map", "turns_rest_rudder.txt", "a column at rest first gathers way on a straight course",
-         "Go: the column sails its planned route. A column at rest first gathers way on a straight course: rudder "
-         "amidships",
+         "Go: the column sails its planned route. From rest it gathers way, rudder amidships.",
          "no speed is ordered"},
     };
     for (const auto& c : cases) {
