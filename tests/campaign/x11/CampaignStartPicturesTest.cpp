@@ -128,8 +128,9 @@ protected:
         EXPECT_LT(end.ms, 3000);
     }
 
-    // The pointer to (x, y) of the window and a click there, at once: no
-    // frame is drawn while a picture shows.
+    // The pointer to (x, y) of the window and a click there, and a key
+    // pressed and let go, given at once: no frame is drawn while a picture
+    // shows, so none is waited for.
     void ClickNow(int x, int y) {
         int rootX = 0, rootY = 0;
         Window child = 0;
@@ -194,19 +195,8 @@ TEST_F(CampaignStartPictures, KeysAndClicksDoNotShortenThePictures) {
     ASSERT_TRUE(Start()) << ProgramState();
     ASSERT_TRUE(WaitForLogo()) << ProgramState();
     const Clock::time_point logo = Clock::now();
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), kWidth / 2, kHeight / 2, &rootX, &rootY,
-                          &child);
-    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
-    for (const KeySym key : {XK_Escape, XK_space, XK_Return}) {
-        const KeyCode code = XKeysymToKeycode(m_display, key);
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-    }
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
+    for (const KeySym key : {XK_Escape, XK_space, XK_Return}) KeyNow(key);
+    ClickNow(kWidth / 2, kHeight / 2);
     ASSERT_TRUE(WaitForSea()) << ProgramState();
     const long shownFor = MsSince(logo);
     std::printf("the logo showed for %ld ms after it was seen\n", shownFor);
