@@ -854,6 +854,89 @@ bool WaitUnlessQuit(DWORD ms, const std::function<DWORD()>& now, const std::func
     }
 }
 
+void DropWaitingInput() {
+    if (!VideoUp()) return;
+    SDL_PumpEvents();
+    // Everything waiting is taken out in order and put back without the
+    // input; nothing else reads the queue meanwhile.
+    std::vector<SDL_Event> events;
+    SDL_Event chunk[64];
+    for (;;) {
+        const int got = SDL_PeepEvents(chunk, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (got <= 0) break;
+        events.insert(events.end(), chunk, chunk + got);
+    }
+    // The pointer's last place: the last motion or button event, which
+    // carry where the pointer was; the motion summed for the mouse device.
+    std::size_t lastPointer = events.size();
+    Sint32 movedX = 0, movedY = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const SDL_Event& e = events[i];
+        if (e.type == SDL_MOUSEMOTION) {
+            movedX += e.motion.xrel;
+            movedY += e.motion.yrel;
+            lastPointer = i;
+        } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+            lastPointer = i;
+        }
+    }
+    // What the program holds down now: only the release of such a hold stays.
+    const auto& in = Detail::Input();
+    bool keyHeld[256], buttonHeld[4];
+    for (int k = 0; k < 256; ++k) keyHeld[k] = in.keys[k] != 0;
+    for (int b = 0; b < 4; ++b) buttonHeld[b] = in.buttons[b] != 0;
+    std::vector<SDL_Event> kept;
+    kept.reserve(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const SDL_Event& e = events[i];
+        switch (e.type) {
+        case SDL_KEYUP: {
+            const BYTE dik = DikFromScancode(e.key.keysym.scancode);
+            if (dik && keyHeld[dik]) {
+                keyHeld[dik] = false;
+                kept.push_back(e);
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            const int index = ButtonIndex(e.button);
+            if (index >= 0 && buttonHeld[index]) {
+                buttonHeld[index] = false;
+                kept.push_back(e);
+            }
+            break;
+        }
+        case SDL_TEXTEDITING_EXT: SDL_free(e.editExt.text); break;
+        case SDL_KEYDOWN:
+        case SDL_TEXTEDITING:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL: break;
+        default: kept.push_back(e); break;
+        }
+        if (i == lastPointer) {
+            SDL_Event move{};
+            move.type = SDL_MOUSEMOTION;
+            if (e.type == SDL_MOUSEMOTION) {
+                move.motion = e.motion;
+            } else {
+                move.motion.timestamp = e.button.timestamp;
+                move.motion.windowID = e.button.windowID;
+                move.motion.which = e.button.which;
+                move.motion.x = e.button.x;
+                move.motion.y = e.button.y;
+            }
+            move.motion.type = SDL_MOUSEMOTION;
+            move.motion.state = 0;
+            move.motion.xrel = movedX;
+            move.motion.yrel = movedY;
+            kept.push_back(move);
+        }
+    }
+    if (!kept.empty()) SDL_PeepEvents(kept.data(), static_cast<int>(kept.size()), SDL_ADDEVENT, 0, 0);
+}
+
 void FlushMessages() {
     auto& s = S();
     s.queue.clear();

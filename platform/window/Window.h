@@ -293,7 +293,18 @@ void FlushMessages();
 // here posts its windows' WM_DESTROY at once, and posted messages come before
 // SDL's events, so the loop's first messages end it. Every other event
 // (keys, buttons, motion, typed text, focus) stays queued in order for the
-// message loop, as if nobody had looked.
+// message loop, as if nobody had looked, until DropWaitingInput.
 bool WaitUnlessQuit(DWORD ms, const std::function<DWORD()>& now = {}, const std::function<void(DWORD)>& nap = {});
+
+// Drops the input the window system holds that no message has been taken
+// for yet, for a program whose wait (WaitUnlessQuit) is over: key presses and
+// releases, mouse buttons, wheel turns and typed text given meanwhile never
+// reach a screen that was not there to see them. The pointer keeps its last
+// place: waiting motion becomes one move to where the pointer was last seen
+// (the motion summed, for the mouse device). A release of a key or button
+// the program already holds down stays, so nothing is left held. Quits,
+// close requests and the windows' own events (focus, exposure, size) stay,
+// in order, for the message loop; so do the messages already posted.
+void DropWaitingInput();
 
 } // namespace Platform

@@ -180,6 +180,9 @@ bool CDX9KelCIIScreenManager::ProcStartDialog() {
             DrawStartControl(c, image, static_cast<int>(i));
         }
     }
+    // Keys and clicks given while the pictures showed were meant for no
+    // screen: the first screen must not take them as its own. A quit stays.
+    Platform::DropWaitingInput();
     start.Release(true);
     return true;
 }

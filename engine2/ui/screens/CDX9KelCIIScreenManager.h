@@ -147,7 +147,8 @@ public:
     // The start sequence's wait after each image: true when a quit came
     // during it, which ends the sequence at once (the pictures left are not
     // shown; the quit stays for the main loop); keys and clicks do not
-    // shorten it. Drivers replace it with their virtual clock.
+    // shorten it, and are dropped when the sequence ends. Drivers replace
+    // it with their virtual clock.
     std::function<bool(DWORD)> m_StartWait;
     // A look at each start frame just before it is presented (control index
     // in the start dialog).

@@ -2,9 +2,11 @@
 // sequence (the logo, then the sea, five seconds each): a quit while they
 // show (SIGTERM, a close request as a window manager sends it) ends the
 // program soon and cleanly, without the pictures left; keys and clicks
-// given meanwhile do not shorten them. Each step waits on what the window
-// shows, never on a guess of how long the start takes.
+// given meanwhile do not shorten them, and press nothing of the screens
+// that follow. Each step waits on what the window shows, never on a guess
+// of how long the start takes.
 #include "common/DemoData.h"
+#include "common/ScreenPlaces.h"
 #include "common/X11Program.h"
 
 #include <chrono>
@@ -126,6 +128,37 @@ protected:
         EXPECT_LT(end.ms, 3000);
     }
 
+    // The pointer to (x, y) of the window and a click there, and a key
+    // pressed and let go, given at once: no frame is drawn while a picture
+    // shows, so none is waited for.
+    void ClickNow(int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    void KeyNow(KeySym key) {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    VornaTest::ScreenPlaces Menu() const {
+        return VornaTest::ScreenPlaces(m_program / "Campaign" / "Screens" / "menu.xml", kWidth, kHeight);
+    }
+    // The logo screen after the pictures: the same picture on a button,
+    // its ring drawn a shade darker than the start's own.
+    bool LogoScreenShown() const { return Pixel(kWidth / 2, kHeight * 17 / 100).Near({200, 166, 77}, 20); }
+    // The menu: the Start button's face on its panel.
+    bool MenuShown() const {
+        const VornaTest::ScreenBox start = Menu().Control("Campaign", 0);
+        return Pixel(start.X(), start.top + 6).Near({60, 90, 140}, 12);
+    }
+
     static constexpr int kWidth = 1024, kHeight = 768;
     std::filesystem::path m_program;
 };
@@ -157,25 +190,13 @@ TEST_F(CampaignStartPictures, ClosingTheWindowDuringTheFirstPictureEndsTheProgra
 }
 
 // Keys and clicks during a picture do not cut it short: the sea comes a
-// whole picture's time after the logo. They stay for the program once the
-// pictures are over, as any input given while it is busy.
+// whole picture's time after the logo.
 TEST_F(CampaignStartPictures, KeysAndClicksDoNotShortenThePictures) {
     ASSERT_TRUE(Start()) << ProgramState();
     ASSERT_TRUE(WaitForLogo()) << ProgramState();
     const Clock::time_point logo = Clock::now();
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), kWidth / 2, kHeight / 2, &rootX, &rootY,
-                          &child);
-    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
-    for (const KeySym key : {XK_Escape, XK_space, XK_Return}) {
-        const KeyCode code = XKeysymToKeycode(m_display, key);
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-    }
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
+    for (const KeySym key : {XK_Escape, XK_space, XK_Return}) KeyNow(key);
+    ClickNow(kWidth / 2, kHeight / 2);
     ASSERT_TRUE(WaitForSea()) << ProgramState();
     const long shownFor = MsSince(logo);
     std::printf("the logo showed for %ld ms after it was seen\n", shownFor);
@@ -190,6 +211,46 @@ TEST_F(CampaignStartPictures, KeysAndClicksDoNotShortenThePictures) {
     EXPECT_EQ(Terminate(), 0) << ProgramState();
     const std::string log = VornaTest::ReadText(m_program / "VornaLog.log");
     EXPECT_EQ(log.find("a quit ends the start pictures"), std::string::npos) << log;
+    EXPECT_NE(log.find("CDX9KelEngine::Run() : Release\n"), std::string::npos) << log;
+}
+
+// A player who clicks and presses keys while the pictures show, twice on
+// the place where the menu's Quit button will be, presses nothing: the logo
+// screen after the pictures stays its whole time and the menu follows it,
+// the program running. Quit, clicked once the menu shows, ends it.
+TEST_F(CampaignStartPictures, ClicksAndKeysDuringThePicturesPressNothingOfTheScreensAfterThem) {
+    constexpr long kLogoMs = 3000; // the logo screen's time in the demo's "logo.xml"
+    const VornaTest::ScreenBox quit = Menu().Control("Campaign", 5);
+    ASSERT_TRUE(quit.Valid());
+    ASSERT_TRUE(Start()) << ProgramState();
+    // The window's frames are counted from here on.
+    m_damage = XDamageCreate(m_display, m_window, XDamageReportNonEmpty);
+    m_iFrames = 0;
+    ASSERT_TRUE(WaitForLogo()) << ProgramState();
+    ClickNow(quit.X(), quit.Y());
+    KeyNow(XK_Return);
+    KeyNow(XK_space);
+    ASSERT_TRUE(WaitForSea()) << ProgramState();
+    ClickNow(quit.X(), quit.Y());
+    ASSERT_TRUE(WaitForPicture([&] { return LogoScreenShown(); }, "logo_screen")) << ProgramState();
+    const Clock::time_point logo = Clock::now();
+    Picture("logo_screen");
+    const bool menu = WaitFor([&] { return MenuShown() || ProgramGone(); }, VornaTest::FramesMs(120), 20) &&
+                      MenuShown();
+    const long shownFor = MsSince(logo);
+    std::printf("the logo screen showed for %ld ms after it was seen\n", shownFor);
+    Picture(menu ? "menu" : "menu_not_shown");
+    ASSERT_TRUE(menu) << ProgramState();
+    // A logo skipped by a kept click gives way on the next frames; the bound
+    // leaves the test time to see the logo late on a busy machine.
+    EXPECT_GE(shownFor, kLogoMs / 2);
+    // The menu stays, the program running, while frames go by.
+    ASSERT_TRUE(WaitFrames(6)) << ProgramState();
+    EXPECT_FALSE(ProgramGone());
+    EXPECT_TRUE(MenuShown());
+    Click(quit.X(), quit.Y());
+    EXPECT_EQ(WaitForExit(), 0) << ProgramState();
+    const std::string log = VornaTest::ReadText(m_program / "VornaLog.log");
     EXPECT_NE(log.find("CDX9KelEngine::Run() : Release\n"), std::string::npos) << log;
 }
 

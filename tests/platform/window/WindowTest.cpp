@@ -484,30 +484,73 @@ TEST_F(DirectInputTest, EveryQuickChangeIsSeenByAFrameOfItsOwn) {
 }
 
 // A program's wait before its loop runs (pictures shown at its start):
-// keys, clicks, motion and text given before or during it do
-// not cut it short, are not taken by it, and come to the loop afterwards
-// frame by frame as they would have without the wait.
+// keys, clicks, motion and text given before or during it do not cut it
+// short and are not taken by it. Once the wait is over the program drops
+// them: the loop sees the pointer's last place as one move and nothing of
+// the keys, buttons, wheel or text. A release of a key or button held before
+// the wait still comes, so nothing stays held; a focus loss reaches the loop,
+// and the program knows afterwards that it has no focus.
 TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
     using Inject = void (*)(HWND);
     const struct {
         const char* name;
+        Inject heldBefore; // pressed and seen by a frame before the wait
         std::vector<Inject> events;
         std::vector<std::string> frames;
+        bool focusLost;
     } cases[] = {
-        {"nothing", {}, {}},
+        {"nothing", nullptr, {}, {}, false},
         {"a key tap",
+         nullptr,
          {[](HWND h) { Platform::InjectKey(h, DIK_F4, true); }, [](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
-         {"| F4"}},
+         {},
+         false},
         {"a double click",
+         nullptr,
          {[](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
           [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); },
           [](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
           [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); }},
-         {"ldown | L", "lup |", "ldown | L", "lup |"}},
-        {"typed text, a move and a wheel turn",
+         {"move |"},
+         false},
+        {"typed text, moves, a wheel turn and a key held on",
+         nullptr,
          {[](HWND h) { Platform::InjectText(h, "ab"); }, [](HWND h) { Platform::InjectMouseMove(h, 9, 9); },
-          [](HWND h) { Platform::InjectWheel(h, 1); }},
-         {"char:a char:b move wheel120 |"}},
+          [](HWND h) { Platform::InjectWheel(h, 1); }, [](HWND h) { Platform::InjectMouseMove(h, 30, 40); },
+          [](HWND h) { Platform::InjectKey(h, DIK_F5, true); }},
+         {"move |"},
+         false},
+        {"a key held before the wait and let go in it",
+         [](HWND h) { Platform::InjectKey(h, DIK_F4, true); },
+         {[](HWND h) { Platform::InjectKey(h, DIK_F4, false); }, [](HWND h) { Platform::InjectKey(h, DIK_F4, true); }},
+         {},
+         false},
+        {"a button held before the wait and let go in it",
+         [](HWND h) { Platform::InjectMouseButton(h, 1, true, 5, 5); },
+         {[](HWND h) { Platform::InjectMouseButton(h, 1, false, 6, 6); }},
+         {"rup move |"},
+         false},
+        {"a click, then the focus lost",
+         nullptr,
+         {[](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
+          [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); },
+          [](HWND h) { Platform::InjectFocus(h, false); }},
+         {"move other | no focus"},
+         true},
+    };
+    // The messages and the devices' reads of one frame; devices that lost
+    // their window's focus read nothing.
+    const auto frame = [&] {
+        g_seen.clear();
+        EXPECT_FALSE(Pump());
+        DIMOUSESTATE mouse{};
+        std::fill(std::begin(keys), std::end(keys), BYTE{0});
+        const HRESULT k = d.keyboard->GetDeviceState(256, keys);
+        const HRESULT m = d.mouse->GetDeviceState(sizeof(mouse), &mouse);
+        if (k == DI_OK && m == DI_OK) return FrameSeen(g_seen, keys, mouse);
+        EXPECT_TRUE(k == DIERR_INPUTLOST || k == DIERR_NOTACQUIRED) << k;
+        EXPECT_TRUE(m == DIERR_INPUTLOST || m == DIERR_NOTACQUIRED) << m;
+        return FrameSeen(g_seen, keys, DIMOUSESTATE{}) + " no focus";
     };
     constexpr DWORD kWaitMs = 5000, kStart = 4294960000u; // the clock wraps during the wait
     for (const auto& c : cases) {
@@ -515,6 +558,10 @@ TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(givenAt) + " ms");
             Platform::FlushMessages();
             Platform::ResetInputState();
+            if (c.heldBefore) {
+                c.heldBefore(hwnd);
+                EXPECT_NE(frame(), "|") << "the hold is seen";
+            }
             g_seen.clear();
             DWORD clock = kStart;
             bool given = false;
@@ -534,18 +581,19 @@ TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
             EXPECT_FALSE(quit);
             EXPECT_EQ(clock - kStart, kWaitMs);
             EXPECT_TRUE(g_seen.empty()) << "the wait dispatches nothing";
+            Platform::DropWaitingInput();
             std::vector<std::string> frames;
-            for (std::size_t frame = 0; frame < c.frames.size() + 1; ++frame) {
-                g_seen.clear();
-                EXPECT_FALSE(Pump());
-                DIMOUSESTATE mouse{};
-                ASSERT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
-                ASSERT_EQ(d.mouse->GetDeviceState(sizeof(mouse), &mouse), DI_OK);
-                frames.push_back(FrameSeen(g_seen, keys, mouse));
-            }
-            EXPECT_EQ(frames.back(), "|") << "nothing more";
+            for (std::size_t frame_ = 0; frame_ < c.frames.size() + 1; ++frame_) frames.push_back(frame());
+            EXPECT_EQ(frames.back(), c.focusLost ? "| no focus" : "|") << "nothing more";
             frames.pop_back();
             EXPECT_EQ(frames, c.frames);
+            EXPECT_EQ(Platform::HasFocus(hwnd), !c.focusLost);
+            if (c.focusLost) {
+                Platform::InjectFocus(hwnd, true);
+                Pump();
+                ASSERT_EQ(d.keyboard->Acquire(), DI_OK);
+                ASSERT_EQ(d.mouse->Acquire(), DI_OK);
+            }
         }
     }
 }

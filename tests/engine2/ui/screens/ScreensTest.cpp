@@ -12,6 +12,7 @@
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/GuiTestSupport.h"
 #include "engine2/ui/screens/CDX9KelCIIScreenManager.h"
+#include "platform/window/Window.h"
 
 namespace GuiTest {
 namespace {
@@ -567,6 +568,65 @@ TEST_F(Screens, AQuitDuringAStartPictureEndsTheSequenceAndTheScreensStillLoad) {
         EXPECT_EQ(m_Screens.FindScreenId("start.xml"), -1);
         EXPECT_EQ(Gui().m_Dialogs.size(), dialogs + 4) << "the menu's three dialogs and the other screen's one";
         for (const auto& screen : m_Screens.m_Screens) screen->Release(true);
+    }
+    render.m_pD3DDevice = nullptr;
+}
+
+// Clicks, keys, wheel turns and text given while the start pictures show
+// were meant for no screen: the sequence drops them when it ends, whether
+// it ran to its end or a close request cut it short. The pointer's place
+// (one move), the window's focus changes and the close request stay for the
+// main loop, in order.
+TEST_F(Screens, InputGivenDuringTheStartPicturesIsDroppedWhenTheyEnd) {
+    CDX9KelRender render;
+    render.m_pD3DDevice = m_World.m_Device.m_pDevice;
+    m_Screens.m_pRender = &render;
+    const auto image = [&](const std::string& texture) {
+        return "<Image>" + Borders(0, 0, 100, 100) + "<Texture>" + texture + "</Texture></Image>";
+    };
+    Write("start.xml", "<Screen><Dialogs><Start>" + Borders(0, 0, 100, 100) + "<Controls>" + image(m_World.m_Red) +
+                           image(m_World.m_Blue) + "</Controls></Start></Dialogs></Screen>");
+    ASSERT_TRUE(m_Screens.LoadDefaults());
+    HWND w = m_World.m_Device.m_hWnd;
+    const struct {
+        bool closed;
+        std::vector<UINT> loopSees;
+    } cases[] = {
+        {false, {WM_KILLFOCUS, WM_SETFOCUS, WM_MOUSEMOVE, WM_KILLFOCUS, WM_SETFOCUS}},
+        {true, {WM_MOUSEMOVE, WM_KILLFOCUS, WM_SETFOCUS, WM_DESTROY}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closed ? "closed in the first picture" : "to the end");
+        Platform::FlushMessages();
+        Platform::ResetInputState();
+        int waits = 0;
+        m_Screens.m_StartWait = [&](DWORD) {
+            ++waits;
+            Platform::InjectMouseMove(w, 20 + waits, 30);
+            Platform::InjectMouseButton(w, 0, true, 20 + waits, 30);
+            Platform::InjectMouseButton(w, 0, false, 20 + waits, 30);
+            Platform::InjectKey(w, DIK_SPACE, true);
+            Platform::InjectKey(w, DIK_SPACE, false);
+            Platform::InjectText(w, "x");
+            Platform::InjectWheel(w, 1);
+            Platform::InjectFocus(w, false);
+            Platform::InjectFocus(w, true);
+            if (c.closed) Platform::InjectClose(w);
+            return c.closed;
+        };
+        EXPECT_TRUE(m_Screens.ProcStartDialog());
+        EXPECT_EQ(waits, c.closed ? 1 : 2);
+        std::vector<UINT> seen;
+        MSG msg{};
+        POINT last{-1, -1};
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) {
+            seen.push_back(msg.message);
+            if (msg.message == WM_MOUSEMOVE) last = POINT{LOWORD(msg.lParam), HIWORD(msg.lParam)};
+        }
+        EXPECT_EQ(seen, c.loopSees);
+        EXPECT_EQ(last.x, 20 + waits);
+        EXPECT_EQ(last.y, 30);
+        EXPECT_TRUE(Platform::HasFocus(w));
     }
     render.m_pD3DDevice = nullptr;
 }
