@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace VornaTest {
 
@@ -98,6 +99,29 @@ inline std::string SettingsOfSize(size_t size) {
     std::string text = "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n";
     text.append(size - text.size(), '\n');
     return text;
+}
+
+// A settings file that reads as missing in place of engine.ini, and the
+// line that names it: one past the 4 MiB the settings are read from, or one
+// that is not a text file (binary bytes, NUL line ends).
+struct UnreadSettingsFile {
+    const char* name;
+    std::string text;
+    std::string note;
+};
+
+inline std::vector<UnreadSettingsFile> UnreadSettingsFiles() {
+    constexpr size_t kSize = (4u << 20) + 1;
+    std::string binary;
+    for (int i = 0; i < 2048; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
+    const std::string nul(1, '\0');
+    return {
+        {"past 4 MiB", SettingsOfSize(kSize),
+         "Profile : a settings file of " + std::to_string(kSize) + " bytes (more than 4194304), read as missing : "},
+        {"binary", binary, "Profile : read as no settings: not a text file : "},
+        {"NUL line ends", "[Grafic Settings]" + nul + "FullScreen=0" + nul + "Width=1024" + nul + "Height=768" + nul,
+         "Profile : read as no settings: not a text file : "},
+    };
 }
 
 // Runs `body` in a child process; its result is the child's exit code. -1

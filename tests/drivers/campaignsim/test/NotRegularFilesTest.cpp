@@ -57,27 +57,11 @@ TEST_P(NotRegularFiles, AreRefusedWithALineAndTheProgramGoesOn) {
     }
 }
 
-// A settings file that reads as missing in place of engine.ini: one past the
-// 4 MiB the settings are read from, or one that is not a text file (binary
-// bytes, NUL line ends). The log names it, with the size of one too large,
-// once in the whole run, however many keys the program takes from it.
+// A settings file that reads as missing in place of engine.ini is named in
+// the log, with the size of one too large, once in the whole run, however
+// many keys the program takes from it.
 TEST(CampaignUnreadSettingsFile, ReadsAsMissingWithOneLineNamingIt) {
-    constexpr size_t kSize = (4u << 20) + 1;
-    std::string binary;
-    for (int i = 0; i < 2048; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
-    const std::string nul(1, '\0');
-    struct Case {
-        const char* name;
-        std::string text;
-        std::string note;
-    } cases[] = {
-        {"past 4 MiB", VornaTest::SettingsOfSize(kSize),
-         "Profile : a settings file of " + std::to_string(kSize) + " bytes (more than 4194304), read as missing : "},
-        {"binary", binary, "Profile : read as no settings: not a text file : "},
-        {"NUL line ends", "[Grafic Settings]" + nul + "FullScreen=0" + nul + "Width=1024" + nul + "Height=768" + nul,
-         "Profile : read as no settings: not a text file : "},
-    };
-    for (const Case& c : cases) {
+    for (const VornaTest::UnreadSettingsFile& c : VornaTest::UnreadSettingsFiles()) {
         SCOPED_TRACE(c.name);
         const fs::path dir = VornaTest::FreshFolder();
         const int code = VornaTest::RunDriverWithFile(
