@@ -54,9 +54,7 @@ void CDX9KelEngine::ReportWindowNotMade(const std::string& engineIniPath, int wi
     // The settings path joins the program folder and "\\engine.ini": its
     // doubled separator is shown as one.
     const std::string native = Platform::NativePath(engineIniPath);
-    std::string file;
-    for (char c : native.empty() ? engineIniPath : native)
-        if (!(c == '/' && !file.empty() && file.back() == '/')) file += c;
+    const std::string file = Platform::SingleSlashes(native.empty() ? engineIniPath : native);
     // The path is named whole, however long: it ends in the file's name. The
     // log copies its lines to the error stream; without a log file the line
     // goes there directly.

@@ -78,6 +78,14 @@ std::string ToSlashes(std::string_view path) {
     return s;
 }
 
+std::string SingleSlashes(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path)
+        if (!(c == '/' && !out.empty() && out.back() == '/')) out += c;
+    return out;
+}
+
 std::string NativePath(std::string_view path) {
     // Refused before any work: no file of either program needs a longer path,
     // and the system refuses one anyway.

@@ -11,6 +11,10 @@ namespace Platform {
 
 // '\' becomes '/'; nothing else changes.
 std::string ToSlashes(std::string_view path);
+// The same path with each run of '/' made one: a folder joined to a name that
+// starts with its own separator ("folder/" + "\\engine.ini") names the file
+// the system opens, so one file is named, and kept, under one path.
+std::string SingleSlashes(std::string_view path);
 
 // The path to use with the file system: separators converted, and every
 // component that does not exist with its exact case replaced by the one entry

@@ -322,11 +322,7 @@ std::string CacheKey(const char* fileName) {
         if (!::getcwd(cwd, sizeof cwd)) return std::string();
         path = std::string(cwd) + "/" + path;
     }
-    std::string key;
-    key.reserve(path.size());
-    for (char c : path)
-        if (!(c == '/' && !key.empty() && key.back() == '/')) key += c;
-    return key;
+    return Platform::SingleSlashes(path);
 }
 
 bool StampOf(const std::string& path, FileStamp& stamp) {
