@@ -250,6 +250,15 @@ TEST_F(Dialogs, BothToolsSaveEngineIniInTheFormTheyFoundIt) {
         SCOPED_TRACE(form.name);
         const std::string bytes = VornaTest::SettingsBytes(form, kWindowedPlayer);
         const std::string refused = NotWrittenText(ini, "it is not a text file");
+        // A text is saved as `saved`, without a word; a file that is no text
+        // stays as it was, and the refusal is told in a box and in the log.
+        auto expectSaved = [&](int code, const std::string& log, const std::string& saved) {
+            const std::string after = VornaTest::ReadText(ini);
+            EXPECT_EQ(code, form.IsText() ? 0 : 1);
+            EXPECT_TRUE(after == (form.IsText() ? saved : bytes)) << after;
+            EXPECT_EQ(messages, form.IsText() ? std::vector<std::string>{} : std::vector<std::string>{refused});
+            EXPECT_EQ(LogHolds(log, refused), !form.IsText()) << log;
+        };
 
         VornaTest::WriteText(ini, bytes);
         messages.clear();
@@ -267,18 +276,10 @@ TEST_F(Dialogs, BothToolsSaveEngineIniInTheFormTheyFoundIt) {
         std::string log = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(windowed);
         if (form.IsText()) {
-            EXPECT_EQ(gfxCode, 0);
             EXPECT_EQ(resolution, 1);
             EXPECT_EQ(refresh, 0);
-            EXPECT_TRUE(messages.empty()) << messages.front();
-            const std::string after = VornaTest::ReadText(ini);
-            EXPECT_TRUE(after == VornaTest::SettingsBytes(form, kWindowedPlayerAfterGfxconfig, false)) << after;
-        } else {
-            EXPECT_EQ(gfxCode, 1);
-            EXPECT_EQ(messages, std::vector<std::string>{refused});
-            EXPECT_TRUE(LogHolds(log, refused)) << log;
-            EXPECT_TRUE(VornaTest::ReadText(ini) == bytes) << "the file changed";
         }
+        expectSaved(gfxCode, log, VornaTest::SettingsBytes(form, kWindowedPlayerAfterGfxconfig, false));
 
         VornaTest::WriteText(ini, bytes);
         messages.clear();
@@ -293,22 +294,14 @@ TEST_F(Dialogs, BothToolsSaveEngineIniInTheFormTheyFoundIt) {
         testing::internal::CaptureStderr();
         const int legacyCode = RunLegacyconfig(ini, display.Backend());
         log = testing::internal::GetCapturedStderr();
+        // Nothing read from a file that is no text: full screen at the
+        // desktop's mode preselected.
+        EXPECT_EQ(fullScreen, form.IsText() ? 0 : 1);
         if (form.IsText()) {
-            EXPECT_EQ(legacyCode, 0);
-            EXPECT_EQ(fullScreen, 0);
             EXPECT_EQ(resolution, 1);
             EXPECT_EQ(refresh, 0);
-            EXPECT_TRUE(messages.empty()) << messages.front();
-            const std::string after = VornaTest::ReadText(ini);
-            EXPECT_TRUE(after == VornaTest::SettingsBytes(form, kWindowedPlayer, false)) << after;
-        } else {
-            // Nothing read: full screen at the desktop's mode preselected.
-            EXPECT_EQ(legacyCode, 1);
-            EXPECT_EQ(fullScreen, 1);
-            EXPECT_EQ(messages, std::vector<std::string>{refused});
-            EXPECT_TRUE(LogHolds(log, refused)) << log;
-            EXPECT_TRUE(VornaTest::ReadText(ini) == bytes) << "the file changed";
         }
+        expectSaved(legacyCode, log, VornaTest::SettingsBytes(form, kWindowedPlayer, false));
     }
 }
 
