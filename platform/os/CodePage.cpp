@@ -69,35 +69,62 @@ bool CodePointToCp1251(char32_t codePoint, unsigned char& byte) {
     return false;
 }
 
+namespace {
+
+// The character of the UTF-8 sequence at text[i], and i moved past it: false
+// for a sequence that is no character (a stray continuation byte, an invalid
+// lead, a sequence cut short, an overlong form), i then moved to the byte
+// that broke it, or past the one byte that cannot start a sequence.
+bool NextUtf8(std::string_view text, size_t& i, char32_t& c) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int extra;
+    if (lead < 0x80) { extra = 0; c = lead; }
+    else if ((lead & 0xE0) == 0xC0) { extra = 1; c = lead & 0x1F; }
+    else if ((lead & 0xF0) == 0xE0) { extra = 2; c = lead & 0x0F; }
+    else if ((lead & 0xF8) == 0xF0) { extra = 3; c = lead & 0x07; }
+    else { ++i; return false; }
+    size_t j = i + 1;
+    for (int k = 0; k < extra; ++k, ++j) {
+        if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
+            i = j;
+            return false;
+        }
+        c = (c << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
+    }
+    i = j;
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    return c >= kMin[extra];
+}
+
+} // namespace
+
 std::string Utf8ToCp1251(std::string_view text) {
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra;
         char32_t c;
-        if (lead < 0x80) { extra = 0; c = lead; }
-        else if ((lead & 0xE0) == 0xC0) { extra = 1; c = lead & 0x1F; }
-        else if ((lead & 0xF0) == 0xE0) { extra = 2; c = lead & 0x0F; }
-        else if ((lead & 0xF8) == 0xF0) { extra = 3; c = lead & 0x07; }
-        else { ++i; continue; } // a stray continuation byte or an invalid lead
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < extra; ++k, ++j) {
-            if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
-        }
-        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (ok && c >= kMin[extra]) {
-            unsigned char b;
-            if (CodePointToCp1251(c, b)) out += static_cast<char>(b);
-        }
-        i = j; // a broken sequence is skipped up to the byte that broke it
+        unsigned char b;
+        if (NextUtf8(text, i, c) && CodePointToCp1251(c, b)) out += static_cast<char>(b);
     }
     return out;
+}
+
+bool Utf8TextToCp1251(std::string_view bytes, std::string& out) {
+    out.clear();
+    out.reserve(bytes.size());
+    bool exact = true;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t c;
+        unsigned char b;
+        if (NextUtf8(bytes, i, c) && CodePointToCp1251(c, b)) {
+            out += static_cast<char>(b);
+        } else {
+            out += '?';
+            exact = false;
+        }
+    }
+    return exact;
 }
 
 bool Utf16ToCp1251(std::string_view bytes, bool bigEndian, std::string& out) {

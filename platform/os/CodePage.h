@@ -15,6 +15,13 @@ std::string Cp1251ToUtf8(std::string_view text);
 // code page and malformed UTF-8 sequences are dropped.
 std::string Utf8ToCp1251(std::string_view text);
 
+// UTF-8 text without its byte-order mark (a file's) as code page 1251 text
+// in `out`: a character the code page lacks and a sequence that is no
+// character (cut short, overlong, a stray byte) each become '?'. True when
+// every character had its byte; the text then comes back byte for byte
+// from Cp1251ToUtf8.
+bool Utf8TextToCp1251(std::string_view bytes, std::string& out);
+
 // The byte of one character; false when the code page lacks it.
 bool CodePointToCp1251(char32_t codePoint, unsigned char& byte);
 

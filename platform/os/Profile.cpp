@@ -70,61 +70,98 @@ LineInfo Classify(std::string_view text) {
     return info;
 }
 
+// Finds the line ends of a text ("\r\n", "\n", or a lone "\r"), from its
+// start towards its end, in one pass: each '\n' is searched for once,
+// whatever the lone '\r's before it, so a file of a million of them costs
+// no more than its bytes.
+class LineEnds {
+public:
+    explicit LineEnds(std::string_view text) : text_(text) {}
+    // The first line end at or after `from` (which never goes back from one
+    // call to the next): its position, and its length (1 or 2) in `length`;
+    // the text's size, with length 0, when there is none.
+    size_t Next(size_t from, size_t& length) {
+        const size_t n = text_.size();
+        if (!newlineKnown_ || newline_ < from) {
+            const void* nl = from < n ? std::memchr(text_.data() + from, '\n', n - from) : nullptr;
+            newline_ = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) : n;
+            newlineKnown_ = true;
+        }
+        const void* cr = from < newline_ ? std::memchr(text_.data() + from, '\r', newline_ - from) : nullptr;
+        const size_t at = cr ? static_cast<size_t>(static_cast<const char*>(cr) - text_.data()) : newline_;
+        if (at == n) length = 0;
+        else length = text_[at] == '\r' && at + 1 < n && text_[at + 1] == '\n' ? 2 : 1;
+        return at;
+    }
+
+private:
+    std::string_view text_;
+    size_t newline_ = 0;
+    bool newlineKnown_ = false;
+};
+
 // Calls f(text, begin, end) for every line that holds more than blanks: text
-// is the line without its "\n" or "\r\n", [begin, end) the line with its
-// line end. A last line without a line end counts. Blank lines, which a
-// settings file may hold by the million, are passed over byte by byte.
+// is the line without its line end ("\r\n", "\n" or a lone "\r", as editors
+// of every system save them), [begin, end) the line with its line end. A
+// last line without a line end counts. Blank lines, which a settings file
+// may hold by the million, are passed over byte by byte.
 template <class F> void ForEachFilledLine(std::string_view data, F&& f) {
     const size_t n = data.size();
+    LineEnds ends(data);
     size_t pos = 0, lineStart = 0;
     while (pos < n) {
         const char c = data[pos];
+        if (c == '\n' || c == '\r') {
+            lineStart = ++pos;
+            continue;
+        }
         if (IsBlank(c)) {
             ++pos;
             continue;
         }
-        if (c == '\n') {
-            lineStart = ++pos;
-            continue;
-        }
-        size_t end = data.find('\n', pos);
-        const size_t next = end == std::string_view::npos ? n : end + 1;
-        if (end == std::string_view::npos) end = n;
-        std::string_view text = data.substr(lineStart, end - lineStart);
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        f(text, lineStart, next);
-        pos = lineStart = next;
+        size_t length = 0;
+        const size_t end = ends.Next(pos, length);
+        f(data.substr(lineStart, end - lineStart), lineStart, end + length);
+        pos = lineStart = end + length;
     }
+}
+
+// The line end a write gives the lines it adds, and keeps: "\r\n" in a file
+// that holds one, else a lone "\r" where the file's first line end is one,
+// else "\n".
+std::string_view LineEndOf(std::string_view data) {
+    if (data.find("\r\n") != std::string_view::npos) return "\r\n";
+    const size_t first = data.find_first_of("\r\n");
+    return first != std::string_view::npos && data[first] == '\r' ? "\r" : "\n";
 }
 
 // Appends whole lines of the file (a region starting at a line's start and
 // ending after a line end or at the file's end) as the writer stores them:
-// every line end "\r\n" in a file that holds one, else "\n"; a last line
-// without one gains it.
-void AppendLines(std::string& out, std::string_view region, bool crlf) {
-    const size_t lastEnd = region.rfind('\n');
+// in a file whose line end is "\r\n" every line end becomes one; in another
+// the line ends stay as they are. A last line without one gains `eol`.
+void AppendLines(std::string& out, std::string_view region, std::string_view eol) {
+    const size_t lastEnd = region.find_last_of("\r\n");
     const size_t tail = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
-    if (crlf) {
-        // Lines ending in "\r\n" stay as they are; a lone "\n" gains its '\r'.
-        size_t copyFrom = 0;
-        for (size_t pos = 0; pos < tail; ++pos) {
-            pos = region.find('\n', pos);
-            if (pos == 0 || region[pos - 1] != '\r') {
-                out.append(region.substr(copyFrom, pos - copyFrom));
+    if (eol == "\r\n") {
+        // Lines ending in "\r\n" stay as they are; a lone "\n" or "\r" becomes "\r\n".
+        LineEnds ends(region.substr(0, tail));
+        size_t copyFrom = 0, pos = 0, length = 0;
+        while (pos < tail) {
+            const size_t at = ends.Next(pos, length);
+            if (length == 1) {
+                out.append(region.substr(copyFrom, at - copyFrom));
                 out += "\r\n";
-                copyFrom = pos + 1;
+                copyFrom = at + 1;
             }
+            pos = at + (length > 0 ? length : 1);
         }
         out.append(region.substr(copyFrom, tail - copyFrom));
     } else {
-        // No line of such a file ends in "\r\n": they stay as they are.
         out.append(region.substr(0, tail));
     }
-    std::string_view last = region.substr(tail);
-    if (last.empty()) return;
-    if (last.back() == '\r') last.remove_suffix(1);
-    out.append(last);
-    out += crlf ? "\r\n" : "\n";
+    if (tail == region.size()) return;
+    out.append(region.substr(tail));
+    out.append(eol);
 }
 
 // What a read of a settings file found.
@@ -136,15 +173,17 @@ enum class IniRead {
 };
 
 // How the file's text is stored; a write keeps it.
-enum class IniForm { Bytes, Utf16LE, Utf16BE };
+enum class IniEncoding { Cp1251, Utf8, Utf16LE, Utf16BE };
 
 // A settings file as read.
 struct IniFile {
     IniRead read = IniRead::Missing;
-    IniForm form = IniForm::Bytes;
+    IniEncoding encoding = IniEncoding::Cp1251;
+    std::string marks;            // the byte-order marks it starts with, as they stand
     std::string text;             // the text in code page 1251
     std::string bytes;            // the file's bytes when they are not `text`
-    bool exact = true;            // every character of a UTF-16 file has its byte in `text`
+    bool bytesAreText = true;     // `bytes` is empty and the text is the file's bytes
+    bool exact = true;            // every character has its byte in `text`
     unsigned long long size = 0;  // of a file that reads as missing
 };
 
@@ -170,8 +209,9 @@ struct ParsedIni {
     // again.
     IniRead read = IniRead::Text;
     unsigned long long refusedSize = 0;
-    // The file's bytes where they are not `data` (a UTF-16 file, a file not
-    // read as text), so that a later read can tell whether they changed.
+    // The file's bytes where they are not `data` (a file with a mark, in
+    // UTF-8 or UTF-16, or with a NUL tail; a file not read as text), so that a
+    // later read can tell whether they changed.
     std::string fileBytes;
     bool bytesAreData = true;
 
@@ -249,13 +289,24 @@ std::atomic<long long (*)()> g_clock{nullptr};
 std::atomic<Platform::OversizedSettingsReporter> g_oversizedReporter{nullptr};
 std::atomic<Platform::NotTextSettingsReporter> g_notTextReporter{nullptr};
 
-// Reads the whole settings file at `path`. A file that starts with a UTF-16
-// byte-order mark (FF FE little-endian, FE FF big-endian, as Windows editors
-// save "Unicode") is read as UTF-16 and its text converted to code page 1251,
-// '?' standing for each character the code page lacks. A file that holds a
-// NUL byte, or a NUL character in UTF-16, is not a text file (binary data, a
-// file of NUL line ends, UTF-16 without its mark): no settings are read from
-// it. A regular file larger than the cap reads as missing.
+// Reads the whole settings file at `path` and takes its text in code page
+// 1251, in whichever form an editor saved it:
+// - A file that starts with a byte-order mark is read in its encoding: EF BB
+//   BF as UTF-8, FF FE as UTF-16 little-endian, FE FF as UTF-16 big-endian
+//   (as editors save "UTF-8 with BOM" and "Unicode"), '?' standing for each
+//   character the code page lacks (and for each sequence that is no
+//   character). More marks of the same kind right after it (an editor that
+//   added its own) are marks too. No mark is part of the first line; a write
+//   puts them back as they stood. A file without one is code page 1251.
+// - The NUL tail: the NUL bytes (in UTF-16, the zero bytes) after the last
+//   byte that is not NUL, as a crash or a cut power leaves them at the end
+//   of a file, are no part of the text (in UTF-16 the tail starts after the
+//   code unit that holds that last byte). A file of nothing but NULs is an
+//   empty text.
+// - A NUL byte (a NUL character in UTF-16) before that last byte, inside the
+//   text, is no text file's (binary data, a file of NUL line ends, UTF-16
+//   without its mark): no settings are read from it.
+// A regular file larger than the cap reads as missing.
 IniFile ReadIniFile(const std::string& path) {
     IniFile file;
     std::string bytes;
@@ -269,24 +320,62 @@ IniFile ReadIniFile(const std::string& path) {
         }
         return file;
     }
-    const auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
-        const bool bigEndian = at(0) == 0xFE;
-        file.form = bigEndian ? IniForm::Utf16BE : IniForm::Utf16LE;
-        file.exact = Platform::Utf16ToCp1251(std::string_view(bytes).substr(2), bigEndian, file.text);
-        file.bytes = std::move(bytes);
-    } else {
+    std::string_view body(bytes);
+    std::string_view mark;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") {
+        file.encoding = IniEncoding::Utf8;
+        mark = body.substr(0, 3);
+    } else if (body.substr(0, 2) == "\xFF\xFE") {
+        file.encoding = IniEncoding::Utf16LE;
+        mark = body.substr(0, 2);
+    } else if (body.substr(0, 2) == "\xFE\xFF") {
+        file.encoding = IniEncoding::Utf16BE;
+        mark = body.substr(0, 2);
+    }
+    if (!mark.empty()) {
+        while (body.substr(0, mark.size()) == mark) body.remove_prefix(mark.size());
+        file.marks.assign(bytes.data(), static_cast<size_t>(body.data() - bytes.data()));
+    }
+    const bool wide = file.encoding == IniEncoding::Utf16LE || file.encoding == IniEncoding::Utf16BE;
+    size_t end = body.size();
+    while (end > 0 && body[end - 1] == '\0') --end;
+    if (wide && end % 2 != 0 && end < body.size()) ++end;
+    body = body.substr(0, end);
+    if (file.encoding == IniEncoding::Cp1251 && body.size() == bytes.size()) {
         file.text = std::move(bytes);
+    } else {
+        switch (file.encoding) {
+        case IniEncoding::Cp1251: file.text.assign(body); break;
+        case IniEncoding::Utf8: file.exact = Platform::Utf8TextToCp1251(body, file.text); break;
+        case IniEncoding::Utf16LE:
+        case IniEncoding::Utf16BE:
+            file.exact = Platform::Utf16ToCp1251(body, file.encoding == IniEncoding::Utf16BE, file.text);
+            break;
+        }
+        file.bytes = std::move(bytes);
+        file.bytesAreText = false;
     }
     if (file.text.find('\0') != std::string::npos) {
         file.read = IniRead::NotText;
-        if (file.form == IniForm::Bytes) file.bytes = std::move(file.text);
+        if (file.bytesAreText) file.bytes = std::move(file.text);
+        file.bytesAreText = false;
         file.size = file.bytes.size();
         file.text.clear();
         return file;
     }
     file.read = IniRead::Text;
     return file;
+}
+
+// The file's text as it is stored: its marks, then the text in its encoding.
+std::string Encoded(const IniFile& file, std::string_view text) {
+    switch (file.encoding) {
+    case IniEncoding::Utf8: return file.marks + Platform::Cp1251ToUtf8(text);
+    case IniEncoding::Utf16LE: return file.marks + Platform::Cp1251ToUtf16(text, false);
+    case IniEncoding::Utf16BE: return file.marks + Platform::Cp1251ToUtf16(text, true);
+    case IniEncoding::Cp1251: break;
+    }
+    return std::string(text);
 }
 
 // Names a settings file that reads as missing to its reporter; the readers
@@ -365,7 +454,7 @@ bool HoldsBytes(const std::string& path, std::string_view bytes) {
 std::shared_ptr<const ParsedIni> Kept(IniFile&& file) {
     if (file.read == IniRead::Text) {
         std::shared_ptr<ParsedIni> parsed = Parse(std::move(file.text));
-        if (file.form != IniForm::Bytes) {
+        if (!file.bytesAreText) {
             parsed->fileBytes = std::move(file.bytes);
             parsed->bytesAreData = false;
         }
@@ -635,24 +724,45 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
     return negative ? static_cast<UINT>(0u - u) : u;
 }
 
+namespace {
+
+// Why the calling thread's last write returned FALSE; see
+// Platform::LastProfileWriteRefusal.
+thread_local std::string t_writeRefusal;
+
+BOOL Refused(std::string why) {
+    t_writeRefusal = std::move(why);
+    return FALSE;
+}
+
+std::string CapText() { return std::to_string(kMaxIniBytes >> 20) + " MiB"; }
+
+} // namespace
+
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-    if (!section || !fileName || !*fileName) return FALSE;
+    t_writeRefusal.clear();
+    if (!fileName || !*fileName) return Refused("no settings file is named");
+    if (!section) return Refused("no section is named");
     const WriterTurn turn(fileName);
-    if (!turn.Taken()) return FALSE;
+    if (!turn.Taken()) return Refused("another program kept writing it");
     // A missing file starts empty; a file that exists but cannot be read (no
     // permission, too large, not a text file) is never replaced by one
-    // holding only this key. A UTF-16 file is written back as UTF-16, and
-    // only when every character of it has its byte in the text edited here,
-    // so that no character of it is lost.
+    // holding only this key. A file with a byte-order mark is written back
+    // in its encoding behind the same marks, and only when every character
+    // of it has its byte in the text edited here, so that no character of it
+    // is lost; a NUL tail is left off.
     IniFile file = ReadIniFile(fileName);
     if (file.read != IniRead::Text) {
         ReportUnread(Platform::NativePath(fileName), file);
-        if (file.read != IniRead::Missing || Platform::FileExists(fileName)) return FALSE;
+        if (file.read == IniRead::NotText) return Refused("it is not a text file");
+        if (file.read == IniRead::Oversized)
+            return Refused("it is larger than the " + CapText() + " a settings file may have");
+        if (Platform::FileExists(fileName)) return Refused("it cannot be read");
         file.text.clear();
     }
-    if (!file.exact) return FALSE;
+    if (!file.exact) return Refused("it holds a character that code page 1251 lacks");
     const std::string& data = file.text;
-    const bool crlf = data.find("\r\n") != std::string::npos;
+    const std::string_view eol = LineEndOf(data);
 
     // Locate the section (first occurrence), the key within it, the section's
     // end and the end of its last line that is not blank, as byte offsets at
@@ -683,7 +793,6 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     // bytes from `cutTo` on.
     size_t cutFrom = data.size(), cutTo = data.size();
     std::string insert;
-    const char* eol = crlf ? "\r\n" : "\n";
     if (!key) {
         if (sectionBegin == npos) return TRUE;
         cutFrom = sectionBegin;
@@ -695,30 +804,29 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     } else if (keyBegin != npos) {
         cutFrom = keyBegin;
         cutTo = keyEnd;
-        insert = std::string(key) + "=" + value + eol;
+        insert = std::string(key) + "=" + value + std::string(eol);
     } else if (sectionBegin != npos) {
         cutFrom = cutTo = lastFilledEnd;
-        insert = std::string(key) + "=" + value + eol;
+        insert = std::string(key) + "=" + value + std::string(eol);
     } else {
-        insert = "[" + std::string(section) + "]" + eol + key + "=" + value + eol;
+        insert = "[" + std::string(section) + "]" + std::string(eol) + key + "=" + value + std::string(eol);
     }
 
     // A file past the readers' cap would read as missing from then on, losing
     // every setting in it: the write is refused and the file stays as it was.
-    if (insert.size() > kMaxIniBytes) return FALSE;
+    const std::string pastCap = "it would grow past the " + CapText() + " a settings file may have";
+    if (insert.size() > kMaxIniBytes) return Refused(pastCap);
     std::string out;
-    AppendLines(out, std::string_view(data).substr(0, cutFrom), crlf);
+    AppendLines(out, std::string_view(data).substr(0, cutFrom), eol);
     out += insert;
-    AppendLines(out, std::string_view(data).substr(cutTo), crlf);
-    if (file.form != IniForm::Bytes) {
-        const bool bigEndian = file.form == IniForm::Utf16BE;
-        out = (bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) + Platform::Cp1251ToUtf16(out, bigEndian);
-    }
-    if (out.size() > kMaxIniBytes) return FALSE;
-    const bool written = Platform::WriteFileAtomic(fileName, out);
+    AppendLines(out, std::string_view(data).substr(cutTo), eol);
+    if (file.encoding != IniEncoding::Cp1251) out = Encoded(file, out);
+    if (out.size() > kMaxIniBytes) return Refused(pastCap);
+    Platform::WriteFailure failure;
+    const bool written = Platform::WriteFileAtomic(fileName, out, &failure);
     // The next read looks at the file again, whether or not it was replaced.
     DropCachedIni(fileName);
-    return written ? TRUE : FALSE;
+    return written ? TRUE : Refused(Platform::WriteFailureReason(failure));
 }
 
 namespace Platform {
@@ -732,6 +840,8 @@ void SetProfileFileTimeStep(long long stepNs) {
 void SetOversizedSettingsReporter(OversizedSettingsReporter reporter) { g_oversizedReporter.store(reporter); }
 
 void SetNotTextSettingsReporter(NotTextSettingsReporter reporter) { g_notTextReporter.store(reporter); }
+
+std::string LastProfileWriteRefusal() { return t_writeRefusal; }
 
 void SetProfileClock(long long (*clock)()) {
     g_clock.store(clock, std::memory_order_relaxed);

@@ -3,17 +3,24 @@
 // section and key names match case-insensitively; blanks around names and
 // values are trimmed; one pair of surrounding quotes is stripped from values;
 // lines starting with ';' are comments; the first occurrence of a key wins;
-// "\r\n" and "\n" line ends are both read; a missing file, section or key
-// gives the default. A relative file name resolves against the current folder.
-// A file that starts with a UTF-16 byte-order mark (FF FE or FE FF) is read
-// as UTF-16, its text taken in code page 1251 ('?' for a character the code
-// page lacks). A file larger than 4 MiB, and a file holding a NUL byte (or a
-// NUL character in UTF-16), which is no text file, read as missing. Each file
-// is parsed once and the copy used while the file on disk stays as it was
-// (same file, size and times) and its times lie more than two seconds before
-// the read (file systems keep times as coarse as that); any change, by this
-// process or another, is read at the next call.
+// "\r\n", "\n" and a lone "\r" each end a line; a missing file, section or
+// key gives the default. A relative file name resolves against the current
+// folder. The text is taken in code page 1251 from whichever form an editor
+// saved it in: a file that starts with a byte-order mark is read in its
+// encoding (EF BB BF UTF-8, FF FE or FE FF UTF-16; '?' for a character the
+// code page lacks), and the mark, or a run of the same mark, is never part of
+// the first line; a file without one is code page 1251. NUL bytes after the
+// last byte that is not NUL (in UTF-16, zero bytes after the last code unit
+// that is not zero), as a crash can leave them, are no part of the text; a
+// file holding a NUL byte (or a NUL character in UTF-16) before that, inside
+// its text, is no text file and reads as missing, as does a file larger than
+// 4 MiB. Each file is parsed once and the copy used while the file on disk
+// stays as it was (same file, size and times) and its times lie more than two
+// seconds before the read (file systems keep times as coarse as that); any
+// change, by this process or another, is read at the next call.
 #include "platform/os/WinTypes.h"
+
+#include <string>
 
 // Copies the value (or the default; "" for a null default) into `out`, cut to
 // size - 1 characters, and returns the number of characters copied. A null
@@ -32,17 +39,28 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // removes the key, a null key removes the section. The file is replaced
 // atomically; FALSE when it cannot be written or would grow past the 4 MiB
 // the readers take, or when it exists but reads as missing (the old file
-// stays intact). A UTF-16 file stays UTF-16 with its byte order; one holding a
-// character the code page lacks is not written (FALSE), so that no character
-// of it is lost. Writers of one file, in this
-// process or others, take turns through a lock file beside it (the file's
-// name with ".lock", made by the first write and kept), so that no write is
-// lost to another; a writer that waits 5 s on another that writes nothing
-// (or 30 s on others that keep writing) gives up with FALSE. Readers never
-// wait on it.
+// stays intact). The file keeps its form: its byte-order marks and encoding,
+// and its line ends (every line end "\r\n" in a file that holds one; the
+// lines a write adds end as the file's first line does); a NUL tail is left
+// off. A file with a mark holding a character the code page lacks is not
+// written (FALSE), so that no character of it is lost. Platform::
+// LastProfileWriteRefusal says why a write returned FALSE. Writers of one
+// file, in this process or others, take turns through a lock file beside it
+// (the file's name with ".lock", made by the first write and kept), so that
+// no write is lost to another; a writer that waits 5 s on another that
+// writes nothing (or 30 s on others that keep writing) gives up with FALSE.
+// Readers never wait on it.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
 namespace Platform {
+// Why the calling thread's last WritePrivateProfileStringA returned FALSE, in
+// words for the user that follow "could not be written to <file>: ": "it is
+// not a text file", "it is larger than the 4 MiB a settings file may have",
+// "it would grow past the 4 MiB a settings file may have", "it holds a
+// character that code page 1251 lacks", "it cannot be read", "another
+// program kept writing it", or the system's reason for a failed write ("No
+// space left on device"). "" after a write that returned TRUE.
+std::string LastProfileWriteRefusal();
 // Makes the profile functions see file times as a file system that keeps
 // them in steps of `stepNs` would (0, the default: as the file system gives
 // them), and drops every parsed copy. For tests of file systems with coarse

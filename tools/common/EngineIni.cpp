@@ -56,6 +56,11 @@ bool WriteIniInt(const std::string& path, const char* section, const char* key, 
     return WritePrivateProfileStringA(section, key, text, path.c_str()) != FALSE;
 }
 
+std::string SettingsNotWrittenText(const std::string& path) {
+    const std::string why = Platform::LastProfileWriteRefusal();
+    return "The settings could not be written to \"" + path + "\"" + (why.empty() ? "" : ": " + why) + ".";
+}
+
 std::string PercentText(int value) {
     char text[24];
     std::snprintf(text, sizeof text, "%d%s", value, "%");

@@ -48,6 +48,10 @@ int ReadIniInt(const std::string& path, const char* section, const char* key, in
 // Writes one integer key as decimal text; false when the file cannot be
 // written (it is then left as it was).
 bool WriteIniInt(const std::string& path, const char* section, const char* key, int value);
+// What the user is told when a save stopped at a key that could not be
+// written to `path`, with the reason that write gave:
+// 'The settings could not be written to "<path>": it is not a text file.'
+std::string SettingsNotWrittenText(const std::string& path);
 
 // "35" -> "35%": the label beside a volume slider.
 std::string PercentText(int value);

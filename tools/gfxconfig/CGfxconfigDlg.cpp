@@ -33,10 +33,13 @@ int RunGfxconfig(const std::string& programFolder, DisplayBackend backend) {
                         "Error", wxICON_ERROR);
     int code = 0;
     if (dlg->ShowModal() == wxID_OK && !dlg->SaveAll()) {
-        ShowToolMessage(Text(dlg->SettingsPath().empty()
-                                 ? std::string("The settings are not saved: there is no settings folder.")
-                                 : "The settings could not be written to \"" + dlg->SettingsPath() + "\"."),
-                        "Error", wxICON_ERROR);
+        if (dlg->SettingsPath().empty()) {
+            ShowToolMessage("The settings are not saved: there is no settings folder.", "Error", wxICON_ERROR);
+        } else {
+            const std::string text = SettingsNotWrittenText(dlg->SettingsPath());
+            LogToolLine(text);
+            ShowToolMessage(Text(text), "Error", wxICON_ERROR);
+        }
         code = 1;
     }
     dlg->Destroy();

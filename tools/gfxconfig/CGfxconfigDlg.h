@@ -33,7 +33,9 @@ private:
 };
 
 // The whole program: reports a missing settings folder, runs the sheet
-// modally and saves on OK. Returns the exit code.
+// modally and saves on OK; a save stopped by a key that could not be written
+// is told with its reason, in a message box and in the log. Returns the exit
+// code.
 int RunGfxconfig(const std::string& programFolder, DisplayBackend backend = DisplayBackend::System());
 
 } // namespace VornaTools

@@ -103,7 +103,9 @@ int RunLegacyconfig(const std::string& settingsPath, const DisplayBackend& backe
     if (settingsPath.empty()) return 1; // told at start: there is nowhere to write
     if (!settings.Save(settingsPath, dlg.FullScreenChoice(), dlg.ResolutionSelection(), dlg.RefreshSelection(),
                        dlg.MusicVolume(), dlg.EffectsVolume())) {
-        ShowToolMessage(Text("The settings could not be written to \"" + settingsPath + "\"."), "Error", wxICON_ERROR);
+        const std::string text = SettingsNotWrittenText(settingsPath);
+        LogToolLine(text);
+        ShowToolMessage(Text(text), "Error", wxICON_ERROR);
         return 1;
     }
     return 0;

@@ -47,8 +47,9 @@ private:
 };
 
 // The whole program for the "engine.ini" at `settingsPath` ("" when the
-// program's own path is unknown: reported, and nothing is written). Returns
-// the exit code.
+// program's own path is unknown: reported, and nothing is written); a save
+// stopped by a key that could not be written is told with its reason, in a
+// message box and in the log. Returns the exit code.
 int RunLegacyconfig(const std::string& settingsPath, const DisplayBackend& backend = DisplayBackend::System());
 
 } // namespace VornaTools

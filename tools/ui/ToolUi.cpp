@@ -47,6 +47,12 @@ void ShowToolMessage(const wxString& text, const wxString& caption, long iconSty
 
 void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
 
+void LogToolLine(const std::string& text) {
+    const wxString name = wxTheApp ? wxTheApp->GetAppName() : wxString("tool");
+    std::fprintf(stderr, "%s : %s\n", name.utf8_str().data(), text.c_str());
+    std::fflush(stderr);
+}
+
 wxIconBundle ToolIcons() {
     wxIconBundle icons;
     for (int size : {16, 32, 48}) {

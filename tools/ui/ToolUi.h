@@ -4,6 +4,7 @@
 #include <wx/iconbndl.h>
 
 #include <functional>
+#include <string>
 
 namespace VornaTools {
 
@@ -11,6 +12,10 @@ namespace VornaTools {
 // program's name as caption.
 void ShowToolMessage(const wxString& text, const wxString& caption = wxString(), long iconStyle = 0,
                      wxWindow* parent = nullptr);
+
+// A line of the program's log, its standard error: the program's name,
+// " : " and the text, so that a refusal the user was shown stays on record.
+void LogToolLine(const std::string& text);
 
 // While set, messages go to the hook instead of a box (for automated runs,
 // where nobody is there to press OK).

@@ -5,6 +5,7 @@
 #include "engine2/core/render/CDX9KelRender.h"
 
 #include "TestFolder.h"
+#include "common/SettingsForms.h"
 #include "engine2/core/CDX9Kelinput.h"
 #include "platform/os/CrashFilter.h"
 #include "platform/window/DirectInput.h"
@@ -144,6 +145,17 @@ TEST_F(Engine2AppLog, DisplaySettings) {
     EXPECT_EQ(s.width, 800);
     EXPECT_EQ(s.height, 600);
     EXPECT_EQ(s.refreshRate, -1);
+    // In each form an editor or a crash leaves the file in, the window asked
+    // for; a file with a NUL inside its text reads as missing.
+    for (const VornaTest::SettingsForm& form : VornaTest::SettingsForms()) {
+        SCOPED_TRACE(form.name);
+        const std::string text = "[Grafic Settings]\nFullScreen=0\nWidth=800\nHeight=600\n";
+        VornaTest::WriteText(dir / "engine.ini", VornaTest::SettingsBytes(form, text));
+        s = CDX9KelEngine::ReadDisplaySettings((dir / "engine.ini").string());
+        EXPECT_EQ(s.fullScreen, form.IsText() ? 0 : -1);
+        EXPECT_EQ(s.width, form.IsText() ? 800 : -1);
+        EXPECT_EQ(s.height, form.IsText() ? 600 : -1);
+    }
 }
 
 TEST_F(Engine2AppLog, LostDeviceIsReleasedOnceAndRestoredBeforeDrawing) {

@@ -89,6 +89,36 @@ TEST(CodePage, ConvertsUtf16InBothByteOrders) {
     }
 }
 
+// A UTF-8 file's text: what the code page holds comes through; a character
+// it lacks, and each sequence that is no character, is one '?' and makes the
+// conversion inexact. An exact one comes back byte for byte.
+TEST(CodePage, ConvertsAUtf8FilesTextMarkingWhatTheCodePageLacks) {
+    struct Case {
+        std::string utf8;
+        std::string cp1251;
+        bool exact;
+    } cases[] = {
+        {"Width=1024\r\n", "Width=1024\r\n", true},
+        {"\xD0\x9F\xD1\x80\xD0\xB8 \xD0\x81\xE2\x82\xAC", "\xCF\xF0\xE8 \xA8\x88", true}, // "При Ё€"
+        {"a\xE4\xB8\xAD" "b", "a?b", false},                                              // a CJK character
+        {"a\xF0\x9F\x98\x80" "b", "a?b", false},                                         // an emoji
+        {"a\xD0" "b", "a?b", false},                                                      // cut sequence
+        {"a\x80\xBF" "b", "a??b", false},                                                 // stray continuations
+        {"\xC0\xAF", "?", false},                                                          // overlong '/'
+        {"\xED\xA0\x80", "?", false},                                                     // a surrogate
+        {"a\xD0", "a?", false},                                                            // cut at the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cp1251);
+        std::string out = "old";
+        EXPECT_EQ(Platform::Utf8TextToCp1251(c.utf8, out), c.exact);
+        EXPECT_EQ(out, c.cp1251);
+        if (c.exact) {
+            EXPECT_EQ(Platform::Cp1251ToUtf8(out), c.utf8);
+        }
+    }
+}
+
 TEST(MessageBox, HeadlessWritesToStandardErrorAndReturnsAtOnce) {
     setenv("VORNA_HEADLESS", "1", 1);
     EXPECT_TRUE(Platform::IsHeadless());

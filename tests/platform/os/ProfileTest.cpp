@@ -1,5 +1,6 @@
 #include "platform/os/Profile.h"
 #include "TestFolder.h"
+#include "common/SettingsForms.h"
 
 #include <algorithm>
 #include <atomic>
@@ -188,13 +189,18 @@ TEST(Profile, FailedWriteKeepsTheOldFile) {
     const auto dir = VornaTest::FreshFolder();
     const auto ini = (dir / "missing-folder" / "w.ini").string();
     EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "1", ini.c_str()));
+    EXPECT_EQ(Platform::LastProfileWriteRefusal(), "No such file or directory");
 
     // A settings file too large to read is refused, not replaced by one key.
     const auto big = (dir / "big.ini").string();
     const std::string content = "[A]\nx=1\n" + std::string(5u << 20, ';') + "\n";
     VornaTest::WriteText(big, content);
     EXPECT_FALSE(WritePrivateProfileStringA("A", "y", "2", big.c_str()));
+    EXPECT_EQ(Platform::LastProfileWriteRefusal(), "it is larger than the 4 MiB a settings file may have");
     EXPECT_EQ(std::filesystem::file_size(big), content.size());
+    // A write that succeeds leaves no reason behind.
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "x", "1", (dir / "w.ini").c_str()));
+    EXPECT_EQ(Platform::LastProfileWriteRefusal(), "");
 }
 
 TEST(Profile, ListsSectionsAndKeysAsDoubleTerminatedLists) {
@@ -315,6 +321,12 @@ TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
     std::string utf16NoMark;
     for (char c : std::string("[Grafic Settings]\r\nWidth=800\r\n")) (utf16NoMark += c) += '\0';
     const std::string nul(1, '\0');
+    // Lone CR line ends to the cap with one LF at the very end: each line end
+    // is found without a search for that LF from every line.
+    std::string loneCr = "[Grafic Settings]\rWidth=800\r";
+    while (loneCr.size() < kCap - 1) loneCr += "k\r";
+    loneCr.resize(kCap - 1);
+    loneCr += "\n";
     struct Case {
         const char* name;
         std::string text;
@@ -339,6 +351,14 @@ TEST(Profile, HostileFilesReadAsTheirSettingsOrAsMissing) {
         {"NUL line ends", "[Grafic Settings]" + nul + "Width=800" + nul, -1, "", "not text"},
         {"binary bytes", binary, -1, "", "not text"},
         {"UTF-16 without its mark", utf16NoMark, -1, "", "not text"},
+        {"lone CR line ends up to the cap, one LF last", loneCr, 800, "Grafic Settings|", nullptr},
+        // NULs after the last byte that is not NUL are a tail, no part of the
+        // text, also after a last line without its line end; a file of them
+        // alone is an empty text. A NUL with text after it is inside the text.
+        {"a NUL tail after a last line without its end", "[Grafic Settings]\nWidth=800" + std::string(3, '\0'), 800,
+         "Grafic Settings|", nullptr},
+        {"nothing but NULs", std::string(64, '\0'), -1, "", nullptr},
+        {"NULs with a byte after them", "[Grafic Settings]\nWidth=800\n" + nul + nul + "x", -1, "", "not text"},
     };
     std::vector<std::string> files;
     for (const Case& c : cases) {
@@ -414,23 +434,97 @@ TEST(Profile, Utf16FilesWithAByteOrderMarkReadAsTheirText) {
                         bigEndian));
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Height", -1, ini.c_str())), 720);
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Sound Settings", "MusicVolume", -1, ini.c_str())), 80);
-
-        const std::string wide = (dir / (bigEndian ? "be-wide.ini" : "le-wide.ini")).string();
-        const std::string wideBytes = Utf16(u"[Local Settings]\r\nName=\u8266\u968A\r\nWidth=1\r\n", bigEndian);
-        VornaTest::WriteText(wide, wideBytes);
-        EXPECT_EQ(Read("Local Settings", "Name", "", wide), "??");
+    }
+    // A file with a mark that holds characters the code page lacks reads its
+    // other values; it is not written, with the reason, and stays as it was.
+    // A sequence that is no UTF-8 character counts as one the code page lacks.
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* value;
+    } lacking[] = {
+        {"UTF-16 LE", Utf16(u"[Local Settings]\r\nName=\u8266\u968A\r\nWidth=1\r\n", false), "??"},
+        {"UTF-16 BE", Utf16(u"[Local Settings]\r\nName=\u8266\u968A\r\nWidth=1\r\n", true), "??"},
+        {"UTF-8", "\xEF\xBB\xBF[Local Settings]\nName=\xE8\x89\xA6\xE9\x9A\x8A\xD0\xA4\nWidth=1\n", "??\xD4"},
+        {"UTF-8, a sequence cut short", "\xEF\xBB\xBF[Local Settings]\nName=a\xD0\nWidth=1\n", "a?"},
+    };
+    for (const auto& c : lacking) {
+        SCOPED_TRACE(c.name);
+        const std::string wide = (dir / (std::string(c.name) + ".ini")).string();
+        VornaTest::WriteText(wide, c.bytes);
+        EXPECT_EQ(Read("Local Settings", "Name", "", wide), c.value);
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Local Settings", "Width", -1, wide.c_str())), 1);
         EXPECT_FALSE(WritePrivateProfileStringA("Local Settings", "Width", "2", wide.c_str()));
-        EXPECT_TRUE(VornaTest::ReadText(wide) == wideBytes) << "the file changed";
+        EXPECT_EQ(Platform::LastProfileWriteRefusal(), "it holds a character that code page 1251 lacks");
+        EXPECT_TRUE(VornaTest::ReadText(wide) == c.bytes) << "the file changed";
     }
-    // A NUL character is no more text in UTF-16 than a NUL byte elsewhere.
+    // A NUL character inside the text is no more text in UTF-16 than a NUL
+    // byte elsewhere.
     const std::string nul = (dir / "nul.ini").string();
-    VornaTest::WriteText(nul, Utf16(std::u16string(u"[Grafic Settings]\r\nWidth=800") + u'\0', false));
+    VornaTest::WriteText(nul, Utf16(std::u16string(u"[Grafic Settings]\r\n") + u'\0' + u"Width=800\r\n", false));
     EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, nul.c_str())), -1);
     SettingsNotes::Expect(1, "not text", nul);
     EXPECT_FALSE(WritePrivateProfileStringA("Grafic Settings", "Width", "640", nul.c_str()));
+    EXPECT_EQ(Platform::LastProfileWriteRefusal(), "it is not a text file");
     SettingsNotes::Expect(1, "not text", nul);
     SettingsNotes::Expect(0, "", "");
+}
+
+// A settings file in any form an editor, another system or a crash leaves
+// it in reads as its text: "[Grafic Settings]" on the first line is a header
+// behind any byte-order mark, a lone CR ends a line, a NUL tail is no part
+// of the text, a Cyrillic value comes in code page 1251. A write puts each
+// key into the section that was read (no second "[Grafic Settings]") and
+// leaves the file's marks, encoding and line ends as they were, without the
+// NUL tail; nothing is named. A file with a NUL inside its text stays no text
+// file: it reads as missing, is named, and is not written, with the reason.
+TEST(Profile, EveryFormOfASettingsFileReadsAsItsTextAndIsWrittenBackInIt) {
+    const SettingsNotes notes;
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string text = "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n\n"
+                             "[Local Settings]\n; \xD4\xEB\xEE\xF2\nName=\xD4\xEB\xEE\xF2\n";
+    const std::string written = "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=720\nRefreshRate=75\n\n"
+                                "[Local Settings]\n; \xD4\xEB\xEE\xF2\nName=\xD4\xEB\xEE\xF2\n"
+                                "[Sound Settings]\nMusicVolume=80\n";
+    int n = 0;
+    for (const VornaTest::SettingsForm& form : VornaTest::SettingsForms()) {
+        SCOPED_TRACE(form.name);
+        const std::string ini = (dir / ("f" + std::to_string(n++) + ".ini")).string();
+        const std::string bytes = VornaTest::SettingsBytes(form, text);
+        VornaTest::WriteText(ini, bytes);
+        auto width = [&] {
+            return static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str()));
+        };
+        std::vector<char> buf(256, 'x');
+        const DWORD got = GetPrivateProfileStringA(nullptr, nullptr, "", buf.data(), 256, ini.c_str());
+        const std::string sections(buf.data(), got + 1);
+        if (!form.IsText()) {
+            EXPECT_EQ(width(), -1);
+            EXPECT_EQ(sections, std::string(1, '\0'));
+            SettingsNotes::Expect(1, "not text", ini);
+            EXPECT_FALSE(WritePrivateProfileStringA("Grafic Settings", "Height", "720", ini.c_str()));
+            EXPECT_EQ(Platform::LastProfileWriteRefusal(), "it is not a text file");
+            EXPECT_TRUE(VornaTest::ReadText(ini) == bytes) << "the file changed";
+            SettingsNotes::Expect(1, "not text", ini);
+            continue;
+        }
+        EXPECT_EQ(sections, std::string("Grafic Settings\0Local Settings\0", 32));
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "FullScreen", -1, ini.c_str())), 0);
+        EXPECT_EQ(width(), 1024);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Height", -1, ini.c_str())), 768);
+        EXPECT_EQ(Read("Local Settings", "Name", "", ini), "\xD4\xEB\xEE\xF2");
+
+        EXPECT_TRUE(WritePrivateProfileStringA("Grafic Settings", "Height", "720", ini.c_str()));
+        EXPECT_TRUE(WritePrivateProfileStringA("Grafic Settings", "RefreshRate", "75", ini.c_str()));
+        EXPECT_TRUE(WritePrivateProfileStringA("Sound Settings", "MusicVolume", "80", ini.c_str()));
+        EXPECT_EQ(Platform::LastProfileWriteRefusal(), "");
+        const std::string after = VornaTest::ReadText(ini);
+        EXPECT_TRUE(after == VornaTest::SettingsBytes(form, written, false))
+            << "written as:\n" << after << "\nnot as:\n" << VornaTest::SettingsBytes(form, written, false);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Height", -1, ini.c_str())), 720);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Sound Settings", "MusicVolume", -1, ini.c_str())), 80);
+        SettingsNotes::Expect(0, "", ini);
+    }
 }
 
 // A write that would make the file larger than the readers take is refused
@@ -467,6 +561,10 @@ TEST(Profile, AWritePastTheCapIsRefusedAndKeepsTheFile) {
         const std::string ini = (dir / ("w" + std::to_string(n++) + ".ini")).string();
         if (!c.text.empty()) VornaTest::WriteText(ini, c.text);
         EXPECT_EQ(WritePrivateProfileStringA(c.section, c.key, c.value, ini.c_str()) != FALSE, c.written);
+        EXPECT_EQ(Platform::LastProfileWriteRefusal(),
+                  c.written                ? ""
+                  : c.text.size() > kCap ? "it is larger than the 4 MiB a settings file may have"
+                                         : "it would grow past the 4 MiB a settings file may have");
         SettingsNotes::Expect(c.text.size() > kCap ? 1 : 0, "oversized", ini, c.text.size());
         if (!c.written) {
             EXPECT_EQ(fs::exists(ini), !c.text.empty());
@@ -523,8 +621,8 @@ TEST(ProfileCopy, AFileThatReadsAsMissingIsNamedOncePerReadNotOnceAKey) {
                                 "MusicVolume", "EffectsVolume", "BattleDebug", "ArtilleryDebug", "MovementDebug"};
     std::string oversized = "[Grafic Settings]\nWidth=800\n";
     oversized.append(kCap + 1 - oversized.size(), '\n');
-    std::string binary = "[Grafic Settings]\nWidth=800\n";
-    binary += std::string(64, '\0');
+    // NULs inside the text: NULs only at its end would be a NUL tail.
+    const std::string binary = "[Grafic Settings]\n" + std::string(64, '\0') + "Width=800\n";
     struct Case {
         const char* kind;
         std::string first, second; // two files that both read as missing

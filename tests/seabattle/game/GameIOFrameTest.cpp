@@ -6,6 +6,8 @@
 #include <tinyxml.h>
 
 #include "TestFolder.h"
+#include "common/SettingsForms.h"
+#include "engine3/core/CDX9KelEngine.h"
 #include "engine3/core/CDX9KelLog.h"
 #include "seabattle/game/CVR3GAMEIO.h"
 
@@ -66,6 +68,29 @@ TEST_F(GameIOFrame, ConfiguredValuesAreUsedAsStored) {
     EXPECT_EQ(io.GetFolder(CVR3GAMEIO::FOLDER_EFFECTS), m_prog + "Effects\\");
     EXPECT_EQ(io.GetFolder(CVR3GAMEIO::FOLDER_SOUND_EFFECTS), m_prog + "Fx\\");
     EXPECT_TRUE(std::filesystem::is_directory(m_user + "My Saves"));
+}
+
+// "folders.ini" in each form an editor or a crash leaves it in (a byte-order
+// mark, lone CR line ends, a NUL tail): the per-user folder and the saves
+// folder are the ones it names, so the player's saves are where they were.
+// With a NUL inside its text it is no text file: the defaults serve.
+TEST_F(GameIOFrame, FoldersIniInEveryFormSendsTheSavesWhereItSays) {
+    const std::string text = "[User Data]\nUseLocalDirectory=1\nUserLocalDirectory=Vorna\\\n"
+                             "; \xD4\xEB\xEE\xF2\nUserSaves=My Saves\\\n";
+    const std::string documents = m_dir.string() + "/documents/";
+    for (const VornaTest::SettingsForm& form : VornaTest::SettingsForms()) {
+        SCOPED_TRACE(form.name);
+        VornaTest::WriteText(m_prog + "folders.ini", VornaTest::SettingsBytes(form, text));
+        const std::string user = Vorna3D::CDX9KelEngine::DetermineDataFolder(m_prog, documents);
+        CVR3GAMEIO io;
+        io.InitFrom(m_prog + "folders.ini", m_prog, user);
+        const std::string saves = form.IsText() ? documents + "Vorna\\My Saves\\" : m_prog + "Saves\\";
+        EXPECT_EQ(io.GetFolder(CVR3GAMEIO::FOLDER_USER_SAVES), saves);
+        std::string native = saves;
+        for (char& c : native)
+            if (c == '\\') c = '/';
+        EXPECT_TRUE(std::filesystem::is_directory(native)) << native;
+    }
 }
 
 TEST_F(GameIOFrame, ExtensionPicksTheFormExactly) {

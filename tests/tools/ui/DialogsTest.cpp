@@ -1,6 +1,7 @@
 #include "../common/FakeDisplay.h"
 #include "TestFolder.h"
 #include "WxHarness.h"
+#include "common/SettingsForms.h"
 #include "tools/common/EngineIni.h"
 #include "tools/common/SysinfoLogic.h"
 #include "tools/gfxconfig/CGfxconfigDlg.h"
@@ -209,6 +210,146 @@ TEST_F(Dialogs, LegacyconfigCancelAndMissingPath) {
     EXPECT_EQ(VornaTest::ReadText(ini), afterSave);
     // Nothing appeared in the current folder either.
     EXPECT_EQ(names(), before);
+}
+
+namespace {
+
+// A windowed player's settings, with a line in Cyrillic.
+constexpr const char* kWindowedPlayer = "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\nRefreshRate=60\n"
+                                        "Gamma=3\n\n[Sound Settings]\nMusicVolume=35\nEffectsVolume=70\n"
+                                        "[Game]\n; \xD4\xEB\xEE\xF2\nBattleDebug=1\n";
+// The same after OK in gfxconfig with nothing changed: the video keys it had
+// not are added to its section. legacyconfig writes only keys it has.
+constexpr const char* kWindowedPlayerAfterGfxconfig =
+    "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\nRefreshRate=60\nGamma=3\nVSync=0\nMultisapleType=0\n"
+    "Anisotropy=4\nReflRefrTexture=512\nShadersLevel=1\nWaterType=0\n\n[Sound Settings]\nMusicVolume=35\n"
+    "EffectsVolume=70\n[Game]\n; \xD4\xEB\xEE\xF2\nBattleDebug=1\n";
+
+// The dialog's text and the log's line (on the error stream) of a save that
+// could not be written, for `reason`.
+std::string NotWrittenText(const std::string& path, const std::string& reason) {
+    return "The settings could not be written to \"" + path + "\": " + reason + ".";
+}
+bool LogHolds(const std::string& log, const std::string& text) {
+    return log.find(" : " + text + "\n") != std::string::npos;
+}
+
+} // namespace
+
+// engine.ini in each form an editor or a crash leaves it in (a byte-order
+// mark, lone CR line ends, a NUL tail): each tool opens with the player's
+// values (windowed, 1024 x 768 at 60 Hz, the volumes), and OK with nothing
+// changed writes each key into the section read, with no second "[Grafic
+// Settings]", leaving the file's marks, encoding and line ends as they were,
+// without the NUL tail. A file with a NUL inside its text is no text file:
+// OK is refused with the reason, in a box and in the log, the file untouched.
+TEST_F(Dialogs, BothToolsSaveEngineIniInTheFormTheyFoundIt) {
+    VornaTest::FakeDisplay display = ThreeModes();
+    const std::string ini = (dir / "engine.ini").string();
+    for (const VornaTest::SettingsForm& form : VornaTest::SettingsForms()) {
+        SCOPED_TRACE(form.name);
+        const std::string bytes = VornaTest::SettingsBytes(form, kWindowedPlayer);
+        const std::string refused = NotWrittenText(ini, "it is not a text file");
+        // A text is saved as `saved`, without a word; a file that is no text
+        // stays as it was, and the refusal is told in a box and in the log.
+        auto expectSaved = [&](int code, const std::string& log, const std::string& saved) {
+            const std::string after = VornaTest::ReadText(ini);
+            EXPECT_EQ(code, form.IsText() ? 0 : 1);
+            EXPECT_TRUE(after == (form.IsText() ? saved : bytes)) << after;
+            EXPECT_EQ(messages, form.IsText() ? std::vector<std::string>{} : std::vector<std::string>{refused});
+            EXPECT_EQ(LogHolds(log, refused), !form.IsText()) << log;
+        };
+
+        VornaTest::WriteText(ini, bytes);
+        messages.clear();
+        int resolution = -2, refresh = -2;
+        bool windowed = false;
+        VornaTest::WhenShown<CGfxconfigDlg>([&](CGfxconfigDlg* dlg) {
+            CPropPageVideo* video = dlg->VideoPage();
+            resolution = dynamic_cast<wxChoice*>(video->FindWindow(CPropPageVideo::IDC_RESOLUTION))->GetSelection();
+            refresh = dynamic_cast<wxChoice*>(video->FindWindow(CPropPageVideo::IDC_REFRESH))->GetSelection();
+            windowed = dynamic_cast<wxRadioButton*>(video->FindWindow(CPropPageVideo::IDC_WINDOW))->GetValue();
+            VornaTest::ClickButton(dlg, wxID_OK);
+        });
+        testing::internal::CaptureStderr();
+        const int gfxCode = RunGfxconfig(program, display.Backend());
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(windowed);
+        if (form.IsText()) {
+            EXPECT_EQ(resolution, 1);
+            EXPECT_EQ(refresh, 0);
+        }
+        expectSaved(gfxCode, log, VornaTest::SettingsBytes(form, kWindowedPlayerAfterGfxconfig, false));
+
+        VornaTest::WriteText(ini, bytes);
+        messages.clear();
+        int fullScreen = -2;
+        resolution = refresh = -2;
+        VornaTest::WhenShown<CDlgMain>([&](CDlgMain* dlg) {
+            fullScreen = dlg->FullScreenChoice();
+            resolution = dlg->ResolutionSelection();
+            refresh = dlg->RefreshSelection();
+            VornaTest::ClickButton(dlg, CDlgMain::IDC_SAVE);
+        });
+        testing::internal::CaptureStderr();
+        const int legacyCode = RunLegacyconfig(ini, display.Backend());
+        log = testing::internal::GetCapturedStderr();
+        // Nothing read from a file that is no text: full screen at the
+        // desktop's mode preselected.
+        EXPECT_EQ(fullScreen, form.IsText() ? 0 : 1);
+        if (form.IsText()) {
+            EXPECT_EQ(resolution, 1);
+            EXPECT_EQ(refresh, 0);
+        }
+        expectSaved(legacyCode, log, VornaTest::SettingsBytes(form, kWindowedPlayer, false));
+    }
+}
+
+// A save refused for a character the code page lacks, or for the 4 MiB a
+// settings file may have (one already larger, one that would grow past it),
+// tells why in a box and in the log, in both tools, and leaves the file as
+// it was. (Not a text file: the test above.)
+TEST_F(Dialogs, BothToolsTellWhyASaveWasRefused) {
+    VornaTest::FakeDisplay display = ThreeModes();
+    const std::string ini = (dir / "engine.ini").string();
+    // No refresh rate stored: both tools add one, which a file at the cap has
+    // no room for.
+    std::string atCap = "[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n";
+    atCap.append((4u << 20) - atCap.size(), '\n');
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"a character the code page lacks",
+         "\xEF\xBB\xBF[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n[Local Settings]\nName=\xE8\x89\xA6\n",
+         "it holds a character that code page 1251 lacks"},
+        {"a file past 4 MiB", atCap + "\n", "it is larger than the 4 MiB a settings file may have"},
+        {"a file 4 MiB large", atCap, "it would grow past the 4 MiB a settings file may have"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = NotWrittenText(ini, c.reason);
+        for (const bool legacy : {false, true}) {
+            SCOPED_TRACE(legacy ? "legacyconfig" : "gfxconfig");
+            VornaTest::WriteText(ini, c.bytes);
+            messages.clear();
+            testing::internal::CaptureStderr();
+            int code = 0;
+            if (legacy) {
+                VornaTest::WhenShown<CDlgMain>([](CDlgMain* dlg) { VornaTest::ClickButton(dlg, CDlgMain::IDC_SAVE); });
+                code = RunLegacyconfig(ini, display.Backend());
+            } else {
+                VornaTest::WhenShown<CGfxconfigDlg>([](CGfxconfigDlg* dlg) { VornaTest::ClickButton(dlg, wxID_OK); });
+                code = RunGfxconfig(program, display.Backend());
+            }
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(messages, std::vector<std::string>{text});
+            EXPECT_TRUE(LogHolds(log, text)) << log;
+            EXPECT_TRUE(VornaTest::ReadText(ini) == c.bytes) << "the file changed";
+        }
+    }
 }
 
 namespace {
