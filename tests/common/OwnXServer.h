@@ -3,11 +3,18 @@
 // asks for: a desktop of that size, where the suite's own X server has
 // another. It takes a display number no other server uses and tells it on
 // a pipe once it accepts connections; the test waits for that, never for a
-// guessed time. The server ends with the object. Header only.
+// guessed time. The server ends with the object. Header only: the tests
+// that take OnOwnDesktop link X11.
+// Google Test before Xlib, whose macros (None) would break its headers.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -103,6 +110,30 @@ private:
     OwnXServer m_Server;
     bool m_bHadDisplay = false;
     std::string m_strDisplay;
+};
+
+// An X test fixture `Base` (with its connection `m_display`, opened in its
+// SetUp) whose programs and connection run on an own desktop of Width x
+// Height. Skipped where the machine has no Xvfb.
+template <class Base, int Width, int Height>
+class OnOwnDesktop : public Base {
+protected:
+    void SetUp() override {
+        if (!OwnDesktop::Available()) GTEST_SKIP() << "no Xvfb to make a desktop of " << Width << " x " << Height;
+        m_pDesktop = std::make_unique<OwnDesktop>(Width, Height);
+        ASSERT_TRUE(m_pDesktop->Ready()) << "the X server of " << Width << " x " << Height << " did not start";
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        ASSERT_EQ(DisplayWidth(this->m_display, DefaultScreen(this->m_display)), Width);
+        ASSERT_EQ(DisplayHeight(this->m_display, DefaultScreen(this->m_display)), Height);
+    }
+    void TearDown() override {
+        Base::TearDown();
+        m_pDesktop.reset();
+    }
+
+private:
+    std::unique_ptr<OwnDesktop> m_pDesktop;
 };
 
 } // namespace VornaTest

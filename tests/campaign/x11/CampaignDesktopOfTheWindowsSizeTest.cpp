@@ -10,31 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
 
-constexpr int kDesktopWidth = 1024, kDesktopHeight = 768;
-
-class CampaignOnADesktopOfTheWindowsSize : public VornaTest::CampaignWindowTest {
-protected:
-    void SetUp() override {
-        if (!VornaTest::OwnDesktop::Available()) GTEST_SKIP() << "no Xvfb to make a desktop of 1024 x 768";
-        m_desktop = std::make_unique<VornaTest::OwnDesktop>(kDesktopWidth, kDesktopHeight);
-        ASSERT_TRUE(m_desktop->Ready()) << "the X server of 1024 x 768 did not start";
-        CampaignWindowTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(DisplayWidth(m_display, DefaultScreen(m_display)), kDesktopWidth);
-        ASSERT_EQ(DisplayHeight(m_display, DefaultScreen(m_display)), kDesktopHeight);
-    }
-    void TearDown() override {
-        CampaignWindowTest::TearDown();
-        m_desktop.reset();
-    }
-
-    std::unique_ptr<VornaTest::OwnDesktop> m_desktop;
-};
+using CampaignOnADesktopOfTheWindowsSize = VornaTest::OnOwnDesktop<VornaTest::CampaignWindowTest, 1024, 768>;
 
 TEST_F(CampaignOnADesktopOfTheWindowsSize, TheWindowLiesWholeOnTheDesktopAndAHeightNoDisplayShowsIsTheDesktops) {
     struct Case {

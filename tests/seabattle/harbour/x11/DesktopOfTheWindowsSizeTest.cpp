@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -20,8 +19,6 @@ using VornaTest::FramesMs;
 using VornaTest::Rgb;
 
 namespace {
-
-constexpr int kDesktopWidth = 1024, kDesktopHeight = 768;
 
 // Places in the 1024 x 768 window, from the screens' files.
 struct Place {
@@ -36,24 +33,15 @@ constexpr Place kShopCard = {8 + 14 + 40, 64 + 32 + 20};    // harbour: the shop
 constexpr Rgb kStrip = {27, 37, 52};
 bool Light(const Rgb& c) { return c.Valid() && c.Sum() > 3 * 170; }
 
-class DesktopOfTheWindowsSize : public VornaTest::X11ProgramTest {
+class DesktopOfTheWindowsSize : public VornaTest::OnOwnDesktop<VornaTest::X11ProgramTest, 1024, 768> {
 protected:
     void SetUp() override {
-        if (!VornaTest::OwnDesktop::Available()) GTEST_SKIP() << "no Xvfb to make a desktop of 1024 x 768";
-        m_desktop = std::make_unique<VornaTest::OwnDesktop>(kDesktopWidth, kDesktopHeight);
-        ASSERT_TRUE(m_desktop->Ready()) << "the X server of 1024 x 768 did not start";
-        X11ProgramTest::SetUp();
+        OnOwnDesktop::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(DisplayWidth(m_display, DefaultScreen(m_display)), kDesktopWidth);
-        ASSERT_EQ(DisplayHeight(m_display, DefaultScreen(m_display)), kDesktopHeight);
         m_program = m_dir / "program";
         fs::create_directories(m_program / "Saves");
         fs::copy_file(fs::path(VORNA_BIN_DIR) / "seabattle", m_program / "seabattle");
         VornaTest::LinkDemoData(m_program);
-    }
-    void TearDown() override {
-        X11ProgramTest::TearDown();
-        m_desktop.reset();
     }
 
     // Starts the program with the display settings given and waits for its
@@ -75,7 +63,6 @@ protected:
     }
     Rgb At(Place p) const { return Pixel(p.x, p.y); }
 
-    std::unique_ptr<VornaTest::OwnDesktop> m_desktop;
     fs::path m_program;
 };
 
