@@ -65,9 +65,9 @@ void CDX9KelEngine::ReportWindowNotMade(const std::string& engineIniPath, int wi
     // window object's.
     if (Platform::NoDisplay()) return;
     const std::string file = SettingsFileShown(engineIniPath);
-    // Information beside the window object's own line, which is the error.
-    // The log copies its lines to the error stream; without a log file the
-    // line goes there directly.
+    // Information beside the window object's own line, which is the error
+    // where the system would not make the window. The log copies its lines
+    // to the error stream; without a log file the line goes there directly.
     if (Platform::FileExists(g_Log.GetPath()))
         g_Log.Write(LOG_INFO, "%s: a window of %i x %i cannot be made\n", file.c_str(), width, height);
     else
