@@ -4,6 +4,7 @@
 #include "engine2/core/CDX9Kelinput.h"
 
 #include "platform/os/Paths.h"
+#include "platform/window/DesktopFit.h"
 
 #include <cstdio>
 #include <string>
@@ -27,7 +28,9 @@ HRESULT CDX9KelApp::CreateWnd(int width, int height, bool fullScreen, HICON icon
                               const char* title, int, int) {
     std::snprintf(m_szTitle, sizeof m_szTitle, "%s", title ? title : kDefaultTitle);
     if (width < 0 || height < 0) {
-        g_Log.Write(LOG_ERROR, "%s%i%s%i%s", "Error : CDX9KelApp::CreateWnd() : window size ", width, " x ", height,
+        // Told, not counted: the log's errors count a window the system
+        // would not make, and this one is never asked of it.
+        g_Log.Write(LOG_INFO, "%s%i%s%i%s", "Error : CDX9KelApp::CreateWnd() : window size ", width, " x ", height,
                     " refused\n");
         return E_FAIL;
     }
@@ -40,7 +43,9 @@ HRESULT CDX9KelApp::CreateWnd(int width, int height, bool fullScreen, HICON icon
         style = WS_POPUP;
     } else {
         style = kWindowedStyle;
-        position = WindowedPosition(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        const int desktopW = GetSystemMetrics(SM_CXSCREEN);
+        const int desktopH = GetSystemMetrics(SM_CYSCREEN);
+        position = Platform::KeepOnDesktop(WindowedPosition(desktopW, desktopH), width, height, desktopW, desktopH);
     }
 
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -69,7 +74,7 @@ HRESULT CDX9KelApp::CreateWnd(int width, int height, bool fullScreen, HICON icon
         if (Platform::NoDisplay()) {
             const std::string line = Platform::NoDisplayLine();
             if (Platform::FileExists(g_Log.GetPath()))
-                g_Log.Write(LOG_ERROR, "%s\n", line.c_str());
+                g_Log.Write(LOG_INFO, "%s\n", line.c_str());
             else
                 std::fprintf(stderr, "%s\n", line.c_str());
         }

@@ -21,10 +21,12 @@ public:
 
     // Registers the class and creates the window: full screen borderless at
     // (0, 0), otherwise framed about a tenth of the screen from its top-left
-    // corner. A null title gives kDefaultTitle (cut at 259 characters); the
-    // arrow cursor only when asked (the game sets its own). E_FAIL, with one
-    // error line, for a negative size; E_FAIL for a refused class or window.
-    // The last two values are not used.
+    // corner, or nearer to it where the window would pass the screen's
+    // right or bottom edge, as far as it must to lie whole on the screen (at
+    // (0, 0) at most). A null title gives kDefaultTitle (cut at 259
+    // characters); the arrow cursor only when asked (the game sets its own).
+    // E_FAIL, with one information line, for a negative size; E_FAIL for a
+    // refused class or window. The last two values are not used.
     virtual HRESULT CreateWnd(int width, int height, bool fullScreen, HICON icon, bool showArrowCursor,
                               const char* title = nullptr, int reserved1 = 0, int reserved2 = 0);
 

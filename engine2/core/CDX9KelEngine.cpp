@@ -9,6 +9,7 @@
 #include "platform/os/CrashFilter.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
+#include "platform/window/DesktopFit.h"
 #include "platform/window/Window.h"
 #include "platform/window/DirectInputCodes.h"
 
@@ -47,21 +48,37 @@ DisplaySettings CDX9KelEngine::ReadDisplaySettings(const std::string& engineIniP
     return s;
 }
 
+namespace {
+
+// The settings file as the lines that name it show it: whole, however long,
+// so that it ends in the file's name. The settings path joins the program
+// folder and "\\engine.ini": its doubled separator is shown as one.
+std::string SettingsFileShown(const std::string& engineIniPath) {
+    const std::string native = Platform::NativePath(engineIniPath);
+    return Platform::SingleSlashes(native.empty() ? engineIniPath : native);
+}
+
+} // namespace
+
 void CDX9KelEngine::ReportWindowNotMade(const std::string& engineIniPath, int width, int height) {
     // Without a display no window of any size is made; that line is the
     // window object's.
     if (Platform::NoDisplay()) return;
-    // The settings path joins the program folder and "\\engine.ini": its
-    // doubled separator is shown as one.
-    const std::string native = Platform::NativePath(engineIniPath);
-    const std::string file = Platform::SingleSlashes(native.empty() ? engineIniPath : native);
-    // The path is named whole, however long: it ends in the file's name. The
-    // log copies its lines to the error stream; without a log file the line
-    // goes there directly.
+    const std::string file = SettingsFileShown(engineIniPath);
+    // Information beside the window object's own line, which is the error
+    // where the system would not make the window. The log copies its lines
+    // to the error stream; without a log file the line goes there directly.
     if (Platform::FileExists(g_Log.GetPath()))
-        g_Log.Write(LOG_ERROR, "%s: a window of %i x %i cannot be made\n", file.c_str(), width, height);
+        g_Log.Write(LOG_INFO, "%s: a window of %i x %i cannot be made\n", file.c_str(), width, height);
     else
         std::fprintf(stderr, "%s: a window of %i x %i cannot be made\n", file.c_str(), width, height);
+}
+
+void CDX9KelEngine::ReportDesktopSizeTaken(const std::string& engineIniPath, int askedWidth, int askedHeight,
+                                           int takenWidth, int takenHeight) {
+    const std::string line = Platform::DesktopSizeTakenLine(SettingsFileShown(engineIniPath), askedWidth,
+                                                            askedHeight, takenWidth, takenHeight);
+    g_Log.Write(LOG_INFO, "%s\n", line.c_str());
 }
 
 bool CDX9KelEngine::Run() {
@@ -159,6 +176,8 @@ bool CDX9KelEngine::InitDevice() {
     const DisplaySettings s = ReadDisplaySettings(path);
     if (FAILED(m_pRender->InitialD3D())) return false;
     if (FAILED(m_pRender->CheckWindowMode(s.fullScreen, s.width, s.height, s.refreshRate))) return false;
+    if (m_pRender->m_bDesktopSizeTaken)
+        ReportDesktopSizeTaken(path, s.width, s.height, m_pRender->m_iWidth, m_pRender->m_iHeight);
     if (FAILED(m_pApp->CreateWnd(m_pRender->m_iWidth, m_pRender->m_iHeight, m_pRender->m_iFullScreen != 0, m_hIcon,
                                  m_bShowArrowCursor, nullptr, 0, 0))) {
         ReportWindowNotMade(path, m_pRender->m_iWidth, m_pRender->m_iHeight);

@@ -64,6 +64,11 @@ public:
     // stream; none when there is no display at all (the window object says
     // that).
     static void ReportWindowNotMade(const std::string& engineIniPath, int width, int height);
+    // The line, in the log, of a window size the settings asked for that the
+    // render device put aside for the desktop's, naming the settings file,
+    // the size asked for and the size taken.
+    static void ReportDesktopSizeTaken(const std::string& engineIniPath, int askedWidth, int askedHeight,
+                                       int takenWidth, int takenHeight);
 
     CDX9KelApp* m_pApp = nullptr;
     CDX9KelRender* m_pRender = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine3/core/CDX9KelInput.h"
 #include "engine3/core/CDX9KelLog.h"
+#include "platform/window/DesktopFit.h"
 
 #include <cstdio>
 #include <string>
@@ -28,13 +29,19 @@ HRESULT CDX9KelApp::CreateWnd(int width, int height, bool fullScreen, HICON icon
         x = 0;
         y = 0;
     } else {
-        // One tenth of the desktop from its top-left corner, whatever the
-        // window's size.
+        // One tenth of the desktop from its top-left corner, or nearer to it
+        // as far as the window must come to lie whole on the desktop.
         style = WS_OVERLAPPED;
-        const float screenW = static_cast<float>(GetSystemMetrics(SM_CXSCREEN));
-        const float screenH = static_cast<float>(GetSystemMetrics(SM_CYSCREEN));
-        x = static_cast<int>(screenW / 2.0f - screenW / 2.5f);
-        y = static_cast<int>(screenH / 2.0f - screenH / 2.5f);
+        const int desktopW = GetSystemMetrics(SM_CXSCREEN);
+        const int desktopH = GetSystemMetrics(SM_CYSCREEN);
+        const float screenW = static_cast<float>(desktopW);
+        const float screenH = static_cast<float>(desktopH);
+        POINT place;
+        place.x = static_cast<LONG>(screenW / 2.0f - screenW / 2.5f);
+        place.y = static_cast<LONG>(screenH / 2.0f - screenH / 2.5f);
+        place = Platform::KeepOnDesktop(place, width, height, desktopW, desktopH);
+        x = static_cast<int>(place.x);
+        y = static_cast<int>(place.y);
     }
 
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -64,7 +71,7 @@ HRESULT CDX9KelApp::CreateWnd(int width, int height, bool fullScreen, HICON icon
         if (Platform::NoDisplay()) {
             const std::string line = Platform::NoDisplayLine();
             std::fprintf(stderr, "%s\n", line.c_str());
-            g_Log.Write(LOG_ERROR, "%s\n", line.c_str());
+            g_Log.Write(LOG_INFO, "%s\n", line.c_str());
         }
         return E_FAIL;
     }

@@ -19,10 +19,13 @@ public:
 
     // Creates the window with the given client size: full screen as a
     // borderless window at (0, 0), otherwise a framed window one tenth of the
-    // desktop's width and height from its top-left corner. A null title gives
-    // kDefaultTitle; the class shows the arrow cursor only when asked (the game
-    // sets its own). Returns 0, or E_FAIL for a negative size, a failed class
-    // registration or no window. The last two values are unused (0).
+    // desktop's width and height from its top-left corner, or nearer to it
+    // where the window would pass the desktop's right or bottom edge, as far
+    // as it must to lie whole on the desktop (at (0, 0) at most). A null
+    // title gives kDefaultTitle; the class shows the arrow cursor only when
+    // asked (the game sets its own). Returns 0, or E_FAIL for a negative
+    // size, a failed class registration or no window. The last two values
+    // are unused (0).
     virtual HRESULT CreateWnd(int width, int height, bool fullScreen, HICON icon, bool showArrowCursor,
                               const char* title = nullptr, int reserved1 = 0, int reserved2 = 0);
 

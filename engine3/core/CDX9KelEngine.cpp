@@ -9,6 +9,7 @@
 #include "platform/os/CrashFilter.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
+#include "platform/window/DesktopFit.h"
 #include "platform/window/Window.h"
 #include "platform/window/DirectInputCodes.h"
 
@@ -25,6 +26,13 @@ constexpr const char* kGraficSection = "Grafic Settings";
 
 bool EndsWithSeparator(const std::string& path) {
     return !path.empty() && (path.back() == '\\' || path.back() == '/');
+}
+
+// The settings file as the lines that name it show it: whole, however long,
+// so that it ends in the file's name.
+std::string SettingsFileShown(const std::string& engineIniPath) {
+    const std::string native = Platform::NativePath(engineIniPath);
+    return native.empty() ? engineIniPath : native;
 }
 
 } // namespace
@@ -84,12 +92,18 @@ void CDX9KelEngine::ReportWindowNotMade(const std::string& engineIniPath, int wi
     // Without a display no window of any size is made; that line is the
     // window object's.
     if (Platform::NoDisplay()) return;
-    const std::string native = Platform::NativePath(engineIniPath);
-    // The path is named whole, however long: it ends in the file's name.
-    const std::string line = (native.empty() ? engineIniPath : native) + ": a window of " +
-                             std::to_string(width) + " x " + std::to_string(height) + " cannot be made";
+    const std::string line = SettingsFileShown(engineIniPath) + ": a window of " + std::to_string(width) + " x " +
+                             std::to_string(height) + " cannot be made";
     std::fprintf(stderr, "%s\n", line.c_str());
-    g_Log.Write(LOG_ERROR, "%s\n", line.c_str());
+    // The window object's own line is the error; this one says why.
+    g_Log.Write(LOG_INFO, "%s\n", line.c_str());
+}
+
+void CDX9KelEngine::ReportDesktopSizeTaken(const std::string& engineIniPath, int askedWidth, int askedHeight,
+                                           int takenWidth, int takenHeight) {
+    const std::string line = Platform::DesktopSizeTakenLine(SettingsFileShown(engineIniPath), askedWidth,
+                                                            askedHeight, takenWidth, takenHeight);
+    g_Log.Write(LOG_INFO, "%s\n", line.c_str());
 }
 
 bool CDX9KelEngine::Run() {
@@ -185,6 +199,9 @@ bool CDX9KelEngine::InitDevice() {
     if (FAILED(m_pRender->SetWindowMode(s.iFullScreen, s.iWidth, s.iHeight, s.iRefreshRate, s.iMultisampleType,
                                         s.bVSync)))
         return false;
+    if (m_pRender->m_bDesktopSizeTaken)
+        ReportDesktopSizeTaken(m_strDataFolder + kEngineIni, s.iWidth, s.iHeight, m_pRender->m_iWidth,
+                               m_pRender->m_iHeight);
     if (FAILED(m_pApp->CreateWnd(m_pRender->m_iWidth, m_pRender->m_iHeight, m_pRender->m_iFullScreen != 0, m_hIcon,
                                  m_bShowArrowCursor, nullptr, 0, 0))) {
         ReportWindowNotMade(m_strDataFolder + kEngineIni, m_pRender->m_iWidth, m_pRender->m_iHeight);

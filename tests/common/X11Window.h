@@ -45,6 +45,13 @@ inline unsigned long PixelOf(Display* d, Window w, int x, int y) {
     return p;
 }
 
+// Where a window's client area lies on the screen: its top-left corner in
+// the root window's coordinates; false when the window cannot be read.
+inline bool ScreenPlaceOf(Display* d, Window w, int* x, int* y) {
+    Window child = 0;
+    return XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child) != 0;
+}
+
 // Each channel within 24 of the other's.
 inline bool Near(unsigned long a, unsigned long b) {
     for (int shift : {0, 8, 16}) {

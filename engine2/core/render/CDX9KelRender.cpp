@@ -3,6 +3,7 @@
 #include "engine2/core/CDX9KelLog.h"
 #include "platform/os/Cpu.h"
 #include "platform/os/ResultCodes.h"
+#include "platform/window/DesktopFit.h"
 #include "platform/window/Window.h"
 
 #include <cstring>
@@ -40,6 +41,7 @@ HRESULT CDX9KelRender::CheckWindowMode(int fullScreen, int width, int height, in
     m_iWidth = width;
     m_iHeight = height;
     m_iRefreshRate = refreshRate;
+    m_bDesktopSizeTaken = false;
     g_Log.Write(LOG_INFO, "CDX9KelRender::CheckWindowMode(): ");
 
     const HRESULT hr = m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &m_DesktopMode);
@@ -60,9 +62,13 @@ HRESULT CDX9KelRender::CheckWindowMode(int fullScreen, int width, int height, in
         if (count == 0) return S_OK;
         D3DDISPLAYMODE last{};
         m_pD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, m_DesktopMode.Format, count - 1, &last);
-        if (m_iWidth > static_cast<int>(last.Width) && m_iWidth > desktopWidth) {
+        // A size no display shows gives way to the desktop's, whether its
+        // width or its height is past them.
+        if (Platform::PassesDisplay(m_iWidth, m_iHeight, static_cast<int>(last.Width), static_cast<int>(last.Height),
+                                    desktopWidth, desktopHeight)) {
             m_iWidth = desktopWidth;
             m_iHeight = desktopHeight;
+            m_bDesktopSizeTaken = true;
         }
         if (m_iRefreshRate > static_cast<int>(last.RefreshRate)) m_iRefreshRate = desktopRefresh;
     }

@@ -25,9 +25,10 @@ public:
     virtual HRESULT SetDefaultStates();
     virtual bool SetWireframe(bool on);
     // Settles the mode: a full-screen value other than 0 or 1 is full screen
-    // at the desktop mode; otherwise a width above both the largest mode and
-    // the desktop becomes the desktop's size, and a refresh rate above the
-    // largest mode's the desktop's. Then fills the presentation parameters.
+    // at the desktop mode; otherwise a width or a height above both the
+    // largest mode's and the desktop's becomes the desktop's size (and
+    // m_bDesktopSizeTaken tells it), and a refresh rate above the largest
+    // mode's the desktop's. Then fills the presentation parameters.
     virtual HRESULT CheckWindowMode(int fullScreen, int width, int height, int refreshRate);
     // Logs the capabilities and creates the device on the window: hardware,
     // else mixed, else software vertex processing; two-sample multisampling
@@ -70,6 +71,9 @@ public:
     int m_iWidth = 0;
     int m_iHeight = 0;
     int m_iRefreshRate = 0;
+    // Set by CheckWindowMode when the size asked for was one no display
+    // shows and the desktop's was taken instead.
+    bool m_bDesktopSizeTaken = false;
     bool m_bDeviceLost = false;
     bool m_bNeedReset = false;
     DWORD m_dwMaxTextureWidth = 0;

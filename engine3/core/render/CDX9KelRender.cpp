@@ -3,6 +3,7 @@
 #include "engine3/core/CDX9KelLog.h"
 #include "platform/os/Cpu.h"
 #include "platform/os/ResultCodes.h"
+#include "platform/window/DesktopFit.h"
 #include "platform/window/Window.h"
 
 #include <cstring>
@@ -53,6 +54,7 @@ HRESULT CDX9KelRender::SetWindowMode(int fullScreen, int width, int height, int 
     m_iWidth = width;
     m_iHeight = height;
     m_iRefreshRate = refreshRate;
+    m_bDesktopSizeTaken = false;
     m_d3dpp.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(multiSampleType < 0 ? 0 : multiSampleType);
     m_d3dpp.MultiSampleQuality = 0;
     if (!vSync) m_d3dpp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
@@ -66,8 +68,12 @@ HRESULT CDX9KelRender::SetWindowMode(int fullScreen, int width, int height, int 
         D3DDISPLAYMODE last = m_DesktopMode;
         const UINT count = m_pD3D->GetAdapterModeCount(D3DADAPTER_DEFAULT, m_DesktopMode.Format);
         if (count > 0) m_pD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, m_DesktopMode.Format, count - 1, &last);
-        if ((m_iWidth > static_cast<int>(last.Width) && m_iWidth > desktopWidth) || m_iWidth <= 0 ||
-            m_iHeight <= 0) {
+        // A size the display cannot show, or one that is no size, gives way
+        // to the desktop's; only the unset -1 does so unremarked.
+        const bool passes = Platform::PassesDisplay(m_iWidth, m_iHeight, static_cast<int>(last.Width),
+                                                    static_cast<int>(last.Height), desktopWidth, desktopHeight);
+        if (passes || m_iWidth <= 0 || m_iHeight <= 0) {
+            m_bDesktopSizeTaken = passes || (m_iWidth <= 0 && m_iWidth != -1) || (m_iHeight <= 0 && m_iHeight != -1);
             m_iWidth = desktopWidth;
             m_iHeight = desktopHeight;
         }

@@ -24,11 +24,13 @@ public:
     // alpha. E_FAIL without a device.
     virtual HRESULT SetDefaultRenderStates();
     // Fills the presentation parameters. fullScreen 0 or 1 keeps the asked
-    // mode, except that a size above every mode and the desktop, or a size
-    // that is not positive, becomes the desktop's, and a refresh rate above
-    // the largest mode's (or negative) the desktop's; any other fullScreen
-    // value is full screen at the desktop mode. A window always presents
-    // immediately without multisampling. E_FAIL without Direct3D, else 0.
+    // mode, except that a size wider or taller than every mode and the
+    // desktop, or a size that is not positive, becomes the desktop's (and
+    // m_bDesktopSizeTaken tells it, unless the size was merely unset, -1),
+    // and a refresh rate above the largest mode's (or negative) the
+    // desktop's; any other fullScreen value is full screen at the desktop
+    // mode. A window always presents immediately without multisampling.
+    // E_FAIL without Direct3D, else 0.
     virtual HRESULT SetWindowMode(int fullScreen, int width, int height, int refreshRate, int multiSampleType,
                                   bool vSync);
     // Reports the capabilities, then creates the device on the window with
@@ -82,6 +84,10 @@ public:
     int m_iWidth = 0;
     int m_iHeight = 0;
     int m_iRefreshRate = 0;
+    // Set by SetWindowMode when the size asked for was put aside for the
+    // desktop's: one no display shows, or a width or height of 0 or below
+    // other than the unset -1.
+    bool m_bDesktopSizeTaken = false;
     DWORD m_dwAlphaRef = 2;
     DWORD m_dwAnisotropy = 4;
     bool m_bLost = false;

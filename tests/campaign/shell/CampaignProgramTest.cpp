@@ -38,15 +38,19 @@ TEST(CampaignProgram, FailedStartExitsNonZero) {
     EXPECT_NE(log.find("Error : CDX9KelApp::CreateWnd() : window size -1 x -1 refused\n"), std::string::npos) << log;
     EXPECT_NE(log.find("engine.ini: a window of -1 x -1 cannot be made\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Start Main Loop"), std::string::npos);
-    EXPECT_NE(log.find("All Errors:\n 2\n"), std::string::npos) << log;
+    // Both lines are information: the window object refuses a negative size
+    // before any window is asked of the system, and only that counts.
+    EXPECT_EQ(log.find("All Errors:"), std::string::npos) << log;
     EXPECT_EQ(log.substr(log.size() - 5), " End\n");
 }
 
 // A window size in "engine.ini" that no window can have (a width of 0, a
-// negative height, a height far past any screen: the render device keeps
-// them all) ends the start where the window is made, and one more line names
-// the settings file and the size; the log copies it to the error stream.
-// Windowed and full screen, on the offscreen driver and on X.
+// negative height: the render device keeps them) ends the start where the
+// window is made, and one more line names the settings file and the size;
+// the log copies it to the error stream. Both lines beside the window
+// object's are information: the log counts one error where the system
+// would not make the window, none where the window object refused the size
+// itself. Windowed and full screen, on the offscreen driver and on X.
 TEST(CampaignProgram, AWindowTheSettingsAskForThatCannotBeMadeNamesTheFileAndTheSize) {
     ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(VORNA_BIN_DIR) / "campaign"));
     const std::filesystem::path root = VornaTest::FreshFolder();
@@ -55,18 +59,17 @@ TEST(CampaignProgram, AWindowTheSettingsAskForThatCannotBeMadeNamesTheFileAndThe
         const char* settings;
         const char* size;
         const char* windowLine; // the window object's line before it
+        const char* errors;     // the log's error count, "" for none
         const char* videoDriver; // "" for the X display the tests run on
     } cases[] = {
-        {"a height far past the screen", "FullScreen=0\nWidth=1024\nHeight=76800\n", "1024 x 76800",
-         "CDX9KelApp::CreateWnd(): Error\n", "offscreen"},
-        {"full screen, the same height", "FullScreen=1\nWidth=1024\nHeight=76800\n", "1024 x 76800",
-         "CDX9KelApp::CreateWnd(): Error\n", "offscreen"},
-        {"a width of 0", "FullScreen=0\nWidth=0\nHeight=768\n", "0 x 768", "CDX9KelApp::CreateWnd(): Error\n",
+        {"a width of 0", "FullScreen=0\nWidth=0\nHeight=768\n", "0 x 768", "CDX9KelApp::CreateWnd(): Error\n", "1",
          "offscreen"},
+        {"full screen, a height of 0", "FullScreen=1\nWidth=1024\nHeight=0\n", "1024 x 0",
+         "CDX9KelApp::CreateWnd(): Error\n", "1", "offscreen"},
         {"a negative height", "FullScreen=0\nWidth=1024\nHeight=-768\n", "1024 x -768",
-         "Error : CDX9KelApp::CreateWnd() : window size 1024 x -768 refused\n", "offscreen"},
-        {"a height far past the screen on X", "FullScreen=0\nWidth=1024\nHeight=76800\n", "1024 x 76800",
-         "CDX9KelApp::CreateWnd(): Error\n", ""},
+         "Error : CDX9KelApp::CreateWnd() : window size 1024 x -768 refused\n", "", "offscreen"},
+        {"a width of 0 on X", "FullScreen=0\nWidth=0\nHeight=768\n", "0 x 768", "CDX9KelApp::CreateWnd(): Error\n",
+         "1", ""},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -87,7 +90,10 @@ TEST(CampaignProgram, AWindowTheSettingsAskForThatCannotBeMadeNamesTheFileAndThe
         ASSERT_NE(window, std::string::npos) << log;
         EXPECT_NE(log.find(line, window), std::string::npos) << log;
         EXPECT_EQ(log.find("Start Main Loop"), std::string::npos) << log;
-        EXPECT_NE(log.find("All Errors:\n 2\n"), std::string::npos) << log;
+        if (*c.errors)
+            EXPECT_NE(log.find(std::string("All Errors:\n ") + c.errors + "\n"), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("All Errors:"), std::string::npos) << log;
     }
 }
 
@@ -156,6 +162,8 @@ TEST(CampaignProgram, WithoutADisplayTheStartEndsAtTheWindowWithALineThatSaysSo)
         ASSERT_NE(window, std::string::npos) << log;
         EXPECT_NE(log.find(line, window), std::string::npos) << log;
         EXPECT_EQ(log.find("Start Main Loop"), std::string::npos) << log;
-        EXPECT_NE(log.find("All Errors:\n 2\n"), std::string::npos) << log;
+        // The window's "Error" is the one error; the line that says why is
+        // information.
+        EXPECT_NE(log.find("All Errors:\n 1\n"), std::string::npos) << log;
     }
 }

@@ -10,6 +10,8 @@
 #include "platform/os/CrashFilter.h"
 #include "platform/window/DirectInput.h"
 
+#include <SDL.h>
+
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -77,12 +79,42 @@ TEST(Engine2App, WindowedPosition) {
 
 using Engine2AppLog = LogToFolder;
 
+// The refusal is told as information: the log counts a window the system
+// would not make, and no window was asked of it.
 TEST_F(Engine2AppLog, NegativeSizeIsRefusedWithALine) {
     CDX9KelApp app;
     EXPECT_EQ(app.CreateWnd(-1, -1, false, nullptr, true), E_FAIL);
     EXPECT_EQ(app.m_hWnd, nullptr);
-    EXPECT_EQ(g_Log.GetErrorCount(), 1);
-    EXPECT_EQ(Log(), "T Begin\nError : CDX9KelApp::CreateWnd() : window size -1 x -1 refused\n");
+    EXPECT_EQ(g_Log.GetErrorCount(), 0);
+    EXPECT_EQ(Log(), "T Begin\nT Error : CDX9KelApp::CreateWnd() : window size -1 x -1 refused\n");
+}
+
+// A window whose client area would pass the screen's right or bottom edge
+// at its place comes nearer the corner, just as far as it must.
+TEST_F(Engine2AppLog, AWindowThatWouldPassTheScreensEdgeComesNearerTheCornerJustAsFarAsItMust) {
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_GT(sw, 200);
+    ASSERT_GT(sh, 200);
+    const POINT tenth = CDX9KelApp::WindowedPosition(sw, sh);
+    const int tx = static_cast<int>(tenth.x), ty = static_cast<int>(tenth.y);
+    struct Case {
+        const char* name;
+        int width, height, expX, expY;
+    } cases[] = {
+        {"fits to the pixel", sw - tx, sh - ty, tx, ty},
+        {"one pixel too wide", sw - tx + 1, 100, tx - 1, ty},
+        {"one pixel too tall", 100, sh - ty + 1, tx, ty - 1},
+        {"as large as the screen", sw, sh, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDX9KelApp app;
+        ASSERT_EQ(app.CreateWnd(c.width, c.height, false, nullptr, true), S_OK);
+        int x = -1, y = -1;
+        SDL_GetWindowPosition(Platform::GetSdlWindow(app.m_hWnd), &x, &y);
+        EXPECT_EQ(x, c.expX);
+        EXPECT_EQ(y, c.expY);
+    }
 }
 
 TEST_F(Engine2AppLog, TitleAndWindow) {

@@ -70,18 +70,24 @@ TEST_F(Engine2RenderTest, ModeSettling) {
     struct Case {
         int fullScreen, width, height, refresh;
         int wantFull, wantWidth, wantHeight, wantRefresh;
+        bool desktopSizeTaken; // the size asked for put aside
     } cases[] = {
         // Not set: full screen at the desktop's mode, whatever the size says.
-        {-1, 800, 600, -1, 1, 1920, 1080, 60},
-        {7, 800, 600, 75, 1, 1920, 1080, 60},
+        {-1, 800, 600, -1, 1, 1920, 1080, 60, false},
+        {7, 800, 600, 75, 1, 1920, 1080, 60, false},
         // Too wide for every mode and the desktop: the desktop's size.
-        {0, 4000, 3000, 60, 0, 1920, 1080, 60},
+        {0, 4000, 3000, 60, 0, 1920, 1080, 60, true},
+        // Too tall for every mode and the desktop (a "0" typed too many):
+        // the desktop's size too, windowed or full screen.
+        {0, 1024, 9999, 60, 0, 1920, 1080, 60, true},
+        {1, 1024, 1081, 60, 1, 1920, 1080, 60, true},
+        {0, -1, 9999, 60, 0, 1920, 1080, 60, true},
         // A refresh rate above the largest mode's: the desktop's.
-        {1, 1280, 1024, 144, 1, 1280, 1024, 60},
-        // A size that exists is kept; the height is never checked.
-        {0, 1024, 9999, 60, 0, 1024, 9999, 60},
+        {1, 1280, 1024, 144, 1, 1280, 1024, 60, false},
+        // A size that fits is kept.
+        {0, 1024, 1080, 60, 0, 1024, 1080, 60, false},
         // Missing size in a window stays negative (the window refuses it).
-        {0, -1, -1, -1, 0, -1, -1, -1},
+        {0, -1, -1, -1, 0, -1, -1, -1, false},
     };
     fake->modes = {{800, 600, 60, D3DFMT_X8R8G8B8}, {1920, 1080, 75, D3DFMT_X8R8G8B8}};
     for (const Case& c : cases) {
@@ -91,6 +97,7 @@ TEST_F(Engine2RenderTest, ModeSettling) {
         EXPECT_EQ(render.m_iWidth, c.wantWidth);
         EXPECT_EQ(render.m_iHeight, c.wantHeight);
         EXPECT_EQ(render.m_iRefreshRate, c.wantRefresh);
+        EXPECT_EQ(render.m_bDesktopSizeTaken, c.desktopSizeTaken);
         EXPECT_EQ(render.m_d3dpp.BackBufferCount, 3u);
         EXPECT_EQ(render.m_d3dpp.AutoDepthStencilFormat, D3DFMT_D16);
         if (c.wantFull) {

@@ -103,18 +103,29 @@ TEST_F(RenderTest, WindowModeRules) {
         BOOL expWindowed;
         UINT expInterval;
         DWORD expMultisample;
+        bool expDesktopSizeTaken; // the size asked for put aside, to be told
     } cases[] = {
         {"default -1 is the desktop in full screen", -1, -1, -1, -1, 0, false, 1, 1280, 1024, 60, FALSE,
-         D3DPRESENT_INTERVAL_IMMEDIATE, 0},
-        {"a listed full-screen mode stays", 1, 800, 600, 60, 2, true, 1, 800, 600, 60, FALSE, 0, 2},
-        {"wider than every mode and the desktop", 1, 2000, 1500, 60, 0, true, 1, 1280, 1024, 60, FALSE, 0, 0},
-        {"wider than the desktop but within the modes", 1, 1600, 1200, 60, 0, true, 1, 1600, 1200, 60, FALSE, 0, 0},
-        {"refresh above the last mode", 1, 800, 600, 120, 0, true, 1, 800, 600, 60, FALSE, 0, 0},
+         D3DPRESENT_INTERVAL_IMMEDIATE, 0, false},
+        {"a listed full-screen mode stays", 1, 800, 600, 60, 2, true, 1, 800, 600, 60, FALSE, 0, 2, false},
+        {"wider than every mode and the desktop", 1, 2000, 1500, 60, 0, true, 1, 1280, 1024, 60, FALSE, 0, 0, true},
+        {"wider than the desktop but within the modes", 1, 1600, 1200, 60, 0, true, 1, 1600, 1200, 60, FALSE, 0, 0,
+         false},
+        {"taller than every mode and the desktop", 1, 1600, 1201, 60, 0, true, 1, 1280, 1024, 60, FALSE, 0, 0, true},
+        {"refresh above the last mode", 1, 800, 600, 120, 0, true, 1, 800, 600, 60, FALSE, 0, 0, false},
         {"window: immediate and no multisampling", 0, 1024, 768, 0, 4, true, 0, 1024, 768, 0, TRUE,
-         D3DPRESENT_INTERVAL_IMMEDIATE, 0},
+         D3DPRESENT_INTERVAL_IMMEDIATE, 0, false},
+        {"window far taller than the screen (a 0 typed too many)", 0, 1024, 5000, 0, 0, false, 0, 1280, 1024, 0,
+         TRUE, D3DPRESENT_INTERVAL_IMMEDIATE, 0, true},
         {"window without a size takes the desktop's", 0, -1, -1, -1, 0, false, 0, 1280, 1024, 60, TRUE,
-         D3DPRESENT_INTERVAL_IMMEDIATE, 0},
-        {"zero height takes the desktop's size", 1, 800, 0, 60, 0, true, 1, 1280, 1024, 60, FALSE, 0, 0},
+         D3DPRESENT_INTERVAL_IMMEDIATE, 0, false},
+        {"window without a width takes the desktop's", 0, -1, 600, 0, 0, false, 0, 1280, 1024, 0, TRUE,
+         D3DPRESENT_INTERVAL_IMMEDIATE, 0, false},
+        {"window without a width, far too tall", 0, -1, 5000, 0, 0, false, 0, 1280, 1024, 0, TRUE,
+         D3DPRESENT_INTERVAL_IMMEDIATE, 0, true},
+        {"window of a negative width other than unset", 0, -2, 600, 0, 0, false, 0, 1280, 1024, 0, TRUE,
+         D3DPRESENT_INTERVAL_IMMEDIATE, 0, true},
+        {"zero height takes the desktop's size", 1, 800, 0, 60, 0, true, 1, 1280, 1024, 60, FALSE, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +134,7 @@ TEST_F(RenderTest, WindowModeRules) {
         EXPECT_EQ(m_render.m_iWidth, c.expWidth);
         EXPECT_EQ(m_render.m_iHeight, c.expHeight);
         EXPECT_EQ(m_render.m_iRefreshRate, c.expRefresh);
+        EXPECT_EQ(m_render.m_bDesktopSizeTaken, c.expDesktopSizeTaken);
         const D3DPRESENT_PARAMETERS& pp = m_render.m_d3dpp;
         EXPECT_EQ(pp.Windowed, c.expWindowed);
         EXPECT_EQ(pp.PresentationInterval, c.expInterval);

@@ -99,13 +99,16 @@ struct ProgramRun {
 };
 
 // `environment` goes before the program on the shell's line ("env -u A
-// B=c"); `useLocalDirectory` sets the demo's UseLocalDirectory to 1.
+// B=c"); `useLocalDirectory` sets the demo's UseLocalDirectory to 1; a
+// non-empty `engineIni` replaces the demo's "engine.ini".
 ProgramRun RunSeabattle(const fs::path& root, const char* videoDriver, bool closeWhenRunning,
-                        const std::string& environment = std::string(), bool useLocalDirectory = false) {
+                        const std::string& environment = std::string(), bool useLocalDirectory = false,
+                        const std::string& engineIni = std::string()) {
     const fs::path program = root / "program";
     fs::create_directories(program);
     fs::copy_file(fs::path(VORNA_BIN_DIR) / "seabattle", program / "seabattle");
     VornaTest::LinkDemoData(program);
+    if (!engineIni.empty()) VornaTest::WriteText(program / "engine.ini", engineIni);
     if (useLocalDirectory) {
         std::string folders = VornaTest::ReadText(program / "folders.ini");
         const std::size_t at = folders.find("UseLocalDirectory=0");
@@ -219,44 +222,61 @@ TEST(SeabattleProgramTest, AHomePastThePathLimitEndsTheStartOnlyWhereTheSettings
     EXPECT_EQ(run.log.find("CDX9KelEngine::Run()"), std::string::npos) << run.log;
 }
 
-// A height in "engine.ini" far past any screen (a "0" typed too many) is
-// kept by the render device, and no window of that size can be made: the
-// start ends where the window is made, as without a display, and one more
-// line names the settings file and the size, in the log and on the error
-// stream. Windowed and full screen, on the offscreen driver and on X.
-TEST(SeabattleProgramTest, AWindowTheSettingsAskForThatCannotBeMadeNamesTheFileAndTheSize) {
+// A window size in "engine.ini" that no display shows (a height far past
+// any screen: a "0" typed too many), or a width or height of 0 or below
+// other than the unset -1, gives way to the desktop's: the program runs at
+// that size, and one information line names the settings file, the size
+// asked for and the size taken. A size merely unset is taken as the
+// desktop's without a word. Windowed and full screen, on the offscreen
+// driver and on X.
+TEST(SeabattleProgramTest, AWindowSizeNoDisplayShowsRunsAtTheDesktopsSizeWithALineThatSaysSo) {
     ASSERT_TRUE(fs::exists(fs::path(VORNA_BIN_DIR) / "seabattle")) << "build the seabattle program first";
     const fs::path root = VornaTest::FreshFolder();
     struct Case {
         const char* name;
-        const char* fullScreen;
+        const char* settings;
+        const char* asked; // the size the line names, "" for no line
         const char* videoDriver; // "" for the X display the tests run on
     } cases[] = {
-        {"windowed", "0", "offscreen"},
-        {"full screen", "1", "offscreen"},
-        {"windowed on X", "0", ""},
+        {"windowed, a height far past the screen", "FullScreen=0\nWidth=1024\nHeight=76800\n", "1024 x 76800",
+         "offscreen"},
+        {"full screen, a width of 0", "FullScreen=1\nWidth=0\nHeight=768\n", "0 x 768", "offscreen"},
+        {"windowed, no width", "FullScreen=0\nHeight=600\n", "", "offscreen"},
+        {"windowed on X, a height far past the screen", "FullScreen=0\nWidth=1024\nHeight=76800\n", "1024 x 76800",
+         ""},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!*c.videoDriver && !std::getenv("DISPLAY")) continue;
-        const fs::path program = VornaTest::DemoProgramFolder(root / ("run" + std::to_string(n++)), "seabattle");
-        VornaTest::WriteText(program / "engine.ini", std::string("[Grafic Settings]\nFullScreen=") + c.fullScreen +
-                                                         "\nWidth=1024\nHeight=76800\n");
-        const VornaTest::TerminalRun run =
-            VornaTest::RunFromTerminal(program, "seabattle", {{"SDL_VIDEODRIVER", c.videoDriver}});
-        EXPECT_TRUE(run.ended);
-        EXPECT_EQ(run.exitCode, 1);
-        const std::string line = fs::canonical(program).string() + "/engine.ini: a window of 1024 x 76800 cannot be made\n";
-        const std::size_t at = run.err.find(line);
-        ASSERT_NE(at, std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err; // one line
-        const std::string log = VornaTest::ReadText(program / "Vorna3Log.log");
-        const std::size_t window = log.find(" | ERROR   | CDX9KelApp::CreateWnd : m_hWnd == NULL \n");
-        ASSERT_NE(window, std::string::npos) << log;
-        EXPECT_NE(log.find(" | ERROR   | " + line, window), std::string::npos) << log;
-        EXPECT_EQ(log.find("Start Main Loop"), std::string::npos) << log;
-        EXPECT_NE(log.find("ERRORS COUNT: 2"), std::string::npos) << log;
+        const bool onX = !*c.videoDriver;
+        if (onX && !std::getenv("DISPLAY")) continue;
+        const fs::path folder = root / ("run" + std::to_string(n++));
+        const ProgramRun run = RunSeabattle(folder, onX ? "x11" : c.videoDriver, true, std::string(), false,
+                                            std::string("[Grafic Settings]\n") + c.settings);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.log.find("CDX9KelEngine::Run() : Start Main Loop\n"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("ERRORS COUNT: 0"), std::string::npos) << run.log;
+        // The size the window was made at: the desktop's, which the line names.
+        auto logged = [&](const std::string& key) {
+            const std::size_t at = run.log.find(key);
+            return at == std::string::npos ? -1 : std::atoi(run.log.c_str() + at + key.size());
+        };
+        const int width = logged("Resolution X: "), height = logged("Resolution Y: ");
+        EXPECT_GT(width, 0);
+        EXPECT_GT(height, 0);
+        EXPECT_LT(height, 76800);
+        const std::string file = fs::canonical(folder / "program").string() + "/engine.ini: a window of ";
+        if (!*c.asked) {
+            EXPECT_EQ(run.log.find(file), std::string::npos) << run.log;
+            continue;
+        }
+        const std::string line = file + c.asked + " was asked for; the desktop's " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " is taken\n";
+        EXPECT_NE(run.log.find(" |         | " + line), std::string::npos) << run.log;
+        const std::size_t at = run.log.find(line);
+        ASSERT_NE(at, std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find(line, at + 1), std::string::npos) << run.log; // one line
+        EXPECT_LT(at, run.log.find("CDX9KelApp::CreateWnd(): OK"));
     }
 }
 
@@ -282,8 +302,11 @@ TEST(SeabattleProgramTest, WithoutADisplayTheStartEndsAtTheWindowWithALineThatSa
         const std::string log = VornaTest::ReadText(program / "Vorna3Log.log");
         const std::size_t window = log.find(" | ERROR   | CDX9KelApp::CreateWnd : m_hWnd == NULL \n");
         ASSERT_NE(window, std::string::npos) << log;
-        EXPECT_NE(log.find(" | ERROR   | " + line, window), std::string::npos) << log;
+        // The line that says why is information: the window's line is the
+        // one error.
+        EXPECT_NE(log.find(" |         | " + line, window), std::string::npos) << log;
         EXPECT_EQ(log.find("Start Main Loop"), std::string::npos) << log;
+        EXPECT_NE(log.find("ERRORS COUNT: 1\n"), std::string::npos) << log;
     }
 }
 

@@ -164,7 +164,9 @@ TEST_F(CampaignSimTest, WindowedStartWithoutASizeFails) {
     EXPECT_NE(log.find("/engine.ini: a window of -1 x -1 cannot be made\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Start Main Loop"), std::string::npos);
     EXPECT_EQ(log.find("Release"), std::string::npos);
-    EXPECT_NE(log.find("All Errors:\n 2\n"), std::string::npos) << log;
+    // Both lines are information: the size is refused before any window is
+    // asked of the system.
+    EXPECT_EQ(log.find("All Errors:"), std::string::npos) << log;
 }
 
 TEST_F(CampaignSimTest, WindowedSizeFromEngineIni) {
