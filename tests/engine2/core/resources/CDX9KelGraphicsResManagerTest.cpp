@@ -7,6 +7,7 @@
 #include "common/LargePictures.h"
 #include "common/LogLines.h"
 #include "common/OversizedImages.h"
+#include "common/PalettedPictures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -320,6 +321,34 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
 // uncounted line with the reader's reason; a good picture loads after them.
 TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
     for (const VornaTest::CostlyPicture& c : VornaTest::CostlyPictures()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string file = WritePicture(folder / "a", c.name, c.extension, c.bytes);
+        const int errors = g_Log.GetErrorCount();
+        EXPECT_EQ(res.CreateTextureFromFile(dev.m_pDevice, file.c_str(), a.c_str(), false, 0, nullptr), nullptr);
+        EXPECT_EQ(g_Log.GetErrorCount(), errors + 1);
+        const std::string log = Log();
+        const std::string failure =
+            std::string(c.headerRefused ? "Texture not found: " : "D3DXCreateTextureFromFileEx failed: ") + a +
+            file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
+        EXPECT_NE(log.find(failure), std::string::npos) << log;
+        EXPECT_TRUE(
+            VornaTest::LineAfter(log, failure).ends_with("Texture reason: " + a + file + ": " + c.reason + "\n"))
+            << log;
+    }
+    EXPECT_TRUE(res.m_Textures.empty());
+    EXPECT_NE(res.CreateTextureFromFile(dev.m_pDevice, "shared.bmp", a.c_str(), false, 0, nullptr), nullptr);
+}
+
+// A PNG whose palette the format does not allow (one after the picture
+// data, a second one, none for a paletted picture, one of no entry, of 257
+// or not of whole entries) is refused with one error, the texture failure
+// line naming the file (the line of a header not read where the header read
+// refuses it), followed by an uncounted line with the reason: a paletted
+// PNG with an empty palette after its data showed the decoder's stack for
+// every pixel past its first palette. A good picture loads after them.
+TEST_F(Engine2ResManagerTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
+    for (const VornaTest::RefusedPicture& c : VornaTest::PaletteFaults()) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
         const std::string file = WritePicture(folder / "a", c.name, c.extension, c.bytes);

@@ -16,6 +16,7 @@
 #include "common/ManyBonesModel.h"
 #include "common/OffscreenDevice.h"
 #include "common/OversizedImages.h"
+#include "common/PalettedPictures.h"
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine3/core/resources/CDX9KelModel.h"
@@ -347,6 +348,39 @@ TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
     const std::string log = folder + "gfxres.log";
     g_Log.Open(log.c_str());
     for (const VornaTest::CostlyPicture& c : VornaTest::CostlyPictures()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const std::string file = WritePicture(dir, c.name, c.extension, c.bytes);
+        const size_t errors = g_Log.GetErrorLines().size();
+        EXPECT_EQ(m_res.CreateTextureFromFile(folder.c_str(), file.c_str(), false, 0), nullptr);
+        EXPECT_EQ(g_Log.GetErrorLines().size(), errors + 1);
+        const std::string text = VornaTest::ReadText(log);
+        const std::string failure =
+            std::string(c.headerRefused ? "Texture not found: " : "D3DXCreateTextureFromFileEx failed: ") + folder +
+            file + ", DirectX Error String: D3DXERR_INVALIDDATA\n";
+        EXPECT_NE(text.find(failure), std::string::npos) << text;
+        EXPECT_TRUE(
+            VornaTest::LineAfter(text, failure).ends_with("Texture reason: " + folder + file + ": " + c.reason + "\n"))
+            << text;
+    }
+    EXPECT_NE(m_res.CreateTextureFromFile(kTextures.c_str(), "keyed.bmp", false, 0), nullptr);
+    g_Log.Reset();
+}
+
+// A ship texture in a PNG whose palette the format does not allow (one after
+// the picture data, a second one, none for a paletted picture, one of no
+// entry, of 257 or not of whole entries) is refused with one error, the
+// texture failure line naming the file (the line of a header not read where
+// the header read refuses it), followed by an uncounted line with the
+// reason: a paletted PNG with an empty palette after its data showed the
+// decoder's stack for every pixel past its first palette. A demo texture
+// loads after them.
+TEST_F(ModelTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
+    const std::filesystem::path dir = VornaTest::FreshFolder();
+    const std::string folder = dir.string() + "/";
+    const std::string log = folder + "gfxres.log";
+    g_Log.Open(log.c_str());
+    for (const VornaTest::RefusedPicture& c : VornaTest::PaletteFaults()) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
         const std::string file = WritePicture(dir, c.name, c.extension, c.bytes);
