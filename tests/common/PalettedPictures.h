@@ -109,17 +109,6 @@ inline std::vector<uint8_t> WithPngChunkData(const std::vector<uint8_t>& png, co
     return out;
 }
 
-// A picture file the reader refuses, with its reason.
-struct RefusedPicture {
-    const char* name;
-    const char* extension; // of a file holding it
-    std::vector<uint8_t> bytes;
-    const char* reason; // the reader's, as the refusal gives it
-    // Refused by the read of its header already, so that the texture's
-    // failure line is the one of a header not read.
-    bool headerRefused = false;
-};
-
 // Paletted PNGs of 13 x 11 pixels whose pixels name entries past their
 // palette (entry (x + y) % 16, within what the depth can name) and that
 // have an empty palette after their data: the decoder took the last
