@@ -49,6 +49,13 @@ size_t PnmLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 size_t TgaLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 size_t BmpLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 
+// A BMP with the oldest header (12 bytes, palette entries of 3 bytes) of
+// fewer than 16 bits a pixel as the same picture with the 40-byte header,
+// which the decoder reads with the file's palette; empty for any other
+// file (ImageChecksBmp.cpp tells why). The file must hold a header
+// (BmpLeastFileBytes).
+std::vector<BYTE> BmpWithInfoHeader(const BYTE* data, size_t size);
+
 // Whether a binary PNM's largest sample value is one the format allows (1
 // to 65535); when not, false with the reason in error. A value above 65535
 // that the decoder reads as one is refused by the decoder.
@@ -62,6 +69,12 @@ std::vector<BYTE> LoadPnm(const BYTE* data, size_t size, int& w, int& h, std::st
 // Whether every chunk of a PNG, up to its end chunk, claims no more bytes
 // than the file has left.
 bool PngChunksWithinFile(const BYTE* data, size_t size);
+// Whether a PNG's palette is one the format allows: at most one palette
+// chunk, before the first data chunk, of 1 to 256 whole entries, and one
+// there when the picture is paletted; when not, false with the reason in
+// error ("PNG palette chunk after the image data", "PNG second palette
+// chunk", "PNG palette missing", "PNG palette of 257 entries").
+bool PngPaletteValid(const BYTE* data, size_t size, std::string& error);
 // Whether a PNG's picture data inflates to no more than its declared pixels
 // need, and ends; when not, false with the reason in error ("PNG data past
 // the 5 bytes its pixels need"). The chunks must lie within the file
@@ -71,8 +84,9 @@ bool PngDataWithinPixels(const BYTE* data, size_t size, std::string& error);
 // Whether every pixel of a paletted PNG, or of a BMP of 1, 4 or 8 bits a
 // pixel, names an entry of the file's palette; when not, false with the
 // reason in error ("PNG pixel names palette entry 200 of 2"). The PNG's
-// data must inflate within its pixels (PngDataWithinPixels); the BMP must
-// hold its header (BmpLeastFileBytes).
+// palette must be valid (PngPaletteValid) and its data inflate within its
+// pixels (PngDataWithinPixels); the BMP must hold its header
+// (BmpLeastFileBytes).
 bool PngPixelsWithinPalette(const BYTE* data, size_t size, std::string& error);
 bool BmpPixelsWithinPalette(const BYTE* data, size_t size, std::string& error);
 

@@ -1,7 +1,9 @@
 // A BMP's checks (see ImageChecks.h).
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/d3dx/ImageChecks.h"
 
@@ -16,6 +18,71 @@ size_t BmpLeastFileBytes(const BYTE* data, size_t size, int w, int h) {
     return 14 + headerBytes + size_t(w) * bpp / 8 * size_t(h);
 }
 
+// The oldest header: 12 bytes after the file's 14, sizes of 16 bits, then
+// palette entries of 3 bytes; the later ones give 4 bytes an entry after a
+// header of 40 bytes or more.
+constexpr uint32_t kCoreHeaderBytes = 12, kInfoHeaderBytes = 40;
+constexpr size_t kPaletteAt = 14 + kCoreHeaderBytes, kInfoPaletteAt = 14 + kInfoHeaderBytes;
+
+// The palette of a BMP with the oldest header holds as many 3-byte entries
+// as fit between the header and the pixels. The decoder counts them as if
+// the header were 24 bytes long, four entries short of the file's, and
+// reads the pixels naming the last four from its stack; so the reader hands
+// it such a file as the same picture with the 40-byte header, its entries
+// widened to 4 bytes and the offset of the pixels moved past them, with the
+// bytes between palette and pixels kept. A palette of more than 256 entries,
+// which the decoder refuses, comes as a header claiming 257 and nothing
+// after it; a palette ending before it begins (the pixels' offset inside
+// the header) as one of a negative count, which the pixels' walk refuses
+// (BmpPixelsWithinPalette). Past the file's end the palette's entries read
+// as zeros, as the decoder reads them, and only the pixels' bytes the
+// decoder reads are copied.
+std::vector<BYTE> BmpWithInfoHeader(const BYTE* data, size_t size) {
+    if (size < kPaletteAt || Read32(data + 14) != kCoreHeaderBytes)
+        return {};
+    const uint32_t offset = Read32(data + 10);
+    const size_t width = data[18] | size_t(data[19]) << 8, height = data[20] | size_t(data[21]) << 8;
+    const size_t bpp = data[24] | size_t(data[25]) << 8;
+    if (bpp >= 16 || offset > uint32_t(INT32_MAX))
+        return {}; // no palette, or refused by the decoder for the offset
+    const int64_t entries = offset < kPaletteAt ? -1 : int64_t(offset - kPaletteAt) / 3;
+    const size_t kept = std::min<size_t>(entries < 0 ? 0 : size_t(entries), 257);
+    // Between palette and pixels: what is left of the gap after the
+    // entries (0 to 2 bytes), or how far before the palette the pixels lie.
+    const int64_t between = int64_t(offset) - int64_t(kPaletteAt) - 3 * entries;
+    const int64_t movedOffset = entries > 256 ? int64_t(kInfoPaletteAt + 4 * 257)
+                                              : int64_t(kInfoPaletteAt) + 4 * entries + between;
+    std::vector<BYTE> out(kInfoPaletteAt, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = BYTE(v >> (8 * i));
+    };
+    std::copy(data, data + 10, out.begin());
+    put32(10, uint32_t(movedOffset));
+    put32(14, kInfoHeaderBytes);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height)); // 16 bits without a sign: rows always bottom up
+    std::copy(data + 22, data + 26, out.begin() + 26); // planes and bits a pixel
+    if (entries > 256)
+        return out;
+    ByteReader palette{data, size, kPaletteAt};
+    for (size_t i = 0; i < kept; ++i) {
+        const BYTE blue = palette.Get(), green = palette.Get(), red = palette.Get();
+        out.insert(out.end(), {blue, green, red, 0});
+    }
+    // The gap after the entries, then each row as the decoder reads it,
+    // padded to four bytes.
+    const size_t from = kPaletteAt + 3 * kept + (between > 0 ? size_t(between) : 0);
+    const size_t rowBytes = (width * bpp + 7) / 8;
+    const size_t pixels = height * (rowBytes + (4 - rowBytes % 4) % 4);
+    if (between > 0)
+        out.insert(out.end(), data + std::min(size, kPaletteAt + 3 * kept), data + std::min(size, from));
+    if (from < size)
+        out.insert(out.end(), data + from, data + from + std::min(size - from, pixels));
+    put32(2, uint32_t(out.size()));
+    return out;
+}
+
 // Whether every pixel of a BMP of 1, 4 or 8 bits a pixel names an entry
 // of its palette. The decoder keeps the palette in a table of 256 entries
 // on its stack, fills it only as far as the file's palette goes (as many
@@ -25,7 +92,8 @@ size_t BmpLeastFileBytes(const BYTE* data, size_t size, int w, int h) {
 // reads them: from the pixels' offset, row by row, each row padded to four
 // bytes, as zeros past the file's end. A palette with an entry for every
 // value a pixel can have needs no walk; what the decoder refuses itself (no
-// palette, one of more than 256 entries) is left to it. The file must
+// palette, one of more than 256 entries) is left to it. A file with the
+// oldest header is counted as it is read (BmpWithInfoHeader). The file must
 // hold a header (BmpLeastFileBytes).
 bool BmpPixelsWithinPalette(const BYTE* data, size_t size, std::string& error) {
     if (size < 30)
@@ -41,7 +109,9 @@ bool BmpPixelsWithinPalette(const BYTE* data, size_t size, std::string& error) {
     if (bpp != 1 && bpp != 4 && bpp != 8)
         return true;
     const size_t rows = height < 0 ? size_t(-int64_t(height)) : size_t(height);
-    const int32_t entries = core ? int32_t(offset - 14u - 24u) / 3 : int32_t(offset - 14u - headerBytes) >> 2;
+    const int32_t entries = !core ? int32_t(offset - 14u - headerBytes) >> 2
+                            : offset < kPaletteAt || offset > uint32_t(INT32_MAX) ? -1
+                                                                                : int32_t((offset - kPaletteAt) / 3);
     if (entries == 0 || entries > 256 || entries >= (1 << bpp))
         return true;
     const size_t known = entries < 0 ? 0 : size_t(entries);

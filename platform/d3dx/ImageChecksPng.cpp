@@ -33,6 +33,70 @@ uint32_t ReadBe32(const BYTE* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+} // namespace
+
+// Whether a PNG's palette is one the format allows: at most one palette
+// chunk, before the first data chunk, of 1 to 256 entries of 3 bytes, and
+// one there for a paletted picture. The decoder takes the last palette
+// chunk it meets, wherever it stands, and looks each pixel's entry up in a
+// table it filled only as far as the first palette went: an empty palette
+// after the data passed the pixels' walk (PngPixelsWithinPalette) as "no
+// palette", and the decoder showed its stack for every pixel past the
+// first palette. A palette it refuses itself (too long, not whole entries,
+// missing or empty for a paletted picture) it refuses without saying why;
+// here the reason is named. Chunks are walked as far as they lie within the
+// file; a file the decoder refuses for its first chunks is left to it.
+bool PngPaletteValid(const BYTE* data, size_t size, std::string& error) {
+    bool header = false, paletted = false, palette = false, pictureData = false;
+    for (size_t at = 8; at + 8 <= size;) {
+        const size_t length = ReadBe32(data + at);
+        if (length > size - at - 8)
+            break;
+        const BYTE* type = data + at + 4;
+        const BYTE* in = data + at + 8;
+        at += 8 + length + 4;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(type, "IHDR", 4) == 0 && !header) {
+            if (length != 13)
+                return true; // the decoder refuses it
+            header = true;
+            paletted = in[9] == 3;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (!header)
+                return true; // the decoder refuses any chunk but its own before the header
+            if (pictureData) {
+                error = "PNG palette chunk after the image data";
+                return false;
+            }
+            if (palette) {
+                error = "PNG second palette chunk";
+                return false;
+            }
+            palette = true;
+            if (length % 3 != 0) {
+                error = "PNG palette of " + std::to_string(length) + " bytes, not whole entries of 3";
+                return false;
+            }
+            if (length / 3 > 256 || (length == 0 && paletted)) {
+                error = "PNG palette of " + std::to_string(length / 3) + " entries";
+                return false;
+            }
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (!header)
+                return true;
+            if (paletted && !palette) {
+                error = "PNG palette missing";
+                return false;
+            }
+            pictureData = true;
+        }
+    }
+    return true;
+}
+
+namespace {
+
 // The seven passes of an interlaced picture: first x, y; step x, y.
 constexpr BYTE kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
@@ -176,10 +240,10 @@ bool PngDataWithinPixels(const BYTE* data, size_t size, std::string& error) {
 // a pixel can have needs no look at the pixels; otherwise the picture data
 // is inflated and its rows unfiltered (as the decoder does: a filter byte,
 // then the row's bytes, each pass of an interlaced picture on its own) and
-// each pixel's entry compared with the palette's length (the last palette
-// chunk's, as the decoder takes it). The data must inflate within what its
-// pixels need (PngDataWithinPixels); what the decoder refuses itself (an
-// unknown filter, too few rows) is left to it.
+// each pixel's entry compared with the palette's length (its one palette
+// chunk's: PngPaletteValid). The data must inflate within what its pixels
+// need (PngDataWithinPixels); what the decoder refuses itself (an unknown
+// filter, too few rows) is left to it.
 bool PngPixelsWithinPalette(const BYTE* data, size_t size, std::string& error) {
     uint32_t width = 0, height = 0;
     BYTE depth = 0;

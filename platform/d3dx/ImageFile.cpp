@@ -301,10 +301,12 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         return false;
     }
     int w = 0, h = 0, comp = 0;
-    const int len = static_cast<int>(size);
     decoder.forget();
-    if (!decoder.info(data, len, &w, &h, &comp)) {
-        error = Unreadable(decoder);
+    if (!decoder.info(data, static_cast<int>(size), &w, &h, &comp)) {
+        // The PNG decoder's header read gives one reason for all it refuses
+        // ("unknown image type"); a palette it refuses is named.
+        if (!png || PngPaletteValid(data, size, error))
+            error = Unreadable(decoder);
         return false;
     }
     // A BMP with a negative height stores its rows top down; the decoder
@@ -332,8 +334,20 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     out.info.ImageFileFormat = decoder.format;
     if (infoOnly)
         return true;
+    // A BMP of the oldest header goes to the decoder and its checks as the
+    // same picture with the 40-byte header, whose palette it counts right.
+    const std::vector<BYTE> widened = &decoder == &BmpDecoder() ? BmpWithInfoHeader(data, size) : std::vector<BYTE>{};
+    if (!widened.empty()) {
+        data = widened.data();
+        size = widened.size();
+    }
+    const int len = static_cast<int>(size);
     if (png && !PngChunksWithinFile(data, size)) {
         error = "PNG chunk longer than the file";
+        out = Image{};
+        return false;
+    }
+    if (png && !PngPaletteValid(data, size, error)) {
         out = Image{};
         return false;
     }

@@ -16,12 +16,14 @@
 // does not define before it, is refused from its markers (one with a
 // Huffman table of more than 256 codes even before its header is read),
 // a PNG's data is inflated through a small buffer and refused when it
-// comes to more than its declared pixels need or breaks off, and an HDR
+// comes to more than its declared pixels need or breaks off, a PNG with a
+// palette chunk after its data or a second one is refused, and an HDR
 // file's run-length rows are walked and refused when they break off. A
 // BMP, TGA or binary PNM is refused when it is shorter than its pixels
 // need. A binary PNM's samples (of 8 or 16 bits) are scaled by its largest
 // value, which must be 1 to 65535; ASCII PNMs (P1-P3) and P4 bitmaps are
-// not read. Each kind's checks are declared in ImageChecks.h.
+// not read. A BMP of the oldest header (12 bytes) reads with every entry
+// of its palette. Each kind's checks are declared in ImageChecks.h.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -218,6 +218,17 @@ inline std::vector<uint8_t> InflatingPng(uint32_t w, uint32_t h, uint64_t inflat
     return out;
 }
 
+// A picture file the reader refuses, with its reason.
+struct RefusedPicture {
+    const char* name;
+    const char* extension; // of a file holding it
+    std::vector<uint8_t> bytes;
+    const char* reason; // the reader's, as the refusal gives it
+    // Refused by the read of its header already, as a short BMP or TGA is,
+    // so that the texture's failure line is the one of a header not read.
+    bool headerRefused = false;
+};
+
 // Pictures that cost the decoder far more than their pixels, one of each
 // kind, small enough to make and refuse in a test: a 16 x 16 JPEG of one
 // scan more than the reader takes, alone and behind a fill byte, 4096 x 4096
@@ -228,16 +239,7 @@ inline std::vector<uint8_t> InflatingPng(uint32_t w, uint32_t h, uint64_t inflat
 // run-length row (the decoder would read on for good) and a PPM header of 17
 // bytes claiming 4096 x 4096 pixels (48 MiB of whatever the decoder's fresh
 // buffer held).
-struct CostlyPicture {
-    const char* name;
-    const char* extension; // of a file holding it
-    std::vector<uint8_t> bytes;
-    const char* reason; // the reader's, as the refusal gives it
-    // Refused by the read of its header already, as a short BMP or TGA is,
-    // so that the texture's failure line is the one of a header not read.
-    bool headerRefused = false;
-};
-inline std::vector<CostlyPicture> CostlyPictures() {
+inline std::vector<RefusedPicture> CostlyPictures() {
     return {
         {"jpeg of 4097 empty scans", "jpg", EmptyScansJpeg(16, 16, 4097), "JPEG of 4097 scans, at most 4096"},
         {"jpeg of 4097 empty scans behind a fill byte", "jpg", BehindFillBytes(EmptyScansJpeg(16, 16, 4097), 1),

@@ -1,5 +1,7 @@
 // The DDS and ".x" readers, skinning and animation, without a GL context.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,7 @@
 
 #include "common/LargePictures.h"
 #include "common/OversizedImages.h"
+#include "common/PalettedPictures.h"
 #include "common/ScriptedJpegs.h"
 #include "platform/d3dx/ImageDecoders.h"
 #include "platform/d3dx/ImageFile.h"
@@ -800,57 +803,7 @@ TEST(ImageTest, JpegScansEndingAtAnotherMarkerReadTheSameEveryTime) {
     }
 }
 
-// A paletted PNG of w x h pixels at `depth` bits a pixel, with `entries`
-// palette entries (entry i is red i, green 255 - i, blue 7 i), pixel (x, y)
-// naming entry index(x, y). Each row takes the five filters in turn (the
-// decoder unfilters the rows before it looks the entries up), and an
-// interlaced picture comes in its seven passes. Empty when zlib fails.
-template <class Index>
-std::vector<uint8_t> PalettedPng(uint32_t w, uint32_t h, int depth, size_t entries, Index index, bool interlaced) {
-    static const uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    static const uint32_t kWhole[1][4] = {{0, 0, 1, 1}};
-    std::vector<uint8_t> raw;
-    int filter = 0;
-    for (const auto& pass : interlaced ? std::vector<const uint32_t*>(std::begin(kPasses), std::end(kPasses))
-                                       : std::vector<const uint32_t*>{kWhole[0]}) {
-        const uint32_t across = w > pass[0] ? (w - pass[0] + pass[2] - 1) / pass[2] : 0;
-        const uint32_t down = h > pass[1] ? (h - pass[1] + pass[3] - 1) / pass[3] : 0;
-        if (across == 0 || down == 0) continue;
-        const size_t rowBytes = (size_t(across) * depth + 7) / 8;
-        std::vector<uint8_t> previous(rowBytes, 0);
-        for (uint32_t py = 0; py < down; ++py) {
-            std::vector<uint8_t> row(rowBytes, 0);
-            for (uint32_t px = 0; px < across; ++px) {
-                const size_t bit = size_t(px) * depth;
-                row[bit / 8] |= uint8_t(index(pass[0] + px * pass[2], pass[1] + py * pass[3]) << (8 - depth - bit % 8));
-            }
-            raw.push_back(uint8_t(filter));
-            for (size_t i = 0; i < rowBytes; ++i) {
-                const int a = i > 0 ? row[i - 1] : 0, b = previous[i], c = i > 0 ? previous[i - 1] : 0;
-                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                const int predicted[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
-                raw.push_back(uint8_t(row[i] - predicted[filter]));
-            }
-            previous = row;
-            filter = (filter + 1) % 5;
-        }
-    }
-    std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
-    uLongf packedSize = uLongf(packed.size());
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK) return {};
-    packed.resize(packedSize);
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, header, palette;
-    VornaTest::detail::PutBe32(header, w);
-    VornaTest::detail::PutBe32(header, h);
-    header.insert(header.end(), {uint8_t(depth), 3, 0, 0, uint8_t(interlaced ? 1 : 0)});
-    for (size_t i = 0; i < entries; ++i) palette.insert(palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(7 * i)});
-    VornaTest::detail::PngChunk(out, "IHDR", header);
-    VornaTest::detail::PngChunk(out, "PLTE", palette);
-    VornaTest::detail::PngChunk(out, "IDAT", packed);
-    VornaTest::detail::PngChunk(out, "IEND", {});
-    return out;
-}
+using VornaTest::PalettedPng;
 
 // A BMP of w x h pixels at `bpp` (1, 4 or 8) bits a pixel, with `entries`
 // palette entries (entry i as in PalettedPng), pixel (x, y), y counted from
@@ -945,6 +898,219 @@ TEST(ImageTest, PalettedPicturesWhosePixelsNamePastThePaletteAreRefused) {
                 wrong += view.At(x, y) != (0xFF000000u | entry << 16 | (255 - entry) << 8 | ((7 * entry) & 0xFF));
             }
         EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// A PNG may hold one palette chunk, before its picture data, of 1 to 256
+// entries of 3 bytes, and a paletted one must hold it. A file that breaks
+// this is refused with the reason, by the header read too where the
+// decoder's header read refuses it (it said only "unknown image type"): a
+// paletted PNG whose empty second palette after its data made the pixels'
+// check take it for one without a palette, and the decoder showed its
+// stack for every pixel past the first palette. The palette where it
+// belongs, once, reads: in a colour picture too, and with its transparency
+// chunk after it.
+TEST(ImageTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
+    for (const VornaTest::RefusedPicture& c : VornaTest::PaletteFaults()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const ImageReads r = ReadHeaderAndWhole(c.bytes);
+        EXPECT_EQ(r.headerRead, !c.headerRefused) << r.headerError;
+        EXPECT_EQ(r.headerError, c.headerRefused ? c.reason : "");
+        EXPECT_FALSE(r.read);
+        EXPECT_EQ(r.error, c.reason);
+        EXPECT_TRUE(r.image.levels.empty());
+    }
+    auto checker = [](uint32_t x, uint32_t y) { return int((x + y) % 2); };
+    const std::vector<uint8_t> paletted = PalettedPng(13, 11, 8, 2, checker, false);
+    const std::vector<uint8_t> rgb = VornaTest::RepeatedRowPng(8, 8, false);
+    std::vector<uint8_t> fullPalette(3 * 256);
+    for (size_t i = 0; i < fullPalette.size(); ++i) fullPalette[i] = uint8_t(i / 3);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes, twin; // twin: the same picture as the reader gives it
+    } legal[] = {
+        {"paletted, with transparency after its palette",
+         VornaTest::WithPngChunk(paletted, "IDAT", "tRNS", {0xFF, 0xFF}), paletted},
+        {"rgb with a palette of 256 before its data", VornaTest::WithPngChunk(rgb, "IDAT", "PLTE", fullPalette),
+         rgb},
+        {"rgb with a palette of 1 before its data", VornaTest::WithPngChunk(rgb, "IDAT", "PLTE", {1, 2, 3}), rgb},
+    };
+    for (const auto& c : legal) {
+        SCOPED_TRACE(c.name);
+        const ImageReads r = ReadHeaderAndWhole(c.bytes), twin = ReadHeaderAndWhole(c.twin);
+        EXPECT_TRUE(r.headerRead) << r.headerError;
+        ASSERT_TRUE(r.read) << r.error;
+        ASSERT_TRUE(twin.read) << twin.error;
+        ASSERT_EQ(r.image.levels.size(), 1u);
+        EXPECT_TRUE(r.image.levels[0].bytes == twin.image.levels[0].bytes);
+    }
+}
+
+// A BMP with the oldest header (12 bytes, which some tools still write)
+// of w x h pixels at `bpp` bits (1, 4, 8 or 24) and its twin with the
+// 40-byte header: `entries` palette entries (entry i as in PalettedBmp) of
+// 3 bytes, or of 4 in the twin; pixel (x, y), y counted from the top,
+// naming entry index(x, y), or at 24 bits blue x, green y, red index(x, y).
+// `gap` bytes stand between the palette and the pixels.
+template <class Index>
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> CoreBmpAndTwin(int w, int h, int bpp, size_t entries,
+                                                                     Index index, size_t gap = 0) {
+    auto make = [&](bool core) {
+        const size_t headerBytes = core ? 12 : 40, entryBytes = core ? 3 : 4;
+        const size_t row = (size_t(w) * bpp + 31) / 32 * 4;
+        const size_t offset = 14 + headerBytes + entryBytes * entries + gap;
+        std::vector<uint8_t> b(offset + row * h, 0);
+        auto put16 = [&](size_t at, unsigned v) { b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8); };
+        auto put32 = [&](size_t at, DWORD v) { std::memcpy(&b[at], &v, 4); };
+        b[0] = 'B', b[1] = 'M';
+        put32(2, DWORD(b.size()));
+        put32(10, DWORD(offset));
+        put32(14, DWORD(headerBytes));
+        if (core) {
+            put16(18, unsigned(w)), put16(20, unsigned(h)), put16(22, 1), put16(24, unsigned(bpp));
+        } else {
+            put32(18, DWORD(w)), put32(22, DWORD(h)), put16(26, 1), put16(28, unsigned(bpp));
+        }
+        for (size_t i = 0; i < entries; ++i) {
+            uint8_t* e = &b[14 + headerBytes + entryBytes * i];
+            e[0] = uint8_t(7 * i), e[1] = uint8_t(255 - i), e[2] = uint8_t(i);
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* r = &b[offset + row * size_t(h - 1 - y)];
+                if (bpp == 24) {
+                    r[3 * x] = uint8_t(x), r[3 * x + 1] = uint8_t(y), r[3 * x + 2] = uint8_t(index(x, y));
+                } else {
+                    const size_t bit = size_t(x) * bpp;
+                    r[bit / 8] |= uint8_t(index(x, y) << (8 - bpp - bit % 8));
+                }
+            }
+        return b;
+    };
+    return {make(true), make(false)};
+}
+
+// The decoder counts the palette of a BMP with the oldest header as if the
+// header were 24 bytes long, four entries short: such files were refused
+// since their pixels are checked against the palette (a 1-bit one "entry 0
+// of 0", a 4-bit one using all 16 entries "entry 12 of 12"), and read with
+// stray colours for the last four entries before. They read with the
+// pixels of their twins with the 40-byte header, at every depth, with the
+// last entries of their palettes, with fewer entries than the depth can
+// name, and with bytes between palette and pixels; a pixel naming an
+// entry past the palette is still refused.
+TEST(ImageTest, BmpsWithTheOldestHeaderReadWithTheirWholePalette) {
+    auto upTo = [](int largest) { return [largest](int x, int y) { return (x * 3 + y) % (largest + 1); }; };
+    auto last = [](int largest) { return [largest](int x, int y) { return largest - (x + y) % 4; }; };
+    const struct {
+        const char* name;
+        std::pair<std::vector<uint8_t>, std::vector<uint8_t>> files;
+        std::string error; // empty: it reads
+    } cases[] = {
+        {"1 bit, palette of 2", CoreBmpAndTwin(13, 11, 1, 2, upTo(1)), ""},
+        {"1 bit, palette of 2, every pixel entry 1", CoreBmpAndTwin(13, 11, 1, 2, [](int, int) { return 1; }), ""},
+        {"4 bits, every entry of 16", CoreBmpAndTwin(13, 11, 4, 16, upTo(15)), ""},
+        {"4 bits, the last four entries of 16", CoreBmpAndTwin(13, 11, 4, 16, last(15)), ""},
+        {"8 bits, every entry of 256", CoreBmpAndTwin(37, 11, 8, 256, upTo(255)), ""},
+        {"8 bits, the last four entries of 256", CoreBmpAndTwin(13, 11, 8, 256, last(255)), ""},
+        {"8 bits, palette of 20", CoreBmpAndTwin(13, 11, 8, 20, upTo(19)), ""},
+        {"8 bits, palette of 20, 2 bytes before the pixels", CoreBmpAndTwin(13, 11, 8, 20, upTo(19), 2), ""},
+        {"24 bits", CoreBmpAndTwin(13, 11, 24, 0, upTo(200)), ""},
+        {"8 bits, palette of 20, a pixel entry 20", CoreBmpAndTwin(13, 11, 8, 20, upTo(20)),
+         "BMP pixel names palette entry 20 of 20"},
+        {"4 bits, palette of 3, a pixel entry 3", CoreBmpAndTwin(13, 11, 4, 3, upTo(3)),
+         "BMP pixel names palette entry 3 of 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& [core, twin] = c.files;
+        const ImageReads r = ReadHeaderAndWhole(core), t = ReadHeaderAndWhole(twin);
+        EXPECT_TRUE(r.headerRead) << r.headerError;
+        EXPECT_EQ(ReadOutcome(r.header), ReadOutcome(t.header));
+        EXPECT_EQ(r.read, c.error.empty()) << r.error;
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(t.error, c.error);
+        if (!r.read) continue;
+        ASSERT_TRUE(t.read);
+        ASSERT_EQ(r.image.levels.size(), 1u);
+        EXPECT_TRUE(r.image.levels[0].bytes == t.image.levels[0].bytes);
+    }
+    // The twin gives the colours it was made with.
+    const auto [core, twin] = CoreBmpAndTwin(13, 11, 4, 16, last(15));
+    Platform::Image image;
+    std::string error;
+    ASSERT_TRUE(Platform::ReadImage(core.data(), core.size(), image, error)) << error;
+    const ImageLevelView view{image.levels[0]};
+    for (const auto& [x, y] : {std::pair<UINT, UINT>{0, 0}, {1, 0}, {2, 0}, {3, 0}, {12, 10}}) {
+        const DWORD entry = DWORD(last(15)(int(x), int(y)));
+        EXPECT_EQ(view.At(x, y), 0xFF000000u | entry << 16 | (255 - entry) << 8 | ((7 * entry) & 0xFF))
+            << x << "," << y;
+    }
+}
+
+// The PNG with its picture data in chunks of `bytes` bytes, as common
+// encoders write it.
+std::vector<uint8_t> InDataChunksOf(const std::vector<uint8_t>& png, size_t bytes) {
+    const size_t at = VornaTest::PngChunkAt(png, "IDAT");
+    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    std::vector<uint8_t> out(png.begin(), png.begin() + std::ptrdiff_t(at));
+    for (size_t from = 0; from < length; from += bytes) {
+        const auto first = png.begin() + std::ptrdiff_t(at + 8 + from);
+        const auto last = first + std::ptrdiff_t(std::min(bytes, length - from));
+        VornaTest::detail::PngChunk(out, "IDAT", std::vector<uint8_t>(first, last));
+    }
+    out.insert(out.end(), png.begin() + std::ptrdiff_t(at + 12 + length), png.end());
+    return out;
+}
+
+// A PNG whose compressed data runs past 16 KB in chunks of 8 KB (the
+// decoder grows its buffer for the data at the second and the third), also
+// an interlaced paletted one (whose rows inflate past the decoder's first
+// guess of their size), reads with the pixels of its one-chunk twin: every
+// block the decoder grows keeps what it held.
+TEST(ImageTest, PngsOfManyDataChunksReadWithThePixelsOfTheirOneChunkTwin) {
+    std::mt19937 noise(103);
+    const uint32_t w = 96, h = 80;
+    std::vector<uint8_t> raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (uint32_t i = 0; i < w * 4; ++i) raw.push_back(uint8_t(noise()));
+    }
+    // Paletted: a byte a pixel.
+    const uint32_t pw = 160, ph = 128;
+    std::vector<uint8_t> indexes(size_t(pw) * ph);
+    for (uint8_t& i : indexes) i = uint8_t(noise());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> png;
+    } cases[] = {
+        {"rgba", VornaTest::detail::PackedPng(w, h, true, raw, 9)},
+        {"paletted, interlaced",
+         PalettedPng(pw, ph, 8, 256, [&](uint32_t x, uint32_t y) { return indexes[y * pw + x]; }, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> chunked = InDataChunksOf(c.png, 8192);
+        size_t chunks = 0;
+        for (size_t at = 8; at + 8 <= chunked.size();
+             at += 12 + (size_t(chunked[at]) << 24 | size_t(chunked[at + 1]) << 16 | size_t(chunked[at + 2]) << 8 |
+                         chunked[at + 3]))
+            chunks += std::memcmp(&chunked[at + 4], "IDAT", 4) == 0;
+        EXPECT_GE(chunks, 3u);
+        const ImageReads one = ReadHeaderAndWhole(c.png), many = ReadHeaderAndWhole(chunked);
+        ASSERT_TRUE(one.read) << one.error;
+        ASSERT_TRUE(many.read) << many.error;
+        EXPECT_TRUE(many.image.levels[0].bytes == one.image.levels[0].bytes);
+    }
+    // The one-chunk twin gives the pixels it was made with.
+    Platform::Image image;
+    std::string error;
+    ASSERT_TRUE(Platform::ReadImage(cases[0].png.data(), cases[0].png.size(), image, error)) << error;
+    const ImageLevelView view{image.levels[0]};
+    for (const auto& [x, y] : {std::pair<UINT, UINT>{0, 0}, {95, 0}, {17, 41}, {95, 79}}) {
+        const uint8_t* p = &raw[size_t(y) * (1 + w * 4) + 1 + x * 4];
+        EXPECT_EQ(view.At(x, y), DWORD(p[3]) << 24 | DWORD(p[0]) << 16 | DWORD(p[1]) << 8 | p[2]);
     }
 }
 
@@ -1521,6 +1687,145 @@ TEST(ImageTest, RefusalsWithoutAReasonOrWithTheFilesBytesAreNamedInText) {
         EXPECT_TRUE(r.headerRead) << r.headerError;
         EXPECT_EQ(r.read, c.error.empty()) << r.error;
         EXPECT_EQ(r.error, c.error);
+    }
+}
+
+// A PSD of w x h pixels, three channels of 8 bits stored flat: channel c of
+// pixel (x, y) is value(x, y, c).
+template <class Value>
+std::vector<uint8_t> MakePsd(uint32_t w, uint32_t h, Value value) {
+    std::vector<uint8_t> b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3};
+    VornaTest::detail::Be32(b, h);
+    VornaTest::detail::Be32(b, w);
+    b.insert(b.end(), {0, 8, 0, 3});                     // 8 bits, RGB
+    b.insert(b.end(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); // no mode data, resources or layers
+    b.insert(b.end(), {0, 0});                           // not compressed
+    for (int c = 0; c < 3; ++c)
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) b.push_back(value(x, y, c));
+    return b;
+}
+
+// A PIC of w x h pixels in one packet of the four channels, stored flat:
+// channel c of pixel (x, y) is value(x, y, c).
+template <class Value>
+std::vector<uint8_t> MakePic(uint16_t w, uint16_t h, Value value) {
+    std::vector<uint8_t> b = {0x53, 0x80, 0xF6, 0x34};
+    b.resize(88, 0);
+    VornaTest::detail::Text(b, "PICT");
+    VornaTest::detail::Be16(b, w);
+    VornaTest::detail::Be16(b, h);
+    b.insert(b.end(), {0, 0, 0, 0, 0, 0, 0, 0});  // ratio, fields, pad
+    b.insert(b.end(), {0, 8, 0, 0xF0});           // the last packet: 8 bits, flat, R G B A
+    for (uint16_t y = 0; y < h; ++y)
+        for (uint16_t x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) b.push_back(value(x, y, c));
+    return b;
+}
+
+// A 1 x 1 GIF whose table of two colours holds `colour` (3 bytes) twice.
+std::vector<uint8_t> OnePixelGif(uint8_t colour) {
+    return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, colour, colour, colour, colour, colour, colour,
+            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+}
+
+// Runs `work` on a thread of its own, on a stack fresh from the system:
+// what a decoder finds there is what the work before it left, or zeros.
+void OnFreshStack(const std::function<void()>& work) {
+    constexpr size_t kStackBytes = size_t(8) << 20;
+    void* stack = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(stack, MAP_FAILED);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, stack, kStackBytes);
+    pthread_t thread;
+    const int created = pthread_create(
+        &thread, &attributes,
+        [](void* w) -> void* {
+            (*static_cast<const std::function<void()>*>(w))();
+            return nullptr;
+        },
+        const_cast<std::function<void()>*>(&work));
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(created, 0);
+    if (created == 0) pthread_join(thread, nullptr);
+    munmap(stack, kStackBytes);
+}
+
+// A file's pixels as a decoder gives them, 4 bytes a pixel; empty when it
+// refuses the file.
+std::vector<uint8_t> DecodedPixels(const Platform::ImageDecoder& decoder, const std::vector<uint8_t>& file) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = decoder.load(file.data(), int(file.size()), &w, &h, &channels, 4);
+    if (!pixels) return {};
+    std::vector<uint8_t> out(pixels, pixels + size_t(w) * h * 4);
+    decoder.release(pixels);
+    return out;
+}
+
+// Every decoder's variables on its stack start as zero, as every block it
+// takes from the heap does: what a decoder reads that it did not fill is
+// zero, the same in every run, never what an earlier picture left there.
+// Each kind's picture is decoded on a fresh stack once alone and once after
+// a picture of that kind filled with 0xAB (its pixels, its palette), and
+// gives the same pixels. The PNG and the BMP are ones the reader refuses
+// and the decoders read from their stack, given to the decoders
+// themselves: a paletted PNG with an empty palette after its data, a BMP
+// whose pixels name entries past its palette, a BMP with the oldest header
+// whose palette the decoder counts four entries short.
+TEST(ImageTest, EveryDecoderGivesTheSamePixelsAfterAPictureOf0xAB) {
+    auto past = [](uint32_t x, uint32_t y) { return int((x + y) % 16); };
+    const std::vector<uint8_t> abPng =
+        VornaTest::WithPngChunkData(PalettedPng(13, 11, 8, 256, [](uint32_t, uint32_t) { return 0xAB; }, false),
+                                    "PLTE", std::vector<uint8_t>(3 * 256, 0xAB));
+    std::vector<uint8_t> abBmp = PalettedBmp(13, 11, 8, 256, [](int, int) { return 0xAB; });
+    std::fill(abBmp.begin() + 54, abBmp.begin() + 54 + 4 * 256, 0xAB);
+    std::vector<uint8_t> abJpeg;
+    const std::vector<uint8_t> abJpegPixels(16 * 16 * 3, 0xAB);
+    ASSERT_TRUE(stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* v = static_cast<std::vector<uint8_t>*>(context);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &abJpeg, 16, 16, 3, abJpegPixels.data(), 90));
+    std::vector<uint8_t> abTga = MakeTga(4, 3, false);
+    std::fill(abTga.begin() + 18, abTga.end(), 0xAB);
+    HdrPicture abHdr = MakeHdr(8, 3, false);
+    std::fill(abHdr.bytes.begin() + std::ptrdiff_t(abHdr.pixelsAt), abHdr.bytes.end(), 0xAB);
+    auto ab = [](uint32_t, uint32_t, int) { return uint8_t(0xAB); };
+    auto pattern = [](uint32_t x, uint32_t y, int c) { return uint8_t(x * 40 + y * 9 + c * 70); };
+    const struct {
+        const char* name;
+        const Platform::ImageDecoder& decoder;
+        std::vector<uint8_t> file, ab;
+    } cases[] = {
+        {"jpeg", Platform::JpegDecoder(), PatternJpeg(), abJpeg},
+        {"png, an empty palette after its data",
+         Platform::PngDecoder(),
+         VornaTest::WithPngChunk(PalettedPng(13, 11, 8, 2, past, false), "IEND", "PLTE", {}),
+         abPng},
+        {"bmp, pixels past its palette", Platform::BmpDecoder(), PalettedBmp(13, 11, 8, 2, past), abBmp},
+        {"bmp with the oldest header, the last four entries of 16", Platform::BmpDecoder(),
+         CoreBmpAndTwin(13, 11, 4, 16, [](int x, int y) { return 15 - (x + y) % 4; }).first, abBmp},
+        {"tga", Platform::TgaDecoder(), MakeTga(4, 3, true), abTga},
+        {"gif", Platform::GifDecoder(), OnePixelGif(0x40), OnePixelGif(0xAB)},
+        {"psd", Platform::PsdDecoder(), MakePsd(5, 3, pattern), MakePsd(5, 3, ab)},
+        {"pic", Platform::PicDecoder(), MakePic(5, 3, pattern), MakePic(5, 3, ab)},
+        {"pnm", Platform::PnmDecoder(), TestPicture("pattern.ppm"), Bytes("P6\n4 4\n255\n" + std::string(48, '\xAB'))},
+        {"hdr", Platform::HdrDecoder(), MakeHdr(8, 3, true).bytes, abHdr.bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        std::vector<uint8_t> alone, afterAb, abPixels;
+        OnFreshStack([&] { alone = DecodedPixels(c.decoder, c.file); });
+        OnFreshStack([&] {
+            abPixels = DecodedPixels(c.decoder, c.ab);
+            afterAb = DecodedPixels(c.decoder, c.file);
+        });
+        EXPECT_FALSE(abPixels.empty());
+        ASSERT_FALSE(alone.empty());
+        EXPECT_TRUE(alone == afterAb);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/LargePictures.h"
 #include "common/LogLines.h"
 #include "common/OversizedImages.h"
+#include "common/PalettedPictures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -124,6 +125,12 @@ protected:
         g_Log.Reset();
     }
     std::string Log() { return VornaTest::ReadText(logPath); }
+    // Each picture, written into folder a, is refused with one error, the
+    // texture failure line naming the file (the line of a header not read
+    // when its header read refuses it), followed by an uncounted line with
+    // the reader's reason; nothing is kept, and a good picture loads after
+    // them.
+    void ExpectEachRefusedWithOneLine(const std::vector<VornaTest::RefusedPicture>& pictures);
 
     VornaTest::OffscreenDevice dev;
     CDX9KelGraphicsResManager res;
@@ -311,15 +318,8 @@ TEST_F(Engine2ResManagerTest, PicturesClaimingHugeSizesAreRefusedWithTheirSize) 
     EXPECT_NE(res.CreateTextureFromFile(dev.m_pDevice, "shared.bmp", a.c_str(), false, 0, nullptr), nullptr);
 }
 
-// A picture that would cost the decoder far more than its pixels (a JPEG of
-// more scans than the reader takes, also behind a fill byte, JPEGs whose
-// scans repeat the decoder's work, a PNG whose data inflates past its
-// pixels, an HDR file cut inside its rows, a PPM header without its pixels)
-// is refused with one error, the texture failure line naming the file (the
-// line of a header not read for the PPM, as for a short BMP), followed by an
-// uncounted line with the reader's reason; a good picture loads after them.
-TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
-    for (const VornaTest::CostlyPicture& c : VornaTest::CostlyPictures()) {
+void Engine2ResManagerTest::ExpectEachRefusedWithOneLine(const std::vector<VornaTest::RefusedPicture>& pictures) {
+    for (const VornaTest::RefusedPicture& c : pictures) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
         const std::string file = WritePicture(folder / "a", c.name, c.extension, c.bytes);
@@ -337,4 +337,25 @@ TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWit
     }
     EXPECT_TRUE(res.m_Textures.empty());
     EXPECT_NE(res.CreateTextureFromFile(dev.m_pDevice, "shared.bmp", a.c_str(), false, 0, nullptr), nullptr);
+}
+
+// A picture that would cost the decoder far more than its pixels (a JPEG of
+// more scans than the reader takes, also behind a fill byte, JPEGs whose
+// scans repeat the decoder's work, a PNG whose data inflates past its
+// pixels, an HDR file cut inside its rows, a PPM header without its pixels)
+// is refused with one error, the texture failure line naming the file (the
+// line of a header not read for the PPM, as for a short BMP), followed by an
+// uncounted line with the reader's reason; a good picture loads after them.
+TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
+    ExpectEachRefusedWithOneLine(VornaTest::CostlyPictures());
+}
+
+// A PNG whose palette the format does not allow (one after the picture
+// data, a second one, none for a paletted picture, one of no entry, of 257
+// or not of whole entries) is refused the same way, with its reason: a
+// paletted PNG with an empty palette after its data showed the decoder's
+// stack for every pixel past its first palette. Where the header read
+// refuses it, the failure line is the one of a header not read.
+TEST_F(Engine2ResManagerTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
+    ExpectEachRefusedWithOneLine(VornaTest::PaletteFaults());
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "TestFolder.h"
 #include "common/HostileModels.h"
@@ -16,6 +17,7 @@
 #include "common/ManyBonesModel.h"
 #include "common/OffscreenDevice.h"
 #include "common/OversizedImages.h"
+#include "common/PalettedPictures.h"
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine3/core/resources/CDX9KelModel.h"
@@ -64,6 +66,12 @@ protected:
     void Clear() {
         m_gfx.m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     }
+    // Each picture, written into a fresh folder, is refused as a ship
+    // texture with one error, the texture failure line naming the file (the
+    // line of a header not read when its header read refuses it), followed
+    // by an uncounted line with the reader's reason; a demo texture loads
+    // after them.
+    void ExpectEachRefusedWithOneLine(const std::vector<VornaTest::RefusedPicture>& pictures);
 
     VornaTest::OffscreenDevice m_gfx;
     CDX9KelGraphicsResManager m_res;
@@ -334,19 +342,12 @@ TEST_F(ModelTest, TexturesClaimingHugeSizesAreRefusedWithTheirSize) {
     g_Log.Reset();
 }
 
-// A ship texture that would cost the decoder far more than its pixels (a
-// JPEG of more scans than the reader takes, also behind a fill byte, JPEGs
-// whose scans repeat the decoder's work, a PNG whose data inflates past its
-// pixels, an HDR file cut inside its rows, a PPM header without its pixels)
-// is refused with one error, the texture failure line naming the file (the
-// line of a header not read for the PPM, as for a short BMP), followed by an
-// uncounted line with the reader's reason; a demo texture loads after them.
-TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
+void ModelTest::ExpectEachRefusedWithOneLine(const std::vector<VornaTest::RefusedPicture>& pictures) {
     const std::filesystem::path dir = VornaTest::FreshFolder();
     const std::string folder = dir.string() + "/";
     const std::string log = folder + "gfxres.log";
     g_Log.Open(log.c_str());
-    for (const VornaTest::CostlyPicture& c : VornaTest::CostlyPictures()) {
+    for (const VornaTest::RefusedPicture& c : pictures) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty());
         const std::string file = WritePicture(dir, c.name, c.extension, c.bytes);
@@ -364,6 +365,27 @@ TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
     }
     EXPECT_NE(m_res.CreateTextureFromFile(kTextures.c_str(), "keyed.bmp", false, 0), nullptr);
     g_Log.Reset();
+}
+
+// A ship texture that would cost the decoder far more than its pixels (a
+// JPEG of more scans than the reader takes, also behind a fill byte, JPEGs
+// whose scans repeat the decoder's work, a PNG whose data inflates past its
+// pixels, an HDR file cut inside its rows, a PPM header without its pixels)
+// is refused with one error, the texture failure line naming the file (the
+// line of a header not read for the PPM, as for a short BMP), followed by an
+// uncounted line with the reader's reason; a demo texture loads after them.
+TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
+    ExpectEachRefusedWithOneLine(VornaTest::CostlyPictures());
+}
+
+// A ship texture in a PNG whose palette the format does not allow (one after
+// the picture data, a second one, none for a paletted picture, one of no
+// entry, of 257 or not of whole entries) is refused the same way, with its
+// reason: a paletted PNG with an empty palette after its data showed the
+// decoder's stack for every pixel past its first palette. Where the header
+// read refuses it, the failure line is the one of a header not read.
+TEST_F(ModelTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
+    ExpectEachRefusedWithOneLine(VornaTest::PaletteFaults());
 }
 
 // A model file with one frame, mesh or triangle more than a model may have
