@@ -67,8 +67,8 @@ void Pause(int id) {
 
 // The save dialog's line for a save of `name` that was not made: a name
 // the saver refused is told the rule it breaks, found by the check that
-// refused it.
-const char* NotSavedLine(SaveWriteResult result, const std::string& name) {
+// refused it; a file not written, the system's reason when it gave one.
+std::string NotSavedLine(SaveWriteResult result, const std::string& name, const std::string& reason) {
     static_assert(kMaxSaveNameLength == 49, "the line names the longest name");
     const bool refused = result == SaveWriteResult::NameEmpty || result == SaveWriteResult::NameRefused;
     switch (refused ? CheckSaveName(name.c_str()) : SaveNameFault::None) {
@@ -91,7 +91,8 @@ const char* NotSavedLine(SaveWriteResult result, const std::string& name) {
     case SaveNameFault::ControlCharacter:
         return "Not saved: a name cannot hold a control character";
     }
-    return "Not saved: the file could not be written";
+    const std::string line = "Not saved: the file could not be written";
+    return reason.empty() ? line : line + " (" + reason + ")";
 }
 
 D3DXVECTOR3 CentreOf(CDX9KelSceneObject* o) {
@@ -710,7 +711,9 @@ void CDX9KelGameMap::ProcSaveMenu() {
             // The dialog stays with the name in its box, and its first line
             // says why nothing was saved, so the player can mend the name or
             // try again. Picking a save from the list fills the lines anew.
-            if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result, name));
+            const std::string reason =
+                result == SaveWriteResult::NotWritten && m_SaveFailureReason ? m_SaveFailureReason() : std::string();
+            if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result, name, reason));
         }
     }
 }
