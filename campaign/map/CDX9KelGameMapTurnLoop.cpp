@@ -67,8 +67,8 @@ void Pause(int id) {
 
 // The save dialog's line for a save of `name` that was not made: a name
 // the saver refused is told the rule it breaks, found by the check that
-// refused it; a file not written, the system's reason when it gave one.
-std::string NotSavedLine(SaveWriteResult result, const std::string& name, const std::string& reason) {
+// refused it.
+const char* NotSavedLine(SaveWriteResult result, const std::string& name) {
     static_assert(kMaxSaveNameLength == 49, "the line names the longest name");
     const bool refused = result == SaveWriteResult::NameEmpty || result == SaveWriteResult::NameRefused;
     switch (refused ? CheckSaveName(name.c_str()) : SaveNameFault::None) {
@@ -91,8 +91,7 @@ std::string NotSavedLine(SaveWriteResult result, const std::string& name, const 
     case SaveNameFault::ControlCharacter:
         return "Not saved: a name cannot hold a control character";
     }
-    const std::string line = "Not saved: the file could not be written";
-    return reason.empty() ? line : line + " (" + reason + ")";
+    return "Not saved: the file could not be written";
 }
 
 D3DXVECTOR3 CentreOf(CDX9KelSceneObject* o) {
@@ -710,10 +709,14 @@ void CDX9KelGameMap::ProcSaveMenu() {
             g_Log.Write(Vorna2::LOG_ERROR, "Error : CDX9KelGameMap::ProcSaveMenu : save %s not written\n", name.c_str());
             // The dialog stays with the name in its box, and its first line
             // says why nothing was saved, so the player can mend the name or
-            // try again. Picking a save from the list fills the lines anew.
+            // try again; the line below holds the system's reason for a file
+            // it could not write (there a reason of any length fits), else
+            // nothing, so no earlier reason stays. Picking a save from the
+            // list fills the lines anew.
+            if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result, name));
             const std::string reason =
                 result == SaveWriteResult::NotWritten && m_SaveFailureReason ? m_SaveFailureReason() : std::string();
-            if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result, name, reason));
+            if (s.m_pSaveInfo[1]) s.m_pSaveInfo[1]->SetText(reason.empty() ? std::string() : "(" + reason + ")");
         }
     }
 }

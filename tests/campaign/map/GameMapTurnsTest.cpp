@@ -761,31 +761,34 @@ TEST_F(GameMapTurnsTest, ASaveNotMadeKeepsTheDialogWithTheNameAndSaysWhy) {
     // that rule. The box takes neither a control character nor a fiftieth
     // character from the keyboard, so the name is set in it as the list
     // sets a picked save's name.
-    // A file the system could not write is told the system's reason (a full
-    // disk through the platform's write, as a full tmpfs fails it); a
-    // failure the system gave no reason for, without one.
+    // A file the system could not write is told the system's reason on the
+    // line below (a full disk through the platform's write, as a full tmpfs
+    // fails it); a failure the system gave no reason for, without one.
     const std::string longest(49, 'n'), tooLong(50, 'n');
+    const char* const notWritten = "Not saved: the file could not be written";
     const struct {
         std::string name;
         bool writeFails;
         int diskError; // the error the platform's write fails with, 0 for none
         const char* line;
+        const char* reason;    // the line below, "" for none
         const char* saverLine; // the saver's own log line, if any
     } rows[] = {
-        {"", false, 0, "Not saved: type a name", nullptr},
-        {"a/b", false, 0, "Not saved: a name cannot hold /", "save name not allowed : a/b"},
-        {"a\\b", true, 0, "Not saved: a name cannot hold \\", "save name not allowed : a\\b"},
-        {"c:d", false, 0, "Not saved: a name cannot hold : as its second character", "save name not allowed : c:d"},
-        {".hidden", false, 0, "Not saved: a name cannot begin with a dot", "save name not allowed : .hidden"},
-        {"a..b", false, 0, "Not saved: a name cannot hold ..", "save name not allowed : a..b"},
-        {"a../b", false, 0, "Not saved: a name cannot hold ..", "save name not allowed : a../b"},
-        {"tab\tname", false, 0, "Not saved: a name cannot hold a control character", "save name not allowed : tab\tname"},
-        {tooLong, false, 0, "Not saved: a name has at most 49 characters", "save name not allowed : nnnnn"},
-        {longest, true, 0, "Not saved: the file could not be written", nullptr}, // the longest name is no fault
-        {longest, false, EDQUOT, "Not saved: the file could not be written (disk quota exceeded)", nullptr},
-        {"strait", false, ENOSPC, "Not saved: the file could not be written (no space left on device)",
+        {"", false, 0, "Not saved: type a name", "", nullptr},
+        {"a/b", false, 0, "Not saved: a name cannot hold /", "", "save name not allowed : a/b"},
+        {"a\\b", true, 0, "Not saved: a name cannot hold \\", "", "save name not allowed : a\\b"},
+        {"c:d", false, 0, "Not saved: a name cannot hold : as its second character", "", "save name not allowed : c:d"},
+        {".hidden", false, 0, "Not saved: a name cannot begin with a dot", "", "save name not allowed : .hidden"},
+        {"a..b", false, 0, "Not saved: a name cannot hold ..", "", "save name not allowed : a..b"},
+        {"a../b", false, 0, "Not saved: a name cannot hold ..", "", "save name not allowed : a../b"},
+        {"tab\tname", false, 0, "Not saved: a name cannot hold a control character", "",
+         "save name not allowed : tab\tname"},
+        {tooLong, false, 0, "Not saved: a name has at most 49 characters", "", "save name not allowed : nnnnn"},
+        {longest, true, 0, notWritten, "", nullptr}, // the longest name is no fault
+        {longest, false, EDQUOT, notWritten, "(disk quota exceeded)", nullptr},
+        {"strait", false, ENOSPC, notWritten, "(no space left on device)",
          " : write failed : No space left on device\n"},
-        {"strait", true, 0, "Not saved: the file could not be written", "WriteSave : save not written : "},
+        {"strait", true, 0, notWritten, "", "WriteSave : save not written : "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("name \"" + row.name + "\"");
@@ -798,7 +801,8 @@ TEST_F(GameMapTurnsTest, ASaveNotMadeKeepsTheDialogWithTheNameAndSaysWhy) {
         EXPECT_TRUE(s.IsVisible(s.m_SaveMenu));
         EXPECT_EQ(map().ReadEditBoxText(s.m_pSaveName), row.name);
         EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, row.line);
-        for (int k = 1; k < 4; ++k) EXPECT_EQ(s.m_pSaveInfo[k]->m_strText, "") << "text " << k;
+        EXPECT_EQ(s.m_pSaveInfo[1]->m_strText, row.reason);
+        for (int k = 2; k < 4; ++k) EXPECT_EQ(s.m_pSaveInfo[k]->m_strText, "") << "text " << k;
         const std::string log = Log().substr(from);
         EXPECT_NE(log.find(std::string("ProcSaveMenu : save ") + row.name + " not written"), std::string::npos) << log;
         if (row.saverLine) {
@@ -935,7 +939,8 @@ TEST_F(GameMapSaveDialogTest, ASaveOnAFullDiskSaysSoAndKeepsThePreviousSave) {
         PressSave();
         EXPECT_TRUE(s.IsVisible(s.m_SaveMenu));
         EXPECT_EQ(map().ReadEditBoxText(s.m_pSaveName), name);
-        EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, "Not saved: the file could not be written (no space left on device)");
+        EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, "Not saved: the file could not be written");
+        EXPECT_EQ(s.m_pSaveInfo[1]->m_strText, "(no space left on device)");
         s.Hide(s.m_SaveMenu);
         map().ProcSaveMenu();
     }
