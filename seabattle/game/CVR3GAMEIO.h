@@ -367,8 +367,9 @@ public:
     static constexpr size_t kSaveTextSize = 100;
     // A save name that stays in the saves folder: not empty, at most 64
     // characters, no leading '.', no "..", no '\\', '/' or ':' and no
-    // control characters. Letters of other code pages are allowed. The one
-    // check of save names: the rule the name breaks, or None.
+    // control characters. Letters of other code pages are allowed. The
+    // check of every save name, listed, loaded or written: the rule the name
+    // breaks, or None.
     static ESaveNameFault CheckSaveName(const std::string& name);
     static bool IsSaveNameAllowed(const std::string& name) { return CheckSaveName(name) == ESaveNameFault::None; }
     // The check of the name a new save is written under: the rules above
