@@ -229,6 +229,9 @@ public:
     // Hooks of the saver and the scenario (not set: the operation is refused
     // with a log line). The save writer tells how the write ended.
     std::function<SaveWriteResult(const std::string& name, bool system)> m_SaveWriter;
+    // The system's reason the writer's last save was not written ("no space
+    // left on device"), empty when it gave none.
+    std::function<std::string()> m_SaveFailureReason;
     // The player's saves, listed again from the save folder, and the header
     // of one of them (turn -1 when it cannot be read).
     std::function<std::vector<std::string>()> m_SaveLister;

@@ -709,8 +709,14 @@ void CDX9KelGameMap::ProcSaveMenu() {
             g_Log.Write(Vorna2::LOG_ERROR, "Error : CDX9KelGameMap::ProcSaveMenu : save %s not written\n", name.c_str());
             // The dialog stays with the name in its box, and its first line
             // says why nothing was saved, so the player can mend the name or
-            // try again. Picking a save from the list fills the lines anew.
+            // try again; the line below holds the system's reason for a file
+            // it could not write (there a reason of any length fits), else
+            // nothing, so no earlier reason stays. Picking a save from the
+            // list fills the lines anew.
             if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result, name));
+            const std::string reason =
+                result == SaveWriteResult::NotWritten && m_SaveFailureReason ? m_SaveFailureReason() : std::string();
+            if (s.m_pSaveInfo[1]) s.m_pSaveInfo[1]->SetText(reason.empty() ? std::string() : "(" + reason + ")");
         }
     }
 }

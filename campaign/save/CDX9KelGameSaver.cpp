@@ -121,6 +121,7 @@ bool CDX9KelGameSaver::WriteSave(const char* name, bool system, SaveWriteResult*
     SaveWriteResult ignored;
     SaveWriteResult& out = result ? *result : ignored;
     out = SaveWriteResult::NotWritten;
+    m_strWriteFailureReason.clear();
     if (!name || !*name) {
         out = SaveWriteResult::NameEmpty;
         return false;
@@ -145,6 +146,7 @@ bool CDX9KelGameSaver::WriteSave(const char* name, bool system, SaveWriteResult*
     Platform::WriteFailure failure;
     if (m_bWriteFailsForTest || !WriteSaveFileAtomic(path, bytes, &failure)) {
         LogSaveNotWritten(path, failure);
+        m_strWriteFailureReason = Platform::WriteFailureReasonInSentence(failure);
         // The restart point of a failed mission must never be an older map's
         // save: without a fresh one there is none.
         if (system) DeleteFileA(path.c_str());

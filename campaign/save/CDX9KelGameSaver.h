@@ -61,6 +61,11 @@ public:
     // it.
     void SetWriteFailsForTest(bool fail) { m_bWriteFailsForTest = fail; }
 
+    // The system's reason the last WriteSave did not write its file ("no
+    // space left on device"); empty after a write that worked, a refused
+    // name, or a failure the system gave no reason for.
+    const std::string& GetWriteFailureReason() const { return m_strWriteFailureReason; }
+
     const std::vector<std::string>& GetSaveNames() const { return m_stdvSaveNames; }
     GameSaveData* GetSaveData() const { return m_pSaveData.get(); }
 
@@ -83,6 +88,7 @@ private:
     std::string m_strDocuments;
     bool m_bFoldersMade = false;
     bool m_bWriteFailsForTest = false;
+    std::string m_strWriteFailureReason;
     std::vector<std::string> m_stdvSaveNames;
     std::unique_ptr<GameSaveData> m_pSaveData;
 };

@@ -188,10 +188,14 @@ bool CCIIModuleLoadGame::Init(const TiXmlElement* element, CDX9KelCIIScreen* scr
     return true;
 }
 
+const std::string* CCIIModuleLoadGame::NameOfLine(int line) const {
+    if (line < 0 || static_cast<std::size_t>(line) >= m_stdvLineNames.size()) return nullptr;
+    return &m_stdvLineNames[static_cast<std::size_t>(line)];
+}
+
 void CCIIModuleLoadGame::ShowHeader(int index) {
-    const std::vector<std::string>& names = g_GameSaver.GetSaveNames();
-    const bool known = index >= 0 && static_cast<std::size_t>(index) < names.size();
-    g_GameSaver.ReadSaveHeader(known ? names[static_cast<std::size_t>(index)].c_str() : nullptr, &m_Header, false);
+    const std::string* name = NameOfLine(index);
+    g_GameSaver.ReadSaveHeader(name ? name->c_str() : nullptr, &m_Header, false);
     if (m_Header.m_iTurn == -1) {
         for (Vorna2::CDX9KelGUIText* text : {m_pTimeText, m_pStateText, m_pMapText, m_pTurnText}) text->SetText("");
         return;
@@ -218,7 +222,12 @@ void CCIIModuleLoadGame::Proc() {
         // the last time is offered.
         g_GameSaver.UpdateSaveList();
         m_pSaveList->ClearElements();
-        for (const std::string& name : g_GameSaver.GetSaveNames()) m_pSaveList->AddElement(name.c_str());
+        m_stdvLineNames.clear();
+        for (const std::string& name : g_GameSaver.GetSaveNames()) {
+            const std::size_t lines = m_pSaveList->m_Elements.size();
+            m_pSaveList->AddElement(name.c_str());
+            if (m_pSaveList->m_Elements.size() > lines) m_stdvLineNames.push_back(name);
+        }
         m_pSaveList->SelectElement(0);
         m_iSelected = m_pSaveList->m_iSelected;
         ShowHeader(m_iSelected);
@@ -231,12 +240,13 @@ void CCIIModuleLoadGame::Proc() {
         !Vorna2::CDX9KelUtils::IsTimePassedOn(m_pScreen->m_pManager->m_dwSwitchStamp,
                                               Vorna2::CDX9KelCIIScreenManager::kSwitchIntervalMs))
         return;
-    const std::vector<std::string>& names = g_GameSaver.GetSaveNames();
-    if (m_iSelected < 0 || static_cast<std::size_t>(m_iSelected) >= names.size()) return;
+    const std::string* line = NameOfLine(m_iSelected);
+    if (!line) return;
+    const std::string name = *line;
     char scenarioFile[kRecordTextSize], mapName[kRecordTextSize];
     std::memcpy(scenarioFile, m_Header.m_szScenarioFile, sizeof scenarioFile);
     std::memcpy(mapName, m_Header.m_szMapName, sizeof mapName);
-    if (g_GameScenario.LoadSavedGame(scenarioFile, mapName, names[static_cast<std::size_t>(m_iSelected)].c_str(), false) &&
+    if (g_GameScenario.LoadSavedGame(scenarioFile, mapName, name.c_str(), false) &&
         m_pGUILoadDialog->m_pManager)
         m_pGUILoadDialog->m_pManager->SetDialogVisible(m_pGUILoadDialog->m_iID, false);
 }

@@ -9,6 +9,7 @@
 #include "platform/os/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace Vorna2 {
 class CDX9KelGUIButton;
@@ -72,8 +73,14 @@ public:
     int m_iSelected = -1;
     bool m_bFilled = false;
     GameSaveHeader m_Header;
+    // The save of each line of the list, in line order. A save whose line
+    // could not be made has none, and the lines after it keep their own
+    // saves: a line's header and load are always its own save's.
+    std::vector<std::string> m_stdvLineNames;
 
 private:
+    // The save of list line `line`, or null.
+    const std::string* NameOfLine(int line) const;
     void ShowHeader(int index);
 };
 

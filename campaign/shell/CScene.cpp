@@ -119,6 +119,7 @@ void CScene::ConnectGameMap() {
         g_GameSaver.WriteSave(name.c_str(), system, &result);
         return result;
     };
+    m_pGameMap->m_SaveFailureReason = [] { return g_GameSaver.GetWriteFailureReason(); };
     m_pGameMap->m_SaveLister = [] {
         g_GameSaver.UpdateSaveList();
         return g_GameSaver.GetSaveNames();

@@ -28,6 +28,10 @@ std::atomic<Platform::RefusedFileReporter> g_refusedFileReporter{nullptr};
 std::mutex g_unfinishedLock;
 std::vector<std::string> g_unfinished;
 
+// The error number every atomic write fails its write step with, for tests;
+// 0 when writes go to the disk as they are.
+std::atomic<int> g_writeErrorForTests{0};
+
 // The running executable's full path; empty when it cannot be read or is
 // longer than a path may be. `tooLong` (optional) tells the second case: the
 // system names no file whose path passes its limit.
@@ -273,7 +277,11 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, WriteFailure*
     }
     size_t done = 0;
     bool ok = true;
-    while (done < data.size()) {
+    if (const int error = g_writeErrorForTests.load(); error != 0) {
+        fail(WriteFailure::Step::Write, error);
+        ok = false;
+    }
+    while (ok && done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -314,6 +322,20 @@ std::string WriteFailureReason(const WriteFailure& failure) {
     // The GNU strerror_r: the text may be a static one instead of the buffer.
     return ::strerror_r(failure.error, buffer, sizeof buffer);
 }
+
+std::string WriteFailureReasonInSentence(const WriteFailure& failure) {
+    if (failure.error == 0) return std::string();
+    std::string reason = WriteFailureReason(failure);
+    // "No space left on device" becomes "no space left on device"; a first
+    // word in capitals ("RPC ...") stays as it is.
+    const auto upper = [&reason](size_t i) {
+        return i < reason.size() && reason[i] >= 'A' && reason[i] <= 'Z';
+    };
+    if (upper(0) && !upper(1)) reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    return reason;
+}
+
+void FailFileWritesForTests(int error) { g_writeErrorForTests.store(error); }
 
 void RemoveUnfinishedWrites() {
     // Never released: the process ends while it is held.

@@ -75,6 +75,15 @@ bool WriteFileAtomic(std::string_view path, std::string_view data, WriteFailure*
 // The reason of a failure as the system words it ("No space left on device");
 // "the path cannot be named" for a failure without an error number.
 std::string WriteFailureReason(const WriteFailure& failure);
+// The same reason as the middle of a sentence shown to the player ("no space
+// left on device"); empty for a failure without an error number, where the
+// system gave no reason.
+std::string WriteFailureReasonInSentence(const WriteFailure& failure);
+// For tests: while `error` is not 0, every WriteFileAtomic makes its
+// temporary file and then fails its write step with that error number, as a
+// full disk (ENOSPC) fails it: the temporary file is removed and the target
+// stays as it was. 0 lets writes through again.
+void FailFileWritesForTests(int error);
 // Removes the temporary files of the WriteFileAtomic calls still under way,
 // for a process about to end (a stop signal's cleanup): a write cut short
 // then leaves neither its temporary file nor its target. From then on every

@@ -87,6 +87,7 @@ enum class ESaveNameFault : int {
     Backslash,        // a backslash anywhere
     Colon,            // ':' anywhere
     ControlCharacter, // a code below 32, or 127
+    OnlySpaces,       // nothing but spaces: refused for a new save only
 };
 
 // The kinds of game files, in the order of their keys.
@@ -366,10 +367,16 @@ public:
     static constexpr size_t kSaveTextSize = 100;
     // A save name that stays in the saves folder: not empty, at most 64
     // characters, no leading '.', no "..", no '\\', '/' or ':' and no
-    // control characters. Letters of other code pages are allowed. The one
-    // check of save names: the rule the name breaks, or None.
+    // control characters. Letters of other code pages are allowed. The
+    // check of every save name, listed, loaded or written: the rule the name
+    // breaks, or None.
     static ESaveNameFault CheckSaveName(const std::string& name);
     static bool IsSaveNameAllowed(const std::string& name) { return CheckSaveName(name) == ESaveNameFault::None; }
+    // The check of the name a new save is written under: the rules above
+    // and, last, more than spaces, since a name of spaces is a blank line in
+    // the lists. A save already stored under such a name is still listed
+    // and loads.
+    static ESaveNameFault CheckNewSaveName(const std::string& name);
     // The saves folder + name + "." + kind key.
     std::string MakeSavePath(const std::string& name, const std::string& kind) const;
     // Empties the save list, then lists the scenario saves and then the duel
@@ -387,8 +394,10 @@ public:
     // block, harbour block and, in a battle, the battle block. The file is
     // written whole to a temporary name and then renamed over the save, so
     // the previous save of that name survives any failure. On failure
-    // `pFailure`, when given, says why; on success it holds None.
-    bool SaveScenario(const char* saveName, ESaveFailure* pFailure = nullptr);
+    // `pFailure`, when given, says why; on success it holds None. `pReason`,
+    // when given, receives the system's reason for a file not written ("no
+    // space left on device"), empty when there is none to tell.
+    bool SaveScenario(const char* saveName, ESaveFailure* pFailure = nullptr, std::string* pReason = nullptr);
     // Two calls. With a name: the whole save file is read and checked
     // (every field, the scenario file and every ship's object files exist,
     // the step index lies inside the scenario) while the running game stays
@@ -398,7 +407,7 @@ public:
     // a failed second call empties the world rather than leave half of it.
     bool LoadScenario(const char* saveName);
     // The same for a duel battle.
-    bool SaveDuel(const char* saveName, ESaveFailure* pFailure = nullptr);
+    bool SaveDuel(const char* saveName, ESaveFailure* pFailure = nullptr, std::string* pReason = nullptr);
     // Tests set it to make every save file's write fail as a full disk
     // would, without touching the folder (a read-only folder does not stop
     // a process run as root).

@@ -864,11 +864,12 @@ bool CVR3GAMEIO::WriteSaveFile(const std::string& path, const std::string& bytes
     return Platform::WriteFileAtomic(path, bytes, failure);
 }
 
-bool CVR3GAMEIO::SaveScenario(const char* saveName, ESaveFailure* pFailure) {
+bool CVR3GAMEIO::SaveScenario(const char* saveName, ESaveFailure* pFailure, std::string* pReason) {
     const std::string name = saveName ? saveName : "";
     const std::string path = MakeSavePath(name, GetScenarioSaveKey());
+    if (pReason) pReason->clear();
     if (pFailure) *pFailure = ESaveFailure::NameRefused;
-    if (!IsSaveNameAllowed(name)) {
+    if (CheckNewSaveName(name) != ESaveNameFault::None) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveScenario() : save name not allowed : ", name.c_str(), " \n");
         return false;
     }
@@ -899,6 +900,7 @@ bool CVR3GAMEIO::SaveScenario(const char* saveName, ESaveFailure* pFailure) {
     Platform::WriteFailure failure;
     if (!WriteSaveFile(path, WriteScenarioSave(save), &failure)) {
         LogSaveNotWritten("CVR3GAMEIO::SaveScenario()", path, failure);
+        if (pReason) *pReason = Platform::WriteFailureReasonInSentence(failure);
         return false;
     }
     if (pFailure) *pFailure = ESaveFailure::None;
@@ -977,11 +979,12 @@ bool CVR3GAMEIO::LoadScenario(const char* saveName) {
 
 // ---- the duel save ----
 
-bool CVR3GAMEIO::SaveDuel(const char* saveName, ESaveFailure* pFailure) {
+bool CVR3GAMEIO::SaveDuel(const char* saveName, ESaveFailure* pFailure, std::string* pReason) {
     const std::string name = saveName ? saveName : "";
     const std::string path = MakeSavePath(name, GetDuelSaveKey());
+    if (pReason) pReason->clear();
     if (pFailure) *pFailure = ESaveFailure::NameRefused;
-    if (!IsSaveNameAllowed(name)) {
+    if (CheckNewSaveName(name) != ESaveNameFault::None) {
         g_Log.Write(3, "%s%s%s", "CVR3GAMEIO::SaveDuel() : save name not allowed : ", name.c_str(), " \n");
         return false;
     }
@@ -1005,6 +1008,7 @@ bool CVR3GAMEIO::SaveDuel(const char* saveName, ESaveFailure* pFailure) {
     Platform::WriteFailure failure;
     if (!WriteSaveFile(path, WriteDuelSave(save), &failure)) {
         LogSaveNotWritten("CVR3GAMEIO::SaveDuel()", path, failure);
+        if (pReason) *pReason = Platform::WriteFailureReasonInSentence(failure);
         return false;
     }
     if (pFailure) *pFailure = ESaveFailure::None;

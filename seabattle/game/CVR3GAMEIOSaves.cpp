@@ -39,6 +39,13 @@ ESaveNameFault CVR3GAMEIO::CheckSaveName(const std::string& name) {
     return ESaveNameFault::None;
 }
 
+ESaveNameFault CVR3GAMEIO::CheckNewSaveName(const std::string& name) {
+    const ESaveNameFault fault = CheckSaveName(name);
+    if (fault != ESaveNameFault::None) return fault;
+    if (name.find_first_not_of(' ') == std::string::npos) return ESaveNameFault::OnlySpaces;
+    return ESaveNameFault::None;
+}
+
 std::string CVR3GAMEIO::MakeSavePath(const std::string& name, const std::string& kind) const {
     return m_strFolders[FOLDER_USER_SAVES] + name + "." + kind;
 }

@@ -263,12 +263,13 @@ bool CVR3GAMEManager::ScenarioEnd() {
     return true;
 }
 
-bool CVR3GAMEManager::ScenarioSave(const std::string& name, ESaveFailure* pFailure) {
+bool CVR3GAMEManager::ScenarioSave(const std::string& name, ESaveFailure* pFailure, std::string* pReason) {
     if (pFailure) *pFailure = ESaveFailure::NotWritten;
+    if (pReason) pReason->clear();
     if (!m_pScenario || !m_pGameIO) return false;
     g_Log.Write(0, "%s%s%s", "CVR3GAMEManager::ScenarioSave() : ", name.c_str(), "\n ");
     m_strLastSaveAsked = name;
-    if (!m_pGameIO->SaveScenario(name.c_str(), pFailure)) {
+    if (!m_pGameIO->SaveScenario(name.c_str(), pFailure, pReason)) {
         g_Log.Write(LOG_ERROR, "CVR3GAMEManager::ScenarioSave() m_pGameIO->SaveScenario() failed \n ");
         return false;
     }
@@ -350,12 +351,13 @@ bool CVR3GAMEManager::DuelEnd() {
     return true;
 }
 
-bool CVR3GAMEManager::DuelSave(const std::string& name, ESaveFailure* pFailure) {
+bool CVR3GAMEManager::DuelSave(const std::string& name, ESaveFailure* pFailure, std::string* pReason) {
     if (pFailure) *pFailure = ESaveFailure::NotWritten;
+    if (pReason) pReason->clear();
     if (!m_pDuel || !m_pGameIO) return false;
     g_Log.Write(0, "%s%s%s", "CVR3GAMEManager::DuelSave() : ", name.c_str(), "\n ");
     m_strLastSaveAsked = name;
-    if (!m_pGameIO->SaveDuel(name.c_str(), pFailure)) {
+    if (!m_pGameIO->SaveDuel(name.c_str(), pFailure, pReason)) {
         g_Log.Write(LOG_ERROR, "CVR3GAMEManager::DuelSave() m_pGameIO->SaveDuel() failed \n ");
         return false;
     }

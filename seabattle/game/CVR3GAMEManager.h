@@ -90,8 +90,9 @@ public:
     bool ScenarioEnd();
     // Writes the running scenario (only while one runs) under the name. On
     // failure `pFailure`, when given, says why (a refused name, or nothing
-    // written).
-    bool ScenarioSave(const std::string& name, ESaveFailure* pFailure = nullptr);
+    // written) and `pReason` the system's reason for a file not written
+    // (empty when there is none).
+    bool ScenarioSave(const std::string& name, ESaveFailure* pFailure = nullptr, std::string* pReason = nullptr);
     // Reads and checks the whole save; only then does the running game give
     // way, the loading screen of the saved phase shows and the rest of the
     // load follows on a later frame. A refused save leaves the game as it
@@ -107,8 +108,8 @@ public:
     bool DuelFromBattleToResults();
     bool DuelEnd();
     // Writes the running duel battle (only while a duel runs) under the name;
-    // `pFailure` as for ScenarioSave.
-    bool DuelSave(const std::string& name, ESaveFailure* pFailure = nullptr);
+    // `pFailure` and `pReason` as for ScenarioSave.
+    bool DuelSave(const std::string& name, ESaveFailure* pFailure = nullptr, std::string* pReason = nullptr);
     // As ScenarioLoad, for a duel save.
     bool DuelLoad(const std::string& name);
     // Carries out the pending transition, at the earliest on the first frame

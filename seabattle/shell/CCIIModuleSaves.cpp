@@ -221,10 +221,20 @@ void CCIIModuleGameLoad::HideCheck() {
     m_pDialogCheck->UnlockInput();
 }
 
+const SVR3GAMESaveListEntry* CCIIModuleGameLoad::EntryOfLine(int line, size_t* pIndex) const {
+    const CVR3GAMEIO* io = CVR3GAMEManager::Get().GetGameIO();
+    if (!io || line < 0 || static_cast<size_t>(line) >= m_vLineEntries.size()) return nullptr;
+    const size_t index = m_vLineEntries[static_cast<size_t>(line)];
+    if (index >= io->m_vSaveList.size()) return nullptr;
+    if (pIndex) *pIndex = index;
+    return io->m_vSaveList[index];
+}
+
 void CCIIModuleGameLoad::OnSelection(int index) {
     std::string time, scenario, player;
     CVR3GAMEIO* io = CVR3GAMEManager::Get().GetGameIO();
-    if (index < 0 || !io || !io->LoadAnySaveInfo(static_cast<size_t>(index), &time, &scenario, &player))
+    size_t entry = 0;
+    if (!EntryOfLine(index, &entry) || !io->LoadAnySaveInfo(entry, &time, &scenario, &player))
         time = scenario = player = " ";
     SetText(m_pTextTime, time);
     SetText(m_pTextScenario, scenario);
@@ -242,9 +252,13 @@ bool CCIIModuleGameLoad::ProcList() {
         CVR3GAMEIO* io = CVR3GAMEManager::Get().GetGameIO();
         if (io) io->FindSaveFiles();
         m_pList->Clear();
+        m_vLineEntries.clear();
         IDirect3DDevice9* device = m_pScreen->GetManager() ? m_pScreen->GetManager()->GetDevice() : nullptr;
-        if (io)
-            for (const SVR3GAMESaveListEntry* e : io->m_vSaveList) m_pList->AddItem(device, e->m_strName.c_str());
+        for (size_t i = 0; io && i < io->m_vSaveList.size(); ++i) {
+            const size_t lines = m_pList->GetCount();
+            m_pList->AddItem(device, io->m_vSaveList[i]->m_strName.c_str());
+            if (m_pList->GetCount() > lines) m_vLineEntries.push_back(i);
+        }
         m_pList->Select(0);
         m_iSelected = -1;
         SetText(m_pTextTime, " ");
@@ -268,13 +282,15 @@ void CCIIModuleGameLoad::Proc() {
         HideCheck();
     } else if (IsPressed(m_pButtonOK) && ButtonGate()) {
         HideCheck();
-        if (!io || m_iSelected < 0 || static_cast<size_t>(m_iSelected) >= io->m_vSaveList.size()) return;
-        const SVR3GAMESaveListEntry& entry = *io->m_vSaveList[static_cast<size_t>(m_iSelected)];
+        const SVR3GAMESaveListEntry* found = EntryOfLine(m_iSelected);
+        if (!io || !found) return;
+        // Copied: a load may list the saves again.
+        const SVR3GAMESaveListEntry entry = *found;
         bool loaded = false;
         if (entry.m_strKind == io->GetScenarioSaveKey())
-            loaded = manager.ScenarioLoad(m_pList->GetSelectedText());
+            loaded = manager.ScenarioLoad(entry.m_strName);
         else if (entry.m_strKind == io->GetDuelSaveKey())
-            loaded = manager.DuelLoad(m_pList->GetSelectedText());
+            loaded = manager.DuelLoad(entry.m_strName);
         // A refused save changed nothing; the screen says so.
         if (!loaded) SetText(m_pTextScenario, "This save cannot be loaded");
     }
@@ -310,13 +326,20 @@ const char* CCIIModuleGameSave::NameRefusedLine(ESaveNameFault fault) {
         return "Not saved: a name cannot hold :";
     case ESaveNameFault::ControlCharacter:
         return "Not saved: a name cannot hold a control character";
+    case ESaveNameFault::OnlySpaces:
+        return "Not saved: a name needs more than spaces";
     }
     return nullptr;
 }
 
+std::string CCIIModuleGameSave::NotWrittenLine(const std::string& reason) {
+    return reason.empty() ? std::string(kNotWrittenLine) : std::string(kNotWrittenLine) + " (" + reason + ")";
+}
+
 void CCIIModuleGameSave::OnSelection(int index) {
     CCIIModuleGameLoad::OnSelection(index);
-    m_pEditBox->SetText(index >= 0 ? m_pList->GetSelectedText().c_str() : "");
+    const SVR3GAMESaveListEntry* entry = EntryOfLine(index);
+    m_pEditBox->SetText(entry ? entry->m_strName.c_str() : "");
 }
 
 void CCIIModuleGameSave::Proc() {
@@ -332,10 +355,11 @@ void CCIIModuleGameSave::Proc() {
         CVR3CIIScreenManager* screens = m_pScreen->GetManager();
         if (screens) screens->SetScreen(m_strNextScreen.c_str());
         ESaveFailure failure = ESaveFailure::None;
+        std::string reason;
         if (manager.IsScenarioRunning())
-            manager.ScenarioSave(name, &failure);
+            manager.ScenarioSave(name, &failure, &reason);
         else if (manager.IsDuelRunning())
-            manager.DuelSave(name, &failure);
+            manager.DuelSave(name, &failure, &reason);
         if (failure == ESaveFailure::None) return;
         // A save that was not written keeps the player here, in the same
         // visit (the list and the typed name as they were), told why, so
@@ -344,8 +368,8 @@ void CCIIModuleGameSave::Proc() {
         // A refused name is told the rule it breaks, found by the check that
         // refused it.
         const char* why =
-            failure == ESaveFailure::NameRefused ? NameRefusedLine(CVR3GAMEIO::CheckSaveName(name)) : nullptr;
-        SetText(m_pTextScenario, why ? why : kNotWrittenLine);
+            failure == ESaveFailure::NameRefused ? NameRefusedLine(CVR3GAMEIO::CheckNewSaveName(name)) : nullptr;
+        SetText(m_pTextScenario, why ? std::string(why) : NotWrittenLine(reason));
     }
 }
 

@@ -19,6 +19,7 @@ class CDX9KelSGUIText;
 namespace SeaBattle {
 
 enum class ESaveNameFault : int;
+struct SVR3GAMESaveListEntry;
 
 // The duel's start: its button begins the duel file on the loading screen.
 class CCIIModuleDuelLoad : public Vorna3D::CVR3CIIModule {
@@ -92,6 +93,10 @@ public:
     Vorna3D::CDX9KelSGUIControlButton* m_pButtonCancel = nullptr;
     int m_iSelected = -1;
     bool m_bShown = false;
+    // The save-list entry of each line of the list, in line order. A save
+    // whose line could not be made has none, and the lines after it keep
+    // their own saves: a line's summary and load are always its own save's.
+    std::vector<size_t> m_vLineEntries;
 
 protected:
     // The binding both screens share; `className` heads the messages.
@@ -104,6 +109,8 @@ protected:
     static bool ButtonGate();
     void HideCheck();
     void ShowCheck();
+    // The save-list entry of list line `line`, or null.
+    const SVR3GAMESaveListEntry* EntryOfLine(int line, size_t* pIndex = nullptr) const;
     virtual void OnSelection(int index);
 };
 
@@ -112,9 +119,11 @@ public:
     static constexpr const char* kElementName = "GameSave";
     // What the scenario text shows after a save that was not written: for
     // a refused name the rule it breaks (null for None), else that the file
-    // could not be written.
+    // could not be written, with the system's reason in brackets when it
+    // gave one ("no space left on device").
     static const char* NameRefusedLine(ESaveNameFault fault);
     static constexpr const char* kNotWrittenLine = "Not saved: the file could not be written";
+    static std::string NotWrittenLine(const std::string& reason);
 
     bool Init(const TiXmlElement* pElement, Vorna3D::CVR3CIIScreen* pScreen) override;
     void Proc() override;

@@ -64,7 +64,13 @@ bool CDX9KelSGUIText::SetText(const char* szText) {
     const DWORD glyphs = static_cast<DWORD>(m_strText.size()) - blanks;
     m_dwVertexCount = 4 * glyphs;
     m_dwIndexCount = 6 * glyphs;
-    if (!CreateVertexBuffer(m_pDevice) || !CreateIndexBuffer(m_pDevice, true) || !FormatText()) {
+    // A text of blanks alone is a text all the same (a save named with
+    // spaces is a line of a list): it has no quad to make and draws nothing.
+    if (glyphs != 0 && (!CreateVertexBuffer(m_pDevice) || !CreateIndexBuffer(m_pDevice, true))) {
+        ReleaseBuffers();
+        return false;
+    }
+    if (!FormatText()) {
         ReleaseBuffers();
         return false;
     }
@@ -264,7 +270,10 @@ bool CDX9KelSGUIText::LayoutWrapped(const CDX9KelSGUIBitmapFont& font, int horiz
 }
 
 bool CDX9KelSGUIText::FormatText() {
-    if (!m_pVB || !m_pIB) return false;
+    // Without quads (blanks alone) there is nothing to lay out, but the font
+    // and the format must still be good ones.
+    const bool quads = m_dwVertexCount != 0;
+    if (quads && (!m_pVB || !m_pIB)) return false;
     CDX9KelSGUIManager* manager = GetManager();
     CDX9KelSGUIBitmapFont* font = manager ? manager->GetFont(m_iFont) : nullptr;
     if (!font) {
@@ -292,6 +301,10 @@ bool CDX9KelSGUIText::FormatText() {
 
     static const char* const kFailed[] = {"SGUI_TEXT_FORMAT_NO failed\n", "SGUI_TEXT_FORMAT_W_LEFT failed\n",
                                           "SGUI_TEXT_FORMAT_W_CENTER failed\n", "SGUI_TEXT_FORMAT_W_WIDTH failed\n"};
+    if (!quads) {
+        m_dwLineCount = 1;
+        return true;
+    }
     void* data = nullptr;
     if (FAILED(m_pVB->Lock(0, 0, &data, 0)) || !data) {
         g_Log.Write(LOG_ERROR, "CDX9KelSGUIText::FormatText: %s", kFailed[horizontal]);

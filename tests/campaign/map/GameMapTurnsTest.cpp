@@ -11,6 +11,7 @@
 #include "campaign/save/CDX9KelGameSaver.h"
 #include "campaign/save/GameRunState.h"
 #include "campaign/save/GameSaveFile.h"
+#include "common/FullDisk.h"
 #include "common/PlatformPress.h"
 #include "engine2/core/CDX9KelApp.h"
 #include "engine2/core/CDX9KelLog.h"
@@ -36,6 +37,7 @@
 #include "engine2/world/particles/ParticleSceneSlot.h"
 #include "engine2/world/physics/CDX9KelPhysicalManager.h"
 #include "engine2/world/physics/PhysicsSceneSlot.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 
 #include "TestFolder.h"
@@ -43,6 +45,9 @@
 #include "common/DemoData.h"
 #include "common/OffscreenDevice.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -731,6 +736,7 @@ TEST_F(GameMapTurnsTest, ASaveNotMadeKeepsTheDialogWithTheNameAndSaysWhy) {
         EXPECT_EQ(written, result == SaveWriteResult::Written);
         return result;
     };
+    map().m_SaveFailureReason = [&] { return saver.GetWriteFailureReason(); };
     map().m_SaveLister = [] { return std::vector<std::string>{}; };
     const std::filesystem::path saves = documents / "Wexmoor Tarnfield" / "Saves";
     auto filesInSaves = [&] {
@@ -755,34 +761,48 @@ TEST_F(GameMapTurnsTest, ASaveNotMadeKeepsTheDialogWithTheNameAndSaysWhy) {
     // that rule. The box takes neither a control character nor a fiftieth
     // character from the keyboard, so the name is set in it as the list
     // sets a picked save's name.
+    // A file the system could not write is told the system's reason on the
+    // line below (a full disk through the platform's write, as a full tmpfs
+    // fails it); a failure the system gave no reason for, without one.
     const std::string longest(49, 'n'), tooLong(50, 'n');
+    const char* const notWritten = "Not saved: the file could not be written";
     const struct {
         std::string name;
         bool writeFails;
+        int diskError; // the error the platform's write fails with, 0 for none
         const char* line;
+        const char* reason;    // the line below, "" for none
         const char* saverLine; // the saver's own log line, if any
     } rows[] = {
-        {"", false, "Not saved: type a name", nullptr},
-        {"a/b", false, "Not saved: a name cannot hold /", "save name not allowed : a/b"},
-        {"a\\b", true, "Not saved: a name cannot hold \\", "save name not allowed : a\\b"},
-        {"c:d", false, "Not saved: a name cannot hold : as its second character", "save name not allowed : c:d"},
-        {".hidden", false, "Not saved: a name cannot begin with a dot", "save name not allowed : .hidden"},
-        {"a..b", false, "Not saved: a name cannot hold ..", "save name not allowed : a..b"},
-        {"tab\tname", false, "Not saved: a name cannot hold a control character", "save name not allowed : tab\tname"},
-        {tooLong, false, "Not saved: a name has at most 49 characters", "save name not allowed : nnnnn"},
-        {longest, true, "Not saved: the file could not be written", nullptr}, // the longest name is no fault
-        {"strait", true, "Not saved: the file could not be written", "WriteSave : save not written : "},
+        {"", false, 0, "Not saved: type a name", "", nullptr},
+        {"a/b", false, 0, "Not saved: a name cannot hold /", "", "save name not allowed : a/b"},
+        {"a\\b", true, 0, "Not saved: a name cannot hold \\", "", "save name not allowed : a\\b"},
+        {"c:d", false, 0, "Not saved: a name cannot hold : as its second character", "", "save name not allowed : c:d"},
+        {".hidden", false, 0, "Not saved: a name cannot begin with a dot", "", "save name not allowed : .hidden"},
+        {"a..b", false, 0, "Not saved: a name cannot hold ..", "", "save name not allowed : a..b"},
+        {"a../b", false, 0, "Not saved: a name cannot hold ..", "", "save name not allowed : a../b"},
+        {"tab\tname", false, 0, "Not saved: a name cannot hold a control character", "",
+         "save name not allowed : tab\tname"},
+        {tooLong, false, 0, "Not saved: a name has at most 49 characters", "", "save name not allowed : nnnnn"},
+        {longest, true, 0, notWritten, "", nullptr}, // the longest name is no fault
+        {longest, false, EDQUOT, notWritten, "(disk quota exceeded)", nullptr},
+        {"strait", false, ENOSPC, notWritten, "(no space left on device)",
+         " : write failed : No space left on device\n"},
+        {"strait", true, 0, notWritten, "", "WriteSave : save not written : "},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE("name \"" + row.name + "\"");
         saver.SetWriteFailsForTest(row.writeFails);
+        Platform::FailFileWritesForTests(row.diskError);
         s.m_pSaveName->SetText(row.name.c_str());
         const std::size_t from = Log().size();
         pressSave();
+        Platform::FailFileWritesForTests(0);
         EXPECT_TRUE(s.IsVisible(s.m_SaveMenu));
         EXPECT_EQ(map().ReadEditBoxText(s.m_pSaveName), row.name);
         EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, row.line);
-        for (int k = 1; k < 4; ++k) EXPECT_EQ(s.m_pSaveInfo[k]->m_strText, "") << "text " << k;
+        EXPECT_EQ(s.m_pSaveInfo[1]->m_strText, row.reason);
+        for (int k = 2; k < 4; ++k) EXPECT_EQ(s.m_pSaveInfo[k]->m_strText, "") << "text " << k;
         const std::string log = Log().substr(from);
         EXPECT_NE(log.find(std::string("ProcSaveMenu : save ") + row.name + " not written"), std::string::npos) << log;
         if (row.saverLine) {
@@ -800,6 +820,136 @@ TEST_F(GameMapTurnsTest, ASaveNotMadeKeepsTheDialogWithTheNameAndSaysWhy) {
     s.ShowOnTop(s.m_SaveMenu);
     map().ProcSaveMenu();
     EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, "") << "the dialog opens without the last refusal";
+}
+
+// The save dialog with the campaign's saver behind it, as the game scene
+// connects them, on a saves folder of the game's own.
+class GameMapSaveDialogTest : public GameMapTurnsTest {
+protected:
+    void SetUp() override {
+        GameMapTurnsTest::SetUp();
+        if (HasFatalFailure()) return;
+        saver.SetDocumentsFolder((folder / "documents").string());
+        ASSERT_TRUE(saver.SetSaveObjects(&link));
+        map().m_SaveWriter = [this](const std::string& name, bool system) {
+            SaveWriteResult result = SaveWriteResult::Written;
+            saver.WriteSave(name.c_str(), system, &result);
+            return result;
+        };
+        map().m_SaveFailureReason = [this] { return saver.GetWriteFailureReason(); };
+        map().m_SaveLister = [this] {
+            saver.UpdateSaveList();
+            return saver.GetSaveNames();
+        };
+        map().m_SaveHeaderReader = [this](const std::string& name, GameSaveHeader* header) {
+            saver.ReadSaveHeader(name.c_str(), header, false);
+        };
+        saves = std::filesystem::path(Platform::NativePath(saver.SavePath("x", false))).parent_path();
+        ASSERT_NE(map().m_MapScreen.m_SaveMenu.m_pDialog, nullptr);
+    }
+    void TearDown() override {
+        Platform::SetClock(nullptr);
+        saver.SetSaveObjects(nullptr);
+        GameMapTurnsTest::TearDown();
+    }
+    void Open() {
+        CDX9KelMapScreen& s = map().m_MapScreen;
+        s.ShowOnTop(s.m_SaveMenu);
+        map().ProcSaveMenu();
+    }
+    void PressSave() {
+        CDX9KelMapScreen& s = map().m_MapScreen;
+        s.m_pSaveButton->m_iState = Vorna2::ButtonPressed;
+        Vorna2::g_Utils.SetGateStamp(0, 0);
+        VornaTest::PlatformButton(0, true);
+        map().ProcSaveMenu();
+        VornaTest::PlatformButton(0, false);
+        s.m_pSaveButton->m_iState = Vorna2::ButtonNormal;
+    }
+    std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        for (const Vorna2::CDX9KelGUIText* e : map().m_MapScreen.m_pSaveList->m_Elements) lines.push_back(e->m_strText);
+        return lines;
+    }
+
+    CDX9KelGameSaver saver;
+    GameMapSaveLink link{&map()};
+    std::filesystem::path saves;
+};
+
+// Every save of the folder has its line in the save dialog's list whatever
+// its name - one or three spaces (blank lines), a letter, spaces before a
+// letter, the longest name - and picking a line puts that save's own name
+// in the box and shows its own time. Each was saved from the box, with no
+// question, as every campaign name is.
+TEST_F(GameMapSaveDialogTest, EverySaveHasItsLineWithItsOwnTimeWhateverItsName) {
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    Platform::ManualClock clock;
+    clock.SetMilliseconds(100000);
+    Platform::SetClock(&clock);
+    const std::time_t first = 1700000000;
+    const std::vector<std::string> names{" ", "   ", "a", "  b", std::string(kMaxSaveNameLength, 'z')};
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE("\"" + names[i] + "\"");
+        clock.SetNow(first + static_cast<std::time_t>(3600 * i));
+        Open();
+        s.m_pSaveName->SetText(names[i].c_str());
+        PressSave();
+        ASSERT_FALSE(s.IsVisible(s.m_SaveMenu)) << Log();
+        map().ProcSaveMenu();
+        // The list shows the newest first: the first name last.
+        std::filesystem::last_write_time(saves / (names[i] + ".wxsave"), now - std::chrono::hours(names.size() - i));
+    }
+    Open();
+    std::vector<std::string> lines(names.rbegin(), names.rend());
+    lines.push_back(""); // the line of a new save
+    ASSERT_EQ(Lines(), lines);
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        SCOPED_TRACE("line " + std::to_string(k) + " \"" + lines[k] + "\"");
+        ASSERT_TRUE(s.m_pSaveList->SelectElement(static_cast<int>(k)));
+        map().ProcSaveMenu();
+        EXPECT_EQ(map().ReadEditBoxText(s.m_pSaveName), lines[k]);
+        const std::size_t i = names.size() - 1 - k;
+        EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, "Time : " + Platform::LocalTimeText(first + static_cast<std::time_t>(3600 * i)));
+    }
+}
+
+// A save on a full disk (a small tmpfs over the saves folder, filled up)
+// keeps the dialog with the name in its box and tells the system's reason;
+// the save of that name made before the disk filled stays whole and no
+// temporary file is left.
+TEST_F(GameMapSaveDialogTest, ASaveOnAFullDiskSaysSoAndKeepsThePreviousSave) {
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    std::filesystem::create_directories(saves);
+    VornaTest::FullTmpfs disk(saves);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    Open();
+    s.m_pSaveName->SetText("strait");
+    PressSave();
+    ASSERT_FALSE(s.IsVisible(s.m_SaveMenu)) << Log();
+    map().ProcSaveMenu();
+    const std::string before = VornaTest::ReadText(saves / "strait.wxsave");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(disk.Fill());
+    for (const char* name : {"strait", "new one"}) {
+        SCOPED_TRACE(name);
+        Open();
+        s.m_pSaveName->SetText(name);
+        PressSave();
+        EXPECT_TRUE(s.IsVisible(s.m_SaveMenu));
+        EXPECT_EQ(map().ReadEditBoxText(s.m_pSaveName), name);
+        EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, "Not saved: the file could not be written");
+        EXPECT_EQ(s.m_pSaveInfo[1]->m_strText, "(no space left on device)");
+        s.Hide(s.m_SaveMenu);
+        map().ProcSaveMenu();
+    }
+    EXPECT_EQ(VornaTest::ReadText(saves / "strait.wxsave"), before);
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(saves)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"filler", "strait.wxsave"}));
+    EXPECT_NE(Log().find("strait.wxsave : write failed : No space left on device\n"), std::string::npos) << Log();
 }
 
 } // namespace

@@ -482,6 +482,7 @@ TEST(SaveNameTest, TypedNamesStayInTheSavesFolder) {
         {"/234567890123456789012345678901234567890123456789\t", F::TooLong},
         {".a/b", F::LeadingDot},
         {"C:a..b", F::TwoDots},
+        {"a../b", F::TwoDots},
         {"C:\\dir/name", F::Slash},
         {"C:\\name", F::Backslash},
         {"C:\tname", F::ColonSecond},

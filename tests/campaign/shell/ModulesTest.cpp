@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace CampaignScreensTest {
 namespace {
@@ -150,6 +152,52 @@ TEST_F(Modules, ASaveMadeSinceTheDialogLastShowedIsListed) {
     m_Screens.SetActiveScreenByName("load.xml");
     Idle(1);
     EXPECT_EQ(load->m_pSaveList->m_Elements.size(), 2u);
+}
+
+// Every save of the folder has its line in the load list whatever its name
+// - one or three spaces (blank lines), a letter, spaces before a letter, the
+// longest name - and picking a line shows that save's own time and turn,
+// and loads that save.
+TEST_F(Modules, EverySaveHasItsLineWithItsOwnHeaderAndLoadsWhateverItsName) {
+    g_GameScenario.LoadScenario("demo.xml");
+    const std::string longest(VornaCampaign::kMaxSaveNameLength, 'z');
+    // Newest first, as the list shows them.
+    const std::vector<std::string> names{" ", "   ", "a", "  b", longest};
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::vector<std::string> times;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        CampaignSaveTest::SampleSave s;
+        CampaignSaveTest::FillSample(s, 3 + static_cast<int>(i));
+        m_Map.Fill(s.data, "map_2.map", "Second map");
+        m_Map.m_iTurn = s.data.m_iTurn;
+        ASSERT_TRUE(g_GameSaver.WriteSave(names[i].c_str(), false)) << Log();
+        std::filesystem::last_write_time(Platform::NativePath(g_GameSaver.SavePath(names[i].c_str(), false)),
+                                         now - std::chrono::hours(i));
+        VornaCampaign::GameSaveHeader header;
+        g_GameSaver.ReadSaveHeader(names[i].c_str(), &header, false);
+        times.push_back(header.m_szTime);
+        ASSERT_TRUE(i == 0 || times[i] != times[i - 1]) << times[i];
+        m_World.m_Clock.SetNow(m_World.m_Clock.Now() + 3600);
+    }
+    m_Map.m_Calls.clear();
+    CCIIModuleLoadGame* load = Find<CCIIModuleLoadGame>();
+    ASSERT_NE(load, nullptr);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i) + " \"" + names[i] + "\"");
+        m_Screens.SetActiveScreenByName("load.xml");
+        Idle(1);
+        ASSERT_EQ(load->m_pSaveList->m_Elements.size(), names.size());
+        for (std::size_t k = 0; k < names.size(); ++k) EXPECT_EQ(Text(load->m_pSaveList->m_Elements[k]), names[k]);
+        load->m_pSaveList->SelectElement(static_cast<int>(i));
+        Idle(1);
+        EXPECT_EQ(Text(load->m_pTimeText), "Time : " + times[i]);
+        EXPECT_EQ(Text(load->m_pTurnText), "Turn : " + std::to_string(3 + i));
+        Click(load->m_pLoadButton);
+        EXPECT_EQ(ActiveScreen(), "scenario.xml");
+        EXPECT_EQ(g_GameScenario.m_strPendingSave, names[i]);
+        Idle(3);
+        EXPECT_EQ(m_Map.m_iTurn, static_cast<int>(3 + i));
+    }
 }
 
 TEST_F(Modules, AnEmptyListShowsNoHeader) {

@@ -156,6 +156,10 @@ const RunningText kRunningTexts[] = {
     {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold : as its second character"},
     {"map.xml", "SaveMenu", "", "Not saved: a name cannot hold a control character"},
     {"map.xml", "SaveMenu", "", "Not saved: the file could not be written"},
+    // The system's reason for a file not written, on the line below.
+    {"map.xml", "SaveMenu", "", "(no space left on device)"},
+    // The longest reason the system words for any error number.
+    {"map.xml", "SaveMenu", "", "(invalid or incomplete multibyte or wide character)"},
     // The two sides' scores after the last map.
     {"scenario.xml", "End", "", "100%"},
 };

@@ -1,6 +1,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/FileSearch.h"
 #include "TestFolder.h"
+#include "common/FullDisk.h"
 #include "common/NotRegularFiles.h"
 
 #include <algorithm>
@@ -289,6 +290,56 @@ TEST(Paths, AFailedAtomicWriteSaysWhereAndWhyAndKeepsTheOldFile) {
     EXPECT_TRUE(Platform::WriteFileAtomic((root / "slot.sav").string(), "new save", &failure));
     EXPECT_EQ(failure.step, Step::None);
     EXPECT_EQ(failure.error, 0);
+}
+
+// A full disk, where the system allows a small tmpfs to be mounted, and the
+// tests' stand-in for one fail an atomic write alike: at its write step with
+// ENOSPC, the old file whole and no temporary file left. The reason reads in
+// a sentence as the system words it, its first letter small.
+TEST(Paths, AFullDiskAndItsStandInFailAWriteAlikeAndTheReasonReadsInASentence) {
+    using Step = Platform::WriteFailure::Step;
+    const fs::path root = VornaTest::FreshFolder();
+    const auto failsAsAFullDisk = [](const fs::path& folder) {
+        const std::string path = (folder / "slot.sav").string();
+        Platform::WriteFailure failure;
+        EXPECT_FALSE(Platform::WriteFileAtomic(path, std::string(64 * 1024, 's'), &failure));
+        EXPECT_EQ(failure.step, Step::Write);
+        EXPECT_EQ(failure.error, ENOSPC);
+        EXPECT_EQ(VornaTest::ReadText(folder / "slot.sav"), "old save");
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    };
+    {
+        SCOPED_TRACE("the stand-in");
+        VornaTest::WriteText(root / "slot.sav", "old save");
+        Platform::FailFileWritesForTests(ENOSPC);
+        failsAsAFullDisk(root);
+        Platform::FailFileWritesForTests(0);
+        EXPECT_TRUE(Platform::WriteFileAtomic((root / "other.sav").string(), "written"));
+    }
+    {
+        SCOPED_TRACE("a full tmpfs");
+        fs::create_directories(root / "disk");
+        VornaTest::FullTmpfs disk(root / "disk");
+        if (disk.Mounted()) {
+            VornaTest::WriteText(root / "disk" / "slot.sav", "old save");
+            ASSERT_TRUE(disk.Fill());
+            failsAsAFullDisk(root / "disk");
+        }
+    }
+    const struct {
+        int error;
+        const char* reason;
+    } reasons[] = {
+        {ENOSPC, "no space left on device"},
+        {EDQUOT, "disk quota exceeded"},
+        {EROFS, "read-only file system"},
+        {EACCES, "permission denied"},
+        {EIO, "input/output error"},
+        {0, ""}, // no reason the system gave
+    };
+    for (const auto& r : reasons)
+        EXPECT_EQ(Platform::WriteFailureReasonInSentence({Step::Write, r.error}), r.reason) << r.error;
 }
 
 // The executable's name is given whole when it fits; a buffer too short

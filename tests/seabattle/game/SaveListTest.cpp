@@ -86,7 +86,7 @@ TEST_F(SaveList, ABrokenHeadIsRefusedAndATextWithoutItsZeroIsCut) {
 
 // Each name is told the rule it breaks; a name that breaks several, the
 // first of too long, a leading dot, "..", '/', '\\', ':', a control
-// character.
+// character and, for a new save only, nothing but spaces.
 TEST(SaveNames, OnlyNamesThatStayInTheSavesFolderAreAllowed) {
     using F = ESaveNameFault;
     struct Case {
@@ -119,11 +119,23 @@ TEST(SaveNames, OnlyNamesThatStayInTheSavesFolderAreAllowed) {
         {"a:b..c", F::TwoDots},
         {"a\tb:c/d", F::Slash},
         {"a\tb:c", F::Colon},
+        {" /", F::Slash},
+        {"  \t", F::ControlCharacter},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CVR3GAMEIO::CheckSaveName(c.name), c.fault) << c.name;
         EXPECT_EQ(CVR3GAMEIO::IsSaveNameAllowed(c.name), c.fault == F::None) << c.name;
+        EXPECT_EQ(CVR3GAMEIO::CheckNewSaveName(c.name), c.fault) << c.name;
     }
+    // Spaces alone are a name of the folder (a save stored so is listed and
+    // loads) but not one a new save is written under; spaces beside other
+    // characters are no fault.
+    for (const std::string& name : {std::string(" "), std::string("   "), std::string(64, ' ')}) {
+        EXPECT_EQ(CVR3GAMEIO::CheckSaveName(name), F::None) << '"' << name << '"';
+        EXPECT_EQ(CVR3GAMEIO::CheckNewSaveName(name), F::OnlySpaces) << '"' << name << '"';
+    }
+    for (const char* name : {"  b", "b  ", " a b "}) EXPECT_EQ(CVR3GAMEIO::CheckNewSaveName(name), F::None) << name;
+    EXPECT_EQ(CVR3GAMEIO::CheckNewSaveName(std::string(65, ' ')), F::TooLong);
 }
 
 } // namespace

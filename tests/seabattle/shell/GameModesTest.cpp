@@ -8,6 +8,7 @@
 // sees every such read).
 #include "common/PlatformPress.h"
 #include "common/DemoData.h"
+#include "common/FullDisk.h"
 #include "common/GameSession.h"
 #include "common/NotRegularFiles.h"
 #include "TestFolder.h"
@@ -46,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -530,19 +533,27 @@ TEST_F(GameModes, ASaveThatDoesNotFitItsScenarioLeavesTheRunningGameAsItWas) {
 // it as the list sets a picked save's name).
 TEST_F(GameModes, ASaveThatIsNotWrittenKeepsItsScreenAndTheNameAndSaysWhy) {
     CVR3GAMEManager& manager = Manager();
+    // A file the system could not write is told the system's reason (a full
+    // disk through the platform's write, as a full tmpfs fails it); a
+    // failure the system gave no reason for, without one.
     const struct {
         std::string name;
         bool writesFail;
-        const char* line;
+        int diskError; // the error the platform's write fails with, 0 for none
+        std::string line;
     } failures[] = {
-        {"a/b", false, "Not saved: a name cannot hold /"},
-        {"x:y", false, "Not saved: a name cannot hold :"},
-        {".hidden", false, "Not saved: a name cannot begin with a dot"},
-        {"a..b", false, "Not saved: a name cannot hold .."},
-        {"tab\tname", false, "Not saved: a name cannot hold a control character"},
-        {std::string(65, 'n'), false, "Not saved: a name has at most 64 characters"},
-        {"a\\b", true, "Not saved: a name cannot hold \\"},
-        {"full disk", true, CCIIModuleGameSave::kNotWrittenLine},
+        {"a/b", false, 0, "Not saved: a name cannot hold /"},
+        {"x:y", false, 0, "Not saved: a name cannot hold :"},
+        {".hidden", false, 0, "Not saved: a name cannot begin with a dot"},
+        {"a..b", false, 0, "Not saved: a name cannot hold .."},
+        {"a../b", false, 0, "Not saved: a name cannot hold .."},
+        {"tab\tname", false, 0, "Not saved: a name cannot hold a control character"},
+        {std::string(65, 'n'), false, 0, "Not saved: a name has at most 64 characters"},
+        {"   ", false, 0, "Not saved: a name needs more than spaces"},
+        {"a\\b", true, 0, "Not saved: a name cannot hold \\"},
+        {"full disk", true, 0, CCIIModuleGameSave::kNotWrittenLine},
+        {"full disk", false, ENOSPC, "Not saved: the file could not be written (no space left on device)"},
+        {std::string(64, 'n'), false, EROFS, "Not saved: the file could not be written (read-only file system)"},
     };
     const auto saveFails = [&](const char* screen, const std::string& kind, const std::string& next) {
         SCOPED_TRACE(screen);
@@ -556,11 +567,13 @@ TEST_F(GameModes, ASaveThatIsNotWrittenKeepsItsScreenAndTheNameAndSaysWhy) {
         for (const auto& f : failures) {
             SCOPED_TRACE(f.name);
             CVR3GAMEIO::s_bFailSaveWritesForTests = f.writesFail;
+            Platform::FailFileWritesForTests(f.diskError);
             save->m_pEditBox->SetText(f.name.c_str());
             Press(save->m_pButton);
             EXPECT_TRUE(save->m_pDialogCheck->IsVisible()) << "every name is asked about";
             Press(save->m_pButtonOK);
             CVR3GAMEIO::s_bFailSaveWritesForTests = false;
+            Platform::FailFileWritesForTests(0);
             EXPECT_FALSE(fs::exists(SavePath(f.name + kind)));
             EXPECT_EQ(m_session.CurrentScreen(), screen);
             EXPECT_FALSE(save->m_pDialogCheck->IsVisible());
@@ -594,6 +607,7 @@ TEST_F(GameModes, ASaveThatIsNotWrittenKeepsItsScreenAndTheNameAndSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(saveFails("save_game_harbour", ".v3savebin", manager.GetScenario()->HarbourScreen));
     EXPECT_NE(Log().find("CVR3GAMEIO::SaveScenario() : save name not allowed : a/b"), std::string::npos);
     EXPECT_NE(Log().find("CVR3GAMEIO::SaveScenario() : not open file : "), std::string::npos);
+    EXPECT_NE(Log().find("full disk.v3savebin : No space left on device \n"), std::string::npos);
 
     // A scenario's battle and a duel's.
     ASSERT_NO_FATAL_FAILURE(IntoScenarioBattle("demo_scenario.scnrxml"));
@@ -601,6 +615,44 @@ TEST_F(GameModes, ASaveThatIsNotWrittenKeepsItsScreenAndTheNameAndSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(IntoDuelBattle());
     ASSERT_NO_FATAL_FAILURE(saveFails("save_game", ".v3cbsavebin", manager.GetDuel()->m_strScreenBattle));
     EXPECT_NE(Log().find("CVR3GAMEIO::SaveDuel() : save name not allowed : x:y"), std::string::npos);
+}
+
+// A save on a full disk (a small tmpfs over the saves folder, filled up)
+// keeps the save screen with the name in its box and tells the system's
+// reason; the save of that name made before the disk filled stays whole and
+// no temporary file is left.
+TEST_F(GameModes, ASaveOnAFullDiskSaysSoAndKeepsThePreviousSave) {
+    CVR3GAMEManager& manager = Manager();
+    ASSERT_TRUE(manager.BeginScenarioFromFile("demo_scenario.scnrxml"));
+    ASSERT_TRUE(Wait());
+    const fs::path saves = fs::path(SavePath("x")).parent_path();
+    fs::create_directories(saves);
+    VornaTest::FullTmpfs disk(saves);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    ASSERT_TRUE(manager.ScenarioSave("harbour 1")) << Log();
+    const std::string before = VornaTest::ReadText(saves / "harbour 1.v3savebin");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(disk.Fill());
+    auto* save = ModuleOn<CCIIModuleGameSave>("save_game_harbour");
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(m_pScreens->SetScreen("save_game_harbour"));
+    m_session.Frame(false);
+    for (const char* name : {"harbour 1", "harbour 2"}) {
+        SCOPED_TRACE(name);
+        save->m_pEditBox->SetText(name);
+        Press(save->m_pButton);
+        Press(save->m_pButtonOK);
+        m_session.Frames(2, false);
+        EXPECT_EQ(m_session.CurrentScreen(), "save_game_harbour");
+        EXPECT_EQ(save->m_pEditBox->GetText(), name);
+        EXPECT_EQ(save->m_pTextScenario->GetText(), "Not saved: the file could not be written (no space left on device)");
+    }
+    EXPECT_EQ(VornaTest::ReadText(saves / "harbour 1.v3savebin"), before);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(saves)) files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"filler", "harbour 1.v3savebin"}));
+    EXPECT_NE(Log().find("harbour 2.v3savebin : No space left on device \n"), std::string::npos) << Log();
 }
 
 TEST_F(GameModes, TransitionsWithoutTheirLoadingScreenAreRefused) {

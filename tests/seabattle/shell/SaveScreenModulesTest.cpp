@@ -39,7 +39,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 namespace fs = std::filesystem;
 using namespace SeaBattle;
@@ -362,4 +364,127 @@ TEST_F(SaveScreenModules, ABattleSavedOnTheSaveScreenLoadsOnTheLoadScreenOfAFres
     ASSERT_FALSE(again->m_stdvBattleShips.empty());
     EXPECT_NEAR(again->m_stdvBattleShips[0]->m_pSceneObject->m_mWorld._41, x, 0.5f);
     EXPECT_GE(manager.GetBattleMap()->m_GameTimer.m_dwGameTime, clock);
+}
+
+// Every save of the folder has its line in the load and save lists, whatever
+// its name - one or three spaces (stored by hand or by an older game; a new
+// save is refused such a name), a letter, spaces before a letter, the
+// longest name - and picking a line shows that save's own time and puts its
+// own name in the save screen's box; each line loads its own save (told by
+// its money). A name of spaces alone is refused for a new save with the
+// rule's line, after the question every name gets, and the stored save of
+// that name stays as it was.
+TEST_F(SaveScreenModules, EverySaveHasItsLineWithItsOwnTimeAndLoadsWhateverItsName) {
+    CVR3GAMEManager& manager = CVR3GAMEManager::Get();
+    const auto wait = [&] {
+        for (int i = 0; i < 200 && manager.GetPendingState() != CVR3GAMEManager::STATE_NONE; ++i)
+            m_session.Frame(false);
+        return manager.GetPendingState() == CVR3GAMEManager::STATE_NONE;
+    };
+    const auto human = [&] {
+        CVR3GAMEScenario* s = manager.GetScenario();
+        return dynamic_cast<CVR3GAMEHarbourMapPlayerDirectorHuman*>(
+            manager.GetHarbourMap()->GetDirector(s->HumanPlayerName.c_str()));
+    };
+    const auto moduleOn = [&](const char* screen, auto* none) {
+        using M = std::remove_pointer_t<decltype(none)>;
+        CCIIModuleManager* modules = m_session.Scene()->GetModuleManager();
+        for (size_t i = 0; i < modules->GetModuleCount(); ++i)
+            if (auto* m = dynamic_cast<M*>(modules->GetModule(i)); m && m->GetScreen() == Screen(screen)) return m;
+        return static_cast<M*>(nullptr);
+    };
+    ASSERT_TRUE(manager.BeginScenarioFromFile("demo_scenario.scnrxml"));
+    ASSERT_TRUE(wait());
+    ASSERT_NE(human(), nullptr);
+    ASSERT_TRUE(manager.ScenarioSave("base")) << Log();
+    const std::string saves = manager.GetGameIO()->GetFolder(CVR3GAMEIO::FOLDER_USER_SAVES);
+    const std::string basePath = Platform::NativePath(saves + "base.v3savebin");
+    SVR3ScenarioSave base;
+    std::string error;
+    ASSERT_TRUE(ReadScenarioSave(VornaTest::ReadText(basePath), base, error)) << error;
+    fs::remove(basePath);
+
+    // In the lists' order: sorted by name.
+    const std::string longest = "Z" + std::string(CVR3GAMEIO::kMaxSaveNameLength - 1, 'z');
+    const struct Row {
+        std::string name;
+        std::string time;
+        int32_t money;
+    } rows[] = {
+        {" ", "Mon Jan  1 10:00:01 2024", 1001},
+        {"   ", "Tue Jan  2 10:00:02 2024", 1002},
+        {"  b", "Wed Jan  3 10:00:03 2024", 1003},
+        {longest, "Thu Jan  4 10:00:04 2024", 1004},
+        {"a", "Fri Jan  5 10:00:05 2024", 1005},
+    };
+    for (const Row& row : rows) {
+        SVR3ScenarioSave save = base;
+        save.Time = row.time;
+        save.Money = static_cast<uint32_t>(row.money);
+        PutSave(row.name + ".v3savebin", WriteScenarioSave(save));
+    }
+
+    // The load screen: each line its own time, and its own save loads.
+    auto* load = moduleOn("load_game", static_cast<CCIIModuleGameLoad*>(nullptr));
+    ASSERT_NE(load, nullptr);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE("load \"" + row.name + "\"");
+        ASSERT_TRUE(m_pScreens->SetScreen("load_game"));
+        m_session.Frame(false);
+        ASSERT_EQ(load->m_pList->GetCount(), std::size(rows));
+        for (size_t k = 0; k < std::size(rows); ++k) EXPECT_EQ(load->m_pList->m_vItems[k]->GetText(), rows[k].name);
+        ASSERT_TRUE(load->m_pList->Select(static_cast<int>(i)));
+        m_session.Frame(false);
+        EXPECT_EQ(load->m_pTextTime->GetText(), row.time);
+        EXPECT_EQ(load->m_pTextScenario->GetText(), base.ScenarioName);
+        EXPECT_EQ(load->m_pTextPlayer->GetText(), base.HumanName);
+        Press(load, load->m_pButton);
+        Press(load, load->m_pButtonOK);
+        EXPECT_EQ(manager.GetPendingState(), CVR3GAMEManager::LOAD_SCENARIO) << Log();
+        EXPECT_NE(Log().find("CVR3GAMEManager::ScenarioLoad( 0 ) : " + row.name + "\n"), std::string::npos);
+        ASSERT_TRUE(wait());
+        ASSERT_NE(human(), nullptr);
+        EXPECT_EQ(human()->m_iMoney, row.money);
+    }
+
+    // The save screen: each line its own time and its own name in the box.
+    auto* save = moduleOn("save_game_harbour", static_cast<CCIIModuleGameSave*>(nullptr));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(m_pScreens->SetScreen("save_game_harbour"));
+    m_session.Frame(false);
+    ASSERT_EQ(save->m_pList->GetCount(), std::size(rows));
+    for (size_t i = std::size(rows); i-- > 0;) {
+        SCOPED_TRACE("save \"" + rows[i].name + "\"");
+        ASSERT_TRUE(save->m_pList->Select(static_cast<int>(i)));
+        m_session.Frame(false);
+        EXPECT_EQ(save->m_pList->m_vItems[i]->GetText(), rows[i].name);
+        EXPECT_EQ(save->m_pTextTime->GetText(), rows[i].time);
+        EXPECT_EQ(save->m_pEditBox->GetText(), rows[i].name);
+    }
+    // The picked name of spaces is asked about, then refused with its rule;
+    // its stored save is untouched.
+    const std::string spaces = VornaTest::ReadText(Platform::NativePath(saves + "   .v3savebin"));
+    ASSERT_TRUE(save->m_pList->Select(1));
+    m_session.Frame(false);
+    ASSERT_EQ(save->m_pEditBox->GetText(), "   ");
+    Press(save, save->m_pButton);
+    EXPECT_TRUE(save->m_pDialogCheck->IsVisible());
+    Press(save, save->m_pButtonOK);
+    m_session.Frames(2, false);
+    EXPECT_EQ(m_session.CurrentScreen(), "save_game_harbour");
+    EXPECT_EQ(save->m_pTextScenario->GetText(), "Not saved: a name needs more than spaces");
+    EXPECT_EQ(VornaTest::ReadText(Platform::NativePath(saves + "   .v3savebin")), spaces);
+    EXPECT_NE(Log().find("CVR3GAMEIO::SaveScenario() : save name not allowed : " + std::string("   ") + " \n"),
+              std::string::npos);
+    // Spaces before a letter are a name like any other: saved over.
+    ASSERT_TRUE(save->m_pList->Select(2));
+    m_session.Frame(false);
+    ASSERT_EQ(save->m_pEditBox->GetText(), "  b");
+    Press(save, save->m_pButton);
+    Press(save, save->m_pButtonOK);
+    SVR3ScenarioSave written;
+    ASSERT_TRUE(ReadScenarioSave(VornaTest::ReadText(Platform::NativePath(saves + "  b.v3savebin")), written, error));
+    EXPECT_NE(written.Time, rows[2].time);
+    EXPECT_EQ(Log().find("AddText"), std::string::npos) << Log();
 }

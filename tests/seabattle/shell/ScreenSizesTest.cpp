@@ -37,6 +37,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <limits>
 #include <cstdlib>
@@ -194,16 +195,30 @@ TEST_P(ScreenSizesTest, WhyASaveWasNotWrittenFitsBesideTheSaveList) {
         save->m_pTextTime->SetText("Wed Sep 30 23:59:59 2026");
         save->m_pTextPlayer->SetText("Blue Squadron");
         const RECT time = DrawnBox(save->m_pTextTime, size), player = DrawnBox(save->m_pTextPlayer, size);
-        // Every rule a refused name can be told, and the write that failed.
-        std::vector<const char*> lines{SeaBattle::CCIIModuleGameSave::kNotWrittenLine};
+        // Every rule a refused name can be told, and the write that failed:
+        // without a reason, and with the system's reason for a full disk.
+        std::vector<std::string> lines{SeaBattle::CCIIModuleGameSave::kNotWrittenLine,
+                                       SeaBattle::CCIIModuleGameSave::NotWrittenLine(
+                                           Platform::WriteFailureReasonInSentence({Platform::WriteFailure::Step::Write, ENOSPC}))};
+        ASSERT_EQ(lines.back(), "Not saved: the file could not be written (no space left on device)");
+        // The longest reason the system words for any error number.
+        std::string longest;
+        for (int error = 1; error < 134; ++error) {
+            const std::string reason =
+                Platform::WriteFailureReasonInSentence({Platform::WriteFailure::Step::Write, error});
+            if (reason.size() > longest.size()) longest = reason;
+        }
+        lines.push_back(SeaBattle::CCIIModuleGameSave::NotWrittenLine(longest));
         for (int fault = static_cast<int>(SeaBattle::ESaveNameFault::Empty);
-             fault <= static_cast<int>(SeaBattle::ESaveNameFault::ControlCharacter); ++fault)
-            lines.push_back(
-                SeaBattle::CCIIModuleGameSave::NameRefusedLine(static_cast<SeaBattle::ESaveNameFault>(fault)));
-        for (const char* line : lines) {
-            ASSERT_NE(line, nullptr);
+             fault <= static_cast<int>(SeaBattle::ESaveNameFault::OnlySpaces); ++fault) {
+            const char* line = SeaBattle::CCIIModuleGameSave::NameRefusedLine(static_cast<SeaBattle::ESaveNameFault>(fault));
+            ASSERT_NE(line, nullptr) << fault;
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines.back(), "Not saved: a name needs more than spaces");
+        for (const std::string& line : lines) {
             SCOPED_TRACE(line);
-            save->m_pTextScenario->SetText(line);
+            save->m_pTextScenario->SetText(line.c_str());
             const RECT drawn = DrawnBox(save->m_pTextScenario, size);
             ASSERT_LT(drawn.left, drawn.right) << "nothing drawn";
             EXPECT_TRUE(drawn.left >= dialog.left && drawn.top >= dialog.top && drawn.right <= dialog.right &&

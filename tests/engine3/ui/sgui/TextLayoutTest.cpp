@@ -151,12 +151,42 @@ TEST_F(TextTest, NarrowBoxesBadFormatsAndFontlessTextsAreRefused) {
     for (int format : {4, 14, 24, -1}) EXPECT_EQ(Add("ab", format, 0, 0, 100, 20), nullptr) << format;
     EXPECT_EQ(m_dialog->AddText(m_world.m_pDevice, "t", false, 5, 0, nullptr, "ab", 0, 0, 100, 20, 1, 1, 1, 1),
               nullptr);
-    // Blanks alone have no quads to make.
-    EXPECT_EQ(Add("   ", SGUI_TEXT_FORMAT_NO, 0, 0, 100, 20), nullptr);
+    // Blanks alone make no quad, but their font must still be one.
+    EXPECT_EQ(m_dialog->AddText(m_world.m_pDevice, "t", false, 6, 0, nullptr, "   ", 0, 0, 100, 20, 1, 1, 1, 1),
+              nullptr);
     const std::string log = m_log->Text();
     EXPECT_NE(log.find("CDX9KelSGUIText::FormatText: SGUI_TEXT_FORMAT_W_LEFT failed\n"), std::string::npos);
     EXPECT_NE(log.find("CDX9KelSGUIText::FormatText: Not found text align type : 14\n"), std::string::npos);
     EXPECT_NE(log.find("CDX9KelSGUIText::FormatText: manager not found bitmap font : 5\n"), std::string::npos);
+    EXPECT_NE(log.find("CDX9KelSGUIText::FormatText: manager not found bitmap font : 6\n"), std::string::npos);
+}
+
+// A text of blanks alone (a save named with spaces, a line cleared with " ")
+// is made and kept like any other, with nothing to draw; it moves, takes
+// colours and rectangles, and a text with glyphs later gets its quads.
+TEST_F(TextTest, BlanksAloneAreATextWithNothingToDraw) {
+    for (int format : {0, 1, 12}) {
+        SCOPED_TRACE(format);
+        CDX9KelSGUIText* t = Add("   ", format, 0, 0, 100, 20);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetText(), "   ");
+        EXPECT_EQ(t->m_dwVertexCount, 0u);
+        EXPECT_EQ(t->m_pVB, nullptr);
+        EXPECT_TRUE(t->SetRect(5, 5, 105, 25));
+        EXPECT_TRUE(t->SetColor(0.5f, 0.5f, 0.5f, 1.0f));
+        EXPECT_TRUE(t->MoveTo(10, 10));
+        EXPECT_TRUE(t->Resize(50, 20));
+        EXPECT_TRUE(t->SetText("a b"));
+        EXPECT_EQ(t->m_dwVertexCount, 8u);
+        ASSERT_NE(t->m_pVB, nullptr);
+        if (format == SGUI_TEXT_FORMAT_NO) {
+            EXPECT_FLOAT_EQ(Corner(t, 0).first, 10.0f + 1);
+        }
+        EXPECT_TRUE(t->SetText(" "));
+        EXPECT_EQ(t->GetText(), " ");
+        EXPECT_EQ(t->m_pVB, nullptr);
+    }
+    EXPECT_EQ(m_log->Text().find("FormatText"), std::string::npos) << m_log->Text();
 }
 
 TEST_F(TextTest, TextsColoursAndRectanglesRelayOnlyWhenSomethingChanges) {
