@@ -1,0 +1,65 @@
+// The seabattle program stopped by SIGTERM or SIGINT from outside, as a
+// player's terminal or a logout stops it, at marks of its start that its log
+// shows: before its message loop (just after "Begin", and while its screens
+// load) the signal ends it at once, by that signal; from the loop on it
+// quits through the loop with 0. Either way it spends little processor time
+// after the signal, ends soon even on a loaded machine and leaves no
+// temporary file.
+#include "common/DemoData.h"
+#include "common/ProgramStop.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SeabattleStopSignals : public VornaTest::ProgramStopTest {
+protected:
+    void SetUp() override {
+        ProgramStopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_program = m_dir / "program";
+        fs::create_directories(m_program);
+        fs::copy_file(fs::path(VORNA_BIN_DIR) / "seabattle", m_program / "seabattle");
+        VornaTest::LinkDemoData(m_program);
+    }
+    fs::path m_program;
+};
+
+TEST_F(SeabattleStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromTheLoopOnQuitsIt) {
+    const VornaTest::StartMark marks[] = {
+        {"after Begin", "Begin\n", true},
+        {"while the screens load", "CVR3CIIScreenManager::LoadScreens() : Begin\n", true},
+        {"after Start Main Loop", "CDX9KelEngine::Run() : Start Main Loop\n", false},
+    };
+    for (const VornaTest::StartMark& mark : marks)
+        for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+            SCOPED_TRACE(std::string(name) + " " + mark.name);
+            const VornaTest::SignalledEnd end =
+                StopAt(m_program, "seabattle", m_program / "Vorna3Log.log", mark, signal);
+            std::printf("%s %s: %s, %.3f s of processor time after the signal, ended %.3f s after it\n", name,
+                        mark.name, end.HowItEnded().c_str(), end.cpuSeconds, end.endSeconds);
+            ASSERT_TRUE(end.signalled) << end.log;
+            if (mark.beforeTheLoop) {
+                EXPECT_TRUE(end.heldBeforeTheLoop) << end.log;
+                EXPECT_TRUE(end.KilledBy(signal)) << end.HowItEnded() << "\n" << end.log;
+                EXPECT_EQ(end.log.find("Start Main Loop"), std::string::npos) << end.log;
+            } else {
+                EXPECT_TRUE(end.ExitedWith(0)) << end.HowItEnded() << "\n" << end.log;
+                EXPECT_NE(end.log.find("CDX9KelEngine::Run() : Release\n"), std::string::npos) << end.log;
+            }
+            EXPECT_GE(end.cpuSeconds, 0.0);
+            EXPECT_LE(end.cpuSeconds, 0.3);
+            EXPECT_LE(end.endSeconds, 10.0);
+            EXPECT_TRUE(end.temporaryFiles.empty()) << end.temporaryFiles.size() << " left, first "
+                                                    << end.temporaryFiles.front();
+        }
+}
+
+} // namespace
