@@ -116,6 +116,21 @@ protected:
         return Reap(end, pid, log, temp, folder);
     }
 
+    // Whether the program's window has shown `n` frames since the first
+    // time this was asked (for a mark in the running loop: the signal then
+    // falls into the loop's usual frames, not its first one, which still
+    // makes the shaders its screen draws with on their first use).
+    bool FramesShown(long n) {
+        if (!m_damage) {
+            m_window = FindWindowOf(m_display, DefaultRootWindow(m_display), m_pid,
+                                    XInternAtom(m_display, "_NET_WM_PID", False));
+            if (!m_window) return false;
+            m_damage = XDamageCreate(m_display, m_window, XDamageReportNonEmpty);
+            m_iFrames = 0;
+        }
+        return Frames() >= n;
+    }
+
 private:
     SignalledEnd& Reap(SignalledEnd& end, pid_t pid, const std::filesystem::path& log,
                        const std::filesystem::path& temp, const std::filesystem::path& folder) {

@@ -4,9 +4,12 @@
 // pictures show, while its screens load) the signal ends it at once, by that
 // signal; from the loop on it quits through the loop with 0. Either way it
 // spends little processor time after the signal, ends soon even on a loaded
-// machine and leaves no temporary file. The marks after the pictures are
-// reached without them (a start sequence of its text alone), which spares
-// ten seconds a run.
+// machine and leaves no temporary file. In the loop the signal comes once
+// the window has shown its first frames: a signal in the loop's very first
+// frame waits for that frame, which makes the shaders of the first screen
+// on their first use, as a closed window waits for it. The marks after the
+// pictures are reached without them (a start sequence of its text alone),
+// which spares ten seconds a run.
 #include "common/DemoData.h"
 #include "common/NotRegularFiles.h"
 #include "common/ProgramStop.h"
@@ -74,9 +77,15 @@ TEST_F(CampaignStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromThe
         for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
             SCOPED_TRACE(std::string(name) + " " + mark.name);
             const fs::path folder = pictures ? m_pictures : m_quick;
+            // In the loop the signal waits for the window's first frames
+            // (FramesShown).
+            std::function<bool()> shown;
+            if (pictures)
+                shown = [&] { return LogoShown(); };
+            else if (!mark.beforeTheLoop)
+                shown = [&] { return FramesShown(2); };
             const VornaTest::SignalledEnd end =
-                StopAt(folder, "campaign", folder / "VornaLog.log", mark, signal,
-                       pictures ? std::function<bool()>([&] { return LogoShown(); }) : std::function<bool()>());
+                StopAt(folder, "campaign", folder / "VornaLog.log", mark, signal, shown);
             std::printf("%s %s: %s, %.3f s of processor time after the signal, ended %.3f s after it\n", name,
                         mark.name, end.HowItEnded().c_str(), end.cpuSeconds, end.endSeconds);
             ASSERT_TRUE(end.signalled) << end.log;

@@ -4,7 +4,10 @@
 // load) the signal ends it at once, by that signal; from the loop on it
 // quits through the loop with 0. Either way it spends little processor time
 // after the signal, ends soon even on a loaded machine and leaves no
-// temporary file.
+// temporary file. In the loop the signal comes once the window has shown
+// its first frames: a signal in the loop's very first frame waits for that
+// frame, which makes the shaders of the menu on their first use (0.1 to
+// 0.2 s of processor time here), as a closed window waits for it.
 #include "common/DemoData.h"
 #include "common/ProgramStop.h"
 
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -41,8 +45,11 @@ TEST_F(SeabattleStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromTh
     for (const VornaTest::StartMark& mark : marks)
         for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
             SCOPED_TRACE(std::string(name) + " " + mark.name);
+            // In the loop the signal waits for the window's first frames
+            // (FramesShown).
             const VornaTest::SignalledEnd end =
-                StopAt(m_program, "seabattle", m_program / "Vorna3Log.log", mark, signal);
+                StopAt(m_program, "seabattle", m_program / "Vorna3Log.log", mark, signal,
+                       mark.beforeTheLoop ? std::function<bool()>() : [&] { return FramesShown(2); });
             std::printf("%s %s: %s, %.3f s of processor time after the signal, ended %.3f s after it\n", name,
                         mark.name, end.HowItEnded().c_str(), end.cpuSeconds, end.endSeconds);
             ASSERT_TRUE(end.signalled) << end.log;
