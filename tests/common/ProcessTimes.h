@@ -57,7 +57,8 @@ inline double CpuSeconds(const rusage& usage) {
 inline pid_t FindThread(pid_t pid, const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (const fs::directory_entry& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, ec)) {
         std::string comm = ProcessTimesDetail::ReadSmall(task.path() / "comm");
         if (!comm.empty() && comm.back() == '\n') comm.pop_back();
         if (comm != name) continue;

@@ -11,6 +11,7 @@
 #include "common/X11Program.h"
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -114,6 +115,32 @@ protected:
             SleepMs(1);
         }
         return Reap(end, pid, log, temp, folder);
+    }
+
+    // What a stop signal at `mark` must give: before the loop, the program
+    // held there (the loop not begun) and ended by the signal; from the loop
+    // on, its quit through the loop with 0. Either way at most 0.3 s of
+    // processor time after the signal, the end within 10 s (a bound a loaded
+    // machine meets: the processor time is the program's own share) and no
+    // temporary file left.
+    static void ExpectStoppedAsTheMarkSays(const SignalledEnd& end, const StartMark& mark, int signalNumber,
+                                           const char* signalName) {
+        std::printf("%s %s: %s, %.3f s of processor time after the signal, ended %.3f s after it\n", signalName,
+                    mark.name, end.HowItEnded().c_str(), end.cpuSeconds, end.endSeconds);
+        ASSERT_TRUE(end.signalled) << end.log;
+        if (mark.beforeTheLoop) {
+            EXPECT_TRUE(end.heldBeforeTheLoop) << end.log;
+            EXPECT_TRUE(end.KilledBy(signalNumber)) << end.HowItEnded() << "\n" << end.log;
+            EXPECT_EQ(end.log.find("Start Main Loop"), std::string::npos) << end.log;
+        } else {
+            EXPECT_TRUE(end.ExitedWith(0)) << end.HowItEnded() << "\n" << end.log;
+            EXPECT_NE(end.log.find("CDX9KelEngine::Run() : Release\n"), std::string::npos) << end.log;
+        }
+        EXPECT_GE(end.cpuSeconds, 0.0);
+        EXPECT_LE(end.cpuSeconds, 0.3);
+        EXPECT_LE(end.endSeconds, 10.0);
+        EXPECT_TRUE(end.temporaryFiles.empty()) << end.temporaryFiles.size() << " left, first "
+                                                << end.temporaryFiles.front();
     }
 
     // Whether the program's window has shown `n` frames since the first

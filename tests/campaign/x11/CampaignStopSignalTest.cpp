@@ -86,22 +86,7 @@ TEST_F(CampaignStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromThe
                 shown = [&] { return FramesShown(2); };
             const VornaTest::SignalledEnd end =
                 StopAt(folder, "campaign", folder / "VornaLog.log", mark, signal, shown);
-            std::printf("%s %s: %s, %.3f s of processor time after the signal, ended %.3f s after it\n", name,
-                        mark.name, end.HowItEnded().c_str(), end.cpuSeconds, end.endSeconds);
-            ASSERT_TRUE(end.signalled) << end.log;
-            if (mark.beforeTheLoop) {
-                EXPECT_TRUE(end.heldBeforeTheLoop) << end.log;
-                EXPECT_TRUE(end.KilledBy(signal)) << end.HowItEnded() << "\n" << end.log;
-                EXPECT_EQ(end.log.find("Start Main Loop"), std::string::npos) << end.log;
-            } else {
-                EXPECT_TRUE(end.ExitedWith(0)) << end.HowItEnded() << "\n" << end.log;
-                EXPECT_NE(end.log.find("CDX9KelEngine::Run() : Release\n"), std::string::npos) << end.log;
-            }
-            EXPECT_GE(end.cpuSeconds, 0.0);
-            EXPECT_LE(end.cpuSeconds, 0.3);
-            EXPECT_LE(end.endSeconds, 10.0);
-            EXPECT_TRUE(end.temporaryFiles.empty()) << end.temporaryFiles.size() << " left, first "
-                                                    << end.temporaryFiles.front();
+            ExpectStoppedAsTheMarkSays(end, mark, signal, name);
         }
 }
 

@@ -118,7 +118,8 @@ inline std::string StopSummary(const std::vector<StopRun>& runs, const StopLimit
     std::string text = std::to_string(good) + part;
     std::vector<double> moments;
     for (const StopRun& r : runs)
-        if (std::find(moments.begin(), moments.end(), r.delaySeconds) == moments.end()) moments.push_back(r.delaySeconds);
+        if (std::find(moments.begin(), moments.end(), r.delaySeconds) == moments.end())
+            moments.push_back(r.delaySeconds);
     for (const double at : moments) {
         double cpu = -1.0, asleep = 0.0, end = -1.0;
         for (const StopRun& r : runs)
