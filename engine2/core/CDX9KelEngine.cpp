@@ -9,7 +9,9 @@
 #include "platform/os/CrashFilter.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
+#include "platform/os/StopSignals.h"
 #include "platform/window/DesktopFit.h"
+#include "platform/window/QuitEvent.h"
 #include "platform/window/Window.h"
 #include "platform/window/DirectInputCodes.h"
 
@@ -110,6 +112,11 @@ bool CDX9KelEngine::Run() {
     g_Log.Write(LOG_INFO, "CDX9KelEngine::Run()\n");
     const bool started = InitInterfaces() && InitDevice() && InitInput();
     if (started) {
+        // Until here a stop signal ended a program that takes them at once
+        // (nothing was there to lose); from here on it is a quit the loop
+        // takes like a closed window. Handed over before the line, so that
+        // whoever reads it knows which of the two a signal now gives.
+        Platform::HandStopSignalsToTheLoop(&Platform::PostQuitEvent);
         g_Log.Write(LOG_INFO, "CDX9KelEngine::Run() : Start Main Loop\n");
         MSG msg = {};
         while (msg.message != WM_QUIT) {

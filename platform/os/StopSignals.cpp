@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <thread>
 #include <signal.h>
 #include <unistd.h>
@@ -15,11 +16,23 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGTERM, SIGINT};
 
-// The handlers only write the signal's number into the pipe: the thread
-// that reads it does the rest outside any handler.
+// Where the signals stand. Watching: the next one ends the process.
+// Stopping: one is being acted on (a second ends the process at once).
+// HandedOver: each one is a quit for the program's message loop. The
+// handlers and the hand-over each move from Watching in one atomic step, so
+// a signal that comes as the loop begins is taken by exactly one of them.
+enum StopState : int { kWatching, kStopping, kHandedOver };
+std::atomic<int> g_state{kWatching};
+
+// The handlers only write the signal's number into the pipe, marked when it
+// is a quit: the thread that reads it does the rest outside any handler,
+// as the number tells it, without looking at the state again.
+constexpr unsigned char kQuitMark = 0x80;
 int g_pipe[2] = {-1, -1};
-std::atomic<int> g_signalsSeen{0};
 std::atomic<void (*)()> g_cleanup{nullptr};
+std::atomic<void (*)()> g_quit{nullptr};
+// Whether the program's loop may take the signals over.
+std::atomic<bool> g_mayHandOver{false};
 
 [[noreturn]] void EndBySignal(int signalNumber) {
     struct sigaction fallback{};
@@ -36,10 +49,16 @@ std::atomic<void (*)()> g_cleanup{nullptr};
 }
 
 extern "C" void OnStopSignal(int signalNumber) {
-    if (g_signalsSeen.fetch_add(1) > 0) EndBySignal(signalNumber);
     const int savedErrno = errno;
-    const unsigned char number = static_cast<unsigned char>(signalNumber);
-    if (::write(g_pipe[1], &number, 1) != 1) EndBySignal(signalNumber);
+    unsigned char message = static_cast<unsigned char>(signalNumber);
+    int state = kWatching;
+    if (!g_state.compare_exchange_strong(state, kStopping)) {
+        if (state == kStopping) EndBySignal(signalNumber);
+        message |= kQuitMark;
+    }
+    // A stop whose message cannot be written ends the process here; a quit
+    // that cannot (a pipe full of quits nobody took) is one too many.
+    if (::write(g_pipe[1], &message, 1) != 1 && !(message & kQuitMark)) EndBySignal(signalNumber);
     errno = savedErrno;
 }
 
@@ -48,29 +67,31 @@ extern "C" void OnStopSignal(int signalNumber) {
 // cleanup and print what it held back. Exit handlers run last registered
 // first, and the output is flushed after them all.
 void WaitForTheStop() {
-    if (g_signalsSeen.load() == 0) return;
+    if (g_state.load() != kStopping) return;
     for (;;) ::pause();
 }
 
 void WatchStopSignals() {
-    unsigned char number = 0;
+    // Named, so that the thread is found among the process's own.
+    ::pthread_setname_np(::pthread_self(), "stop signals");
     for (;;) {
-        const ssize_t n = ::read(g_pipe[0], &number, 1);
-        if (n == 1) break;
+        unsigned char message = 0;
+        const ssize_t n = ::read(g_pipe[0], &message, 1);
         if (n < 0 && errno == EINTR) continue;
-        return; // the pipe is gone: nothing left to wait for
+        if (n != 1) return; // the pipe is gone: nothing left to wait for
+        if (message & kQuitMark) {
+            if (void (*quit)() = g_quit.load()) quit();
+            continue;
+        }
+        Platform::RemoveUnfinishedWrites();
+        if (void (*cleanup)() = g_cleanup.load()) cleanup();
+        EndBySignal(message);
     }
-    Platform::RemoveUnfinishedWrites();
-    if (void (*cleanup)() = g_cleanup.load()) cleanup();
-    EndBySignal(number);
 }
 
-} // namespace
-
-namespace Platform {
-
-bool EndOnStopSignals(void (*cleanup)()) {
+bool TakeStopSignals(void (*cleanup)(), bool mayHandOver) {
     g_cleanup.store(cleanup);
+    g_mayHandOver.store(mayHandOver);
     if (g_pipe[0] >= 0) return true;
     int ends[2];
     if (::pipe(ends) != 0) return false;
@@ -106,8 +127,33 @@ bool EndOnStopSignals(void (*cleanup)()) {
     sigemptyset(&action.sa_mask);
     for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
     action.sa_flags = SA_RESTART;
-    for (int s : kStopSignals) ::sigaction(s, &action, nullptr);
+    for (int s : kStopSignals) {
+        // A program leaves a signal ignored that it was started with ignored
+        // (SIGINT of a job a script put in the background), as the window
+        // layer would.
+        struct sigaction was{};
+        if (mayHandOver && ::sigaction(s, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        ::sigaction(s, &action, nullptr);
+    }
     return true;
+}
+
+} // namespace
+
+namespace Platform {
+
+bool EndOnStopSignals(void (*cleanup)()) { return TakeStopSignals(cleanup, false); }
+
+bool EndOnStopSignalsUntilTheLoop() { return TakeStopSignals(nullptr, true); }
+
+void HandStopSignalsToTheLoop(void (*quit)()) {
+    if (!quit || !g_mayHandOver.load()) return;
+    // The quit is there before any signal can be handed over.
+    g_quit.store(quit);
+    int state = kWatching;
+    if (g_state.compare_exchange_strong(state, kHandedOver) || state == kHandedOver) return;
+    // A signal came first and ends the process: the loop never begins.
+    for (;;) ::pause();
 }
 
 void HoldStandardOutput() {

@@ -1,9 +1,11 @@
 #pragma once
-// Stop signals for a program that reads no quit message (the test drivers).
-// The window layer turns SIGTERM and SIGINT into a quit message once the video
-// system runs; a program whose loops never read one would run on to the end
-// of its work. With these handlers the signals end the process promptly
-// instead, whatever it is doing: loading, a frame loop, waiting on a thread.
+// Stop signals for a program that reads no quit message (the test drivers),
+// and for one that reads none yet (a program that loads before its message
+// loop). The window layer turns SIGTERM and SIGINT into a quit message once
+// the video system runs; a program whose loops never read one, or read it
+// only once its loading is over, would run on to the end of that work. With
+// these handlers the signals end the process promptly instead, whatever it
+// is doing: loading, a frame loop, waiting on a thread.
 
 namespace Platform {
 
@@ -26,6 +28,22 @@ namespace Platform {
 // when the thread or the handlers could not be set up; installing again only
 // replaces `cleanup`.
 bool EndOnStopSignals(void (*cleanup)());
+
+// For a program whose message loop ends on a quit message: SIGTERM and
+// SIGINT end the process as with EndOnStopSignals(nullptr) until the loop
+// begins (HandStopSignalsToTheLoop), and from then on each becomes a quit
+// the loop takes. A signal the program was started with ignored stays
+// ignored. Call it at the program's start, before the video system.
+bool EndOnStopSignalsUntilTheLoop();
+
+// The message loop begins: from here on each stop signal calls `quit` on
+// the handlers' own thread (so `quit` must be safe to call from any thread)
+// instead of ending the process. Each signal is acted on once, either way:
+// one taken before this call goes on to end the process, and then this call
+// does not return (nothing of the loop runs). Nothing happens in a process
+// whose signals were taken with EndOnStopSignals (they end it to the last)
+// or not taken at all.
+void HandStopSignalsToTheLoop(void (*quit)());
 
 // Makes standard output, when it is not a terminal, keep everything printed
 // until the process flushes it or ends normally (up to 8 MiB; past that it

@@ -1,9 +1,9 @@
 // The campaign's start pictures in a real X window, on the demo's start
-// sequence (the logo, then the sea, five seconds each): a quit while they
-// show (SIGTERM, a close request as a window manager sends it) ends the
-// program soon and cleanly, without the pictures left; keys and clicks
-// given meanwhile do not shorten them, and press nothing of the screens
-// that follow. Each step waits on what the window shows, never on a guess
+// sequence (the logo, then the sea, five seconds each): a close request as
+// a window manager sends it ends the program soon and cleanly, without the
+// pictures left, and SIGTERM or SIGINT ends it at once, by the signal; keys
+// and clicks given meanwhile do not shorten them, and press nothing of the
+// screens that follow. Each step waits on what the window shows, never on a guess
 // of how long the start takes.
 #include "common/DemoData.h"
 #include "common/ScreenPlaces.h"
@@ -84,10 +84,12 @@ protected:
     }
 
     // Gives the quit, then waits for the end: the program's exit code (-1
-    // when it did not end by itself within 40 slow frames), how long the end
-    // took after the quit, and whether the window showed the sea meanwhile.
+    // when it did not end by itself within 40 slow frames, or ended by a
+    // signal: then the signal), how long the end took after the quit, and
+    // whether the window showed the sea meanwhile.
     struct End {
         int exitCode = -1;
+        int signal = 0;
         long ms = -1;
         bool seaShown = false;
     };
@@ -102,6 +104,8 @@ protected:
             },
             VornaTest::FramesMs(40), 5);
         end.ms = MsSince(at);
+        siginfo_t info{};
+        if (EndedAs(info) && info.si_code != CLD_EXITED) end.signal = info.si_status;
         end.exitCode = WaitForExit(0);
         return end;
     }
@@ -125,6 +129,16 @@ protected:
         EXPECT_EQ(log.substr(log.size() - 5), " End\n") << log;
         // Each picture lasts five seconds; the end comes well before the
         // next would end, even on a busy machine.
+        EXPECT_LT(end.ms, 3000);
+    }
+
+    // A stop signal before the main loop: the program ended by it at once,
+    // the loop never begun.
+    void ExpectEndedBy(const End& end, int signal, const std::string& what) {
+        std::printf("%s: the program ended %ld ms after the signal\n", what.c_str(), end.ms);
+        EXPECT_EQ(end.signal, signal) << ProgramState();
+        const std::string log = VornaTest::ReadText(m_program / "VornaLog.log");
+        EXPECT_EQ(log.find("CDX9KelEngine::Run() : Start Main Loop\n"), std::string::npos) << log;
         EXPECT_LT(end.ms, 3000);
     }
 
@@ -163,7 +177,7 @@ protected:
     std::filesystem::path m_program;
 };
 
-TEST_F(CampaignStartPictures, SIGTERMOrSIGINTDuringTheFirstPictureEndsTheProgramWithoutTheSecond) {
+TEST_F(CampaignStartPictures, SIGTERMOrSIGINTDuringTheFirstPictureEndsTheProgramByItWithoutTheSecond) {
     for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
         SCOPED_TRACE(name);
         std::filesystem::remove(m_program / "VornaLog.log");
@@ -171,14 +185,14 @@ TEST_F(CampaignStartPictures, SIGTERMOrSIGINTDuringTheFirstPictureEndsTheProgram
         ASSERT_TRUE(WaitForLogo()) << ProgramState();
         const End end = QuitAndWait([&, signal = signal] { ::kill(m_pid, signal); });
         EXPECT_FALSE(end.seaShown) << "the second picture is not shown";
-        ExpectACleanEnd(end, std::string(name) + " in the first picture");
+        ExpectEndedBy(end, signal, std::string(name) + " in the first picture");
     }
 }
 
-TEST_F(CampaignStartPictures, SIGTERMDuringTheSecondPictureEndsTheProgram) {
+TEST_F(CampaignStartPictures, SIGTERMDuringTheSecondPictureEndsTheProgramByIt) {
     ASSERT_TRUE(Start()) << ProgramState();
     ASSERT_TRUE(WaitForSea()) << ProgramState();
-    ExpectACleanEnd(QuitAndWait([&] { ::kill(m_pid, SIGTERM); }), "SIGTERM in the second picture");
+    ExpectEndedBy(QuitAndWait([&] { ::kill(m_pid, SIGTERM); }), SIGTERM, "SIGTERM in the second picture");
 }
 
 TEST_F(CampaignStartPictures, ClosingTheWindowDuringTheFirstPictureEndsTheProgramWithoutTheSecond) {

@@ -7,6 +7,7 @@
 // removed at the end, and $XDG_DATA_HOME points at that temporary folder.
 #include "Registry.h"
 
+#include "common/DriverStopCleanup.h"
 #include "common/PrivateDataHome.h"
 #include "platform/os/Paths.h"
 #include "platform/os/StopSignals.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     // output it prints no result, hash or figure of the work it did not
     // finish. The signals are taken before the temporary folder is made, so
     // a signal at any moment finds the folder not yet made or removes it.
-    if (!Platform::EndOnStopSignals(&VornaTest::RemoveTemporaryDataHome)) {
+    if (!Platform::EndOnStopSignals(VornaTest::DriverStopCleanup())) {
         std::fprintf(stderr, "battlesim: the stop signals could not be taken\n");
         return 2;
     }

@@ -10,6 +10,7 @@
 #include "campaign/save/CDX9KelGameSaver.h"
 #include "platform/os/Paths.h"
 #include "platform/os/StopSignals.h"
+#include "tests/common/DriverStopCleanup.h"
 #include "tests/common/PrivateDataHome.h"
 
 #include <cstdio>
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     // output it prints no result, hash or figure of the work it did not
     // finish. The signals are taken before the temporary folder is made, so
     // a signal at any moment finds the folder not yet made or removes it.
-    if (!Platform::EndOnStopSignals(&VornaTest::RemoveTemporaryDataHome)) {
+    if (!Platform::EndOnStopSignals(VornaTest::DriverStopCleanup())) {
         std::fprintf(stderr, "campaignsim: the stop signals could not be taken\n");
         return 2;
     }

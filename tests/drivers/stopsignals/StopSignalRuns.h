@@ -1,9 +1,13 @@
 #pragma once
 // Runs of a driver stopped by SIGTERM part-way: each run is started as a
 // child process with its own temporary folder and output files, sent SIGTERM
-// a given time after its start, and watched until it ends. What a run shows: whether it ended within the guard after the
-// signal and how long after it, how it ended, what it printed and what it
-// left in its temporary folder.
+// a given time after its start, and watched until it ends. What a run shows:
+// how it ended and how long after the signal, what it spent on the way
+// (processor time over all its threads, and how long its stop's own thread
+// slept once woken), what it printed and what it left in its temporary
+// folder.
+#include "common/ProcessTimes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,11 +21,13 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +40,8 @@ struct StopRun {
     bool signalled = false;     // the signal was sent (the run had not ended before it)
     bool ended = false;         // it ended within the guard after the signal
     double endSeconds = -1.0;   // from the signal to its end
+    double cpuSeconds = -1.0;   // processor time after the signal, over all its threads
+    double asleepSeconds = 0.0; // the stop's own thread asleep once the signal woke it
     int status = 0;             // as waitpid gave it
     std::string out, err;       // what it printed
     std::vector<std::string> leftInTemp; // what it left in its temporary folder
@@ -50,6 +58,43 @@ struct StopRun {
     }
 };
 
+// How promptly a stopped run must end. Waiting for a processor is not the
+// run's own doing, and a busy machine makes a process of many threads wait
+// long before each of them has ended: the run's own share is the processor
+// time it spends after the signal and the time its stop sleeps. The end
+// itself only has to come within a bound that a loaded machine meets, so
+// that a stop that blocks for good fails too.
+struct StopLimits {
+    double cpuSeconds = 1.0;
+    double asleepSeconds = 1.0;
+    double endSeconds = 10.0;
+};
+
+// Why a run does not count as ended promptly by the signal; empty when it
+// does.
+inline std::string StopFaults(const StopRun& r, const StopLimits& limits = {}) {
+    std::string faults;
+    const auto add = [&faults](const std::string& fault) { faults += (faults.empty() ? "" : "; ") + fault; };
+    char text[160];
+    if (!r.EndedByTheSignal()) add("not ended by the signal: " + r.HowItEnded());
+    if (r.ended && !(r.cpuSeconds >= 0.0 && r.cpuSeconds <= limits.cpuSeconds)) {
+        std::snprintf(text, sizeof text, "%.3f s of processor time after the signal (at most %.1f s)", r.cpuSeconds,
+                      limits.cpuSeconds);
+        add(text);
+    }
+    if (r.asleepSeconds > limits.asleepSeconds) {
+        std::snprintf(text, sizeof text, "its stop asleep %.3f s (at most %.1f s)", r.asleepSeconds,
+                      limits.asleepSeconds);
+        add(text);
+    }
+    if (r.ended && r.endSeconds > limits.endSeconds) {
+        std::snprintf(text, sizeof text, "ended %.3f s after the signal (at most %.1f s)", r.endSeconds,
+                      limits.endSeconds);
+        add(text);
+    }
+    return faults;
+}
+
 // The moments a stopped run is tested at: while the driver loads, and two
 // and four seconds into its work, round after round; `rounds` rounds, or
 // the number VORNA_STOP_RUNS asks for (the stress run asks for 10).
@@ -62,36 +107,48 @@ inline std::vector<double> StopDelays(int rounds) {
     return delays;
 }
 
-// One line for the test's output: how many runs ended by the signal within
-// `limitSeconds` of it, of how many, and the slowest end at each moment.
-inline std::string StopSummary(const std::vector<StopRun>& runs, double limitSeconds) {
+// One line for the test's output: how many runs ended promptly by the
+// signal, of how many, and at each moment the most any run took: processor
+// time, sleep of its stop and time to its end after the signal.
+inline std::string StopSummary(const std::vector<StopRun>& runs, const StopLimits& limits = {}) {
     size_t good = 0;
-    for (const StopRun& r : runs) good += r.EndedByTheSignal() && r.endSeconds < limitSeconds;
-    char part[96];
-    std::snprintf(part, sizeof part, " of %zu runs ended by the signal within %.1f s; slowest end after the signal:",
-                  runs.size(), limitSeconds);
+    for (const StopRun& r : runs) good += StopFaults(r, limits).empty();
+    char part[160];
+    std::snprintf(part, sizeof part, " of %zu runs ended promptly by the signal; the most after it:", runs.size());
     std::string text = std::to_string(good) + part;
-    for (const double at : {0.01, 2.0, 4.0}) {
-        double slowest = -1.0;
+    std::vector<double> moments;
+    for (const StopRun& r : runs)
+        if (std::find(moments.begin(), moments.end(), r.delaySeconds) == moments.end())
+            moments.push_back(r.delaySeconds);
+    for (const double at : moments) {
+        double cpu = -1.0, asleep = 0.0, end = -1.0;
         for (const StopRun& r : runs)
-            if (r.delaySeconds == at && r.endSeconds > slowest) slowest = r.endSeconds;
-        std::snprintf(part, sizeof part, " %.3f s (signal at %.2f s)", slowest, at);
+            if (r.delaySeconds == at) {
+                cpu = std::max(cpu, r.cpuSeconds);
+                asleep = std::max(asleep, r.asleepSeconds);
+                end = std::max(end, r.endSeconds);
+            }
+        std::snprintf(part, sizeof part, " (signal at %.2f s) cpu %.3f s, asleep %.3f s, end %.3f s;", at, cpu,
+                      asleep, end);
         text += part;
     }
     return text;
 }
 
 // Starts `argv` (the program's path first) in the program's folder, with
-// `temp` as its temporary folder (TMPDIR) and its output in `out` and `err`.
-// The child's pid, or -1 when it could not be started.
+// `temp` as its temporary folder (TMPDIR), `environment` ("NAME=value")
+// besides the test's own, and its output in `out` and `err`. The child's
+// pid, or -1 when it could not be started.
 inline pid_t StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& temp,
-                          const std::filesystem::path& out, const std::filesystem::path& err) {
+                          const std::filesystem::path& out, const std::filesystem::path& err,
+                          const std::vector<std::string>& environment = {}) {
     // Everything the child needs is made before the fork.
     std::vector<std::string> argStrings = argv;
     std::vector<char*> args;
     for (std::string& a : argStrings) args.push_back(a.data());
     args.push_back(nullptr);
     std::vector<std::string> envStrings{"TMPDIR=" + temp.string()};
+    envStrings.insert(envStrings.end(), environment.begin(), environment.end());
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "TMPDIR=", 7) != 0) envStrings.emplace_back(*e);
     std::vector<char*> envp;
@@ -111,25 +168,29 @@ inline pid_t StartProgram(const std::vector<std::string>& argv, const std::files
 }
 
 // Starts a program with `arguments` once for each delay, `atOnce` runs at a
-// time (one after the other by default), and sends each run SIGTERM its delay after its start. `programFor`
-// gives the program of a run (it may lay a program folder of its own into
-// the run's folder, which it is given); the run starts in the program's
-// folder. A run still going `guardSeconds` after its signal is killed and
-// counts as not ended. Each run's folder, with its temporary folder (TMPDIR)
-// and output files, lies in `work`. The runs are few at a time so that they
-// do not crowd the processor themselves: a process ends only once each of
-// its threads has had the processor to end on, and on a crowded machine
-// that alone can take the better part of a second.
+// time (one after the other by default), and sends each run SIGTERM its
+// delay after its start. `programFor` gives the program of a run (it may lay
+// a program folder of its own into the run's folder, which it is given); the
+// run starts in the program's folder, with `environment` ("NAME=value") set.
+// A run still going `guardSeconds` after its signal is killed and counts as
+// not ended. Each run's folder, with its temporary folder (TMPDIR) and
+// output files, lies in `work`. The runs are few at a time so that they do
+// not crowd the processor themselves. While a run ends, its stop's thread
+// ("stop signals", when the run has one yet) is looked at every millisecond
+// or so for how long it sleeps.
 inline std::vector<StopRun> RunAndStop(
     const std::function<std::filesystem::path(const std::filesystem::path& runFolder)>& programFor,
     const std::vector<std::string>& arguments, const std::filesystem::path& work, const std::vector<double>& delays,
-    size_t atOnce = 1, double guardSeconds = 20.0) {
+    size_t atOnce = 1, double guardSeconds = 20.0, const std::vector<std::string>& environment = {}) {
     namespace fs = std::filesystem;
     using Clock = std::chrono::steady_clock;
     struct Child {
         pid_t pid = -1;
         Clock::time_point started, signalled;
         fs::path temp, out, err;
+        double cpuAtSignal = -1.0;
+        pid_t stopThread = 0;
+        SleepAfterWaking stopSleep;
     };
     std::vector<StopRun> runs(delays.size());
     std::vector<Child> children(delays.size());
@@ -145,7 +206,10 @@ inline std::vector<StopRun> RunAndStop(
         std::vector<std::string> argv{program.string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         c.started = Clock::now();
-        c.pid = StartProgram(argv, c.temp, c.out, c.err);
+        c.pid = StartProgram(argv, c.temp, c.out, c.err, environment);
+    };
+    const auto seconds = [](Clock::time_point t) {
+        return std::chrono::duration<double>(t.time_since_epoch()).count();
     };
     size_t next = 0, running = 0;
     while (next < runs.size() || running > 0) {
@@ -159,13 +223,23 @@ inline std::vector<StopRun> RunAndStop(
             StopRun& r = runs[i];
             if (c.pid <= 0) continue;
             int status = 0;
-            if (::waitpid(c.pid, &status, WNOHANG) == c.pid) {
+            rusage usage{};
+            if (::wait4(c.pid, &status, WNOHANG, &usage) == c.pid) {
                 r.status = status;
                 r.ended = r.signalled;
-                if (r.signalled) r.endSeconds = std::chrono::duration<double>(Clock::now() - c.signalled).count();
+                if (r.signalled) {
+                    r.endSeconds = std::chrono::duration<double>(Clock::now() - c.signalled).count();
+                    if (c.cpuAtSignal >= 0.0) r.cpuSeconds = std::max(0.0, CpuSeconds(usage) - c.cpuAtSignal);
+                    r.asleepSeconds = c.stopSleep.Seconds();
+                }
                 c.pid = -1;
                 --running;
             } else if (!r.signalled && now - c.started >= std::chrono::duration<double>(r.delaySeconds)) {
+                // What the run had spent, and its stop's thread as it was,
+                // the moment before the signal.
+                c.stopThread = FindThread(c.pid, "stop signals");
+                if (c.stopThread) c.stopSleep.Look(seconds(Clock::now()), ReadThreadSchedule(c.pid, c.stopThread));
+                c.cpuAtSignal = ProcessCpuSeconds(c.pid);
                 ::kill(c.pid, SIGTERM);
                 c.signalled = Clock::now();
                 r.signalled = true;
@@ -173,8 +247,11 @@ inline std::vector<StopRun> RunAndStop(
                 ::kill(c.pid, SIGKILL);
                 ::waitpid(c.pid, &status, 0);
                 r.status = status;
+                r.asleepSeconds = c.stopSleep.Seconds();
                 c.pid = -1;
                 --running;
+            } else if (r.signalled && c.stopThread) {
+                c.stopSleep.Look(seconds(Clock::now()), ReadThreadSchedule(c.pid, c.stopThread));
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

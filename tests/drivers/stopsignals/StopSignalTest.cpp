@@ -1,10 +1,11 @@
 // The drivers stopped by SIGTERM part-way through long work: while they load,
-// and two and four seconds into the run, each ends within a second, by the
-// signal, prints no result, hash or figure of the work it did not finish, and
-// leaves nothing in its temporary folder. VORNA_STOP_RUNS=10 runs ten rounds
-// of the three moments instead of one. Stopped the moment their temporary
-// folder appears, or the moment a save's temporary copy does, they leave
-// neither behind.
+// and two and four seconds into the run, each ends promptly by the signal
+// (what that means: StopLimits), prints no result, hash or figure of the work
+// it did not finish, and leaves nothing in its temporary folder; a driver
+// made slow after the signal on purpose is found slow. VORNA_STOP_RUNS=10
+// runs ten rounds of the three moments instead of one. Stopped the moment
+// their temporary folder appears, or the moment a save's temporary copy
+// does, they leave neither behind.
 #include "StopSignalRuns.h"
 #include "TestFolder.h"
 #include "common/DemoData.h"
@@ -22,15 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kEndWithinSeconds = 1.0;
-
 void ExpectStopped(const std::vector<VornaTest::StopRun>& runs,
                    const std::function<bool(const std::string& line)>& isResult) {
-    std::printf("%s\n", VornaTest::StopSummary(runs, kEndWithinSeconds).c_str());
+    std::printf("%s\n", VornaTest::StopSummary(runs).c_str());
     for (const VornaTest::StopRun& r : runs) {
         SCOPED_TRACE("SIGTERM " + std::to_string(r.delaySeconds) + " s after the start");
-        EXPECT_TRUE(r.EndedByTheSignal()) << r.HowItEnded() << "\n" << r.out << r.err;
-        EXPECT_LT(r.endSeconds, kEndWithinSeconds) << r.HowItEnded();
+        EXPECT_EQ(VornaTest::StopFaults(r), "") << r.out << r.err;
         std::istringstream lines(r.out);
         std::string printed;
         for (std::string line; std::getline(lines, line);)
@@ -39,6 +37,29 @@ void ExpectStopped(const std::vector<VornaTest::StopRun>& runs,
         // Also at 0.01 s: a signal before the driver takes the signals
         // comes before it makes its folder.
         EXPECT_TRUE(r.leftInTemp.empty()) << r.leftInTemp.size() << " left, first " << r.leftInTemp.front();
+    }
+}
+
+// The driver made slow on purpose once a signal 2 s into its work has come
+// (its stop spinning, or asleep, for 2 s: VORNA_TEST_STOP_STALL): it still
+// ends by the signal, and the measure above finds the stop slow for what it
+// did, whatever else the machine is doing.
+void ExpectSlowStopsFound(const std::function<fs::path(const fs::path& runFolder)>& program,
+                          const std::vector<std::string>& arguments) {
+    const struct {
+        const char* stall;
+        const char* fault; // what StopFaults says of it
+    } stalls[] = {{"spin", "of processor time after the signal"}, {"sleep", "its stop asleep"}};
+    for (const auto& s : stalls) {
+        SCOPED_TRACE(std::string("a stop made to ") + s.stall);
+        const std::vector<VornaTest::StopRun> runs =
+            VornaTest::RunAndStop(program, arguments, VornaTest::FreshFolder(), {2.0}, 1, 20.0,
+                                  {std::string("VORNA_TEST_STOP_STALL=") + s.stall});
+        const VornaTest::StopRun& r = runs.front();
+        const std::string faults = VornaTest::StopFaults(r);
+        std::printf("a stop made to %s: %s\n", s.stall, faults.c_str());
+        EXPECT_TRUE(r.EndedByTheSignal()) << r.HowItEnded() << "\n" << r.out << r.err;
+        EXPECT_NE(faults.find(s.fault), std::string::npos) << faults;
     }
 }
 
@@ -83,29 +104,32 @@ fs::path CampaignsimFolder(const fs::path& runFolder) {
 
 // A battle of up to an hour of game time lasts several seconds of the
 // driver's work.
-TEST(StopSignal, ALongBattleEndsWithinASecondOfSIGTERMAndPrintsNoResult) {
+TEST(StopSignal, ALongBattleEndsPromptlyOnSIGTERMAndPrintsNoResult) {
     const fs::path battlesim = fs::path(VORNA_BIN_DIR) / "battlesim";
     ASSERT_TRUE(fs::exists(battlesim));
+    const auto program = [&](const fs::path&) { return battlesim; };
+    const std::vector<std::string> arguments{"battle", "demo_battle.btlmapxml", "--minutes", "60"};
     const std::vector<VornaTest::StopRun> runs =
-        VornaTest::RunAndStop([&](const fs::path&) { return battlesim; },
-                              {"battle", "demo_battle.btlmapxml", "--minutes", "60"}, VornaTest::FreshFolder(),
-                              VornaTest::StopDelays(1));
+        VornaTest::RunAndStop(program, arguments, VornaTest::FreshFolder(), VornaTest::StopDelays(1));
     ExpectStopped(runs, [](const std::string& line) {
         return StartsWithAny(line, {"result ", "winner ", "side ", "shots_lost_ships ", "log ", "hash ", "timing ",
                                     "update_ms "}) ||
                line.find(" hash ") != std::string::npos;
     });
+    ExpectSlowStopsFound(program, arguments);
 }
 
 // The computer playing both sides of the demo campaign takes minutes.
-TEST(StopSignal, ALongComputerAgainstComputerCampaignEndsWithinASecondOfSIGTERMAndPrintsNoReport) {
-    const std::vector<VornaTest::StopRun> runs = VornaTest::RunAndStop(
-        &CampaignsimFolder, {"campaign", "demo_campaign.xml", "--ai-vs-ai", "--seed", "5", "--max-frames", "100000"},
-        VornaTest::FreshFolder(), VornaTest::StopDelays(1));
+TEST(StopSignal, ALongComputerAgainstComputerCampaignEndsPromptlyOnSIGTERMAndPrintsNoReport) {
+    const std::vector<std::string> arguments{"campaign", "demo_campaign.xml", "--ai-vs-ai", "--seed", "5",
+                                             "--max-frames", "100000"};
+    const std::vector<VornaTest::StopRun> runs =
+        VornaTest::RunAndStop(&CampaignsimFolder, arguments, VornaTest::FreshFolder(), VornaTest::StopDelays(1));
     ExpectStopped(runs, [](const std::string& line) {
         return StartsWithAny(line, {"map ", "turn ", "sailed ", "separation ", "scores ", "final save ", "frames ",
                                     "saved ", "["});
     });
+    ExpectSlowStopsFound(&CampaignsimFolder, arguments);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -235,4 +237,135 @@ TEST(StopSignalsDeathTest, AStopSignalDuringAnAtomicWriteLeavesNoTemporaryFile) 
     if (fs::exists(target)) {
         EXPECT_EQ(fs::file_size(target, ec), kBytes);
     }
+}
+
+namespace {
+
+// The quits a loop that took the signals over was given.
+std::atomic<int> g_quits{0};
+void CountQuit() { g_quits.fetch_add(1); }
+
+// Waits up to 20 s for `n` quits, then ends the process normally: with 0
+// when exactly `n` came.
+[[noreturn]] void EndAfterQuits(int n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (g_quits.load() < n && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::exit(g_quits.load() == n ? 0 : 3);
+}
+
+} // namespace
+
+// A program's stop signals end it by the signal until its loop begins and
+// are the loop's quits from then on; the drivers' signals end them to the
+// last. A signal taken before the hand-over ends the process even when the
+// hand-over comes before the end: nothing after the hand-over runs.
+TEST(StopSignalsDeathTest, AProgramsSignalsEndItUntilTheLoopBeginsAndAreQuitsFromThenOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = VornaTest::FreshFolder();
+    struct Case {
+        const char* name;
+        bool untilTheLoop; // a program's signals, else a driver's
+        int signalNumber;
+        void (*run)(int signalNumber);
+        bool killed; // else two quits and a normal end
+    } cases[] = {
+        {"SIGTERM before the loop", true, SIGTERM, &SignalThenWork, true},
+        {"SIGINT before the loop", true, SIGINT, &SignalThenWork, true},
+        {"SIGTERM taken just before the hand-over", true, SIGTERM,
+         [](int s) {
+             ::kill(::getpid(), s);
+             Platform::HandStopSignalsToTheLoop(&CountQuit);
+             MarkCleanup();
+             WorkOn();
+         },
+         true},
+        {"SIGTERM and SIGINT in the loop", true, SIGTERM,
+         [](int) {
+             Platform::HandStopSignalsToTheLoop(&CountQuit);
+             ::kill(::getpid(), SIGTERM);
+             ::kill(::getpid(), SIGINT);
+             EndAfterQuits(2);
+         },
+         false},
+        {"a driver's SIGTERM after a hand-over", false, SIGTERM,
+         [](int s) {
+             Platform::HandStopSignalsToTheLoop(&CountQuit);
+             SignalThenWork(s);
+         },
+         true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path mark = dir / ("mark" + std::to_string(i));
+        std::snprintf(g_mark, sizeof g_mark, "%s", mark.c_str());
+        const std::function<bool(int)> expected =
+            c.killed ? std::function<bool(int)>(::testing::KilledBySignal(c.signalNumber))
+                     : std::function<bool(int)>(::testing::ExitedWithCode(0));
+        EXPECT_EXIT(
+            {
+                if (!(c.untilTheLoop ? Platform::EndOnStopSignalsUntilTheLoop()
+                                     : Platform::EndOnStopSignals(nullptr)))
+                    std::_Exit(2);
+                c.run(c.signalNumber);
+            },
+            expected, "");
+        EXPECT_FALSE(fs::exists(mark)) << "the process went on after the hand-over";
+    }
+}
+
+// A signal sent as the loop begins, from another thread, at moments spread
+// around the hand-over: each run takes it exactly once, either as the end
+// of the process by the signal or as one quit of the loop and a normal end;
+// none loses it (the run would wait out its 20 s and end with 3) or takes it
+// both ways (the normal end would wait for the stop for ever).
+TEST(StopSignalsDeathTest, ASignalAsTheLoopBeginsIsTakenOnce) {
+    constexpr int kRuns = 60;
+    int killed = 0, quit = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        // The child's normal end flushes what it holds: nothing of ours.
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (!Platform::EndOnStopSignalsUntilTheLoop()) std::_Exit(2);
+            // Both sides wait on the clock from a common start, once both
+            // run: the hand-over 1 ms after it, the signal from none to
+            // nearly 2 ms after it (a signal takes a while to be handled,
+            // so runs of both kinds come).
+            const auto spin = [](long us) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
+                while (std::chrono::steady_clock::now() < until) {
+                }
+            };
+            std::atomic<bool> ready{false}, go{false};
+            const long handOverAfter = 1000, signalAfter = (run % 20) * 100;
+            std::thread sender([&] {
+                ready.store(true);
+                while (!go.load()) {
+                }
+                spin(signalAfter);
+                ::kill(::getpid(), SIGTERM);
+            });
+            while (!ready.load()) {
+            }
+            go.store(true);
+            spin(handOverAfter);
+            Platform::HandStopSignalsToTheLoop(&CountQuit);
+            sender.join();
+            EndAfterQuits(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            ++killed;
+        else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            ++quit;
+        else
+            ADD_FAILURE() << "run " << run << ": "
+                          << (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                                : "signal " + std::to_string(WTERMSIG(status)));
+    }
+    std::printf("%d runs ended by the signal, %d quit through the loop\n", killed, quit);
 }

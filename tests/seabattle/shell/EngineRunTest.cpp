@@ -123,7 +123,7 @@ ProgramRun RunSeabattle(const fs::path& root, const char* videoDriver, bool clos
     std::string script = "cd '" + root.string() + "' && " + environment + " SDL_VIDEODRIVER=" + videoDriver +
                          " ALSOFT_DRIVERS=null '" + exe + "' >/dev/null 2>'" + err + "' & pid=$!; ";
     if (closeWhenRunning)
-        // SIGTERM reaches the program as a quit request once its window system runs.
+        // SIGTERM reaches the program as a quit request once its main loop runs.
         script += "i=0; while [ $i -lt 600 ] && ! grep -q 'Start Main Loop' '" + log +
                   "' 2>/dev/null; do sleep 0.05; i=$((i+1)); done; kill -TERM $pid; ";
     script += "wait $pid; echo $? > '" + rc + "'";

@@ -1,0 +1,93 @@
+// The campaign program stopped by SIGTERM or SIGINT from outside, as a
+// player's terminal or a logout stops it, at marks of its start that its log
+// shows: before its message loop (just after "Begin", while the start
+// pictures show, while its screens load) the signal ends it at once, by that
+// signal; from the loop on it quits through the loop with 0. Either way it
+// spends little processor time after the signal, ends soon even on a loaded
+// machine and leaves no temporary file. In the loop the signal comes once
+// the window has shown its first frames: a signal in the loop's very first
+// frame waits for that frame, which makes the shaders of the first screen
+// on their first use, as a closed window waits for it. The marks after the
+// pictures are reached without them (a start sequence of its text alone),
+// which spares ten seconds a run.
+#include "common/DemoData.h"
+#include "common/NotRegularFiles.h"
+#include "common/ProgramStop.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CampaignStopSignals : public VornaTest::ProgramStopTest {
+protected:
+    void SetUp() override {
+        ProgramStopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_pictures = MakeProgramFolder("program");
+        m_quick = MakeProgramFolder("quick");
+        const fs::path start = fs::path("Campaign") / "Screens" / "start.xml";
+        VornaTest::OwnFoldersAbove(m_quick, start);
+        fs::remove(m_quick / start);
+        VornaTest::WriteText(m_quick / start,
+                             "<?xml version=\"1.0\" ?>\n<Screen><Dialogs><Start>"
+                             "<Borders><t>0</t><l>0</l><b>100</b><r>100</r></Borders><Controls>"
+                             "<Text><Borders><t>45</t><l>0</l><b>55</b><r>100</r></Borders><Font>Title</Font>"
+                             "<Text>Loading the campaign</Text></Text>"
+                             "</Controls></Start></Dialogs></Screen>\n");
+    }
+    fs::path MakeProgramFolder(const char* name) {
+        const fs::path folder = m_dir / name;
+        fs::create_directories(folder);
+        fs::copy_file(fs::path(VORNA_BIN_DIR) / "campaign", folder / "campaign");
+        VornaTest::LinkDemoData(folder);
+        return folder;
+    }
+
+    // The first picture, the logo, in the program's window: its gold ring
+    // at the top of its anchor.
+    bool LogoShown() {
+        if (!m_window)
+            m_window = VornaTest::FindWindowOf(m_display, DefaultRootWindow(m_display), m_pid,
+                                               XInternAtom(m_display, "_NET_WM_PID", False));
+        return m_window && Pixel(1024 / 2, 768 * 17 / 100).Near({235, 195, 90}, 40);
+    }
+
+    fs::path m_pictures, m_quick;
+};
+
+TEST_F(CampaignStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromTheLoopOnQuitsIt) {
+    const struct {
+        VornaTest::StartMark mark;
+        bool pictures; // the demo's start pictures shown, the logo awaited in the window
+    } marks[] = {
+        {{"after Begin", "Begin\n", true}, false},
+        {{"during the start pictures", "CDX9KelCIIScreenManager::LoadScreens()\n", true}, true},
+        {{"while the screens load", "CDX9KelCIIScreenManager::LoadScreens()\n", true}, false},
+        {{"after Start Main Loop", "CDX9KelEngine::Run() : Start Main Loop\n", false}, false},
+    };
+    for (const auto& [mark, pictures] : marks)
+        for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+            SCOPED_TRACE(std::string(name) + " " + mark.name);
+            const fs::path folder = pictures ? m_pictures : m_quick;
+            // In the loop the signal waits for the window's first frames
+            // (FramesShown).
+            std::function<bool()> shown;
+            if (pictures)
+                shown = [&] { return LogoShown(); };
+            else if (!mark.beforeTheLoop)
+                shown = [&] { return FramesShown(2); };
+            const VornaTest::SignalledEnd end =
+                StopAt(folder, "campaign", folder / "VornaLog.log", mark, signal, shown);
+            ExpectStoppedAsTheMarkSays(end, mark, signal, name);
+        }
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#pragma once
+// A program in a real X window stopped by SIGTERM or SIGINT at a mark of its
+// start that its log shows (a line it writes): how it ended, how long after
+// the signal, what it spent after the signal over all its threads, and the
+// temporary files it left. A mark before the program's message loop holds
+// the program there (SIGSTOP) the moment the test sees the line, so the
+// signal falls where the line says however fast the program moves on, and
+// lets it go on (SIGCONT) right after the signal: the signal comes as the
+// program works on from the mark. Header only, beside X11Program.h.
+#include "common/ProcessTimes.h"
+#include "common/X11Program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace VornaTest {
+
+struct StartMark {
+    const char* name;     // for the test's messages
+    const char* line;     // the log line whose appearance is the mark
+    bool beforeTheLoop;   // whether it comes before the message loop's first pass
+};
+
+struct SignalledEnd {
+    bool signalled = false;      // the mark came and the signal was sent
+    bool heldBeforeTheLoop = false; // a mark before the loop: the program was held there, the loop not begun
+    bool ended = false;          // it ended within the guard after the signal
+    int status = 0;              // as wait4 gave it
+    double endSeconds = -1.0;    // from the signal to its end
+    double cpuSeconds = -1.0;    // processor time after the signal, over all its threads
+    std::vector<std::string> temporaryFiles; // left behind
+    std::string log;             // its log as it ended
+
+    bool KilledBy(int signalNumber) const {
+        return ended && WIFSIGNALED(status) && WTERMSIG(status) == signalNumber;
+    }
+    bool ExitedWith(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+    std::string HowItEnded() const {
+        if (!signalled) return "the mark never came";
+        if (!ended) return "still running when the guard ran out";
+        if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+};
+
+class ProgramStopTest : public X11ProgramTest {
+protected:
+    // Starts `program` in `folder` (its log at `log`), waits for `mark` in
+    // the log, and then for `shown` when given (what the window shows at the
+    // mark; up to the time of 120 slow frames in all), sends `signalNumber`
+    // and waits up to `guardSeconds` for the end (then kills the program). The
+    // program's temporary folder (TMPDIR) is one of the test's own; what is
+    // left there, and every file whose name holds ".tmp" below `folder` and
+    // the program's data folder, counts as a temporary file left.
+    SignalledEnd StopAt(const std::filesystem::path& folder, const std::string& program,
+                        const std::filesystem::path& log, const StartMark& mark, int signalNumber,
+                        const std::function<bool()>& shown = {}, double guardSeconds = 20.0) {
+        namespace fs = std::filesystem;
+        using Clock = std::chrono::steady_clock;
+        SignalledEnd end;
+        const fs::path temp = m_dir / "tmp";
+        std::error_code ec;
+        fs::remove_all(temp, ec);
+        fs::create_directories(temp);
+        fs::remove(log, ec);
+        Launch(folder, program, {{"TMPDIR", temp.string()}});
+        if (m_pid <= 0) return end;
+        const pid_t pid = m_pid;
+        const bool seen =
+            WaitFor(
+                [&] {
+                    return ProgramGone() || (ReadText(log).find(mark.line) != std::string::npos && (!shown || shown()));
+                },
+                FramesMs(120), 2) &&
+            !ProgramGone();
+        if (!seen) return Reap(end, pid, log, temp, folder);
+        if (mark.beforeTheLoop) {
+            ::kill(pid, SIGSTOP);
+            int status = 0;
+            if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) {
+                // It ended before it could be held.
+                m_pid = -1;
+                end.status = status;
+                return Reap(end, pid, log, temp, folder);
+            }
+            end.heldBeforeTheLoop = ReadText(log).find("Start Main Loop") == std::string::npos;
+        }
+        const double cpuAtSignal = ProcessCpuSeconds(pid);
+        const Clock::time_point signalled = Clock::now();
+        ::kill(pid, signalNumber);
+        if (mark.beforeTheLoop) ::kill(pid, SIGCONT);
+        end.signalled = true;
+        int status = 0;
+        rusage usage{};
+        while (Clock::now() - signalled < std::chrono::duration<double>(guardSeconds)) {
+            if (::wait4(pid, &status, WNOHANG, &usage) == pid) {
+                end.ended = true;
+                end.status = status;
+                end.endSeconds = std::chrono::duration<double>(Clock::now() - signalled).count();
+                if (cpuAtSignal >= 0.0) end.cpuSeconds = CpuSeconds(usage) - cpuAtSignal;
+                m_pid = -1;
+                break;
+            }
+            SleepMs(1);
+        }
+        return Reap(end, pid, log, temp, folder);
+    }
+
+    // What a stop signal at `mark` must give: before the loop, the program
+    // held there (the loop not begun) and ended by the signal; from the loop
+    // on, its quit through the loop with 0. Either way at most 0.3 s of
+    // processor time after the signal, the end within 10 s (a bound a loaded
+    // machine meets: the processor time is the program's own share) and no
+    // temporary file left.
+    static void ExpectStoppedAsTheMarkSays(const SignalledEnd& end, const StartMark& mark, int signalNumber,
+                                           const char* signalName) {
+        std::printf("%s %s: %s, %.3f s of processor time after the signal, ended %.3f s after it\n", signalName,
+                    mark.name, end.HowItEnded().c_str(), end.cpuSeconds, end.endSeconds);
+        ASSERT_TRUE(end.signalled) << end.log;
+        if (mark.beforeTheLoop) {
+            EXPECT_TRUE(end.heldBeforeTheLoop) << end.log;
+            EXPECT_TRUE(end.KilledBy(signalNumber)) << end.HowItEnded() << "\n" << end.log;
+            EXPECT_EQ(end.log.find("Start Main Loop"), std::string::npos) << end.log;
+        } else {
+            EXPECT_TRUE(end.ExitedWith(0)) << end.HowItEnded() << "\n" << end.log;
+            EXPECT_NE(end.log.find("CDX9KelEngine::Run() : Release\n"), std::string::npos) << end.log;
+        }
+        EXPECT_GE(end.cpuSeconds, 0.0);
+        EXPECT_LE(end.cpuSeconds, 0.3);
+        EXPECT_LE(end.endSeconds, 10.0);
+        EXPECT_TRUE(end.temporaryFiles.empty()) << end.temporaryFiles.size() << " left, first "
+                                                << end.temporaryFiles.front();
+    }
+
+    // Whether the program's window has shown `n` frames since the first
+    // time this was asked (for a mark in the running loop: the signal then
+    // falls into the loop's usual frames, not its first one, which still
+    // makes the shaders its screen draws with on their first use).
+    bool FramesShown(long n) {
+        if (!m_damage) {
+            m_window = FindWindowOf(m_display, DefaultRootWindow(m_display), m_pid,
+                                    XInternAtom(m_display, "_NET_WM_PID", False));
+            if (!m_window) return false;
+            m_damage = XDamageCreate(m_display, m_window, XDamageReportNonEmpty);
+            m_iFrames = 0;
+        }
+        return Frames() >= n;
+    }
+
+private:
+    SignalledEnd& Reap(SignalledEnd& end, pid_t pid, const std::filesystem::path& log,
+                       const std::filesystem::path& temp, const std::filesystem::path& folder) {
+        namespace fs = std::filesystem;
+        if (m_pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            m_pid = -1;
+        }
+        ForgetWindow();
+        end.log = ReadText(log);
+        std::error_code ec;
+        for (const fs::directory_entry& e : fs::directory_iterator(temp, ec))
+            end.temporaryFiles.push_back(e.path().string());
+        for (const fs::path& below : {folder, m_dir / "documents"})
+            for (const fs::directory_entry& e : fs::recursive_directory_iterator(below, ec))
+                if (e.path().filename().string().find(".tmp") != std::string::npos)
+                    end.temporaryFiles.push_back(e.path().string());
+        return end;
+    }
+};
+
+} // namespace VornaTest
