@@ -346,7 +346,10 @@ TEST_F(CampaignStartPictures, SpaceOrTheLeftButtonHeldFromThePicturesIntoTheLoop
         std::printf("%s: the menu showed %ld ms after the loop began\n", button ? "button" : "Space", ms);
         Picture(button ? "menu_button" : "menu_space");
         ASSERT_TRUE(menu) << ProgramState();
-        EXPECT_LT(ms, kLogoMs * 2 / 3) << "the logo screen kept its time";
+        // Kept, the logo screen gives way no sooner than its time after its
+        // first frame, which comes after the loop began; skipped, on the
+        // loop's first frames, however slow.
+        EXPECT_LT(ms, kLogoMs * 5 / 6) << "the logo screen kept its time";
         ASSERT_TRUE(WaitFrames(4)) << ProgramState();
         EXPECT_TRUE(MenuShown());
         EXPECT_EQ(Terminate(), 0) << ProgramState();
