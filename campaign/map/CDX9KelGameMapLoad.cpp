@@ -20,6 +20,7 @@
 #include "engine2/world/physics/PhysicsSceneSlot.h"
 #include "engine2/world/water/CDX9KelActiveWater.h"
 #include "engine2/world/water/CDX9KelSkyWall.h"
+#include "platform/window/FrameInput.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -37,6 +38,12 @@ static_assert(offsetof(MovementStateRecord, m_fFloodLevel) == offsetof(Vorna2::C
 static_assert(offsetof(MovementStateRecord, m_bCanSink) == offsetof(Vorna2::CDX9KelFloatRecord, m_bActive));
 
 namespace {
+
+// A map load is a screen set once it is done, however it ended: the map
+// shows what it loaded, and what was given meanwhile reaches none of it.
+struct ScreenSetWhenDone {
+    ~ScreenSetWhenDone() { Platform::ScreenSet(); }
+};
 
 Vorna2::CDX9KelFloatRecord* FloatRecordOf(GameObjectRecord* object) {
     return object && object->m_pMovementState ? reinterpret_cast<Vorna2::CDX9KelFloatRecord*>(object->m_pMovementState.get())
@@ -92,6 +99,7 @@ bool CDX9KelGameMap::IsLostUnit(int side, const char* name) const {
 }
 
 bool CDX9KelGameMap::LoadMap(const char* name) {
+    const ScreenSetWhenDone screenSet;
     g_Log.Write(7, "CDX9KelGameMap::LoadMap() : %s\n", name ? name : "");
     if (!name || !name[0] || !m_pScene) return false;
     std::string path;
@@ -443,6 +451,7 @@ bool CDX9KelGameMap::CreateInitParticleSystems() {
 
 bool CDX9KelGameMap::LoadFromSave(GameMapSaveData* save, bool mapChanged) {
     if (!save || !m_pScene) return false;
+    const ScreenSetWhenDone screenSet;
     SetRecordText(m_szMapName, save->m_szMapName);
     m_Turn.m_uRound = save->m_uRound;
     g_Log.Write(7, "CDX9KelGameMap::LoadFromSave() : %s\n", m_szMapName);

@@ -2,6 +2,7 @@
 // Begin/EndScene, Present, the cooperative level with its loss simulation,
 // Reset, the viewport, and the read-back helper for tests.
 #include "platform/gfx/DeviceState.h"
+#include "platform/window/FrameInput.h"
 #include "platform/window/Window.h"
 
 #include <SDL.h>
@@ -235,6 +236,9 @@ HRESULT IDirect3DDevice9::Present(const RECT* sourceRect, const RECT* destRect, 
         glFlush();
         SDL_GL_SwapWindow(s.window);
     }
+    // What input reaches the frames after this one may depend on it
+    // (a screen set before it, FrameInput.h).
+    Platform::FramePresented();
     return D3D_OK;
 }
 

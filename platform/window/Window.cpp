@@ -5,6 +5,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Threads.h"
 #include "platform/window/DirectInput.h"
+#include "platform/window/FrameInput.h"
 #include "platform/window/InputState.h"
 
 #include <SDL.h>
@@ -65,20 +66,6 @@ struct State {
     // (the loop may not have taken them yet).
     bool injected = false;
     POINT injectedScreen{0, 0};
-    // What the events taken since the loop last found nothing waiting have
-    // changed. The program draws a frame each time nothing waits. The
-    // devices report a key pressed since their last read as down, so only a
-    // second press of a key waits for the next frame; the button messages
-    // and the wheel value hold one state a frame, so a button event that
-    // would undo this frame's change and a second wheel turn wait too.
-    // A press is seen where the pointer was when it went down: motion after
-    // a button went down waits for the next frame as well.
-    struct FrameChanges {
-        bool keyPressed[256] = {};
-        bool buttons[4] = {};
-        bool buttonWentDown = false;
-        bool wheel = false;
-    } changed;
 };
 
 // Never destroyed: window objects may be torn down during static
@@ -268,64 +255,6 @@ void Translate(const SDL_Event& e) {
     }
     default:
         break;
-    }
-}
-
-// The button index (0 left, 1 right, 2 middle, 3 first extra) of a mouse
-// button event; -1 for other buttons.
-int ButtonIndex(const SDL_MouseButtonEvent& b) {
-    switch (b.button) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_X1: return 3;
-    default: return -1;
-    }
-}
-
-// Whether an event must wait for the next frame, so that every press the
-// frame before it would otherwise never see is seen by one frame: a second
-// press of a key already pressed (and let go) since the last frame, a button
-// event that would undo the button's change since the last frame, a second
-// wheel turn, and pointer motion after a button went down (so the frame sees
-// the press where it was made).
-bool WaitsForNextFrame(const SDL_Event& e) {
-    const auto& in = Platform::Detail::Input();
-    const auto& changed = S().changed;
-    switch (e.type) {
-    case SDL_KEYDOWN: {
-        const BYTE dik = Platform::DikFromScancode(e.key.keysym.scancode);
-        return dik && changed.keyPressed[dik] && !in.keys[dik];
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const int index = ButtonIndex(e.button);
-        if (index < 0) return false;
-        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        return changed.buttons[index] && (in.buttons[index] != 0) != down;
-    }
-    case SDL_MOUSEWHEEL: return changed.wheel;
-    case SDL_MOUSEMOTION: return changed.buttonWentDown;
-    default: return false;
-    }
-}
-
-// Notes what a taken event changed for this frame.
-void NoteChange(const SDL_Event& e) {
-    auto& changed = S().changed;
-    switch (e.type) {
-    case SDL_KEYDOWN:
-        if (const BYTE dik = Platform::DikFromScancode(e.key.keysym.scancode)) changed.keyPressed[dik] = true;
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (const int index = ButtonIndex(e.button); index >= 0) {
-            changed.buttons[index] = true;
-            if (e.type == SDL_MOUSEBUTTONDOWN) changed.buttonWentDown = true;
-        }
-        break;
-    case SDL_MOUSEWHEEL: changed.wheel = true; break;
-    default: break;
     }
 }
 
@@ -609,17 +538,21 @@ BOOL PeekMessageA(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remo
     // One event at a time, so the device state and the cursor position move
     // in step with the messages taken. An event that must wait for the next
     // frame stays first in SDL's queue, and so does everything behind it.
+    // The rules of FrameInput.h decide what reaches this frame.
     SDL_PumpEvents();
+    if (Platform::ScreenSetWaits()) Platform::Detail::DropForScreen();
     SDL_Event e;
     for (;;) {
-        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0 || WaitsForNextFrame(e)) break;
+        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0 ||
+            Platform::Detail::WaitsForNextFrame(e))
+            break;
         SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         Translate(e);
-        NoteChange(e);
+        Platform::Detail::NoteTaken(e);
         if (Take(msg, hWnd, filterMin, filterMax, removeMsg)) return TRUE;
     }
     // The main loop's "nothing waits": a frame follows.
-    if (!hWnd && filterMin == 0 && filterMax == 0 && (removeMsg & PM_REMOVE)) s.changed = State::FrameChanges{};
+    if (!hWnd && filterMin == 0 && filterMax == 0 && (removeMsg & PM_REMOVE)) Platform::Detail::FrameDrained();
     return FALSE;
 }
 
@@ -854,95 +787,12 @@ bool WaitUnlessQuit(DWORD ms, const std::function<DWORD()>& now, const std::func
     }
 }
 
-void DropWaitingInput() {
-    if (!VideoUp()) return;
-    SDL_PumpEvents();
-    // Everything waiting is taken out in order and put back without the
-    // input; nothing else reads the queue meanwhile.
-    std::vector<SDL_Event> events;
-    SDL_Event chunk[64];
-    for (;;) {
-        const int got = SDL_PeepEvents(chunk, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        if (got <= 0) break;
-        events.insert(events.end(), chunk, chunk + got);
-    }
-    // The pointer's last place: the last motion or button event, which
-    // carry where the pointer was; the motion summed for the mouse device.
-    std::size_t lastPointer = events.size();
-    Sint32 movedX = 0, movedY = 0;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const SDL_Event& e = events[i];
-        if (e.type == SDL_MOUSEMOTION) {
-            movedX += e.motion.xrel;
-            movedY += e.motion.yrel;
-            lastPointer = i;
-        } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-            lastPointer = i;
-        }
-    }
-    // What the program holds down now: only the release of such a hold stays.
-    const auto& in = Detail::Input();
-    bool keyHeld[256], buttonHeld[4];
-    for (int k = 0; k < 256; ++k) keyHeld[k] = in.keys[k] != 0;
-    for (int b = 0; b < 4; ++b) buttonHeld[b] = in.buttons[b] != 0;
-    std::vector<SDL_Event> kept;
-    kept.reserve(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        const SDL_Event& e = events[i];
-        switch (e.type) {
-        case SDL_KEYUP: {
-            const BYTE dik = DikFromScancode(e.key.keysym.scancode);
-            if (dik && keyHeld[dik]) {
-                keyHeld[dik] = false;
-                kept.push_back(e);
-            }
-            break;
-        }
-        case SDL_MOUSEBUTTONUP: {
-            const int index = ButtonIndex(e.button);
-            if (index >= 0 && buttonHeld[index]) {
-                buttonHeld[index] = false;
-                kept.push_back(e);
-            }
-            break;
-        }
-        case SDL_TEXTEDITING_EXT: SDL_free(e.editExt.text); break;
-        case SDL_KEYDOWN:
-        case SDL_TEXTEDITING:
-        case SDL_TEXTINPUT:
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEWHEEL: break;
-        default: kept.push_back(e); break;
-        }
-        if (i == lastPointer) {
-            SDL_Event move{};
-            move.type = SDL_MOUSEMOTION;
-            if (e.type == SDL_MOUSEMOTION) {
-                move.motion = e.motion;
-            } else {
-                move.motion.timestamp = e.button.timestamp;
-                move.motion.windowID = e.button.windowID;
-                move.motion.which = e.button.which;
-                move.motion.x = e.button.x;
-                move.motion.y = e.button.y;
-            }
-            move.motion.type = SDL_MOUSEMOTION;
-            move.motion.state = 0;
-            move.motion.xrel = movedX;
-            move.motion.yrel = movedY;
-            kept.push_back(move);
-        }
-    }
-    if (!kept.empty()) SDL_PeepEvents(kept.data(), static_cast<int>(kept.size()), SDL_ADDEVENT, 0, 0);
-}
-
 void FlushMessages() {
     auto& s = S();
     s.queue.clear();
     s.quitPending = false;
     s.injected = false;
-    s.changed = State::FrameChanges{};
+    Platform::Detail::ForgetFrameInput();
     if (VideoUp()) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

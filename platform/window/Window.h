@@ -209,13 +209,10 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 // DirectInput device state as they are taken here. Returns false when nothing
 // is waiting. PM_NOREMOVE leaves the message in the queue.
 // The main loop draws a frame whenever this returns false for it (any window,
-// no filter, PM_REMOVE), and every press is seen by at least one frame: the
-// devices report a key or button pressed since their last read as down for
-// that read (however short the press), while a second press of a key since
-// the last frame, a button message that would undo the button's change since
-// the last frame (the release of a quick click) and a second wheel turn
-// wait, with every event behind them, until the loop has found nothing
-// waiting once more. Typed characters all come at once, in order.
+// no filter, PM_REMOVE). Which events reach which frame, and which a screen
+// change drops, the rules of FrameInput.h decide: every quick press is seen
+// by a frame of its own, text and button events keep their order, and input
+// queued for no screen reaches none. Typed characters come in order.
 BOOL PeekMessageA(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 // TranslateMessage: characters already arrive as WM_CHAR; returns false.
 BOOL TranslateMessage(const MSG* msg);
@@ -278,7 +275,8 @@ void InjectText(HWND hWnd, const char* utf8);
 void InjectFocus(HWND hWnd, bool gained);
 void InjectClose(HWND hWnd);
 void InjectQuit();
-// Drops every waiting message, event and pending quit (for tests).
+// Drops every waiting message, event and pending quit, and forgets a screen
+// set that waits for its frame (for tests).
 void FlushMessages();
 
 // A wait that only a quit cuts short, for a program that shows something
@@ -293,18 +291,8 @@ void FlushMessages();
 // here posts its windows' WM_DESTROY at once, and posted messages come before
 // SDL's events, so the loop's first messages end it. Every other event
 // (keys, buttons, motion, typed text, focus) stays queued in order for the
-// message loop, as if nobody had looked, until DropWaitingInput.
+// message loop, as if nobody had looked: the screen set when the wait is
+// over (ScreenSet, FrameInput.h) decides what of it reaches a screen.
 bool WaitUnlessQuit(DWORD ms, const std::function<DWORD()>& now = {}, const std::function<void(DWORD)>& nap = {});
-
-// Drops the input the window system holds that no message has been taken
-// for yet, for a program whose wait (WaitUnlessQuit) is over: key presses and
-// releases, mouse buttons, wheel turns and typed text given meanwhile never
-// reach a screen that was not there to see them. The pointer keeps its last
-// place: waiting motion becomes one move to where the pointer was last seen
-// (the motion summed, for the mouse device). A release of a key or button
-// the program already holds down stays, so nothing is left held. Quits,
-// close requests and the windows' own events (focus, exposure, size) stay,
-// in order, for the message loop; so do the messages already posted.
-void DropWaitingInput();
 
 } // namespace Platform

@@ -7,6 +7,7 @@
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
 #include "engine3/ui/sound/CVR3SOUNDManager.h"
 #include "platform/os/Clock.h"
+#include "platform/window/FrameInput.h"
 #include "seabattle/battle/BattleProcessingState.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
 #include "seabattle/battle/CVR3GAMEBattleMapPlayerDirector.h"
@@ -395,6 +396,12 @@ void CVR3GAMEManager::ProcState() {
     m_bWaitStamped = false;
     const int32_t state = m_iState;
     m_iState = STATE_NONE;
+    // The load shows its screen when it is done, however it ended: what was
+    // given meanwhile reaches none of it (the loading screen's own switch
+    // told the platform the same when it was set).
+    struct ScreenSetWhenDone {
+        ~ScreenSetWhenDone() { Platform::ScreenSet(); }
+    } screenSet;
     switch (state) {
     case BEGIN_SCENARIO:
         ProcBeginScenario();

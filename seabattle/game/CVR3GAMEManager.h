@@ -113,7 +113,9 @@ public:
     // As ScenarioLoad, for a duel save.
     bool DuelLoad(const std::string& name);
     // Carries out the pending transition, at the earliest on the first frame
-    // more than 10 ms after the one that first saw it.
+    // more than 10 ms after the one that first saw it. A transition carried
+    // out is a screen set (Platform::ScreenSet): input given while it loaded
+    // reaches none of the screen it leaves the player on.
     void ProcState();
 
     // True while a scenario file is loaded.

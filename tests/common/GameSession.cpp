@@ -9,6 +9,7 @@
 #include "engine3/ui/sgui/CDX9KelSGUIBaseControl.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "platform/os/Paths.h"
+#include "platform/window/FrameInput.h"
 #include "platform/window/Window.h"
 #include "seabattle/shell/CScene.h"
 
@@ -100,6 +101,7 @@ bool GameSession::Frame(bool draw) {
         DispatchMessageA(&msg);
     }
     m_engine.Process();
+    if (m_afterProcess) m_afterProcess();
     CDX9KelRenderSystem* rs = m_pScene ? m_pScene->m_pRenderSystem : nullptr;
     const bool shot = rs && rs->HasScreenshot();
     if (draw) {
@@ -108,6 +110,9 @@ bool GameSession::Frame(bool draw) {
             rs->m_ScreenshotFormat = D3DXIFF_JPG;
             m_bPictureAsked = false;
         }
+    } else {
+        // The frame stands for one the program shows.
+        Platform::FramePresented();
     }
     g_Input.m_fWheel = 0.0f;
     m_clock.Advance(m_options.stepMs);
@@ -155,10 +160,15 @@ CDX9KelSGUIBaseControl* GameSession::FindShownButton(const std::string& owner, c
             const int type = c->GetType();
             if (type != SGUI_CONTROL_BUTTON && type != SGUI_CONTROL_BUTTON_CHECK && type != SGUI_CONTROL_BUTTON_STATE)
                 continue;
-            if (c->GetName() == button || c->GetName() == button + "Button") return c;
+            if (button.empty() || c->GetName() == button || c->GetName() == button + "Button") return c;
         }
     }
     return nullptr;
+}
+
+CDX9KelSGUIBaseControl* GameSession::FirstShownButton() const {
+    CVR3CIIScreen* screen = m_pScreens ? m_pScreens->GetCurrentScreen() : nullptr;
+    return screen ? FindShownButton(screen->GetName(), "") : nullptr;
 }
 
 } // namespace VornaTest

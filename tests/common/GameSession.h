@@ -10,6 +10,7 @@
 #include "seabattle/shell/CEngine.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -71,11 +72,18 @@ public:
     void Stop();
 
     // One pass of the main loop: the waiting messages, the frame's processing,
-    // then the picture when `draw` (a frame not drawn presents nothing); the
-    // clock then moves on by the step. True when the frame's processing asked
+    // then the picture when `draw` (a frame not drawn presents nothing, and
+    // stands for a presented one: Platform::FramePresented); the clock then
+    // moves on by the step. True when the frame's processing asked
     // for a screenshot.
     bool Frame(bool draw = true);
     void Frames(int count, bool draw = true);
+    // Called in each frame between its processing and its picture (null:
+    // nothing), as what happens while a frame's work holds it up.
+    void SetAfterProcess(std::function<void()> hook) { m_afterProcess = std::move(hook); }
+    // The first button (plain, check or state) shown on the current screen;
+    // null when it shows none.
+    Vorna3D::CDX9KelSGUIBaseControl* FirstShownButton() const;
     // The next drawn frame also saves its picture to `path` (".png", ".bmp"
     // or ".tga" by the name's end, else JPEG).
     bool TakePicture(const std::string& path);
@@ -110,6 +118,7 @@ private:
     SeaBattle::CEngine m_engine;
     SeaBattle::CScene* m_pScene = nullptr;
     Vorna3D::CVR3CIIScreenManager* m_pScreens = nullptr;
+    std::function<void()> m_afterProcess;
     bool m_bStarted = false;
     bool m_bPictureAsked = false;
     bool m_bQuit = false;

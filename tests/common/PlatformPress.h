@@ -5,6 +5,8 @@
 #include "platform/window/DirectInput.h"
 #include "platform/window/Window.h"
 
+#include <initializer_list>
+
 namespace VornaTest {
 
 // Takes every waiting event into the platform's state (the messages they
@@ -30,6 +32,38 @@ inline void PlatformButton(int button, bool down) {
 inline void PlatformKey(BYTE dik, bool down) {
     Platform::InjectKey(nullptr, dik, down);
     TakePlatformEvents();
+}
+
+// What a player gives while a screen comes up, all queued at once: the
+// pointer to (x, y) of the window, a click there, each key (DIK code)
+// pressed and let go, a character typed and a wheel turn.
+inline void QueueAClickKeysTextAndAWheelTurn(HWND window, int x, int y, std::initializer_list<BYTE> keys) {
+    Platform::InjectMouseMove(window, x, y);
+    Platform::InjectMouseButton(window, 0, true, x, y);
+    Platform::InjectMouseButton(window, 0, false, x, y);
+    for (const BYTE key : keys) {
+        Platform::InjectKey(window, key, true);
+        Platform::InjectKey(window, key, false);
+    }
+    Platform::InjectText(window, "k");
+    Platform::InjectWheel(window, 1);
+}
+
+// "abc" typed as a keyboard sends it (each key's press, its character, its
+// release), then the pointer to (x, y) of the window and a click there, all
+// queued at once: what a slow frame finds waiting when Save is clicked
+// right after a name is typed.
+inline void QueueAbcTypedThenAClick(HWND window, int x, int y) {
+    const BYTE keys[] = {DIK_A, DIK_B, DIK_C};
+    const char* const letters[] = {"a", "b", "c"};
+    for (int i = 0; i < 3; ++i) {
+        Platform::InjectKey(window, keys[i], true);
+        Platform::InjectText(window, letters[i]);
+        Platform::InjectKey(window, keys[i], false);
+    }
+    Platform::InjectMouseMove(window, x, y);
+    Platform::InjectMouseButton(window, 0, true, x, y);
+    Platform::InjectMouseButton(window, 0, false, x, y);
 }
 
 } // namespace VornaTest

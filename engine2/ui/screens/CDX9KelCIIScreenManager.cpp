@@ -8,6 +8,7 @@
 #include "engine2/core/render/CDX9KelRender.h"
 #include "engine2/ui/gui/CDX9KelGUIManager.h"
 #include "platform/os/Paths.h"
+#include "platform/window/FrameInput.h"
 #include "platform/window/Window.h"
 
 namespace Vorna2 {
@@ -180,9 +181,10 @@ bool CDX9KelCIIScreenManager::ProcStartDialog() {
             DrawStartControl(c, image, static_cast<int>(i));
         }
     }
-    // Keys and clicks given while the pictures showed were meant for no
-    // screen: the first screen must not take them as its own. A quit stays.
-    Platform::DropWaitingInput();
+    // The start screen gives way: keys and clicks given while the pictures
+    // showed were meant for no screen, and the first screen must not take
+    // them as its own (a key or button still held stays held). A quit stays.
+    Platform::ScreenSet();
     start.Release(true);
     return true;
 }
@@ -246,6 +248,9 @@ bool CDX9KelCIIScreenManager::SetActiveScreen(int id) {
     if (CDX9KelCIIScreen* active = GetScreenById(m_iActiveScreen)) active->SetActive(false);
     next->SetActive(true);
     m_iActiveScreen = id;
+    // Every screen change passes here: input queued before the new screen's
+    // first frame is shown was meant for no screen of it.
+    Platform::ScreenSet();
     return true;
 }
 

@@ -118,6 +118,9 @@ public:
     bool LoadScreensList();
     int AddScreen(const std::string& name);
     bool DeleteScreen(int id);
+    // The one switch of screens: tells the platform that a screen was set
+    // (Platform::ScreenSet), so that input queued before the new screen's
+    // first frame is shown reaches none of its controls.
     bool SetActiveScreen(int id);
     bool SetActiveScreenByName(const std::string& name);
     CDX9KelCIIScreen* GetScreen(const std::string& name) const;
@@ -147,8 +150,8 @@ public:
     // The start sequence's wait after each image: true when a quit came
     // during it, which ends the sequence at once (the pictures left are not
     // shown; the quit stays for the main loop); keys and clicks do not
-    // shorten it, and are dropped when the sequence ends. Drivers replace
-    // it with their virtual clock.
+    // shorten it, and reach no screen (the sequence's end is a screen set,
+    // FrameInput.h). Drivers replace it with their virtual clock.
     std::function<bool(DWORD)> m_StartWait;
     // A look at each start frame just before it is presented (control index
     // in the start dialog).

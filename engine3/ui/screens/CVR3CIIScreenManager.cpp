@@ -11,6 +11,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
+#include "platform/window/FrameInput.h"
 #include "platform/window/RepeatGate.h"
 #include "platform/window/Window.h"
 
@@ -217,6 +218,9 @@ bool CVR3CIIScreenManager::SetScreenByIndex(int index) {
     screen->Activate();
     m_iCurrentScreen = index;
     if (m_pSGUIManager) m_pSGUIManager->m_iHoverDialog = -1;
+    // Every screen change passes here: input queued before the new screen's
+    // first frame is shown was meant for no screen of it.
+    Platform::ScreenSet();
     return true;
 }
 

@@ -66,6 +66,10 @@ public:
     bool CreateScreen(const char* szFileName);
 
     void Update();
+    // The switches of screens all end in SetScreenByIndex, which tells the
+    // platform that a screen was set (Platform::ScreenSet) when the current
+    // screen changes, so that input queued before the new screen's first
+    // frame is shown reaches none of its controls.
     bool SetScreen(const char* szName);
     bool SetScreenOf(const CVR3CIIScreen* pScreen);
     bool SetScreenByIndex(int index);

@@ -12,10 +12,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,9 +40,10 @@ protected:
         ASSERT_TRUE(fs::exists(m_program / "Campaign" / "Screens" / "start.xml"));
     }
 
-    // Starts the program and waits for its window at the demo's size.
-    bool Start() {
-        Launch(m_program, "campaign", {});
+    // Starts the program (with the variables given set) and waits for its
+    // window at the demo's size.
+    bool Start(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+        Launch(m_program, "campaign", environment);
         const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
         XWindowAttributes a{};
         return WaitFor(
@@ -173,7 +176,53 @@ protected:
         return Pixel(start.X(), start.top + 6).Near({60, 90, 140}, 12);
     }
 
+    // The logo screen after the pictures: it shows its whole time (nothing
+    // given before it skips it), the menu follows and stays, the program
+    // running, while frames go by; Quit, clicked then, ends the program.
+    void ExpectTheLogoScreenItsTimeThenTheMenuUntilQuit(const VornaTest::ScreenBox& quit) {
+        ASSERT_TRUE(WaitForPicture([&] { return LogoScreenShown(); }, "logo_screen")) << ProgramState();
+        const Clock::time_point logo = Clock::now();
+        Picture("logo_screen");
+        const bool menu = WaitFor([&] { return MenuShown() || ProgramGone(); }, VornaTest::FramesMs(120), 20) &&
+                          MenuShown();
+        const long shownFor = MsSince(logo);
+        std::printf("the logo screen showed for %ld ms after it was seen\n", shownFor);
+        Picture(menu ? "menu" : "menu_not_shown");
+        ASSERT_TRUE(menu) << ProgramState();
+        // A logo skipped by a kept click gives way on the next frames; the
+        // bound leaves the test time to see the logo late on a busy machine.
+        EXPECT_GE(shownFor, kLogoMs / 2);
+        ASSERT_TRUE(WaitFrames(6)) << ProgramState();
+        EXPECT_FALSE(ProgramGone());
+        EXPECT_TRUE(MenuShown());
+        Click(quit.X(), quit.Y());
+        EXPECT_EQ(WaitForExit(), 0) << ProgramState();
+    }
+
+    // The variables that make the program hold its first open of a file
+    // whose path ends in `suffix` until the test lets it go on (the test
+    // library tests/common/holdopen, preloaded): a load held as long as the
+    // test needs, with no switch in the program.
+    std::vector<std::pair<std::string, std::string>> HoldingTheLoadOf(const std::string& suffix) const {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        return {{"LD_PRELOAD", VORNA_HOLD_OPEN_LIB},
+                {"VORNA_HOLD_OPEN", suffix},
+                {"VORNA_HOLD_DIR", m_dir.string()},
+                {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
+    }
+    // Waits until the program holds its load; false when it never does.
+    bool WaitForTheHold() {
+        const std::filesystem::path held = m_dir / "held";
+        return WaitFor([&] { return std::filesystem::exists(held) || ProgramGone(); }, VornaTest::FramesMs(120)) &&
+               std::filesystem::exists(held);
+    }
+    void ReleaseTheHold() { VornaTest::WriteText(m_dir / "release", ""); }
+    bool LogHas(const std::string& text) const {
+        return VornaTest::ReadText(m_program / "VornaLog.log").find(text) != std::string::npos;
+    }
+
     static constexpr int kWidth = 1024, kHeight = 768;
+    static constexpr long kLogoMs = 3000; // the logo screen's time in the demo's "logo.xml"
     std::filesystem::path m_program;
 };
 
@@ -233,7 +282,6 @@ TEST_F(CampaignStartPictures, KeysAndClicksDoNotShortenThePictures) {
 // screen after the pictures stays its whole time and the menu follows it,
 // the program running. Quit, clicked once the menu shows, ends it.
 TEST_F(CampaignStartPictures, ClicksAndKeysDuringThePicturesPressNothingOfTheScreensAfterThem) {
-    constexpr long kLogoMs = 3000; // the logo screen's time in the demo's "logo.xml"
     const VornaTest::ScreenBox quit = Menu().Control("Campaign", 5);
     ASSERT_TRUE(quit.Valid());
     ASSERT_TRUE(Start()) << ProgramState();
@@ -246,26 +294,80 @@ TEST_F(CampaignStartPictures, ClicksAndKeysDuringThePicturesPressNothingOfTheScr
     KeyNow(XK_space);
     ASSERT_TRUE(WaitForSea()) << ProgramState();
     ClickNow(quit.X(), quit.Y());
-    ASSERT_TRUE(WaitForPicture([&] { return LogoScreenShown(); }, "logo_screen")) << ProgramState();
-    const Clock::time_point logo = Clock::now();
-    Picture("logo_screen");
-    const bool menu = WaitFor([&] { return MenuShown() || ProgramGone(); }, VornaTest::FramesMs(120), 20) &&
-                      MenuShown();
-    const long shownFor = MsSince(logo);
-    std::printf("the logo screen showed for %ld ms after it was seen\n", shownFor);
-    Picture(menu ? "menu" : "menu_not_shown");
-    ASSERT_TRUE(menu) << ProgramState();
-    // A logo skipped by a kept click gives way on the next frames; the bound
-    // leaves the test time to see the logo late on a busy machine.
-    EXPECT_GE(shownFor, kLogoMs / 2);
-    // The menu stays, the program running, while frames go by.
-    ASSERT_TRUE(WaitFrames(6)) << ProgramState();
-    EXPECT_FALSE(ProgramGone());
-    EXPECT_TRUE(MenuShown());
-    Click(quit.X(), quit.Y());
-    EXPECT_EQ(WaitForExit(), 0) << ProgramState();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheLogoScreenItsTimeThenTheMenuUntilQuit(quit));
     const std::string log = VornaTest::ReadText(m_program / "VornaLog.log");
     EXPECT_NE(log.find("CDX9KelEngine::Run() : Release\n"), std::string::npos) << log;
+}
+
+// Clicks and keys given while the screens load, after the pictures and
+// before the loop's first frame (the load held until they are given): two
+// clicks where the menu's Quit will lie, Space and Enter. They press
+// nothing: the logo screen stays its whole time, the menu follows it and
+// the program runs on; Quit, clicked once the menu shows, ends it.
+TEST_F(CampaignStartPictures, ClicksAndKeysWhileTheScreensLoadPressNothingOfTheScreensAfterThem) {
+    const VornaTest::ScreenBox quit = Menu().Control("Campaign", 5);
+    ASSERT_TRUE(quit.Valid());
+    // The last screen of the list is held: the pictures are over, the
+    // screens before it load, the loop has not begun.
+    ASSERT_TRUE(Start(HoldingTheLoadOf("/info.xml"))) << ProgramState();
+    m_damage = XDamageCreate(m_display, m_window, XDamageReportNonEmpty);
+    m_iFrames = 0;
+    ASSERT_TRUE(WaitForTheHold()) << ProgramState();
+    EXPECT_FALSE(LogHas("Start Main Loop"));
+    ClickNow(quit.X(), quit.Y());
+    ClickNow(quit.X(), quit.Y());
+    KeyNow(XK_space);
+    KeyNow(XK_Return);
+    ReleaseTheHold();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheLogoScreenItsTimeThenTheMenuUntilQuit(quit));
+}
+
+// Space or the left button pressed while a picture shows and held on into
+// the loop skips the logo screen, as a held button, Space or Enter does
+// (7.120): the menu shows well before the logo's time is out. Let go, the
+// program runs on.
+TEST_F(CampaignStartPictures, SpaceOrTheLeftButtonHeldFromThePicturesIntoTheLoopSkipsTheLogo) {
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "the left button" : "Space");
+        std::filesystem::remove(m_program / "VornaLog.log");
+        ASSERT_TRUE(Start()) << ProgramState();
+        m_damage = XDamageCreate(m_display, m_window, XDamageReportNonEmpty);
+        m_iFrames = 0;
+        ASSERT_TRUE(WaitForSea()) << ProgramState();
+        // Pressed and held where no control of the menu lies.
+        const KeyCode space = XKeysymToKeycode(m_display, XK_space);
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), 8, 8, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), rootX, rootY, CurrentTime);
+        if (button)
+            XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        else
+            XTestFakeKeyEvent(m_display, space, True, CurrentTime);
+        XSync(m_display, False);
+        const bool loop = WaitFor([&] { return LogHas("Start Main Loop") || ProgramGone(); },
+                                  VornaTest::FramesMs(120), 10) &&
+                          LogHas("Start Main Loop");
+        const Clock::time_point started = Clock::now();
+        const bool menu = loop && WaitFor([&] { return MenuShown() || ProgramGone(); }, VornaTest::FramesMs(40), 10) &&
+                          MenuShown();
+        const long ms = MsSince(started);
+        if (button)
+            XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        else
+            XTestFakeKeyEvent(m_display, space, False, CurrentTime);
+        XSync(m_display, False);
+        std::printf("%s: the menu showed %ld ms after the loop began\n", button ? "button" : "Space", ms);
+        Picture(button ? "menu_button" : "menu_space");
+        ASSERT_TRUE(menu) << ProgramState();
+        // Kept, the logo screen gives way no sooner than its time after its
+        // first frame, which comes after the loop began; skipped, on the
+        // loop's first frames, however slow.
+        EXPECT_LT(ms, kLogoMs * 5 / 6) << "the logo screen kept its time";
+        ASSERT_TRUE(WaitFrames(4)) << ProgramState();
+        EXPECT_TRUE(MenuShown());
+        EXPECT_EQ(Terminate(), 0) << ProgramState();
+    }
 }
 
 } // namespace

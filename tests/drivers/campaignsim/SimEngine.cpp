@@ -9,6 +9,7 @@
 #include "engine2/core/CDX9KelLog.h"
 #include "engine2/core/render/CDX9KelRender.h"
 #include "platform/d3dx/d3dx9.h"
+#include "platform/window/FrameInput.h"
 #include "platform/window/Window.h"
 
 #include <cstdlib>
@@ -112,8 +113,10 @@ void SimEngine::Render() {
     ++m_framesRun;
     const bool last = m_framesRun >= m_options.frames || m_endRequested;
     if (m_options.picture.empty()) {
-        // Nothing is drawn; the frame time still comes from the counter.
+        // Nothing is drawn; the frame time still comes from the counter, and
+        // the frame stands for one the program shows.
         Vorna2::g_FPSCounter.Update();
+        Platform::FramePresented();
     } else {
         auto* render = static_cast<PictureRender*>(m_pRender);
         if (render && !m_shot.empty()) render->m_capturePath = m_shot;

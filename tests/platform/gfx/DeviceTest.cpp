@@ -2,6 +2,7 @@
 // modes, caps, clears read back from the back buffer, states, the loss and
 // reset cycle, and frames that leave nothing behind once presented.
 #include "platform/gfx/d3d9.h"
+#include "platform/window/FrameInput.h"
 #include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,25 @@ TEST_F(DeviceTest, LossAnswersLostThenNotResetUntilAResetThatNoDefaultPoolObject
     m_pDevice->GetRenderState(D3DRS_LIGHTING, &v);
     EXPECT_EQ(v, static_cast<DWORD>(TRUE));
     EXPECT_EQ(m_pp.BackBufferWidth, 64u);
+}
+
+// A frame the device presents is the frame a screen set waits for; one it
+// refuses to present (lost, inside a scene) is not.
+TEST_F(DeviceTest, APresentedFrameIsTheFirstFrameOfAScreenSetBeforeIt) {
+    CreateDevice();
+    Platform::ScreenSet();
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_TRUE(Platform::ScreenSetWaits());
+    ASSERT_EQ(m_pDevice->EndScene(), D3D_OK);
+    Platform::SimulateDeviceLoss(m_pDevice, 1);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_TRUE(Platform::ScreenSetWaits());
+    for (int ask = 0; ask < 4 && m_pDevice->TestCooperativeLevel() != D3DERR_DEVICENOTRESET; ++ask) {
+    }
+    ASSERT_EQ(m_pDevice->Reset(&m_pp), D3D_OK);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_FALSE(Platform::ScreenSetWaits());
 }
 
 TEST_F(DeviceTest, ScenesPairAndResourcesKeepTheirDeviceAlive) {

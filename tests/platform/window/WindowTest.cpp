@@ -1,5 +1,6 @@
 #include "platform/os/Clock.h"
 #include "platform/window/DirectInput.h"
+#include "platform/window/FrameInput.h"
 #include "platform/window/RepeatGate.h"
 #include "platform/window/Window.h"
 
@@ -310,8 +311,24 @@ struct Devices {
     }
 };
 
+std::string FrameSeen(const std::vector<MSG>& messages, const BYTE keys[256], const DIMOUSESTATE& mouse);
+
 class DirectInputTest : public WindowTest {
 protected:
+    // `n` passes of the loop, each what FrameSeen tells of it: the messages
+    // it took and the devices' reads after it.
+    std::vector<std::string> FramesSeen(std::size_t n) {
+        std::vector<std::string> frames;
+        for (std::size_t frame = 0; frame < n; ++frame) {
+            g_seen.clear();
+            Pump();
+            DIMOUSESTATE mouse{};
+            EXPECT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
+            EXPECT_EQ(d.mouse->GetDeviceState(sizeof(mouse), &mouse), DI_OK);
+            frames.push_back(FrameSeen(g_seen, keys, mouse));
+        }
+        return frames;
+    }
     void SetUp() override {
         WindowTest::SetUp();
         ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8,
@@ -382,7 +399,7 @@ TEST_F(DirectInputTest, MouseReportsMotionSinceTheLastReadAndButtons) {
 }
 
 // What the program sees in one frame: the messages the loop took, then the
-// keys F4 and F5 and the mouse buttons as the devices read them.
+// keys F4, F5 and F6 and the mouse buttons as the devices read them.
 std::string FrameSeen(const std::vector<MSG>& messages, const BYTE keys[256], const DIMOUSESTATE& mouse) {
     std::string seen;
     for (const MSG& m : messages) {
@@ -392,6 +409,8 @@ std::string FrameSeen(const std::vector<MSG>& messages, const BYTE keys[256], co
         case WM_LBUTTONUP: seen += "lup "; break;
         case WM_RBUTTONDOWN: seen += "rdown "; break;
         case WM_RBUTTONUP: seen += "rup "; break;
+        case WM_MBUTTONDOWN: seen += "mdown "; break;
+        case WM_MBUTTONUP: seen += "mup "; break;
         case WM_MOUSEWHEEL: seen += "wheel" + std::to_string(GET_WHEEL_DELTA_WPARAM(m.wParam)) + " "; break;
         case WM_CHAR: seen += std::string("char:") + static_cast<char>(m.wParam) + " "; break;
         default: seen += "other "; break;
@@ -400,8 +419,10 @@ std::string FrameSeen(const std::vector<MSG>& messages, const BYTE keys[256], co
     seen += "|";
     if (keys[DIK_F4]) seen += " F4";
     if (keys[DIK_F5]) seen += " F5";
+    if (keys[DIK_F6]) seen += " F6";
     if (mouse.rgbButtons[0]) seen += " L";
     if (mouse.rgbButtons[1]) seen += " R";
+    if (mouse.rgbButtons[2]) seen += " M";
     return seen;
 }
 
@@ -467,15 +488,7 @@ TEST_F(DirectInputTest, EveryQuickChangeIsSeenByAFrameOfItsOwn) {
         Platform::FlushMessages();
         Platform::ResetInputState();
         for (Inject inject : c.events) inject(hwnd);
-        std::vector<std::string> frames;
-        for (size_t frame = 0; frame < c.frames.size() + 1; ++frame) {
-            g_seen.clear();
-            Pump();
-            DIMOUSESTATE mouse{};
-            ASSERT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
-            ASSERT_EQ(d.mouse->GetDeviceState(sizeof(mouse), &mouse), DI_OK);
-            frames.push_back(FrameSeen(g_seen, keys, mouse));
-        }
+        std::vector<std::string> frames = FramesSeen(c.frames.size() + 1);
         // After the expected frames the next one sees nothing new.
         EXPECT_EQ(frames.back().find('|'), 0u) << c.name << ": " << frames.back();
         frames.pop_back();
@@ -485,11 +498,14 @@ TEST_F(DirectInputTest, EveryQuickChangeIsSeenByAFrameOfItsOwn) {
 
 // A program's wait before its loop runs (pictures shown at its start):
 // keys, clicks, motion and text given before or during it do not cut it
-// short and are not taken by it. Once the wait is over the program drops
-// them: the loop sees the pointer's last place as one move and nothing of
-// the keys, buttons, wheel or text. A release of a key or button held before
-// the wait still comes, so nothing stays held; a focus loss reaches the loop,
-// and the program knows afterwards that it has no focus.
+// short and are not taken by it. Once the wait is over the program sets its
+// first screen, and what was given meanwhile reaches no screen: the loop
+// sees the pointer's last place as one move and nothing of the presses,
+// the wheel or the text. What is down when the wait ends is held: a key or
+// button held before the wait and let go in it is let go, one pressed in it
+// and still down is held (one press), one held throughout stays held. A
+// focus loss reaches the loop, and the program knows afterwards that it has
+// no focus.
 TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
     using Inject = void (*)(HWND);
     const struct {
@@ -497,13 +513,15 @@ TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
         Inject heldBefore; // pressed and seen by a frame before the wait
         std::vector<Inject> events;
         std::vector<std::string> frames;
+        std::string steady; // every frame after them
         bool focusLost;
     } cases[] = {
-        {"nothing", nullptr, {}, {}, false},
+        {"nothing", nullptr, {}, {}, "|", false},
         {"a key tap",
          nullptr,
          {[](HWND h) { Platform::InjectKey(h, DIK_F4, true); }, [](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
          {},
+         "|",
          false},
         {"a double click",
          nullptr,
@@ -512,23 +530,40 @@ TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
           [](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
           [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); }},
          {"move |"},
+         "|",
          false},
         {"typed text, moves, a wheel turn and a key held on",
          nullptr,
          {[](HWND h) { Platform::InjectText(h, "ab"); }, [](HWND h) { Platform::InjectMouseMove(h, 9, 9); },
           [](HWND h) { Platform::InjectWheel(h, 1); }, [](HWND h) { Platform::InjectMouseMove(h, 30, 40); },
           [](HWND h) { Platform::InjectKey(h, DIK_F5, true); }},
-         {"move |"},
+         {"move | F5"},
+         "| F5",
          false},
-        {"a key held before the wait and let go in it",
+        {"a button pressed and held on, then a move",
+         nullptr,
+         {[](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
+          [](HWND h) { Platform::InjectMouseMove(h, 9, 9); }},
+         {"move ldown | L"},
+         "| L",
+         false},
+        {"a key held before the wait, let go in it and held again",
          [](HWND h) { Platform::InjectKey(h, DIK_F4, true); },
          {[](HWND h) { Platform::InjectKey(h, DIK_F4, false); }, [](HWND h) { Platform::InjectKey(h, DIK_F4, true); }},
          {},
+         "| F4",
+         false},
+        {"a key held before the wait and let go in it",
+         [](HWND h) { Platform::InjectKey(h, DIK_F4, true); },
+         {[](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
+         {},
+         "|",
          false},
         {"a button held before the wait and let go in it",
          [](HWND h) { Platform::InjectMouseButton(h, 1, true, 5, 5); },
          {[](HWND h) { Platform::InjectMouseButton(h, 1, false, 6, 6); }},
-         {"rup move |"},
+         {"rup |"},
+         "|",
          false},
         {"a click, then the focus lost",
          nullptr,
@@ -536,10 +571,11 @@ TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
           [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); },
           [](HWND h) { Platform::InjectFocus(h, false); }},
          {"move other | no focus"},
+         "| no focus",
          true},
     };
-    // The messages and the devices' reads of one frame; devices that lost
-    // their window's focus read nothing.
+    // The messages and the devices' reads of one frame, which is then
+    // presented; devices that lost their window's focus read nothing.
     const auto frame = [&] {
         g_seen.clear();
         EXPECT_FALSE(Pump());
@@ -547,6 +583,7 @@ TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
         std::fill(std::begin(keys), std::end(keys), BYTE{0});
         const HRESULT k = d.keyboard->GetDeviceState(256, keys);
         const HRESULT m = d.mouse->GetDeviceState(sizeof(mouse), &mouse);
+        Platform::FramePresented();
         if (k == DI_OK && m == DI_OK) return FrameSeen(g_seen, keys, mouse);
         EXPECT_TRUE(k == DIERR_INPUTLOST || k == DIERR_NOTACQUIRED) << k;
         EXPECT_TRUE(m == DIERR_INPUTLOST || m == DIERR_NOTACQUIRED) << m;
@@ -581,10 +618,13 @@ TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
             EXPECT_FALSE(quit);
             EXPECT_EQ(clock - kStart, kWaitMs);
             EXPECT_TRUE(g_seen.empty()) << "the wait dispatches nothing";
-            Platform::DropWaitingInput();
+            Platform::ScreenSet();
             std::vector<std::string> frames;
-            for (std::size_t frame_ = 0; frame_ < c.frames.size() + 1; ++frame_) frames.push_back(frame());
-            EXPECT_EQ(frames.back(), c.focusLost ? "| no focus" : "|") << "nothing more";
+            for (std::size_t frame_ = 0; frame_ < c.frames.size() + 2; ++frame_) frames.push_back(frame());
+            EXPECT_FALSE(Platform::ScreenSetWaits());
+            EXPECT_EQ(frames.back(), c.steady) << "nothing more";
+            frames.pop_back();
+            EXPECT_EQ(frames.back(), c.steady) << "nothing more";
             frames.pop_back();
             EXPECT_EQ(frames, c.frames);
             EXPECT_EQ(Platform::HasFocus(hwnd), !c.focusLost);
@@ -595,6 +635,134 @@ TEST_F(DirectInputTest, AWaitIsNotCutShortByInputAndLeavesItToTheLoop) {
                 ASSERT_EQ(d.mouse->Acquire(), DI_OK);
             }
         }
+    }
+}
+
+// A screen set: a click, a key press, a wheel turn and a typed character
+// queued before the first frame presented after it act on nothing, whether
+// a pass of the loop takes the queue before the present or after it; a key
+// and a button held from before, and a key and a button pressed meanwhile
+// and still down, are held at that frame (the gate of a key pressed
+// meanwhile sees one press). The same events given after the present all
+// act, each quick press with its frame.
+TEST_F(DirectInputTest, AScreenSetDropsWhatWasQueuedBeforeItsFirstFrameAndKeepsWhatIsHeld) {
+    Platform::ManualClock clock(500000u);
+    Platform::SetClock(&clock);
+    const auto give = [&] {
+        Platform::InjectMouseMove(hwnd, 7, 8);
+        Platform::InjectMouseButton(hwnd, 0, true, 7, 8);
+        Platform::InjectMouseButton(hwnd, 0, false, 7, 8);
+        Platform::InjectKey(hwnd, DIK_F4, true);
+        Platform::InjectKey(hwnd, DIK_F4, false);
+        Platform::InjectWheel(hwnd, 1);
+        Platform::InjectText(hwnd, "x");
+    };
+    // One pass of the loop and the devices' reads; the present is the
+    // caller's.
+    DIMOUSESTATE mouse{};
+    const auto pass = [&] {
+        g_seen.clear();
+        EXPECT_FALSE(Pump());
+        mouse = DIMOUSESTATE{};
+        EXPECT_EQ(d.keyboard->GetDeviceState(256, keys), DI_OK);
+        EXPECT_EQ(d.mouse->GetDeviceState(sizeof(mouse), &mouse), DI_OK);
+        clock.Advance(20);
+        return FrameSeen(g_seen, keys, mouse);
+    };
+    for (const bool passBeforePresent : {false, true}) {
+        SCOPED_TRACE(passBeforePresent ? "a pass of the loop before the present" : "the present first");
+        Platform::FlushMessages();
+        Platform::ResetInputState();
+        // F5 and the right button held down, seen by a frame of the screen
+        // before.
+        Platform::InjectKey(hwnd, DIK_F5, true);
+        Platform::InjectMouseButton(hwnd, 1, true, 3, 3);
+        EXPECT_EQ(pass(), "rdown | F5 R");
+        Platform::FramePresented();
+
+        Platform::ScreenSet();
+        EXPECT_TRUE(Platform::ScreenSetWaits());
+        give();
+        // F6 and the middle button pressed before the present and held on.
+        Platform::InjectKey(hwnd, DIK_F6, true);
+        Platform::InjectMouseButton(hwnd, 2, true, 7, 8);
+        if (passBeforePresent) {
+            EXPECT_EQ(pass(), "move mdown | F5 F6 R M") << "the new screen's first frame";
+            EXPECT_EQ(mouse.lZ, 0) << "the wheel turn";
+            // More given before the present is dropped as well.
+            give();
+            Platform::FramePresented();
+            EXPECT_EQ(pass(), "move | F5 F6 R M");
+        } else {
+            Platform::FramePresented();
+            EXPECT_EQ(pass(), "move mdown | F5 F6 R M");
+        }
+        EXPECT_EQ(mouse.lZ, 0) << "the wheel turn";
+        EXPECT_FALSE(Platform::ScreenSetWaits());
+        // The gates see F6 pressed once, and F5 held on.
+        DWORD f6Gate = 0, f5Gate = 0, f4Gate = 0;
+        EXPECT_TRUE(Platform::PassRepeatGate(f6Gate, 200, Platform::PressWatch::Keys({DIK_F6})));
+        EXPECT_TRUE(Platform::PassRepeatGate(f5Gate, 200, Platform::PressWatch::Keys({DIK_F5})));
+        EXPECT_FALSE(Platform::PassRepeatGate(f4Gate, 200, Platform::PressWatch::Keys({DIK_F4})));
+        EXPECT_EQ(pass(), "| F5 F6 R M") << "nothing more";
+        Platform::FramePresented();
+
+        // After the present everything acts: the click's press and release,
+        // the key and the wheel in frames of their own, the character after
+        // the button's release.
+        give();
+        EXPECT_EQ(pass(), "move ldown | F5 F6 L R M");
+        Platform::FramePresented();
+        EXPECT_EQ(pass(), "lup wheel120 | F4 F5 F6 R M");
+        EXPECT_EQ(mouse.lZ, 120);
+        Platform::FramePresented();
+        EXPECT_EQ(pass(), "char:x | F5 F6 R M");
+        Platform::FramePresented();
+        EXPECT_EQ(pass(), "| F5 F6 R M");
+        Platform::FramePresented();
+    }
+    Platform::SetClock(nullptr);
+}
+
+// Typed text and button events keep their order: characters typed before a
+// press reach a frame before the press, characters typed after it the
+// frame after it; a key's own press shares the frame of its character.
+TEST_F(DirectInputTest, TextAndButtonsKeepTheirOrderAcrossFrames) {
+    using Inject = void (*)(HWND);
+    const struct {
+        const char* name;
+        std::vector<Inject> events;
+        std::vector<std::string> frames;
+    } cases[] = {
+        {"three characters, then a click",
+         {[](HWND h) { Platform::InjectText(h, "a"); }, [](HWND h) { Platform::InjectText(h, "b"); },
+          [](HWND h) { Platform::InjectText(h, "c"); }, [](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
+          [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); }},
+         {"char:a char:b char:c |", "ldown | L", "lup |"}},
+        {"a click, then a character",
+         {[](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
+          [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); }, [](HWND h) { Platform::InjectText(h, "a"); }},
+         {"ldown | L", "lup |", "char:a |"}},
+        {"a press, a character typed while it is held, the release",
+         {[](HWND h) { Platform::InjectMouseButton(h, 1, true, 5, 5); }, [](HWND h) { Platform::InjectText(h, "a"); },
+          [](HWND h) { Platform::InjectMouseButton(h, 1, false, 5, 5); }},
+         {"rdown | R", "char:a | R", "rup |"}},
+        {"a key and its character, then a click",
+         {[](HWND h) { Platform::InjectKey(h, DIK_F4, true); }, [](HWND h) { Platform::InjectText(h, "s"); },
+          [](HWND h) { Platform::InjectKey(h, DIK_F4, false); },
+          [](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
+          [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); }},
+         {"char:s | F4", "ldown | L", "lup |"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::FlushMessages();
+        Platform::ResetInputState();
+        for (Inject inject : c.events) inject(hwnd);
+        std::vector<std::string> frames = FramesSeen(c.frames.size() + 1);
+        EXPECT_EQ(frames.back(), "|");
+        frames.pop_back();
+        EXPECT_EQ(frames, c.frames);
     }
 }
 

@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using VornaTest::FramesMs;
@@ -79,8 +81,10 @@ protected:
         fs::copy_file(fs::path(VORNA_BIN_DIR) / "seabattle", m_program / "seabattle");
         VornaTest::LinkDemoData(m_program);
         m_log = m_program / "Vorna3Log.log";
-        Launch(m_program, "seabattle", {});
+        Launch(m_program, "seabattle", Environment());
     }
+    // The variables the program starts with.
+    virtual std::vector<std::pair<std::string, std::string>> Environment() const { return {}; }
 
     std::string Log() const { return VornaTest::ReadText(m_log); }
     bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
@@ -388,6 +392,76 @@ TEST_F(PlayFromTheMenu, EachShortPressOfBackspaceTakesOneLetterOfTheSavesName) {
     EXPECT_EQ(log.substr(at + line.size(), log.find('\n', at) - at - line.size()), "abcdefgh") << log.substr(from);
     EXPECT_TRUE(fs::exists(m_program / "Saves" / "abcdefgh.v3savebin")) << Log();
     EXPECT_EQ(Terminate(), 0);
+}
+
+// The battle's load held (the test library tests/common/holdopen, preloaded,
+// stops the program at its first open of the battle's map until the test
+// lets it go on): Up pressed twice while "Loading..." shows acts on nothing,
+// and the battle opens at speed order 0; Up pressed once it shows asks for
+// speed order 1.
+class PlayFromTheMenuWithTheBattleLoadHeld : public PlayFromTheMenu {
+protected:
+    std::vector<std::pair<std::string, std::string>> Environment() const override {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        return {{"LD_PRELOAD", VORNA_HOLD_OPEN_LIB},
+                {"VORNA_HOLD_OPEN", "/demo_scenario_1.btlmapxml"},
+                {"VORNA_HOLD_DIR", m_dir.string()},
+                {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
+    }
+    // The battle's speed orders -4 to 4 (the movement panel at the window's
+    // bottom right): the index of the one checked, its look unlike the
+    // other eight; -1 when no item looks unlike the rest.
+    int CheckedSpeedItem() const {
+        constexpr int kLeft = 1024 - 262 + 6, kTop = 768 - 262 + 30, kStep = 27;
+        std::vector<Rgb> looks;
+        for (int i = 0; i < 9; ++i) {
+            long r = 0, g = 0, b = 0, n = 0;
+            CountPixels(kLeft + kStep * i + 3, kTop + 2, 19, 4, [&](const Rgb& c) {
+                r += c.r, g += c.g, b += c.b, ++n;
+                return true;
+            });
+            if (n == 0) return -1;
+            looks.push_back({static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)});
+        }
+        int odd = -1;
+        for (int i = 0; i < 9; ++i) {
+            int alike = 0;
+            for (int j = 0; j < 9; ++j) alike += j != i && looks[static_cast<size_t>(i)].Near(looks[static_cast<size_t>(j)], 12);
+            if (alike == 0) {
+                if (odd >= 0) return -1;
+                odd = i;
+            }
+        }
+        return odd;
+    }
+    void KeyNow(KeySym key) {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XSync(m_display, False);
+    }
+};
+
+TEST_F(PlayFromTheMenuWithTheBattleLoadHeld, UpPressedTwiceWhileTheBattleLoadsLeavesItAtSpeedOrderZero) {
+    ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTheBattle());
+    const fs::path held = m_dir / "held";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(held) || Ended() != -1; }, FramesMs(240))) << Log();
+    ASSERT_TRUE(fs::exists(held)) << Log();
+    EXPECT_FALSE(Picture("loading").empty());
+    KeyNow(XK_Up);
+    KeyNow(XK_Up);
+    VornaTest::WriteText(m_dir / "release", "");
+    ASSERT_TRUE(WaitForLog("CVR3GAMEManager::ScenarioSave() : autosave_battle_begin", FramesMs(240))) << Log();
+    ASSERT_TRUE(WaitFrames(6));
+    EXPECT_FALSE(Picture("battle").empty());
+    EXPECT_EQ(CheckedSpeedItem(), 4) << "speed order " << CheckedSpeedItem() - 4;
+    // Up tapped once the battle shows asks for the next order.
+    Key(XK_Up);
+    WaitFrames(4);
+    EXPECT_FALSE(Picture("battle_up").empty());
+    EXPECT_EQ(CheckedSpeedItem(), 5) << "speed order " << CheckedSpeedItem() - 4;
+    EXPECT_EQ(Ended(), -1) << "the program runs";
 }
 
 } // namespace

@@ -1,0 +1,264 @@
+#include "platform/window/FrameInput.h"
+
+#include "platform/window/DirectInput.h"
+#include "platform/window/InputState.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+// What the events taken since the loop last found nothing waiting changed.
+struct FrameChanges {
+    bool keyPressed[256] = {};
+    bool buttons[4] = {};
+    bool buttonWentDown = false;
+    bool anyButton = false;
+    bool wheel = false;
+    bool text = false;
+};
+
+struct State {
+    FrameChanges changed;
+    bool screenSetWaits = false;
+};
+
+State& S() {
+    static State& s = *new State;
+    return s;
+}
+
+// The button index (0 left, 1 right, 2 middle, 3 first extra) of a mouse
+// button event; -1 for other buttons.
+int ButtonIndex(const SDL_MouseButtonEvent& b) {
+    switch (b.button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    default: return -1;
+    }
+}
+
+bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// Every event SDL holds, taken out in order.
+std::vector<SDL_Event> TakeAllEvents() {
+    std::vector<SDL_Event> events;
+    SDL_Event chunk[64];
+    for (;;) {
+        const int got = SDL_PeepEvents(chunk, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (got <= 0) break;
+        events.insert(events.end(), chunk, chunk + got);
+    }
+    return events;
+}
+
+bool IsInput(Uint32 type) {
+    switch (type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTEDITING_EXT:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void ScreenSet() { S().screenSetWaits = true; }
+
+void FramePresented() {
+    if (!S().screenSetWaits) return;
+    if (VideoUp()) {
+        SDL_PumpEvents();
+        Detail::DropForScreen();
+    }
+    S().screenSetWaits = false;
+}
+
+bool ScreenSetWaits() { return S().screenSetWaits; }
+
+namespace Detail {
+
+bool WaitsForNextFrame(const SDL_Event& e) {
+    const auto& in = Input();
+    const FrameChanges& changed = S().changed;
+    switch (e.type) {
+    case SDL_KEYDOWN: {
+        const BYTE dik = DikFromScancode(e.key.keysym.scancode);
+        return dik && changed.keyPressed[dik] && !in.keys[dik];
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int index = ButtonIndex(e.button);
+        if (index < 0) return false;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        return changed.text || (changed.buttons[index] && (in.buttons[index] != 0) != down);
+    }
+    case SDL_TEXTINPUT: return changed.anyButton;
+    case SDL_MOUSEWHEEL: return changed.wheel;
+    case SDL_MOUSEMOTION: return changed.buttonWentDown;
+    default: return false;
+    }
+}
+
+void NoteTaken(const SDL_Event& e) {
+    FrameChanges& changed = S().changed;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+        if (const BYTE dik = DikFromScancode(e.key.keysym.scancode)) changed.keyPressed[dik] = true;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (const int index = ButtonIndex(e.button); index >= 0) {
+            changed.buttons[index] = true;
+            changed.anyButton = true;
+            if (e.type == SDL_MOUSEBUTTONDOWN) changed.buttonWentDown = true;
+        }
+        break;
+    case SDL_TEXTINPUT: changed.text = true; break;
+    case SDL_MOUSEWHEEL: changed.wheel = true; break;
+    default: break;
+    }
+}
+
+void FrameDrained() { S().changed = FrameChanges{}; }
+
+void ForgetFrameInput() {
+    S().changed = FrameChanges{};
+    S().screenSetWaits = false;
+}
+
+void DropForScreen() {
+    if (!VideoUp()) return;
+    // Everything waiting is taken out in order and put back as the rule
+    // leaves it; nothing else reads the queue meanwhile.
+    std::vector<SDL_Event> events = TakeAllEvents();
+    if (events.empty()) return;
+    const SystemInput& in = Input();
+    // Each key and button as the queued events leave it, and the events
+    // that left it so; a focus loss lets go of everything.
+    bool keyDown[256], buttonDown[4];
+    for (int k = 0; k < 256; ++k) keyDown[k] = in.keys[k] != 0;
+    for (int b = 0; b < 4; ++b) buttonDown[b] = in.buttons[b] != 0;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t lastKey[256], lastButton[4];
+    for (auto& i : lastKey) i = kNone;
+    for (auto& i : lastButton) i = kNone;
+    bool focusLost = false;
+    // The pointer's last place: the last motion or button event, which carry
+    // where the pointer was; the motion summed for the mouse device.
+    std::size_t lastPointer = kNone;
+    Sint32 movedX = 0, movedY = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const SDL_Event& e = events[i];
+        switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            // The keyboard's own repeat is no press.
+            if (e.type == SDL_KEYDOWN && e.key.repeat) break;
+            if (const BYTE dik = DikFromScancode(e.key.keysym.scancode)) {
+                keyDown[dik] = e.type == SDL_KEYDOWN;
+                lastKey[dik] = i;
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (const int index = ButtonIndex(e.button); index >= 0) {
+                buttonDown[index] = e.type == SDL_MOUSEBUTTONDOWN;
+                lastButton[index] = i;
+            }
+            lastPointer = i;
+            break;
+        case SDL_MOUSEMOTION:
+            movedX += e.motion.xrel;
+            movedY += e.motion.yrel;
+            lastPointer = i;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                focusLost = true;
+                for (bool& k : keyDown) k = false;
+                for (bool& b : buttonDown) b = false;
+            }
+            break;
+        default: break;
+        }
+    }
+    // What the program holds once it has taken the events kept (a focus loss
+    // among them lets go of everything) is brought to what the queued events
+    // left: the last event of each key and button whose state differs stays,
+    // a button's press where the pointer was last seen.
+    std::vector<std::size_t> changes;
+    for (int k = 0; k < 256; ++k) {
+        const bool heldAfter = !focusLost && in.keys[k] != 0;
+        if (keyDown[k] != heldAfter && lastKey[k] != kNone) changes.push_back(lastKey[k]);
+    }
+    for (int b = 0; b < 4; ++b) {
+        const bool heldAfter = !focusLost && in.buttons[b] != 0;
+        if (buttonDown[b] != heldAfter && lastButton[b] != kNone) changes.push_back(lastButton[b]);
+    }
+    // The pointer comes to its last place with one move when a motion or a
+    // button event (which carries the pointer's place) goes; the motion
+    // summed for the mouse device. A queue of nothing but the presses that
+    // stay needs no move: rule 3 applied twice leaves what it left once.
+    bool pointerGoes = false;
+    for (std::size_t i = 0; i < events.size() && !pointerGoes; ++i) {
+        const Uint32 type = events[i].type;
+        pointerGoes = type == SDL_MOUSEMOTION ||
+                      ((type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) &&
+                       std::find(changes.begin(), changes.end(), i) == changes.end());
+    }
+    std::vector<SDL_Event> kept;
+    kept.reserve(events.size() + changes.size() + 1);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const SDL_Event& e = events[i];
+        if (!IsInput(e.type)) kept.push_back(e);
+        else if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
+        if (i != lastPointer || !pointerGoes) continue;
+        SDL_Event move{};
+        if (e.type == SDL_MOUSEMOTION) {
+            move.motion = e.motion;
+        } else {
+            move.motion.timestamp = e.button.timestamp;
+            move.motion.windowID = e.button.windowID;
+            move.motion.which = e.button.which;
+            move.motion.x = e.button.x;
+            move.motion.y = e.button.y;
+        }
+        move.motion.type = SDL_MOUSEMOTION;
+        move.motion.state = 0;
+        move.motion.xrel = movedX;
+        move.motion.yrel = movedY;
+        kept.push_back(move);
+    }
+    for (const std::size_t i : changes) {
+        SDL_Event change = events[i];
+        if (change.type == SDL_KEYDOWN) change.key.repeat = 0;
+        if ((change.type == SDL_MOUSEBUTTONDOWN || change.type == SDL_MOUSEBUTTONUP) && lastPointer != kNone) {
+            const SDL_Event& at = events[lastPointer];
+            const bool motion = at.type == SDL_MOUSEMOTION;
+            change.button.windowID = motion ? at.motion.windowID : at.button.windowID;
+            change.button.x = motion ? at.motion.x : at.button.x;
+            change.button.y = motion ? at.motion.y : at.button.y;
+        }
+        kept.push_back(change);
+    }
+    if (!kept.empty()) SDL_PeepEvents(kept.data(), static_cast<int>(kept.size()), SDL_ADDEVENT, 0, 0);
+}
+
+} // namespace Detail
+
+} // namespace Platform

@@ -1,0 +1,78 @@
+#pragma once
+// What queued input reaches a frame: the rules that decide, for the keyboard,
+// mouse and text events the window system queues, which frame of a
+// program's main loop takes them, which events a screen change drops and
+// what counts as held. The message loop (PeekMessageA) asks them for every
+// event it takes; the programs' screen managers announce their screen
+// changes here, and the graphics device its presented frames. Main thread
+// only.
+//
+// The main loop draws a frame whenever PeekMessageA finds nothing waiting;
+// the events taken before that reach that frame. The rules:
+//
+// 1. Every quick press gets a frame of its own. The devices report a key or
+//    button pressed since their last read as down for that read, however
+//    short the press, so only an event that would undo a change the frame
+//    has not yet seen waits for the next frame, with every event behind it:
+//    a second press of a key pressed (and let go) since the last frame, a
+//    button event that would undo the button's change since the last frame
+//    (the release of a quick click), a second wheel turn, and pointer
+//    motion after a button went down (the frame sees the press where it was
+//    made).
+// 2. Text and buttons keep the order they were made in: typed text waits
+//    for the next frame when a button event was taken for this frame, and a
+//    button event waits when text was. Characters typed before a press reach
+//    the frame before the one the press acts in, so an edit box holds them
+//    before a click elsewhere takes its focus or a button reads its text;
+//    characters typed after a press reach the frame after it.
+// 3. A screen change drops what was queued for no screen. Once a program
+//    announces that it set a screen (ScreenSet), the key and button presses,
+//    the releases of keys and buttons the program does not hold, the wheel
+//    turns and the typed text queued before the first frame presented after
+//    that point (FramePresented) reach no control. A key or button counts as
+//    held by what it is at that frame, as the Parts' devices report the
+//    keyboard as it stands: one the program held and that was let go
+//    meanwhile is let go; one that went down meanwhile and is still down is
+//    held from then on (one press, at the pointer's last place); one held
+//    throughout stays held. The pointer's place (its motion summed into one
+//    move to where it was last seen), quits, close requests, focus changes
+//    and the windows' other events stay, in order. While the announcement
+//    waits for its frame the loop takes what the rule leaves, so the first
+//    frame of the new screen already sees what is held. On a screen already
+//    presented, rules 1 and 2 alone apply.
+#include "platform/os/WinTypes.h"
+
+union SDL_Event;
+
+namespace Platform {
+
+// A program set a screen: from the one place every screen change of the
+// program goes through (its screen manager, and the loads that replace
+// what a screen shows). Rule 3 applies until the next frame presented.
+void ScreenSet();
+// A frame was presented: the graphics device calls this for every frame it
+// shows; a harness that runs a frame without drawing it calls it for that
+// frame. The input queued until now that rule 3 drops is dropped, and a
+// screen set before it no longer waits.
+void FramePresented();
+// Whether a screen set waits for its first presented frame.
+bool ScreenSetWaits();
+
+namespace Detail {
+
+// For the message loop (PeekMessageA): whether an event must wait for the
+// next frame (rules 1 and 2), what an event taken changed for this frame,
+// and the loop's "nothing waits" (a frame follows).
+bool WaitsForNextFrame(const SDL_Event& e);
+void NoteTaken(const SDL_Event& e);
+void FrameDrained();
+// Rule 3 applied to the events SDL holds, while a screen set waits for its
+// frame.
+void DropForScreen();
+// Forgets what this frame took and a screen set that waits (with the queue
+// flushed).
+void ForgetFrameInput();
+
+} // namespace Detail
+
+} // namespace Platform
