@@ -30,8 +30,8 @@
 //    the releases of keys and buttons the program does not hold, the wheel
 //    turns and the typed text queued before the first frame presented after
 //    that point (FramePresented) reach no control. A key or button counts as
-//    held by what it is at that frame, as the Parts' devices report the
-//    keyboard as it stands: one the program held and that was let go
+//    held by what it is at that frame, as the devices report the keyboard
+//    as it stands: one the program held and that was let go
 //    meanwhile is let go; one that went down meanwhile and is still down is
 //    held from then on (one press, at the pointer's last place); one held
 //    throughout stays held. The pointer's place (its motion summed into one
