@@ -5,6 +5,7 @@
 #include "engine2/core/render/CDX9KelRender.h"
 
 #include "TestFolder.h"
+#include "common/WindowPlacement.h"
 #include "common/SettingsForms.h"
 #include "engine2/core/CDX9Kelinput.h"
 #include "platform/os/CrashFilter.h"
@@ -92,29 +93,8 @@ TEST_F(Engine2AppLog, NegativeSizeIsRefusedWithALine) {
 // A window whose client area would pass the screen's right or bottom edge
 // at its place comes nearer the corner, just as far as it must.
 TEST_F(Engine2AppLog, AWindowThatWouldPassTheScreensEdgeComesNearerTheCornerJustAsFarAsItMust) {
-    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    ASSERT_GT(sw, 200);
-    ASSERT_GT(sh, 200);
-    const POINT tenth = CDX9KelApp::WindowedPosition(sw, sh);
-    const int tx = static_cast<int>(tenth.x), ty = static_cast<int>(tenth.y);
-    struct Case {
-        const char* name;
-        int width, height, expX, expY;
-    } cases[] = {
-        {"fits to the pixel", sw - tx, sh - ty, tx, ty},
-        {"one pixel too wide", sw - tx + 1, 100, tx - 1, ty},
-        {"one pixel too tall", 100, sh - ty + 1, tx, ty - 1},
-        {"as large as the screen", sw, sh, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CDX9KelApp app;
-        ASSERT_EQ(app.CreateWnd(c.width, c.height, false, nullptr, true), S_OK);
-        int x = -1, y = -1;
-        SDL_GetWindowPosition(Platform::GetSdlWindow(app.m_hWnd), &x, &y);
-        EXPECT_EQ(x, c.expX);
-        EXPECT_EQ(y, c.expY);
-    }
+    const POINT tenth = CDX9KelApp::WindowedPosition(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    VornaTest::ExpectWindowsKeptOnTheDesktop<CDX9KelApp>(static_cast<int>(tenth.x), static_cast<int>(tenth.y));
 }
 
 TEST_F(Engine2AppLog, TitleAndWindow) {

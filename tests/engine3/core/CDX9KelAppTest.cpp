@@ -2,6 +2,7 @@
 #include "engine3/core/CDX9KelInput.h"
 #include "engine3/core/CDX9KelLog.h"
 #include "TestFolder.h"
+#include "common/WindowPlacement.h"
 
 #include <SDL.h>
 
@@ -68,27 +69,8 @@ TEST_F(AppTest, WindowedWindowSitsATenthFromTheTopLeftWithItsClientSize) {
 // at its place comes nearer the corner, just as far as it must.
 TEST_F(AppTest, AWindowThatWouldPassTheDesktopsEdgeComesNearerTheCornerJustAsFarAsItMust) {
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    ASSERT_GT(sw, 200);
-    ASSERT_GT(sh, 200);
-    const int tenthX = static_cast<int>(sw / 2.0f - sw / 2.5f), tenthY = static_cast<int>(sh / 2.0f - sh / 2.5f);
-    struct Case {
-        const char* name;
-        int width, height, expX, expY;
-    } cases[] = {
-        {"fits to the pixel", sw - tenthX, sh - tenthY, tenthX, tenthY},
-        {"one pixel too wide", sw - tenthX + 1, 100, tenthX - 1, tenthY},
-        {"one pixel too tall", 100, sh - tenthY + 1, tenthX, tenthY - 1},
-        {"as large as the desktop", sw, sh, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CDX9KelApp app;
-        ASSERT_EQ(app.CreateWnd(c.width, c.height, false, nullptr, true), S_OK);
-        int x = -1, y = -1;
-        SDL_GetWindowPosition(Platform::GetSdlWindow(app.m_hWnd), &x, &y);
-        EXPECT_EQ(x, c.expX);
-        EXPECT_EQ(y, c.expY);
-    }
+    VornaTest::ExpectWindowsKeptOnTheDesktop<CDX9KelApp>(static_cast<int>(sw / 2.0f - sw / 2.5f),
+                                                         static_cast<int>(sh / 2.0f - sh / 2.5f));
 }
 
 TEST_F(AppTest, FullScreenWindowIsBorderlessAtTheOriginWithoutCursor) {
