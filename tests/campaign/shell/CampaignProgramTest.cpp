@@ -4,12 +4,14 @@
 
 #include "TestFolder.h"
 #include "common/DeepFolders.h"
+#include "common/OwnXServer.h"
 #include "common/ProgramStart.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <gtest/gtest.h>
@@ -60,7 +62,7 @@ TEST(CampaignProgram, AWindowTheSettingsAskForThatCannotBeMadeNamesTheFileAndThe
         const char* size;
         const char* windowLine; // the window object's line before it
         const char* errors;     // the log's error count, "" for none
-        const char* videoDriver; // "" for the X display the tests run on
+        const char* videoDriver; // "" for X, on a desktop of its own
     } cases[] = {
         {"a width of 0", "FullScreen=0\nWidth=0\nHeight=768\n", "0 x 768", "CDX9KelApp::CreateWnd(): Error\n", "1",
          "offscreen"},
@@ -74,7 +76,14 @@ TEST(CampaignProgram, AWindowTheSettingsAskForThatCannotBeMadeNamesTheFileAndThe
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!*c.videoDriver && !std::getenv("DISPLAY")) continue;
+        // On X, a desktop of the case's own: the suite's display belongs to
+        // the tests that drive windows on it.
+        std::unique_ptr<VornaTest::OwnDesktop> desktop;
+        if (!*c.videoDriver) {
+            if (!VornaTest::OwnDesktop::Available()) continue;
+            desktop = std::make_unique<VornaTest::OwnDesktop>(1024, 768);
+            ASSERT_TRUE(desktop->Ready()) << "the X server of 1024 x 768 did not start";
+        }
         const std::filesystem::path program =
             VornaTest::DemoProgramFolder(root / ("run" + std::to_string(n++)), "campaign");
         VornaTest::WriteText(program / "engine.ini", std::string("[Grafic Settings]\n") + c.settings);

@@ -9,6 +9,7 @@
 
 #include "common/DeepFolders.h"
 #include "common/DemoData.h"
+#include "common/OwnXServer.h"
 #include "common/ProgramStart.h"
 #include "TestFolder.h"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -236,7 +238,7 @@ TEST(SeabattleProgramTest, AWindowSizeNoDisplayShowsRunsAtTheDesktopsSizeWithALi
         const char* name;
         const char* settings;
         const char* asked; // the size the line names, "" for no line
-        const char* videoDriver; // "" for the X display the tests run on
+        const char* videoDriver; // "" for X, on a desktop of its own
     } cases[] = {
         {"windowed, a height far past the screen", "FullScreen=0\nWidth=1024\nHeight=76800\n", "1024 x 76800",
          "offscreen"},
@@ -249,7 +251,15 @@ TEST(SeabattleProgramTest, AWindowSizeNoDisplayShowsRunsAtTheDesktopsSizeWithALi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool onX = !*c.videoDriver;
-        if (onX && !std::getenv("DISPLAY")) continue;
+        // On X, a desktop of the case's own: this window, the size of the
+        // desktop and given the focus, would cover and unfocus the windows
+        // that the tests driving the suite's display are watching.
+        std::unique_ptr<VornaTest::OwnDesktop> desktop;
+        if (onX) {
+            if (!VornaTest::OwnDesktop::Available()) continue;
+            desktop = std::make_unique<VornaTest::OwnDesktop>(1024, 768);
+            ASSERT_TRUE(desktop->Ready()) << "the X server of 1024 x 768 did not start";
+        }
         const fs::path folder = root / ("run" + std::to_string(n++));
         const ProgramRun run = RunSeabattle(folder, onX ? "x11" : c.videoDriver, true, std::string(), false,
                                             std::string("[Grafic Settings]\n") + c.settings);
@@ -265,6 +275,10 @@ TEST(SeabattleProgramTest, AWindowSizeNoDisplayShowsRunsAtTheDesktopsSizeWithALi
         EXPECT_GT(width, 0);
         EXPECT_GT(height, 0);
         EXPECT_LT(height, 76800);
+        if (onX) {
+            EXPECT_EQ(width, 1024);
+            EXPECT_EQ(height, 768);
+        }
         const std::string file = fs::canonical(folder / "program").string() + "/engine.ini: a window of ";
         if (!*c.asked) {
             EXPECT_EQ(run.log.find(file), std::string::npos) << run.log;
