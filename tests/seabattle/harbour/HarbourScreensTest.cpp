@@ -5,7 +5,7 @@
 // column caps and an empty set of columns going nowhere).
 #include "common/PlatformPress.h"
 #include "common/DemoData.h"
-#include "common/GameSession.h"
+#include "common/DemoGameSession.h"
 #include "TestFolder.h"
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/ui/screens/CVR3CIIScreen.h"
@@ -52,11 +52,7 @@ protected:
     static void SetUpTestSuite() { VornaTest::LinkDemoData(Platform::ProgramFolder()); }
     void SetUp() override {
         m_dir = VornaTest::FreshFolder();
-        fs::copy_file(fs::path(VORNA_BIN_DIR) / "engine.ini", m_dir / "engine.ini");
-        VornaTest::GameSession::Options options;
-        options.dataFolder = m_dir.string() + "/";
-        options.stepMs = 20;
-        ASSERT_TRUE(m_session.Start(options));
+        ASSERT_TRUE(VornaTest::StartDemoSession(m_session, m_dir));
     }
     void TearDown() override {
         CVR3GAMEManager::Get().GetHarbourMap()->Clear();

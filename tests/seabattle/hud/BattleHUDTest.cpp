@@ -5,7 +5,7 @@
 // log's message box and the way out of the battle; and the HUD's plain
 // rules (report formats, remaining time, speed items, popup placement).
 #include "common/DemoData.h"
-#include "common/GameSession.h"
+#include "common/DemoGameSession.h"
 #include "TestFolder.h"
 #include "engine3/core/CDX9KelInput.h"
 #include "engine3/ui/screens/CVR3CIIScreen.h"
@@ -107,11 +107,7 @@ protected:
     static void SetUpTestSuite() { VornaTest::LinkDemoData(Platform::ProgramFolder()); }
     void SetUp() override {
         m_dir = VornaTest::FreshFolder();
-        fs::copy_file(fs::path(VORNA_BIN_DIR) / "engine.ini", m_dir / "engine.ini");
-        VornaTest::GameSession::Options options;
-        options.dataFolder = m_dir.string() + "/";
-        options.stepMs = 20;
-        ASSERT_TRUE(m_session.Start(options));
+        ASSERT_TRUE(VornaTest::StartDemoSession(m_session, m_dir));
         m_pMap = CVR3GAMEManager::Get().GetBattleMap();
         ASSERT_NE(m_pMap, nullptr);
         CVR3GAMEBattleLog::Get().Clear();

@@ -3,7 +3,7 @@
 // ticked by the scene's frames on the battle clock; device loss stops that
 // clock and the restore runs it on without the lost time.
 #include "common/DemoData.h"
-#include "common/GameSession.h"
+#include "common/DemoGameSession.h"
 #include "TestFolder.h"
 #include "platform/os/Paths.h"
 #include "seabattle/battle/CVR3GAMEBattleMap.h"
@@ -24,11 +24,7 @@ protected:
     static void SetUpTestSuite() { VornaTest::LinkDemoData(Platform::ProgramFolder()); }
     void SetUp() override {
         m_dir = VornaTest::FreshFolder();
-        fs::copy_file(fs::path(VORNA_BIN_DIR) / "engine.ini", m_dir / "engine.ini");
-        VornaTest::GameSession::Options options;
-        options.dataFolder = m_dir.string() + "/";
-        options.stepMs = 20;
-        ASSERT_TRUE(m_session.Start(options));
+        ASSERT_TRUE(VornaTest::StartDemoSession(m_session, m_dir));
         m_pMap = CVR3GAMEManager::Get().GetBattleMap();
     }
     void TearDown() override { m_session.Stop(); }

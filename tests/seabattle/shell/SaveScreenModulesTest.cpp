@@ -6,7 +6,7 @@
 // duel's losses and score; the main menu's duel button begins the duel.
 #include "common/PlatformPress.h"
 #include "common/DemoData.h"
-#include "common/GameSession.h"
+#include "common/DemoGameSession.h"
 #include "TestFolder.h"
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlButton.h"
@@ -54,11 +54,7 @@ protected:
     static void SetUpTestSuite() { VornaTest::LinkDemoData(Platform::ProgramFolder()); }
     void SetUp() override {
         m_dir = VornaTest::FreshFolder();
-        fs::copy_file(fs::path(VORNA_BIN_DIR) / "engine.ini", m_dir / "engine.ini");
-        VornaTest::GameSession::Options options;
-        options.dataFolder = m_dir.string() + "/";
-        options.stepMs = 20;
-        ASSERT_TRUE(m_session.Start(options));
+        ASSERT_TRUE(VornaTest::StartDemoSession(m_session, m_dir));
         m_pScreens = m_session.Screens();
         ASSERT_NE(m_pScreens, nullptr);
     }
