@@ -8,6 +8,7 @@
 #include "common/DemoData.h"
 #include "common/OwnXServer.h"
 #include "common/X11Program.h"
+#include "WindowPlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,7 @@ using VornaTest::Rgb;
 
 namespace {
 
-// Places in the 1024 x 768 window, from the screens' files.
-struct Place {
-    int x, y;
-};
-constexpr Place kStart = {16 + 128, 384 - 210 + 96};        // main menu (at the left edge): Start
-constexpr Place kMenuPanel = {16 + 14, 384 - 210 + 360};    // main menu: its panel
-constexpr Place kBuy = {1024 - 318 + 254, 8 + 356};         // harbour panel (at the right edge): Buy
-constexpr Place kAskStrip = {512 - 180 + 20, 384 - 70 + 7}; // the box that asks: its top strip
-constexpr Place kShopCard = {8 + 14 + 40, 64 + 32 + 20};    // harbour: the shop's first card
-// The dark strip along the top of a dialog's panel (its texture's colour).
-constexpr Rgb kStrip = {27, 37, 52};
-bool Light(const Rgb& c) { return c.Valid() && c.Sum() > 3 * 170; }
+using namespace SeabattleWindow;
 
 class DesktopOfTheWindowsSize : public VornaTest::OnOwnDesktop<VornaTest::X11ProgramTest, 1024, 768> {
 protected:
