@@ -21,6 +21,8 @@ struct FrameChanges {
     bool anyButton = false;
     bool wheel = false;
     bool text = false;
+    // A press of a key that makes no character.
+    bool keyWithoutText = false;
 };
 
 struct State {
@@ -46,6 +48,18 @@ int ButtonIndex(const SDL_MouseButtonEvent& b) {
 }
 
 bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// What a key down is to the order of text and keys. The keyboard's own
+// repeat is no press, and a key the devices do not know changes nothing
+// they report; a press whose text follows it at once makes a character (the
+// window system queues the two together); any other press makes none.
+enum class KeyPress { Ignored, MakesCharacter, MakesNoCharacter };
+
+KeyPress KindOfPress(const SDL_Event& e, const SDL_Event* next) {
+    if (next && next->type == SDL_TEXTINPUT) return KeyPress::MakesCharacter;
+    if (e.key.repeat || !DikFromScancode(e.key.keysym.scancode)) return KeyPress::Ignored;
+    return KeyPress::MakesNoCharacter;
+}
 
 // Every event SDL holds, taken out in order.
 std::vector<SDL_Event> TakeAllEvents() {
@@ -91,13 +105,19 @@ bool ScreenSetWaits() { return S().screenSetWaits; }
 
 namespace Detail {
 
-bool WaitsForNextFrame(const SDL_Event& e) {
+bool WaitsForNextFrame(const SDL_Event& e, const SDL_Event* next) {
     const auto& in = Input();
     const FrameChanges& changed = S().changed;
     switch (e.type) {
     case SDL_KEYDOWN: {
         const BYTE dik = DikFromScancode(e.key.keysym.scancode);
-        return dik && changed.keyPressed[dik] && !in.keys[dik];
+        if (dik && changed.keyPressed[dik] && !in.keys[dik]) return true;
+        switch (KindOfPress(e, next)) {
+        case KeyPress::MakesCharacter: return changed.anyButton || changed.keyWithoutText;
+        case KeyPress::MakesNoCharacter: return changed.text;
+        case KeyPress::Ignored: return false;
+        }
+        return false;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -106,18 +126,19 @@ bool WaitsForNextFrame(const SDL_Event& e) {
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         return changed.text || (changed.buttons[index] && (in.buttons[index] != 0) != down);
     }
-    case SDL_TEXTINPUT: return changed.anyButton;
+    case SDL_TEXTINPUT: return changed.anyButton || changed.keyWithoutText;
     case SDL_MOUSEWHEEL: return changed.wheel;
     case SDL_MOUSEMOTION: return changed.buttonWentDown;
     default: return false;
     }
 }
 
-void NoteTaken(const SDL_Event& e) {
+void NoteTaken(const SDL_Event& e, const SDL_Event* next) {
     FrameChanges& changed = S().changed;
     switch (e.type) {
     case SDL_KEYDOWN:
         if (const BYTE dik = DikFromScancode(e.key.keysym.scancode)) changed.keyPressed[dik] = true;
+        if (KindOfPress(e, next) == KeyPress::MakesNoCharacter) changed.keyWithoutText = true;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -19,12 +19,21 @@
 //    (the release of a quick click), a second wheel turn, and pointer
 //    motion after a button went down (the frame sees the press where it was
 //    made).
-// 2. Text and buttons keep the order they were made in: typed text waits
-//    for the next frame when a button event was taken for this frame, and a
-//    button event waits when text was. Characters typed before a press reach
-//    the frame before the one the press acts in, so an edit box holds them
-//    before a click elsewhere takes its focus or a button reads its text;
-//    characters typed after a press reach the frame after it.
+// 2. Text, buttons and the keys that type nothing keep the order they were
+//    made in. Typed text waits for the next frame when a button event, or a
+//    press of a key that makes no character (Backspace, Return, Escape, the
+//    arrows, function keys, a modifier alone), was taken for this frame; a
+//    button event and such a press wait when text was. A press that makes a
+//    character (its key down followed at once by its text) travels with its
+//    text: neither holds the other back, and text taken earlier in the frame
+//    does not hold it, so a name typed quickly reaches a frame a few
+//    characters at a time; the press waits where its text would. Characters
+//    typed before a click or a Backspace reach the frame before the one the
+//    click or the Backspace acts in, so an edit box holds them before a
+//    click elsewhere takes its focus, a button reads its text or the
+//    Backspace takes the last of them; characters typed after it reach the
+//    frame after it. Nothing is put out of order: an event that waits keeps
+//    everything behind it waiting.
 // 3. A screen change drops what was queued for no screen. Once a program
 //    announces that it set a screen (ScreenSet), the key and button presses,
 //    the releases of keys and buttons the program does not hold, the wheel
@@ -62,9 +71,11 @@ namespace Detail {
 
 // For the message loop (PeekMessageA): whether an event must wait for the
 // next frame (rules 1 and 2), what an event taken changed for this frame,
-// and the loop's "nothing waits" (a frame follows).
-bool WaitsForNextFrame(const SDL_Event& e);
-void NoteTaken(const SDL_Event& e);
+// and the loop's "nothing waits" (a frame follows). `next` is the event
+// queued right behind `e`, null when there is none: a key down followed by
+// its text makes a character.
+bool WaitsForNextFrame(const SDL_Event& e, const SDL_Event* next);
+void NoteTaken(const SDL_Event& e, const SDL_Event* next);
 void FrameDrained();
 // Rule 3 applied to the events SDL holds, while a screen set waits for its
 // frame.

@@ -541,14 +541,16 @@ BOOL PeekMessageA(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remo
     // The rules of FrameInput.h decide what reaches this frame.
     SDL_PumpEvents();
     if (Platform::ScreenSetWaits()) Platform::Detail::DropForScreen();
-    SDL_Event e;
+    // The event behind the first tells whether a key down makes a character.
+    SDL_Event ahead[2];
     for (;;) {
-        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0 ||
-            Platform::Detail::WaitsForNextFrame(e))
-            break;
+        const int seen = SDL_PeepEvents(ahead, 2, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        const SDL_Event* next = seen > 1 ? &ahead[1] : nullptr;
+        if (seen <= 0 || Platform::Detail::WaitsForNextFrame(ahead[0], next)) break;
+        SDL_Event e;
         SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         Translate(e);
-        Platform::Detail::NoteTaken(e);
+        Platform::Detail::NoteTaken(e, next);
         if (Take(msg, hWnd, filterMin, filterMax, removeMsg)) return TRUE;
     }
     // The main loop's "nothing waits": a frame follows.

@@ -5,6 +5,7 @@
 #include "platform/window/DirectInput.h"
 #include "platform/window/Window.h"
 
+#include <cstring>
 #include <initializer_list>
 
 namespace VornaTest {
@@ -49,18 +50,50 @@ inline void QueueAClickKeysTextAndAWheelTurn(HWND window, int x, int y, std::ini
     Platform::InjectWheel(window, 1);
 }
 
-// "abc" typed as a keyboard sends it (each key's press, its character, its
-// release), then the pointer to (x, y) of the window and a click there, all
-// queued at once: what a slow frame finds waiting when Save is clicked
-// right after a name is typed.
-inline void QueueAbcTypedThenAClick(HWND window, int x, int y) {
-    const BYTE keys[] = {DIK_A, DIK_B, DIK_C};
-    const char* const letters[] = {"a", "b", "c"};
-    for (int i = 0; i < 3; ++i) {
-        Platform::InjectKey(window, keys[i], true);
-        Platform::InjectText(window, letters[i]);
-        Platform::InjectKey(window, keys[i], false);
+// The key (DIK code) that types a character on an ordinary keyboard:
+// letters of either case, digits and the space; 0 for any other.
+inline BYTE KeyOfCharacter(char c) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const struct {
+        const char* characters;
+        BYTE firstKey;
+    } rows[] = {{"1234567890", DIK_1}, {"qwertyuiop", DIK_Q}, {"asdfghjkl", DIK_A}, {"zxcvbnm", DIK_Z}, {" ", DIK_SPACE}};
+    for (const auto& row : rows)
+        if (const char* at = c ? std::strchr(row.characters, c) : nullptr)
+            return static_cast<BYTE>(row.firstKey + (at - row.characters));
+    return 0;
+}
+
+// Text typed as a keyboard sends it, queued: for each character its key's
+// press, the character, the key's release; a capital between a press and a
+// release of Shift. Characters without a key of KeyOfCharacter come as
+// text alone.
+inline void QueueTypedText(HWND window, const char* text) {
+    for (; *text; ++text) {
+        const char character[2] = {*text, 0};
+        const BYTE key = KeyOfCharacter(*text);
+        const bool capital = *text >= 'A' && *text <= 'Z';
+        if (capital) Platform::InjectKey(window, DIK_LSHIFT, true);
+        if (key) Platform::InjectKey(window, key, true);
+        Platform::InjectText(window, character);
+        if (key) Platform::InjectKey(window, key, false);
+        if (capital) Platform::InjectKey(window, DIK_LSHIFT, false);
     }
+}
+
+// A key (DIK code) pressed and let go, `times` times over, queued.
+inline void QueueKeyTaps(HWND window, BYTE dik, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        Platform::InjectKey(window, dik, true);
+        Platform::InjectKey(window, dik, false);
+    }
+}
+
+// "abc" typed as a keyboard sends it, then the pointer to (x, y) of the
+// window and a click there, all queued at once: what a slow frame finds
+// waiting when Save is clicked right after a name is typed.
+inline void QueueAbcTypedThenAClick(HWND window, int x, int y) {
+    QueueTypedText(window, "abc");
     Platform::InjectMouseMove(window, x, y);
     Platform::InjectMouseButton(window, 0, true, x, y);
     Platform::InjectMouseButton(window, 0, false, x, y);

@@ -19,6 +19,7 @@
 #include "engine2/ui/gui/CDX9KelGUIButton.h"
 #include "engine2/ui/gui/CDX9KelGUIDialog.h"
 #include "engine2/ui/gui/CDX9KelGUIEditBox.h"
+#include "engine2/ui/gui/CDX9KelGUIText.h"
 #include "engine2/ui/screens/CDX9KelCIIScreenManager.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
@@ -249,6 +250,42 @@ TEST_F(CampaignScreenSetInput, ThreeCharactersTypedAndSaveClickedInOneFrameAreAl
     for (int i = 0; i < 6 && s.IsVisible(s.m_SaveMenu); ++i) Frame();
     EXPECT_FALSE(s.IsVisible(s.m_SaveMenu)) << Log();
     EXPECT_TRUE(std::filesystem::exists(Platform::NativePath(g_GameSaver.SavePath("abc", false)))) << Log();
+}
+
+// The map's save dialog's name box, through the program's message loop and
+// its input object: keys queued as a keyboard gives them (each key's press,
+// its character, its release) act in the order they were made, however
+// many wait for one frame. A Backspace and a character typed while a frame
+// is held up leave the character; forty Backspaces and a name typed at
+// once leave the name.
+TEST_F(CampaignScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheOrderTyped) {
+    ASSERT_NO_FATAL_FAILURE(IntoTheFirstMap());
+    CDX9KelMapScreen& s = scene.m_pGameMap->m_MapScreen;
+    ASSERT_TRUE(s.m_SaveMenu.m_pDialog != nullptr && s.m_pSaveName != nullptr);
+    s.ShowOnTop(s.m_SaveMenu);
+    Frames(2);
+    ClickAt(s.m_pSaveName->m_Rect);
+    ASSERT_TRUE(s.m_pSaveName->m_bFocused);
+    const struct {
+        const char* name;
+        int backspaces;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"a Backspace and a character", 1, "d", "xyd"},
+        {"forty Backspaces and a name", 40, "s03", "s03"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(s.m_pSaveName->SetText("xyz|"));
+        VornaTest::QueueKeyTaps(dev.m_hWnd, DIK_BACK, c.backspaces);
+        VornaTest::QueueTypedText(dev.m_hWnd, c.typed);
+        // Every Backspace has a frame of its own; more frames than the
+        // queue needs.
+        Frames(c.backspaces + 20);
+        EXPECT_EQ(s.m_pSaveName->m_pTextPart->m_strText, std::string(c.expected) + "|");
+        m_clock.Advance(1000);
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/PlatformPress.h"
 #include "platform/os/Clock.h"
 #include "platform/window/DirectInput.h"
 #include "platform/window/FrameInput.h"
@@ -420,6 +421,9 @@ std::string FrameSeen(const std::vector<MSG>& messages, const BYTE keys[256], co
     if (keys[DIK_F4]) seen += " F4";
     if (keys[DIK_F5]) seen += " F5";
     if (keys[DIK_F6]) seen += " F6";
+    if (keys[DIK_BACK]) seen += " Back";
+    if (keys[DIK_RETURN]) seen += " Return";
+    if (keys[DIK_LSHIFT]) seen += " Shift";
     if (mouse.rgbButtons[0]) seen += " L";
     if (mouse.rgbButtons[1]) seen += " R";
     if (mouse.rgbButtons[2]) seen += " M";
@@ -764,6 +768,70 @@ TEST_F(DirectInputTest, TextAndButtonsKeepTheirOrderAcrossFrames) {
         frames.pop_back();
         EXPECT_EQ(frames, c.frames);
     }
+}
+
+// Keys that type nothing keep their place among the characters typed: what
+// was typed before a Backspace reaches a frame before the Backspace acts,
+// what was typed after it a frame after. The characters of a name typed in
+// one go reach one frame together.
+TEST_F(DirectInputTest, TextAndKeysThatTypeNothingKeepTheirOrderAcrossFrames) {
+    using Inject = void (*)(HWND);
+    const struct {
+        const char* name;
+        std::vector<Inject> events;
+        std::vector<std::string> frames;
+    } cases[] = {
+        {"a character, Backspace, a character",
+         {[](HWND h) { VornaTest::QueueTypedText(h, "x"); }, [](HWND h) { VornaTest::QueueKeyTaps(h, DIK_BACK); },
+          [](HWND h) { VornaTest::QueueTypedText(h, "d"); }},
+         {"char:x |", "| Back", "char:d |"}},
+        {"Backspaces, then a name",
+         {[](HWND h) { VornaTest::QueueKeyTaps(h, DIK_BACK, 3); }, [](HWND h) { VornaTest::QueueTypedText(h, "s03"); }},
+         {"| Back", "| Back", "| Back", "char:s char:0 char:3 |"}},
+        {"a name, then Return", {[](HWND h) { VornaTest::QueueTypedText(h, "ab"); }, [](HWND h) { VornaTest::QueueKeyTaps(h, DIK_RETURN); }},
+         {"char:a char:b |", "| Return"}},
+        {"a capital: Shift alone types nothing", {[](HWND h) { VornaTest::QueueTypedText(h, "aBc"); }},
+         {"char:a |", "| Shift", "char:B char:c |"}},
+        {"characters typed while Backspace is held",
+         {[](HWND h) { Platform::InjectKey(h, DIK_BACK, true); }, [](HWND h) { VornaTest::QueueTypedText(h, "ab"); },
+          [](HWND h) { Platform::InjectKey(h, DIK_BACK, true, true); }, [](HWND h) { VornaTest::QueueTypedText(h, "c"); },
+          [](HWND h) { Platform::InjectKey(h, DIK_BACK, false); }},
+         {"| Back", "char:a char:b char:c |"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::FlushMessages();
+        Platform::ResetInputState();
+        for (Inject inject : c.events) inject(hwnd);
+        std::vector<std::string> frames = FramesSeen(c.frames.size() + 1);
+        EXPECT_EQ(frames.back(), "|");
+        frames.pop_back();
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
+// A name of 30 characters typed at 30 a second, against frames at 60 a
+// second: every character, capitals with their Shift among them, reaches
+// the box within the two frames that follow its key.
+TEST_F(DirectInputTest, ANameTypedAtThirtyCharactersASecondReachesTheFramesWhole) {
+    const std::string name = "Second Cruiser Squadron of 1905";
+    ASSERT_GE(name.size(), 30u);
+    Platform::FlushMessages();
+    Platform::ResetInputState();
+    std::string typed;
+    for (char c : name) {
+        const char character[2] = {c, 0};
+        ASSERT_NE(VornaTest::KeyOfCharacter(c), 0) << c;
+        VornaTest::QueueTypedText(hwnd, character);
+        std::string within;
+        for (const std::string& frame : FramesSeen(2))
+            for (std::size_t at = frame.find("char:"); at != std::string::npos; at = frame.find("char:", at + 1))
+                within += frame[at + 5];
+        EXPECT_EQ(within, std::string(1, c));
+        typed += within;
+    }
+    EXPECT_EQ(typed, name);
+    EXPECT_EQ(FramesSeen(1).back(), "|");
 }
 
 // A quit cuts the wait short at once, whether it came before the wait or

@@ -281,4 +281,43 @@ TEST_F(ScreenSetInput, ThreeCharactersTypedAndSaveClickedInOneFrameAreAllSaved) 
     EXPECT_TRUE(SaveAbcTypedWithTheClick("save_game")) << Log();
 }
 
+// The harbour's save screen's name box, through the program's message loop
+// and its input: keys queued as a keyboard gives them (each key's press,
+// its character, its release) act in the order they were made, however
+// many wait for one frame. A Backspace and a character typed while a frame
+// is held up leave the character; forty Backspaces and a name typed at
+// once leave the name.
+TEST_F(ScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheOrderTyped) {
+    ASSERT_NO_FATAL_FAILURE(IntoTheHarbour());
+    CCIIModuleGameSave* save = SaveModule("save_game_harbour");
+    ASSERT_TRUE(save && save->m_pEditBox);
+    CDX9KelSGUIControlEditBox* box = save->m_pEditBox;
+    ASSERT_TRUE(m_pScreens->SetScreen("save_game_harbour"));
+    m_session.Frames(3, false);
+    m_session.Clock().Advance(1100);
+    ClickAt(box);
+    ASSERT_TRUE(box->IsFocused());
+    const HWND w = m_session.Window();
+    const struct {
+        const char* name;
+        int backspaces;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"a Backspace and a character", 1, "d", "xyd"},
+        {"forty Backspaces and a name", 40, "s03", "s03"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->SetText("xyz");
+        VornaTest::QueueKeyTaps(w, DIK_BACK, c.backspaces);
+        VornaTest::QueueTypedText(w, c.typed);
+        // Every Backspace has a frame of its own; more frames than the
+        // queue needs.
+        m_session.Frames(c.backspaces + 20, false);
+        EXPECT_EQ(box->GetText(), c.expected);
+        m_session.Clock().Advance(1100);
+    }
+}
+
 } // namespace
