@@ -327,6 +327,23 @@ protected:
         XSync(m_display, False);
         WaitForTheProgramToSeeIt();
     }
+    // Keys pressed and let go one after the other while the program is held
+    // (stopped, as a busy machine holds it), then the program let go: every
+    // event waits in its queue and reaches it at once, in the order given.
+    void KeysWhileHeld(const std::vector<KeySym>& keys) {
+        ASSERT_GT(m_pid, 0);
+        Frames();
+        ASSERT_EQ(::kill(m_pid, SIGSTOP), 0);
+        for (const KeySym key : keys) {
+            const KeyCode code = XKeysymToKeycode(m_display, key);
+            XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        }
+        XSync(m_display, False);
+        SleepMs(200);
+        ASSERT_EQ(::kill(m_pid, SIGCONT), 0);
+        WaitForTheProgramToSeeIt();
+    }
     // Lower-case letters and digits typed one by one.
     void Type(const std::string& text) {
         for (char c : text) Key(XStringToKeysym(std::string(1, c).c_str()));

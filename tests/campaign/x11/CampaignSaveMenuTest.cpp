@@ -4,7 +4,8 @@
 // shows, chooses no save. The dialog opens on its empty line for a new save
 // with an empty name; Save pressed at once writes nothing and leaves every
 // save as it was, byte for byte. A save the player does choose is replaced
-// by Save without a question. Each step is seen in the window's pixels at
+// by Save without a question. A Backspace and a character given while the
+// program is held act in their order. Each step is seen in the window's pixels at
 // the places "map.xml" gives and in the program's log; pictures are kept in
 // the test's folder.
 #include "campaign/x11/CampaignMapWindow.h"
@@ -100,6 +101,17 @@ protected:
         const int cursorOnly = NameInk();
         Type(name);
         ASSERT_TRUE(WaitFor([&] { return NameInk() > cursorOnly; })) << Report();
+    }
+    // Save clicked until the dialog goes: the saves it wrote.
+    std::vector<std::string> SavedByTheSaveButton() {
+        const std::map<std::string, std::string> before = Saves();
+        const ScreenBox saveButton = Control("SaveMenu", 2);
+        EXPECT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(), [&] { return !Bevelled(Dialog("SaveMenu")); }))
+            << Report();
+        std::vector<std::string> written;
+        for (const auto& [name, bytes] : Saves())
+            if (!before.count(name)) written.push_back(name);
+        return written;
     }
     // The save's header: the four texts under the name box.
     int HeaderLetters() const {
@@ -279,14 +291,22 @@ TEST_F(CampaignSaveMenuLarge, EachShortPressOfBackspaceTakesOneLetterOfTheSavesN
     Step("name_shortened");
 
     // Save: the dialog goes, and the one save written bears the name left.
-    const std::map<std::string, std::string> before = Saves();
-    const ScreenBox saveButton = Control("SaveMenu", 2);
-    ASSERT_TRUE(ClickUntil(saveButton.X(), saveButton.Y(), [&] { return !Bevelled(Dialog("SaveMenu")); }))
-        << Report();
-    std::vector<std::string> written;
-    for (const auto& [name, bytes] : Saves())
-        if (!before.count(name)) written.push_back(name);
-    EXPECT_EQ(written, std::vector<std::string>{"abcdefgh.wxsave"}) << Report();
+    EXPECT_EQ(SavedByTheSaveButton(), std::vector<std::string>{"abcdefgh.wxsave"}) << Report();
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// "xyz" typed into the save dialog's name box; then, while the program is
+// held (as a busy machine holds it), Backspace and "d". Let go, the
+// program takes them in the order given: Save writes "xyd".
+TEST_F(CampaignSaveMenu, ABackspaceAndACharacterGivenWhileTheProgramIsHeldActInTheirOrder) {
+    ASSERT_NO_FATAL_FAILURE(StartTheFirstMap());
+    ASSERT_NO_FATAL_FAILURE(OpenTheSaveDialog());
+    ASSERT_NO_FATAL_FAILURE(TypeAName("xyz"));
+    WaitFrames(2);
+    ASSERT_NO_FATAL_FAILURE(KeysWhileHeld({XK_BackSpace, XK_d}));
+    WaitFrames(2);
+    Step("xyd_typed");
+    EXPECT_EQ(SavedByTheSaveButton(), std::vector<std::string>{"xyd.wxsave"}) << Report();
     EXPECT_EQ(Terminate(), 0);
 }
 

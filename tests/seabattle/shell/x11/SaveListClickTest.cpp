@@ -11,7 +11,9 @@
 // back up in the load screen and in the battle's and the harbour's save
 // screens, stays under the pointer and reaches the first save, the newest
 // and one between them. A name the game refuses keeps the harbour's save
-// screen, with the name and the reason, until a good name is saved. Places
+// screen, with the name and the reason, until a good name is saved; a
+// Backspace and a character given while the program is held act in their
+// order. Places
 // come from the screens' files; each step is seen in the window's pixels
 // and in the program's log, and its picture is kept in the test's folder.
 #include "TestFolder.h"
@@ -106,6 +108,23 @@ protected:
         fs::remove(m_program / "engine.ini");
         VornaTest::WriteText(m_program / "engine.ini", ini);
         m_log = m_program / "Vorna3Log.log";
+    }
+
+    // Started, its Start: the scenario's first harbour; the harbour's Menu,
+    // its Save: the save screen, with no save to choose and its name box
+    // empty.
+    void IntoTheHarbourSaveScreen() {
+        Launch(m_program, "seabattle", {});
+        ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
+        ASSERT_TRUE(HoldUntil(kMenuStart, [&] { return !MenuShown(); })) << Log();
+        ASSERT_TRUE(
+            WaitFor([&] { return LogHas("CVR3GAMEManager::BeginScenarioFromFile() : OK"); }, FramesMs(240)))
+            << Log();
+        WaitFrames(2);
+        ASSERT_TRUE(HoldUntil(kHarbourMenu, [&] { return StripAt(kHarbourMenuStrip); })) << Log();
+        ASSERT_TRUE(HoldUntil(kHarbourMenuSave, [&] { return StripAt(kSavesStrip); })) << Log();
+        WaitFrames(2);
+        ASSERT_EQ(NameWidth(), 0) << "no save to choose: the name box is empty";
     }
 
     // Saves of these names, each a copy of one the driver made in the
@@ -570,16 +589,7 @@ TEST_F(SaveListClick, TheNewestOfTwentySixSavesIsReachedByTheWheelAndByTheBar) {
 // The box clicked again, three short Backspaces and "fixed1": Save and OK
 // write that save and bring the harbour back.
 TEST_F(SaveListClick, ARefusedNameKeepsTheSaveScreenWithTheNameAndTheReason) {
-    Launch(m_program, "seabattle", {});
-    ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
-    ASSERT_TRUE(HoldUntil(kMenuStart, [&] { return !MenuShown(); })) << Log();
-    ASSERT_TRUE(WaitFor([&] { return LogHas("CVR3GAMEManager::BeginScenarioFromFile() : OK"); }, FramesMs(240)))
-        << Log();
-    WaitFrames(2);
-    ASSERT_TRUE(HoldUntil(kHarbourMenu, [&] { return StripAt(kHarbourMenuStrip); })) << Log();
-    ASSERT_TRUE(HoldUntil(kHarbourMenuSave, [&] { return StripAt(kSavesStrip); })) << Log();
-    WaitFrames(2);
-    ASSERT_EQ(NameWidth(), 0) << "no save to choose: the name box is empty";
+    ASSERT_NO_FATAL_FAILURE(IntoTheHarbourSaveScreen());
     ASSERT_EQ(ReasonLines(), 0) << "no save to choose: its texts are empty";
 
     // The box clicked until its cursor shows; "a/b" typed.
@@ -626,6 +636,29 @@ TEST_F(SaveListClick, ARefusedNameKeepsTheSaveScreenWithTheNameAndTheReason) {
     // not.
     EXPECT_TRUE(WaitFor([&] { return Ink(Pixel(kShopCard.x, kShopCard.y)) && !StripAt(kSavesStrip); })) << Log();
     EXPECT_FALSE(Picture("saved_fixed1").empty());
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// The harbour's save screen: "xyz" typed into the name box; then, while the
+// program is held (as a busy machine holds it), Backspace and "d". Let go,
+// the program takes them in the order given: Save and the question's OK
+// write "xyd".
+TEST_F(SaveListClick, ABackspaceAndACharacterGivenWhileTheProgramIsHeldActInTheirOrder) {
+    ASSERT_NO_FATAL_FAILURE(IntoTheHarbourSaveScreen());
+    const int nameX = (kNameLeft + kNameRight) / 2, nameY = (kNameTop + kNameBottom) / 2;
+    ASSERT_TRUE(ClickUntil(nameX, nameY, [&] { return NameWidth() > 0; })) << Log();
+    const int cursor = NameWidth();
+    Type("xyz");
+    ASSERT_TRUE(WaitFor([&] { return NameWidth() > cursor + 12; })) << Log();
+    WaitFrames(2);
+    ASSERT_NO_FATAL_FAILURE(KeysWhileHeld({XK_BackSpace, XK_d}));
+    WaitFrames(2);
+    EXPECT_FALSE(Picture("xyd_typed").empty());
+    const size_t from = Log().size();
+    ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+    ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
+    EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : xyd\n", from)) << Log();
+    EXPECT_TRUE(fs::is_regular_file(m_program / "Saves" / "xyd.v3savebin"));
     EXPECT_EQ(Terminate(), 0);
 }
 
