@@ -5,9 +5,9 @@
 // with an empty name; Save pressed at once writes nothing and leaves every
 // save as it was, byte for byte. A save the player does choose is replaced
 // by Save without a question. A Backspace and a character given while the
-// program is held act in their order. Each step is seen in the window's pixels at
-// the places "map.xml" gives and in the program's log; pictures are kept in
-// the test's folder.
+// program is held act in their order. Each step is seen in the window's
+// pixels at the places "map.xml" gives and in the program's log; pictures
+// are kept in the test's folder.
 #include "campaign/x11/CampaignMapWindow.h"
 
 #include <gtest/gtest.h>
