@@ -37,6 +37,14 @@ void ReportNotTextSettings(const char* path) {
     g_Log.Write(LOG_INFO, "Profile : read as no settings: not a text file : %.*s\n",
                 static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
 }
+
+// A settings file whose UTF-8 byte-order mark is followed by a UTF-16 one:
+// its settings are read, and no write of a setting reaches it.
+void ReportMixedMarksSettings(const char* path, const char* encoding) {
+    g_Log.Write(LOG_INFO,
+                "Profile : a UTF-8 byte-order mark followed by a UTF-16 one, read as %s, never written : %.*s\n",
+                encoding, static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+}
 } // namespace
 
 CDX9KelLog::~CDX9KelLog() { Close(); }
@@ -54,6 +62,7 @@ void CDX9KelLog::Open(const std::string& path) {
         Platform::SetRefusedFileReporter(ReportRefusedFile);
         Platform::SetOversizedSettingsReporter(ReportOversizedSettings);
         Platform::SetNotTextSettingsReporter(ReportNotTextSettings);
+        Platform::SetMixedMarksSettingsReporter(ReportMixedMarksSettings);
     }
     std::lock_guard<std::mutex> guard(m_lock);
     m_path = path;

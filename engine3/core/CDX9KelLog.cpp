@@ -42,6 +42,14 @@ void ReportNotTextSettings(const char* path) {
     g_Log.Write(LOG_INFO, "Profile : read as no settings: not a text file : %s\n", CDX9KelUtils::CutPath(path).c_str());
 }
 
+// A settings file whose UTF-8 byte-order mark is followed by a UTF-16 one:
+// its settings are read, and no write of a setting reaches it.
+void ReportMixedMarksSettings(const char* path, const char* encoding) {
+    g_Log.Write(LOG_INFO,
+                "Profile : a UTF-8 byte-order mark followed by a UTF-16 one, read as %s, never written : %s\n",
+                encoding, CDX9KelUtils::CutPath(path).c_str());
+}
+
 // A lock-free copy of the global log's counter for the crash filter.
 std::atomic<DWORD> g_crashLineCounter{0};
 static_assert(std::atomic<DWORD>::is_always_lock_free);
@@ -54,6 +62,7 @@ void CDX9KelLog::Open(const char* path) {
         Platform::SetRefusedFileReporter(ReportRefusedFile);
         Platform::SetOversizedSettingsReporter(ReportOversizedSettings);
         Platform::SetNotTextSettingsReporter(ReportNotTextSettings);
+        Platform::SetMixedMarksSettingsReporter(ReportMixedMarksSettings);
     }
     std::lock_guard<std::mutex> guard(m_lock);
     CloseFile();

@@ -71,29 +71,65 @@ bool CodePointToCp1251(char32_t codePoint, unsigned char& byte) {
 
 namespace {
 
-// The character of the UTF-8 sequence at text[i], and i moved past it: false
-// for a sequence that is no character (a stray continuation byte, an invalid
-// lead, a sequence cut short, an overlong form), i then moved to the byte
-// that broke it, or past the one byte that cannot start a sequence.
-bool NextUtf8(std::string_view text, size_t& i, char32_t& c) {
+// What one UTF-8 sequence was.
+enum class Utf8Step {
+    Char,   // a character
+    NoChar, // no character: a stray or invalid byte, an overlong form, a surrogate, past U+10FFFF
+    Cut,    // the start of a character, cut off by the end of the text
+};
+
+// Whether a lead byte, with the continuation byte after it when there is
+// one (`rest` holds the bytes after the lead), can begin a character: the
+// leads of overlong forms (C0, C1) and of values past U+10FFFF (F5-F7) begin
+// none, and E0, ED, F0 and F4 only with the second bytes that keep the
+// character out of overlong forms, surrogates and values past U+10FFFF.
+bool BeginsCharacter(unsigned char lead, std::string_view rest) {
+    if (lead < 0xC2 || lead > 0xF4) return false;
+    if (rest.empty()) return true;
+    const auto second = static_cast<unsigned char>(rest[0]);
+    switch (lead) {
+    case 0xE0: return second >= 0xA0;
+    case 0xED: return second <= 0x9F;
+    case 0xF0: return second >= 0x90;
+    case 0xF4: return second <= 0x8F;
+    default: return true;
+    }
+}
+
+// The character of the UTF-8 sequence at text[i], and i moved past it; for
+// a sequence that is no character, i moved to the byte that broke it, or
+// past the one byte that cannot start a sequence (or to the text's end).
+Utf8Step NextUtf8(std::string_view text, size_t& i, char32_t& c) {
     const auto lead = static_cast<unsigned char>(text[i]);
     int extra;
     if (lead < 0x80) { extra = 0; c = lead; }
     else if ((lead & 0xE0) == 0xC0) { extra = 1; c = lead & 0x1F; }
     else if ((lead & 0xF0) == 0xE0) { extra = 2; c = lead & 0x0F; }
     else if ((lead & 0xF8) == 0xF0) { extra = 3; c = lead & 0x07; }
-    else { ++i; return false; }
+    else { ++i; return Utf8Step::NoChar; }
     size_t j = i + 1;
     for (int k = 0; k < extra; ++k, ++j) {
-        if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
+        if (j >= text.size()) {
+            // Cut off when what stands so far begins a character.
+            const bool begun = BeginsCharacter(lead, text.substr(i + 1));
             i = j;
-            return false;
+            return begun ? Utf8Step::Cut : Utf8Step::NoChar;
+        }
+        if ((static_cast<unsigned char>(text[j]) & 0xC0) != 0x80) {
+            i = j;
+            return Utf8Step::NoChar;
         }
         c = (c << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
     }
     i = j;
     static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    return c >= kMin[extra];
+    const bool character = c >= kMin[extra] && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
+    return character ? Utf8Step::Char : Utf8Step::NoChar;
+}
+
+// The worse of two.
+void Worsen(TextFidelity& fidelity, TextFidelity seen) {
+    if (seen > fidelity) fidelity = seen;
 }
 
 } // namespace
@@ -104,47 +140,54 @@ std::string Utf8ToCp1251(std::string_view text) {
     while (i < text.size()) {
         char32_t c;
         unsigned char b;
-        if (NextUtf8(text, i, c) && CodePointToCp1251(c, b)) out += static_cast<char>(b);
+        if (NextUtf8(text, i, c) == Utf8Step::Char && CodePointToCp1251(c, b)) out += static_cast<char>(b);
     }
     return out;
 }
 
-bool Utf8TextToCp1251(std::string_view bytes, std::string& out) {
+TextFidelity Utf8TextToCp1251(std::string_view bytes, std::string& out) {
     out.clear();
     out.reserve(bytes.size());
-    bool exact = true;
+    TextFidelity fidelity = TextFidelity::Exact;
     size_t i = 0;
     while (i < bytes.size()) {
         char32_t c;
         unsigned char b;
-        if (NextUtf8(bytes, i, c) && CodePointToCp1251(c, b)) {
+        const Utf8Step step = NextUtf8(bytes, i, c);
+        if (step == Utf8Step::Char && CodePointToCp1251(c, b)) {
             out += static_cast<char>(b);
-        } else {
-            out += '?';
-            exact = false;
+            continue;
         }
+        out += '?';
+        Worsen(fidelity, step == Utf8Step::Char  ? TextFidelity::Lacking
+                         : step == Utf8Step::Cut ? TextFidelity::Cut
+                                                 : TextFidelity::Malformed);
     }
-    return exact;
+    return fidelity;
 }
 
-bool Utf16ToCp1251(std::string_view bytes, bool bigEndian, std::string& out) {
+TextFidelity Utf16ToCp1251(std::string_view bytes, bool bigEndian, std::string& out) {
     out.clear();
     out.reserve(bytes.size() / 2 + 1);
     auto unitAt = [&](size_t at) {
         const auto a = static_cast<unsigned char>(bytes[at]), b = static_cast<unsigned char>(bytes[at + 1]);
         return bigEndian ? char32_t(a << 8 | b) : char32_t(b << 8 | a);
     };
-    bool exact = true;
+    TextFidelity fidelity = TextFidelity::Exact;
     size_t at = 0;
     for (; at + 1 < bytes.size(); at += 2) {
         char32_t c = unitAt(at);
         if (c >= 0xD800 && c <= 0xDFFF) {
             // A high surrogate with its low one is a character beyond the
-            // first 65,536, none of which the code page holds.
-            if (c <= 0xDBFF && at + 3 < bytes.size() && unitAt(at + 2) >= 0xDC00 && unitAt(at + 2) <= 0xDFFF)
+            // first 65,536, none of which the code page holds; one with no
+            // whole unit after it is cut off.
+            if (c <= 0xDBFF && at + 3 < bytes.size() && unitAt(at + 2) >= 0xDC00 && unitAt(at + 2) <= 0xDFFF) {
                 at += 2;
+                Worsen(fidelity, TextFidelity::Lacking);
+            } else {
+                Worsen(fidelity, c <= 0xDBFF && at + 3 >= bytes.size() ? TextFidelity::Cut : TextFidelity::Malformed);
+            }
             out += '?';
-            exact = false;
             continue;
         }
         unsigned char b;
@@ -152,14 +195,14 @@ bool Utf16ToCp1251(std::string_view bytes, bool bigEndian, std::string& out) {
             out += static_cast<char>(b);
         } else {
             out += '?';
-            exact = false;
+            Worsen(fidelity, TextFidelity::Lacking);
         }
     }
     if (at < bytes.size()) {
         out += '?';
-        exact = false;
+        Worsen(fidelity, TextFidelity::Cut);
     }
-    return exact;
+    return fidelity;
 }
 
 std::string Cp1251ToUtf16(std::string_view text, bool bigEndian) {

@@ -183,7 +183,9 @@ struct IniFile {
     std::string text;             // the text in code page 1251
     std::string bytes;            // the file's bytes when they are not `text`
     bool bytesAreText = true;     // `bytes` is empty and the text is the file's bytes
-    bool exact = true;            // every character has its byte in `text`
+    // How the text came through into the code page: a write needs Exact.
+    Platform::TextFidelity fidelity = Platform::TextFidelity::Exact;
+    bool mixedMarks = false;      // UTF-8 marks, then UTF-16 ones: read, never written
     unsigned long long size = 0;  // of a file that reads as missing
 };
 
@@ -288,6 +290,42 @@ std::atomic<long long> g_fileTimeStepNs{0};
 std::atomic<long long (*)()> g_clock{nullptr};
 std::atomic<Platform::OversizedSettingsReporter> g_oversizedReporter{nullptr};
 std::atomic<Platform::NotTextSettingsReporter> g_notTextReporter{nullptr};
+std::atomic<Platform::MixedMarksSettingsReporter> g_mixedMarksReporter{nullptr};
+
+// The byte-order mark of an encoding; "" for code page 1251, which has none.
+std::string_view MarkOf(IniEncoding encoding) {
+    switch (encoding) {
+    case IniEncoding::Utf8: return "\xEF\xBB\xBF";
+    case IniEncoding::Utf16LE: return "\xFF\xFE";
+    case IniEncoding::Utf16BE: return "\xFE\xFF";
+    case IniEncoding::Cp1251: break;
+    }
+    return {};
+}
+
+// The encoding whose mark `bytes` starts with; code page 1251 for none.
+IniEncoding MarkedEncoding(std::string_view bytes) {
+    for (const IniEncoding e : {IniEncoding::Utf8, IniEncoding::Utf16LE, IniEncoding::Utf16BE})
+        if (bytes.substr(0, MarkOf(e).size()) == MarkOf(e)) return e;
+    return IniEncoding::Cp1251;
+}
+
+// Drops the run of `encoding`'s marks that `body` starts with.
+void SkipMarks(std::string_view& body, IniEncoding encoding) {
+    const std::string_view mark = MarkOf(encoding);
+    while (!mark.empty() && body.substr(0, mark.size()) == mark) body.remove_prefix(mark.size());
+}
+
+// The name of a text's encoding, as the log gives it.
+const char* EncodingName(IniEncoding encoding) {
+    switch (encoding) {
+    case IniEncoding::Utf8: return "UTF-8";
+    case IniEncoding::Utf16LE: return "UTF-16 LE";
+    case IniEncoding::Utf16BE: return "UTF-16 BE";
+    case IniEncoding::Cp1251: break;
+    }
+    return "code page 1251";
+}
 
 // Reads the whole settings file at `path` and takes its text in code page
 // 1251, in whichever form an editor saved it:
@@ -298,6 +336,12 @@ std::atomic<Platform::NotTextSettingsReporter> g_notTextReporter{nullptr};
 //   character). More marks of the same kind right after it (an editor that
 //   added its own) are marks too. No mark is part of the first line; a write
 //   puts them back as they stood. A file without one is code page 1251.
+// - UTF-8 marks followed by UTF-16 ones (a tool that put its mark before
+//   another's) are all marks. The text behind them is UTF-8, as the first
+//   mark says, unless NUL bytes stand inside it: UTF-8 text holds none, and
+//   UTF-16 text holds one in nearly every character, so it is then read in
+//   the UTF-16 of the second mark. Such a file is never written back: which
+//   form it should keep is not known.
 // - The NUL tail: the NUL bytes (in UTF-16, the zero bytes) after the last
 //   byte that is not NUL, as a crash or a cut power leaves them at the end
 //   of a file, are no part of the text (in UTF-16 the tail starts after the
@@ -321,19 +365,17 @@ IniFile ReadIniFile(const std::string& path) {
         return file;
     }
     std::string_view body(bytes);
-    std::string_view mark;
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") {
-        file.encoding = IniEncoding::Utf8;
-        mark = body.substr(0, 3);
-    } else if (body.substr(0, 2) == "\xFF\xFE") {
-        file.encoding = IniEncoding::Utf16LE;
-        mark = body.substr(0, 2);
-    } else if (body.substr(0, 2) == "\xFE\xFF") {
-        file.encoding = IniEncoding::Utf16BE;
-        mark = body.substr(0, 2);
-    }
-    if (!mark.empty()) {
-        while (body.substr(0, mark.size()) == mark) body.remove_prefix(mark.size());
+    file.encoding = MarkedEncoding(body);
+    if (file.encoding != IniEncoding::Cp1251) {
+        SkipMarks(body, file.encoding);
+        const IniEncoding second = file.encoding == IniEncoding::Utf8 ? MarkedEncoding(body) : IniEncoding::Cp1251;
+        if (second == IniEncoding::Utf16LE || second == IniEncoding::Utf16BE) {
+            SkipMarks(body, second);
+            file.mixedMarks = true;
+            const size_t lastByte = body.find_last_not_of('\0');
+            if (lastByte != std::string_view::npos && body.substr(0, lastByte).find('\0') != std::string_view::npos)
+                file.encoding = second;
+        }
         file.marks.assign(bytes.data(), static_cast<size_t>(body.data() - bytes.data()));
     }
     const bool wide = file.encoding == IniEncoding::Utf16LE || file.encoding == IniEncoding::Utf16BE;
@@ -346,10 +388,10 @@ IniFile ReadIniFile(const std::string& path) {
     } else {
         switch (file.encoding) {
         case IniEncoding::Cp1251: file.text.assign(body); break;
-        case IniEncoding::Utf8: file.exact = Platform::Utf8TextToCp1251(body, file.text); break;
+        case IniEncoding::Utf8: file.fidelity = Platform::Utf8TextToCp1251(body, file.text); break;
         case IniEncoding::Utf16LE:
         case IniEncoding::Utf16BE:
-            file.exact = Platform::Utf16ToCp1251(body, file.encoding == IniEncoding::Utf16BE, file.text);
+            file.fidelity = Platform::Utf16ToCp1251(body, file.encoding == IniEncoding::Utf16BE, file.text);
             break;
         }
         file.bytes = std::move(bytes);
@@ -378,14 +420,18 @@ std::string Encoded(const IniFile& file, std::string_view text) {
     return std::string(text);
 }
 
-// Names a settings file that reads as missing to its reporter; the readers
-// call it once per read of the file, outside their lock.
-void ReportUnread(const std::string& path, const IniFile& file) {
+// Names a settings file that reads as missing, or one read whose marks are
+// of two kinds, to its reporter; the readers call it once per read of the
+// file, outside their lock.
+void ReportSettingsFile(const std::string& path, const IniFile& file) {
     if (file.read == IniRead::Oversized) {
         if (const Platform::OversizedSettingsReporter reporter = g_oversizedReporter.load())
             reporter(path.c_str(), file.size, kMaxIniBytes);
     } else if (file.read == IniRead::NotText) {
         if (const Platform::NotTextSettingsReporter reporter = g_notTextReporter.load()) reporter(path.c_str());
+    } else if (file.read == IniRead::Text && file.mixedMarks) {
+        if (const Platform::MixedMarksSettingsReporter reporter = g_mixedMarksReporter.load())
+            reporter(path.c_str(), EncodingName(file.encoding));
     }
 }
 
@@ -470,10 +516,11 @@ std::shared_ptr<const ParsedIni> Kept(IniFile&& file) {
 
 // LoadIni's work under the cache's lock. A file that reads as missing is
 // kept like any other, so that reading its keys one by one names it once:
-// `unread` is set only when the file was read afresh and refused, and not
+// `named` is set only when the file was read afresh and refused, and not
 // for the same reason at the same size as the copy kept from the read before
-// (a file whose times changed, not its bytes, is not named again).
-std::shared_ptr<const ParsedIni> LoadIniLocked(const std::string& key, IniFile& unread) {
+// (a file whose times changed, not its bytes, is not named again), or when
+// it was read afresh with marks of two kinds.
+std::shared_ptr<const ParsedIni> LoadIniLocked(const std::string& key, IniFile& named) {
     std::lock_guard<std::mutex> guard(g_cacheLock);
     FileStamp before;
     if (!StampOf(key, before)) {
@@ -501,8 +548,12 @@ std::shared_ptr<const ParsedIni> LoadIniLocked(const std::string& key, IniFile& 
         IniFile file = ReadIniFile(key);
         if (file.read == IniRead::Missing) return nullptr;
         if (file.read != IniRead::Text && !(known && known->read == file.read && known->refusedSize == file.size)) {
-            unread.read = file.read;
-            unread.size = file.size;
+            named.read = file.read;
+            named.size = file.size;
+        } else if (file.read == IniRead::Text && file.mixedMarks) {
+            named.read = file.read;
+            named.mixedMarks = true;
+            named.encoding = file.encoding;
         }
         parsed = Kept(std::move(file));
     }
@@ -521,15 +572,16 @@ std::shared_ptr<const ParsedIni> LoadIniLocked(const std::string& key, IniFile& 
 
 // The parsed file, or null when it is missing or cannot be read (too large,
 // not a text file, not a regular file, no permission). A file that reads as
-// missing for its size or its bytes is named to its reporter when it is
-// read, not at every key taken from the kept copy.
+// missing for its size or its bytes, or one with marks of two kinds, is
+// named to its reporter when it is read, not at every key taken from the
+// kept copy.
 std::shared_ptr<const ParsedIni> LoadIni(LPCSTR fileName) {
     if (!fileName) return nullptr;
     const std::string key = CacheKey(fileName);
     if (key.empty()) return nullptr;
-    IniFile unread;
-    std::shared_ptr<const ParsedIni> parsed = LoadIniLocked(key, unread);
-    ReportUnread(key, unread);
+    IniFile named;
+    std::shared_ptr<const ParsedIni> parsed = LoadIniLocked(key, named);
+    ReportSettingsFile(key, named);
     return parsed && parsed->read == IniRead::Text ? parsed : nullptr;
 }
 
@@ -750,17 +802,25 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     // holding only this key. A file with a byte-order mark is written back
     // in its encoding behind the same marks, and only when every character
     // of it has its byte in the text edited here, so that no character of it
-    // is lost; a NUL tail is left off.
+    // is lost; a NUL tail is left off. One whose marks are of two kinds is
+    // not written.
     IniFile file = ReadIniFile(fileName);
+    if (file.read != IniRead::Text || file.mixedMarks) ReportSettingsFile(Platform::NativePath(fileName), file);
     if (file.read != IniRead::Text) {
-        ReportUnread(Platform::NativePath(fileName), file);
         if (file.read == IniRead::NotText) return Refused("it is not a text file");
         if (file.read == IniRead::Oversized)
             return Refused("it is larger than the " + CapText() + " a settings file may have");
         if (Platform::FileExists(fileName)) return Refused("it cannot be read");
         file.text.clear();
     }
-    if (!file.exact) return Refused("it holds a character that code page 1251 lacks");
+    if (file.mixedMarks) return Refused("it starts with a UTF-8 byte-order mark followed by a UTF-16 one");
+    switch (file.fidelity) {
+    case Platform::TextFidelity::Exact: break;
+    case Platform::TextFidelity::Lacking: return Refused("it holds a character that code page 1251 lacks");
+    case Platform::TextFidelity::Cut: return Refused("it ends inside a character");
+    case Platform::TextFidelity::Malformed:
+        return Refused(file.encoding == IniEncoding::Utf8 ? "it is not valid UTF-8" : "it is not valid UTF-16");
+    }
     const std::string& data = file.text;
     const std::string_view eol = LineEndOf(data);
 
@@ -840,6 +900,8 @@ void SetProfileFileTimeStep(long long stepNs) {
 void SetOversizedSettingsReporter(OversizedSettingsReporter reporter) { g_oversizedReporter.store(reporter); }
 
 void SetNotTextSettingsReporter(NotTextSettingsReporter reporter) { g_notTextReporter.store(reporter); }
+
+void SetMixedMarksSettingsReporter(MixedMarksSettingsReporter reporter) { g_mixedMarksReporter.store(reporter); }
 
 std::string LastProfileWriteRefusal() { return t_writeRefusal; }
 

@@ -101,16 +101,17 @@ inline std::string SettingsOfSize(size_t size) {
     return text;
 }
 
-// A settings file that reads as missing in place of engine.ini, and the
-// line that names it: one past the 4 MiB the settings are read from, or one
-// that is not a text file (binary bytes, NUL line ends).
-struct UnreadSettingsFile {
+// A settings file in place of engine.ini that the log names, and the line
+// that names it: one that reads as missing, past the 4 MiB the settings are
+// read from or not a text file (binary bytes, NUL line ends), and one read
+// whose UTF-8 byte-order mark is followed by a UTF-16 one.
+struct NamedSettingsFile {
     const char* name;
     std::string text;
     std::string note;
 };
 
-inline std::vector<UnreadSettingsFile> UnreadSettingsFiles() {
+inline std::vector<NamedSettingsFile> NamedSettingsFiles() {
     constexpr size_t kSize = (4u << 20) + 1;
     std::string binary;
     for (int i = 0; i < 2048; ++i) binary += static_cast<char>((i * 7919) & 0xFF);
@@ -121,6 +122,8 @@ inline std::vector<UnreadSettingsFile> UnreadSettingsFiles() {
         {"binary", binary, "Profile : read as no settings: not a text file : "},
         {"NUL line ends", "[Grafic Settings]" + nul + "FullScreen=0" + nul + "Width=1024" + nul + "Height=768" + nul,
          "Profile : read as no settings: not a text file : "},
+        {"a UTF-8 mark followed by a UTF-16 one", "\xEF\xBB\xBF\xFF\xFE[Grafic Settings]\nFullScreen=0\nWidth=1024\n",
+         "Profile : a UTF-8 byte-order mark followed by a UTF-16 one, read as UTF-8, never written : "},
     };
 }
 

@@ -73,7 +73,9 @@ void WriteInPlace(const std::string& path, const std::string& text) {
 }
 
 // What the profile functions told their reporters of settings files that
-// read as missing: "oversized" (with the size and the cap) or "not text".
+// read as missing, "oversized" (with the size and the cap) or "not text", and
+// of files read whose marks are of two kinds: "mixed marks, read as " and
+// the encoding the text was read in.
 struct SettingsNote {
     std::string kind, path;
     unsigned long long size, limit;
@@ -88,6 +90,10 @@ void NoteNotText(const char* path) {
     const std::lock_guard<std::mutex> guard(g_notesLock);
     g_notes.push_back({"not text", path, 0, kCap});
 }
+void NoteMixedMarks(const char* path, const char* encoding) {
+    const std::lock_guard<std::mutex> guard(g_notesLock);
+    g_notes.push_back({std::string("mixed marks, read as ") + encoding, path, 0, kCap});
+}
 
 // Collects the reporters' notes in g_notes while it lives.
 struct SettingsNotes {
@@ -95,10 +101,12 @@ struct SettingsNotes {
         g_notes.clear();
         Platform::SetOversizedSettingsReporter(&NoteOversized);
         Platform::SetNotTextSettingsReporter(&NoteNotText);
+        Platform::SetMixedMarksSettingsReporter(&NoteMixedMarks);
     }
     ~SettingsNotes() {
         Platform::SetOversizedSettingsReporter(nullptr);
         Platform::SetNotTextSettingsReporter(nullptr);
+        Platform::SetMixedMarksSettingsReporter(nullptr);
     }
     // Expects `count` notes of the kind since the last call and none of
     // another, each naming `file` (and, for an oversized one, its size);
@@ -403,8 +411,7 @@ std::string Utf16(const std::u16string& text, bool bigEndian) {
 // A settings file in UTF-16 with its byte-order mark, in either byte order,
 // is read as its text: the values, a Cyrillic one in code page 1251, '?' for
 // a character the code page lacks. A write keeps the file UTF-16 in its
-// byte order with every other line; a file holding a character the code page
-// lacks is not written, so that the character is not lost.
+// byte order with every other line.
 TEST(Profile, Utf16FilesWithAByteOrderMarkReadAsTheirText) {
     const SettingsNotes notes;
     const fs::path dir = VornaTest::FreshFolder();
@@ -435,29 +442,6 @@ TEST(Profile, Utf16FilesWithAByteOrderMarkReadAsTheirText) {
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Height", -1, ini.c_str())), 720);
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Sound Settings", "MusicVolume", -1, ini.c_str())), 80);
     }
-    // A file with a mark that holds characters the code page lacks reads its
-    // other values; it is not written, with the reason, and stays as it was.
-    // A sequence that is no UTF-8 character counts as one the code page lacks.
-    const struct {
-        const char* name;
-        std::string bytes;
-        const char* value;
-    } lacking[] = {
-        {"UTF-16 LE", Utf16(u"[Local Settings]\r\nName=\u8266\u968A\r\nWidth=1\r\n", false), "??"},
-        {"UTF-16 BE", Utf16(u"[Local Settings]\r\nName=\u8266\u968A\r\nWidth=1\r\n", true), "??"},
-        {"UTF-8", "\xEF\xBB\xBF[Local Settings]\nName=\xE8\x89\xA6\xE9\x9A\x8A\xD0\xA4\nWidth=1\n", "??\xD4"},
-        {"UTF-8, a sequence cut short", "\xEF\xBB\xBF[Local Settings]\nName=a\xD0\nWidth=1\n", "a?"},
-    };
-    for (const auto& c : lacking) {
-        SCOPED_TRACE(c.name);
-        const std::string wide = (dir / (std::string(c.name) + ".ini")).string();
-        VornaTest::WriteText(wide, c.bytes);
-        EXPECT_EQ(Read("Local Settings", "Name", "", wide), c.value);
-        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Local Settings", "Width", -1, wide.c_str())), 1);
-        EXPECT_FALSE(WritePrivateProfileStringA("Local Settings", "Width", "2", wide.c_str()));
-        EXPECT_EQ(Platform::LastProfileWriteRefusal(), "it holds a character that code page 1251 lacks");
-        EXPECT_TRUE(VornaTest::ReadText(wide) == c.bytes) << "the file changed";
-    }
     // A NUL character inside the text is no more text in UTF-16 than a NUL
     // byte elsewhere.
     const std::string nul = (dir / "nul.ini").string();
@@ -468,6 +452,110 @@ TEST(Profile, Utf16FilesWithAByteOrderMarkReadAsTheirText) {
     EXPECT_EQ(Platform::LastProfileWriteRefusal(), "it is not a text file");
     SettingsNotes::Expect(1, "not text", nul);
     SettingsNotes::Expect(0, "", "");
+}
+
+// A file with a mark whose text does not come whole into the code page
+// reads its values as far as they do, '?' standing for each character the
+// code page lacks and for each sequence that is no character. It is not
+// written, so that nothing of it is lost; the refusal names what is wrong
+// with it (the worst, when there are several), and the file stays as it was.
+TEST(Profile, AFileWhoseTextDoesNotComeWholeIsNotWrittenAndTheRefusalSaysWhy) {
+    const SettingsNotes notes;
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string lacks = "it holds a character that code page 1251 lacks";
+    const std::string notUtf8 = "it is not valid UTF-8", notUtf16 = "it is not valid UTF-16";
+    const std::string endsInside = "it ends inside a character";
+    // The value of "Name", last in the file, after "Width=1".
+    auto utf8 = [](std::string name) { return "\xEF\xBB\xBF[Local Settings]\nWidth=1\nName=" + name; };
+    auto utf16 = [](std::u16string name, bool bigEndian) {
+        return Utf16(u"[Local Settings]\r\nWidth=1\r\nName=" + name, bigEndian);
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* value;
+        std::string reason;
+    } cases[] = {
+        {"UTF-16 LE, characters the code page lacks", utf16(u"\u8266\u968A\r\n", false), "??", lacks},
+        {"UTF-16 BE, characters the code page lacks", utf16(u"\u8266\u968A\r\n", true), "??", lacks},
+        {"UTF-8, characters the code page lacks", utf8("\xE8\x89\xA6\xE9\x9A\x8A\xD0\xA4\n"), "??\xD4", lacks},
+        {"UTF-8, a sequence cut short", utf8("a\xD0\n"), "a?", notUtf8},
+        {"UTF-8, an overlong form", utf8("a\xC0\xAF\n"), "a?", notUtf8},
+        {"UTF-8, an encoded surrogate", utf8("a\xED\xA0\x80\n"), "a?", notUtf8},
+        {"UTF-8, FF FE inside", utf8("a\xFF\xFE\n"), "a??", notUtf8},
+        {"UTF-8, a character the code page lacks and bytes no UTF-8 holds", utf8("\xE8\x89\xA6\xFF\n"), "??", notUtf8},
+        {"UTF-8, cut inside its last character", utf8("a\xE2\x82"), "a?", endsInside},
+        {"UTF-8, cut inside its last character before a NUL tail", utf8("a\xD0") + std::string(3, '\0'), "a?",
+         endsInside},
+        {"UTF-8, a character the code page lacks, then cut", utf8("\xE8\x89\xA6\xD0"), "??", endsInside},
+        {"UTF-8, cut where no character begins so", utf8("a\xE0\x80"), "a?", notUtf8},
+        {"UTF-16 LE of an odd length", utf16(u"ab", false) + "c", "ab?", endsInside},
+        {"UTF-16 BE of an odd length", utf16(u"ab", true) + "c", "ab?", endsInside},
+        {"UTF-16 LE cut inside a surrogate pair", utf16(u"a\xD83D", false), "a?", endsInside},
+        {"UTF-16 LE, an unpaired surrogate", utf16(u"a\xDE00" u"b\r\n", false), "a?b", notUtf16},
+        {"UTF-16 BE, an unpaired surrogate, then cut", utf16(u"a\xDE00" u"b", true) + "c", "a?b?", notUtf16},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ini = (dir / ("t" + std::to_string(n++) + ".ini")).string();
+        VornaTest::WriteText(ini, c.bytes);
+        EXPECT_EQ(Read("Local Settings", "Name", "", ini), c.value);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Local Settings", "Width", -1, ini.c_str())), 1);
+        EXPECT_FALSE(WritePrivateProfileStringA("Local Settings", "Width", "2", ini.c_str()));
+        EXPECT_EQ(Platform::LastProfileWriteRefusal(), c.reason);
+        EXPECT_TRUE(VornaTest::ReadText(ini) == c.bytes) << "the file changed";
+        SettingsNotes::Expect(0, "", ini);
+    }
+}
+
+// A file whose UTF-8 byte-order mark is followed by a UTF-16 one (or runs of
+// each) reads as its text: "[Grafic Settings]" on the first line is a header
+// behind the marks. The text is UTF-8, or UTF-16 in the second mark's byte
+// order when it is that. The file is named once per read, with the encoding
+// it was read in, and once by a write, which it refuses with the reason; the
+// file stays as it was.
+TEST(Profile, AUtf8MarkFollowedByAUtf16OneIsReadNamedAndNotWritten) {
+    const SettingsNotes notes;
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string text = "[Grafic Settings]\nWidth=1024\n[Local Settings]\nName=\xD4\xEB\xEE\xF2\n";
+    auto encoded = [&](VornaTest::SettingsEncoding encoding) {
+        return VornaTest::SettingsBytes({"", encoding, 0, "\r\n", 0, false}, text);
+    };
+    const std::string utf8Mark = "\xEF\xBB\xBF", le = "\xFF\xFE", be = "\xFE\xFF";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* encoding;
+    } cases[] = {
+        {"UTF-8 text", utf8Mark + le + encoded(VornaTest::SettingsEncoding::Utf8), "UTF-8"},
+        {"UTF-8 text behind runs of marks", utf8Mark + utf8Mark + be + be + encoded(VornaTest::SettingsEncoding::Utf8),
+         "UTF-8"},
+        {"UTF-16 LE text", utf8Mark + le + encoded(VornaTest::SettingsEncoding::Utf16LE), "UTF-16 LE"},
+        {"UTF-16 BE text with a NUL tail",
+         utf8Mark + be + encoded(VornaTest::SettingsEncoding::Utf16BE) + std::string(3, '\0'), "UTF-16 BE"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ini = (dir / ("m" + std::to_string(n++) + ".ini")).string();
+        const std::string note = std::string("mixed marks, read as ") + c.encoding;
+        VornaTest::WriteText(ini, c.bytes);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
+        SettingsNotes::Expect(1, note, ini);
+        EXPECT_EQ(Read("Local Settings", "Name", "", ini), "\xD4\xEB\xEE\xF2");
+        std::vector<char> buf(256, 'x');
+        const DWORD got = GetPrivateProfileStringA(nullptr, nullptr, "", buf.data(), 256, ini.c_str());
+        EXPECT_EQ(std::string(buf.data(), got + 1), std::string("Grafic Settings\0Local Settings\0", 32));
+        SettingsNotes::Expect(0, "", ini);
+
+        EXPECT_FALSE(WritePrivateProfileStringA("Grafic Settings", "Width", "800", ini.c_str()));
+        EXPECT_EQ(Platform::LastProfileWriteRefusal(), "it starts with a UTF-8 byte-order mark followed by a UTF-16 one");
+        EXPECT_TRUE(VornaTest::ReadText(ini) == c.bytes) << "the file changed";
+        SettingsNotes::Expect(1, note, ini);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
+        SettingsNotes::Expect(0, "", ini);
+    }
 }
 
 // A settings file in any form an editor, another system or a crash leaves

@@ -305,10 +305,11 @@ TEST_F(Dialogs, BothToolsSaveEngineIniInTheFormTheyFoundIt) {
     }
 }
 
-// A save refused for a character the code page lacks, or for the 4 MiB a
-// settings file may have (one already larger, one that would grow past it),
-// tells why in a box and in the log, in both tools, and leaves the file as
-// it was. (Not a text file: the test above.)
+// A save refused for a character the code page lacks, for a UTF-8 text cut
+// inside its last character, for a UTF-8 mark followed by a UTF-16 one, or
+// for the 4 MiB a settings file may have (one already larger, one that would
+// grow past it), tells why in a box and in the log, in both tools, and leaves
+// the file as it was. (Not a text file: the test above.)
 TEST_F(Dialogs, BothToolsTellWhyASaveWasRefused) {
     VornaTest::FakeDisplay display = ThreeModes();
     const std::string ini = (dir / "engine.ini").string();
@@ -324,6 +325,12 @@ TEST_F(Dialogs, BothToolsTellWhyASaveWasRefused) {
         {"a character the code page lacks",
          "\xEF\xBB\xBF[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n[Local Settings]\nName=\xE8\x89\xA6\n",
          "it holds a character that code page 1251 lacks"},
+        {"a UTF-8 text cut inside its last character",
+         "\xEF\xBB\xBF[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n[Local Settings]\nName=\xD0",
+         "it ends inside a character"},
+        {"a UTF-8 mark followed by a UTF-16 one",
+         "\xEF\xBB\xBF\xFF\xFE[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n",
+         "it starts with a UTF-8 byte-order mark followed by a UTF-16 one"},
         {"a file past 4 MiB", atCap + "\n", "it is larger than the 4 MiB a settings file may have"},
         {"a file 4 MiB large", atCap, "it would grow past the 4 MiB a settings file may have"},
     };

@@ -88,11 +88,12 @@ TEST(SaveOverNotRegularFile, ReplacesAFifoOrALinkByTheSave) {
     EXPECT_EQ(VornaTest::ReadText(root / "elsewhere.txt"), "kept");
 }
 
-// A settings file that reads as missing in place of engine.ini is named in
-// the log, with the size of one too large, once in the whole run, however
-// many keys the program takes from it.
-TEST(BattleUnreadSettingsFile, ReadsAsMissingWithOneLineNamingIt) {
-    for (const VornaTest::UnreadSettingsFile& c : VornaTest::UnreadSettingsFiles()) {
+// A settings file in place of engine.ini that reads as missing, or whose
+// UTF-8 mark is followed by a UTF-16 one, is named in the log, with the size
+// of one too large, once in the whole run, however many keys the program
+// takes from it.
+TEST(BattleNamedSettingsFile, OneLineNamesItInTheWholeRun) {
+    for (const VornaTest::NamedSettingsFile& c : VornaTest::NamedSettingsFiles()) {
         SCOPED_TRACE(c.name);
         const fs::path dir = VornaTest::FreshFolder();
         const int code = VornaTest::RunDriverWithFile(
