@@ -110,11 +110,6 @@ public:
     static constexpr const char* kWaterName = "MapWater";
     static constexpr const char* kSkyName = "MapSky";
     static constexpr const char* kSelectPlaneName = "SelectPlane";
-    // The go button's help in place of its own when go finds no speed
-    // ordered, broken into lines as its own help is in the screen file, so
-    // that every line stands inside the frame of the help's picture.
-    static constexpr const char* kGoNoSpeedHint =
-        "\nGo: the column sails its planned route.\nNo speed is ordered: use the speed slider";
 
     CDX9KelGameMap();
     ~CDX9KelGameMap();
@@ -248,6 +243,8 @@ public:
     // The notice of what became of a move order (run aground, refused, a
     // route onto land): shown for 5 s from its first frame.
     void ShowMoveNotice(const std::string& text);
+    // Go started nothing: the log and the notice say why.
+    void RefuseGo(const std::string& why);
     DWORD m_dwMoveNoticeStamp = 0;
     DWORD m_dwStopStamp = 0;
     // The notice of a refused attack (a blocked line of fire or another

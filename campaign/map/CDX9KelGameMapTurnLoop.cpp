@@ -266,6 +266,11 @@ void CDX9KelGameMap::ProcessTurn() {
     }
 }
 
+void CDX9KelGameMap::RefuseGo(const std::string& why) {
+    g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n", why.c_str());
+    ShowMoveNotice(why);
+}
+
 void CDX9KelGameMap::ProcPlayerPhase() {
     CDX9KelSceneObject* object = GetActiveSceneObject();
     CDX9KelMapScreen& s = m_MapScreen;
@@ -344,20 +349,14 @@ void CDX9KelGameMap::ProcPlayerPhase() {
                 PlanColumnRoute(column);
             const std::string why = WhyColumnCannotMove(column);
             if (!why.empty() || m_Turn.m_iPlannedRoute == -1) {
-                g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n", why.c_str());
-                ShowMoveNotice(why.empty() ? std::string("No route for this column") : why);
+                RefuseGo(why.empty() ? std::string("No route for this column") : why);
             } else if (!PlannedRouteHasWay()) {
                 // A column at rest plans a route of no length, and nothing
                 // would sail: with no speed ordered it never gathers way,
-                // and with the rudder over it turns on the spot for no time
-                // (a column at rest first gathers way on a straight course).
-                // The go button's help tells the player which at once.
+                // and with the rudder over it turns on the spot for no time.
                 const bool noSpeed = column != nullptr && column->m_fCurrentSpeed <= 0.0f &&
                                      column->m_fOrderedSpeed <= 0.0f;
-                g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n",
-                            noSpeed ? "no speed is ordered" : "a column at rest first gathers way on a straight course");
-                Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
-                s.m_pGo->ShowPopUpNow(gui ? gui->GetCursor() : POINT{0, 0}, noSpeed ? kGoNoSpeedHint : nullptr);
+                RefuseGo(noSpeed ? "No speed is ordered" : "A column at rest first gathers way on a straight course");
             } else {
                 started = g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, m_Turn.m_iPlannedRoute);
                 if (started) {
