@@ -227,6 +227,9 @@ public:
     // The system's reason the writer's last save was not written ("no space
     // left on device"), empty when it gave none.
     std::function<std::string()> m_SaveFailureReason;
+    // That reason for a save that ended with `result`: empty for a name the
+    // saver refused, or when the system gave none.
+    std::string SaveFailureReason(SaveWriteResult result) const;
     // The player's saves, listed again from the save folder, and the header
     // of one of them (turn -1 when it cannot be read).
     std::function<std::vector<std::string>()> m_SaveLister;

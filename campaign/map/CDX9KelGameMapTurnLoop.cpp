@@ -245,9 +245,15 @@ void CDX9KelGameMap::ProcessTurn() {
             if (m_Turn.m_bAutosave) {
                 g_Log.Write(Vorna2::LOG_CONTINUE, "AUTOSAVE\n");
                 const std::string name = m_Turn.NextAutosaveName();
-                if (!m_SaveWriter || m_SaveWriter(name, false) != SaveWriteResult::Written)
+                const SaveWriteResult result = m_SaveWriter ? m_SaveWriter(name, false) : SaveWriteResult::NotWritten;
+                if (result != SaveWriteResult::Written) {
                     g_Log.Write(Vorna2::LOG_ERROR, "Error : CDX9KelGameMap::ProcessTurn : autosave %s not written\n",
                                 name.c_str());
+                    // The player learns of it where the turn begins; the
+                    // turn goes on.
+                    const std::string reason = SaveFailureReason(result);
+                    ShowMoveNotice("Autosave " + name + " not written" + (reason.empty() ? "" : " (" + reason + ")"));
+                }
             }
             g_Log.Write(Vorna2::LOG_CONTINUE, "GAME_MAP_GLOBAL_STATE_PLAYER\n");
         } else {
@@ -269,6 +275,10 @@ void CDX9KelGameMap::ProcessTurn() {
 void CDX9KelGameMap::RefuseGo(const std::string& why) {
     g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n", why.c_str());
     ShowMoveNotice(why);
+}
+
+std::string CDX9KelGameMap::SaveFailureReason(SaveWriteResult result) const {
+    return result == SaveWriteResult::NotWritten && m_SaveFailureReason ? m_SaveFailureReason() : std::string();
 }
 
 void CDX9KelGameMap::ProcPlayerPhase() {
@@ -713,8 +723,7 @@ void CDX9KelGameMap::ProcSaveMenu() {
             // nothing, so no earlier reason stays. Picking a save from the
             // list fills the lines anew.
             if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result, name));
-            const std::string reason =
-                result == SaveWriteResult::NotWritten && m_SaveFailureReason ? m_SaveFailureReason() : std::string();
+            const std::string reason = SaveFailureReason(result);
             if (s.m_pSaveInfo[1]) s.m_pSaveInfo[1]->SetText(reason.empty() ? std::string() : "(" + reason + ")");
         }
     }

@@ -146,6 +146,8 @@ const RunningText kRunningTexts[] = {
     {"map.xml", "MoveNotice", "", "This route runs Dauntless aground where its markers reach the shore"},
     {"map.xml", "MoveNotice", "", "Dauntless ran into Aurora; Aurora was pushed into Boreas; Boreas was pushed into Cygnet; Cygnet was pushed into Falcon. Dauntless, Aurora, Boreas and Cygnet have used their turns; Eider sails on with Go"},
     {"map.xml", "MoveNotice", "", "A column at rest first gathers way on a straight course"},
+    // An autosave not written, with the longest reason the system words.
+    {"map.xml", "MoveNotice", "", "Autosave autosave3 not written (invalid or incomplete multibyte or wide character)"},
     // The save dialog's first line when Save made no save.
     {"map.xml", "SaveMenu", "", "Not saved: type a name"},
     {"map.xml", "SaveMenu", "", "Not saved: a name has at most 49 characters"},
