@@ -110,11 +110,6 @@ public:
     static constexpr const char* kWaterName = "MapWater";
     static constexpr const char* kSkyName = "MapSky";
     static constexpr const char* kSelectPlaneName = "SelectPlane";
-    // The go button's help in place of its own when go finds no speed
-    // ordered, broken into lines as its own help is in the screen file, so
-    // that every line stands inside the frame of the help's picture.
-    static constexpr const char* kGoNoSpeedHint =
-        "\nGo: the column sails its planned route.\nNo speed is ordered: use the speed slider";
 
     CDX9KelGameMap();
     ~CDX9KelGameMap();
@@ -232,6 +227,9 @@ public:
     // The system's reason the writer's last save was not written ("no space
     // left on device"), empty when it gave none.
     std::function<std::string()> m_SaveFailureReason;
+    // That reason for a save that ended with `result`: empty for a name the
+    // saver refused, or when the system gave none.
+    std::string SaveFailureReason(SaveWriteResult result) const;
     // The player's saves, listed again from the save folder, and the header
     // of one of them (turn -1 when it cannot be read).
     std::function<std::vector<std::string>()> m_SaveLister;
@@ -248,6 +246,8 @@ public:
     // The notice of what became of a move order (run aground, refused, a
     // route onto land): shown for 5 s from its first frame.
     void ShowMoveNotice(const std::string& text);
+    // Go started nothing: the log and the notice say why.
+    void RefuseGo(const std::string& why);
     DWORD m_dwMoveNoticeStamp = 0;
     DWORD m_dwStopStamp = 0;
     // The notice of a refused attack (a blocked line of fire or another

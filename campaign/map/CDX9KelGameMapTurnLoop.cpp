@@ -245,9 +245,15 @@ void CDX9KelGameMap::ProcessTurn() {
             if (m_Turn.m_bAutosave) {
                 g_Log.Write(Vorna2::LOG_CONTINUE, "AUTOSAVE\n");
                 const std::string name = m_Turn.NextAutosaveName();
-                if (!m_SaveWriter || m_SaveWriter(name, false) != SaveWriteResult::Written)
+                const SaveWriteResult result = m_SaveWriter ? m_SaveWriter(name, false) : SaveWriteResult::NotWritten;
+                if (result != SaveWriteResult::Written) {
                     g_Log.Write(Vorna2::LOG_ERROR, "Error : CDX9KelGameMap::ProcessTurn : autosave %s not written\n",
                                 name.c_str());
+                    // The player learns of it where the turn begins; the
+                    // turn goes on.
+                    const std::string reason = SaveFailureReason(result);
+                    ShowMoveNotice("Autosave " + name + " not written" + (reason.empty() ? "" : " (" + reason + ")"));
+                }
             }
             g_Log.Write(Vorna2::LOG_CONTINUE, "GAME_MAP_GLOBAL_STATE_PLAYER\n");
         } else {
@@ -264,6 +270,15 @@ void CDX9KelGameMap::ProcessTurn() {
     }
     default: break;
     }
+}
+
+void CDX9KelGameMap::RefuseGo(const std::string& why) {
+    g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n", why.c_str());
+    ShowMoveNotice(why);
+}
+
+std::string CDX9KelGameMap::SaveFailureReason(SaveWriteResult result) const {
+    return result == SaveWriteResult::NotWritten && m_SaveFailureReason ? m_SaveFailureReason() : std::string();
 }
 
 void CDX9KelGameMap::ProcPlayerPhase() {
@@ -344,20 +359,14 @@ void CDX9KelGameMap::ProcPlayerPhase() {
                 PlanColumnRoute(column);
             const std::string why = WhyColumnCannotMove(column);
             if (!why.empty() || m_Turn.m_iPlannedRoute == -1) {
-                g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n", why.c_str());
-                ShowMoveNotice(why.empty() ? std::string("No route for this column") : why);
+                RefuseGo(why.empty() ? std::string("No route for this column") : why);
             } else if (!PlannedRouteHasWay()) {
                 // A column at rest plans a route of no length, and nothing
                 // would sail: with no speed ordered it never gathers way,
-                // and with the rudder over it turns on the spot for no time
-                // (a column at rest first gathers way on a straight course).
-                // The go button's help tells the player which at once.
+                // and with the rudder over it turns on the spot for no time.
                 const bool noSpeed = column != nullptr && column->m_fCurrentSpeed <= 0.0f &&
                                      column->m_fOrderedSpeed <= 0.0f;
-                g_Log.Write(Vorna2::LOG_CONTINUE, "Go refused : %s\n",
-                            noSpeed ? "no speed is ordered" : "a column at rest first gathers way on a straight course");
-                Vorna2::CDX9KelGUIManager* gui = s.GetGUI();
-                s.m_pGo->ShowPopUpNow(gui ? gui->GetCursor() : POINT{0, 0}, noSpeed ? kGoNoSpeedHint : nullptr);
+                RefuseGo(noSpeed ? "No speed is ordered" : "A column at rest first gathers way on a straight course");
             } else {
                 started = g_ColumnMovement.AddColumn(column, g_SeaPathGenerator, m_Turn.m_iPlannedRoute);
                 if (started) {
@@ -714,8 +723,7 @@ void CDX9KelGameMap::ProcSaveMenu() {
             // nothing, so no earlier reason stays. Picking a save from the
             // list fills the lines anew.
             if (s.m_pSaveInfo[0]) s.m_pSaveInfo[0]->SetText(NotSavedLine(result, name));
-            const std::string reason =
-                result == SaveWriteResult::NotWritten && m_SaveFailureReason ? m_SaveFailureReason() : std::string();
+            const std::string reason = SaveFailureReason(result);
             if (s.m_pSaveInfo[1]) s.m_pSaveInfo[1]->SetText(reason.empty() ? std::string() : "(" + reason + ")");
         }
     }

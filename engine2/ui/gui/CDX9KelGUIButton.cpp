@@ -179,10 +179,6 @@ void CDX9KelGUIButton::HidePopUp() {
     m_dwPopUpStart = 0;
     if (m_pPopUpImage) m_pPopUpImage->m_bVisible = false;
     if (m_pPopUpText) m_pPopUpText->m_bVisible = false;
-    if (m_bPopUpTextLent) {
-        m_bPopUpTextLent = false;
-        if (m_pPopUpText) m_pPopUpText->SetText(m_strPopUpOwnText.c_str());
-    }
 }
 
 void CDX9KelGUIButton::MouseLeave() {
@@ -218,24 +214,6 @@ void CDX9KelGUIButton::OpenPopUp(const POINT& cursor) {
     if (CDX9KelGUIManager* manager = GetManager()) manager->SetActiveDialog(m_pDialog->m_iID);
     if (m_pPopUpImage) m_pDialog->MoveControlToBack(m_pPopUpImage->m_iID);
     if (m_pPopUpText) m_pDialog->MoveControlToBack(m_pPopUpText->m_iID);
-}
-
-void CDX9KelGUIButton::ShowPopUpNow(const POINT& cursor, const char* text) {
-    if (!m_pPopUpImage && !m_pPopUpText) return;
-    if (m_pPopUpText && text != nullptr) {
-        if (!m_bPopUpTextLent) m_strPopUpOwnText = m_pPopUpText->m_strText;
-        m_bPopUpTextLent = true;
-        m_pPopUpText->SetText(text);
-    } else if (m_pPopUpText && m_bPopUpTextLent) {
-        m_bPopUpTextLent = false;
-        m_pPopUpText->SetText(m_strPopUpOwnText.c_str());
-    }
-    // The hover wait counts as over while the cursor rests where it is.
-    m_dwPopUpStart = timeGetTime() - m_dwPopUpDelay - 1;
-    if (m_dwPopUpStart == 0) m_dwPopUpStart = 1;
-    m_iPopUpX = cursor.x;
-    m_iPopUpY = cursor.y;
-    OpenPopUp(cursor);
 }
 
 bool CDX9KelGUIButton::PopUpShown() const {

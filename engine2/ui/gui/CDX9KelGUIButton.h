@@ -45,10 +45,6 @@ public:
     // Recolours both parts for a state.
     virtual void ApplyLook(int state);
     void HidePopUp();
-    // Shows the hint at once beside the cursor, as a notice about the press
-    // just taken; it goes as the hover hint goes (the cursor moves on).
-    // With a text, the hint says that instead of its own until it goes.
-    void ShowPopUpNow(const POINT& cursor, const char* text = nullptr);
     bool PopUpShown() const;
 
     bool m_bShift = true;
@@ -68,9 +64,6 @@ public:
     DWORD m_dwPopUpDelay = kPopUpDelayMs;
     int m_iPopUpX = -1, m_iPopUpY = -1;
     DWORD m_dwPopUpStart = 0;
-    // The hint's own text while it shows one given to ShowPopUpNow.
-    std::string m_strPopUpOwnText;
-    bool m_bPopUpTextLent = false;
 
 protected:
     // The hit rectangle: one pixel larger to the right and bottom in hover.

@@ -1312,6 +1312,57 @@ TEST_F(GameMapTurnsTest, AColumnARamSlowedStillHoldsEndTurnAndIsNamed) {
     EXPECT_EQ(Log().find("AI start proc", logFrom), std::string::npos);
 }
 
+// Go for a column at rest that would sail nothing starts nothing, and the
+// move notice says why in the log's words: no speed is ordered (whatever
+// the rudder), or a speed is ordered with the rudder over (from rest a
+// column turns only once it has way on). Under way, the same orders sail.
+TEST_F(GameMapTurnsTest, GoThatWouldSailNothingStartsNothingAndTheNoticeSaysWhy) {
+    const char* const straightFirst = "A column at rest first gathers way on a straight course";
+    const char* const noSpeed = "No speed is ordered";
+    // Shares of the column's limits; no reason: the column sails.
+    const struct {
+        float start, ordered, rudder;
+        const char* why;
+    } rows[] = {
+        {0.0f, 1.0f, 0.5f, straightFirst}, {0.0f, 0.3f, -1.0f, straightFirst}, {0.0f, 0.0f, 0.0f, noSpeed},
+        {0.0f, 0.0f, 1.0f, noSpeed},       {0.5f, 1.0f, 0.5f, nullptr},
+    };
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("start ") + std::to_string(row.start) + " ordered " + std::to_string(row.ordered) +
+                     " rudder " + std::to_string(row.rudder));
+        ASSERT_NO_FATAL_FAILURE(RestartMap());
+        const NamedShip dauntless = Ship("Dauntless");
+        ASSERT_NE(dauntless.object, nullptr);
+        ASSERT_TRUE(map().SetActivePlayerObject(dauntless.index));
+        GameColumnRecord* column = map().GetColumnOfSceneObject(dauntless.object);
+        ASSERT_NE(column, nullptr);
+        // The orders as the panel's sliders give them, and their route.
+        column->m_fCurrentSpeed = row.start * column->m_fSpeedLimit;
+        column->m_fOrderedSpeed = row.ordered * column->m_fSpeedLimit;
+        column->m_fRudder = row.rudder * column->m_fTurnLimit;
+        ASSERT_TRUE(map().PlanColumnRoute(column));
+        s.Hide(s.m_MoveNotice);
+        const std::size_t logFrom = Log().size();
+        ASSERT_NO_FATAL_FAILURE(PressGo());
+        const std::string log = Log().substr(logFrom);
+        if (row.why == nullptr) {
+            EXPECT_TRUE(g_ColumnMovement.m_bMoving);
+            EXPECT_NE(log.find("Go : Dauntless"), std::string::npos) << log;
+            EXPECT_EQ(log.find("Go refused"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_FALSE(g_ColumnMovement.m_bMoving);
+        EXPECT_TRUE(g_ColumnMovement.m_Entries.empty());
+        EXPECT_FLOAT_EQ(column->m_fTimeUsed, 0.0f);
+        EXPECT_TRUE(s.m_pGo->m_bVisible && !s.m_pStop->m_bVisible) << "Go stays for the next order";
+        EXPECT_TRUE(s.IsVisible(s.m_MoveNotice));
+        EXPECT_EQ(s.GetMoveNoticeText(), row.why);
+        EXPECT_NE(log.find(std::string("Go refused : ") + row.why + "\n"), std::string::npos) << log;
+        EXPECT_FALSE(s.m_pGo->PopUpShown()) << "Go's own help is not the answer";
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,23 +1,37 @@
 // The campaign's game scene as the program runs it, headless on an
 // offscreen device: its frame holds the columns while the physical manager
-// has contacts for the game to resolve.
+// has contacts for the game to resolve, and a save the disk refuses, the
+// player's or an autosave, tells the player the system's reason through the
+// saver the scene hands its map.
 #include "campaign/map/CDX9KelGameMap.h"
+#include "campaign/map/CDX9KelMapScreen.h"
 #include "campaign/routes/CDX9KelColumnMovement.h"
 #include "campaign/routes/CDX9KelSeaPath.h"
+#include "campaign/save/CDX9KelGameSaver.h"
 #include "campaign/shell/CEngine.h"
 #include "campaign/shell/CScene.h"
 #include "engine2/core/CDX9KelFPSCounter.h"
+#include "engine2/core/CDX9KelUtils.h"
 #include "engine2/core/scene/CDX9KelSceneObject.h"
+#include "engine2/ui/UISceneSlots.h"
+#include "engine2/ui/gui/CDX9KelGUIButton.h"
+#include "engine2/ui/gui/CDX9KelGUIEditBox.h"
+#include "engine2/ui/gui/CDX9KelGUIText.h"
+#include "engine2/ui/screens/CDX9KelCIIScreenManager.h"
 #include "engine2/world/physics/CDX9KelPhysicalManager.h"
 #include "engine2/world/physics/PhysicsSceneSlot.h"
 #include "platform/os/Paths.h"
 
 #include "common/DemoData.h"
 #include "common/Engine2SceneFixture.h"
+#include "common/PlatformPress.h"
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace VornaCampaign;
 
@@ -38,6 +52,7 @@ protected:
     void SetUp() override {
         Engine2SceneFixtureOf::SetUp();
         if (HasFatalFailure()) return;
+        g_GameSaver.SetDocumentsFolder((folder / "documents").string());
         ASSERT_TRUE(scene.Init()) << Log();
         ASSERT_NE(scene.m_pGameMap, nullptr);
         physics = Vorna2::GetPhysicalManager(&scene);
@@ -53,6 +68,33 @@ protected:
         for (std::size_t i = 0; i < s.m_GameObjects.size(); ++i)
             if (RecordText(s.m_GameObjects[i]->m_Unit.m_szName) == name) return static_cast<int>(i);
         return -1;
+    }
+
+    void TearDown() override {
+        Platform::FailFileWritesForTests(0);
+        Engine2SceneFixtureOf::TearDown();
+    }
+
+    // The map's screen made the active one, as the scenario's loading step
+    // leaves it: the map's frame runs only there.
+    void ShowTheMapScreen() {
+        Vorna2::CDX9KelCIIScreenManager* screens = Vorna2::GetScreenManager(&scene);
+        ASSERT_NE(screens, nullptr);
+        const int id = screens->FindScreenId("map.xml");
+        ASSERT_GE(id, 0);
+        ASSERT_TRUE(screens->SetActiveScreen(id));
+        ASSERT_TRUE(map().IsMapScreenActive());
+    }
+    // The names of the files in the player's saves folder (the system's
+    // saves have a folder of their own inside it).
+    std::vector<std::string> Saves() {
+        const std::filesystem::path saves =
+            std::filesystem::path(Platform::NativePath(g_GameSaver.SavePath("x", false))).parent_path();
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& e : std::filesystem::directory_iterator(saves, error))
+            if (e.is_regular_file()) names.push_back(e.path().filename().string());
+        return names;
     }
 
     Vorna2::CDX9KelPhysicalManager* physics = nullptr;
@@ -117,6 +159,63 @@ TEST_F(CSceneTest, AColumnUnderWayWaitsWhileAContactIsPendingAndSailsOnOnceItIsO
     scene.Process();
     EXPECT_GT(travelled(), before);
     EXPECT_GT(way(x, z), 0.0f);
+}
+
+// Save pressed in the save dialog on a full disk: nothing is saved, the
+// dialog stays, and its second line gives the system's reason as the scene's
+// saver words it.
+TEST_F(CSceneTest, ASaveOnAFullDiskShowsTheSystemsReasonOnTheDialogsSecondLine) {
+    ASSERT_NO_FATAL_FAILURE(ShowTheMapScreen());
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    ASSERT_TRUE(s.m_pSaveName != nullptr && s.m_pSaveButton != nullptr && s.m_pSaveInfo[1] != nullptr);
+    s.ShowOnTop(s.m_SaveMenu);
+    map().ProcSaveMenu();
+    s.m_pSaveName->SetText("strait");
+    Platform::FailFileWritesForTests(ENOSPC);
+    s.m_pSaveButton->m_iState = Vorna2::ButtonPressed;
+    Vorna2::g_Utils.SetGateStamp(0, 0);
+    VornaTest::PlatformButton(0, true);
+    map().ProcSaveMenu();
+    VornaTest::PlatformButton(0, false);
+    Platform::FailFileWritesForTests(0);
+    EXPECT_TRUE(s.IsVisible(s.m_SaveMenu));
+    EXPECT_EQ(s.m_pSaveInfo[0]->m_strText, "Not saved: the file could not be written");
+    EXPECT_EQ(s.m_pSaveInfo[1]->m_strText, "(no space left on device)");
+    EXPECT_EQ(Saves(), std::vector<std::string>{});
+}
+
+// An autosave the disk refuses at the start of a turn is told on the move
+// notice with the system's reason, and the turn goes on; the next turn's
+// autosave, written, tells nothing.
+TEST_F(CSceneTest, AnAutosaveNotWrittenIsToldOnTheMoveNoticeAndTheTurnGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(ShowTheMapScreen());
+    CDX9KelMapScreen& s = map().m_MapScreen;
+    // The round's result is worked out over the scene's frames, then the
+    // new turn begins with its autosave.
+    const auto nextTurn = [&] {
+        const unsigned round = map().m_Turn.m_uRound;
+        map().m_Turn.m_iGlobalState = GAME_MAP_GLOBAL_STATE_ROUND_RESULT;
+        for (int frame = 0; frame < 2000 && map().m_Turn.m_uRound == round; ++frame) scene.Process();
+        ASSERT_EQ(map().m_Turn.m_uRound, round + 1) << Log();
+    };
+    ASSERT_TRUE(map().m_Turn.m_bAutosave);
+    const std::string first = "autosave" + std::to_string(map().m_Turn.m_uAutosaveIndex + 1);
+    Platform::FailFileWritesForTests(ENOSPC);
+    ASSERT_NO_FATAL_FAILURE(nextTurn());
+    Platform::FailFileWritesForTests(0);
+    EXPECT_EQ(map().m_Turn.m_iGlobalState, GAME_MAP_GLOBAL_STATE_PLAYER);
+    EXPECT_GE(map().m_Turn.m_iActivePlayerObject, 0);
+    EXPECT_TRUE(s.IsVisible(s.m_MoveNotice));
+    EXPECT_EQ(s.GetMoveNoticeText(), "Autosave " + first + " not written (no space left on device)");
+    EXPECT_NE(Log().find("autosave " + first + " not written\n"), std::string::npos) << Log();
+    EXPECT_EQ(Saves(), std::vector<std::string>{});
+
+    s.Hide(s.m_MoveNotice);
+    const std::string second = "autosave" + std::to_string(map().m_Turn.m_uAutosaveIndex + 1);
+    ASSERT_NE(second, first);
+    ASSERT_NO_FATAL_FAILURE(nextTurn());
+    EXPECT_EQ(Saves(), std::vector<std::string>{second + ".wxsave"});
+    EXPECT_FALSE(s.IsVisible(s.m_MoveNotice)) << s.GetMoveNoticeText();
 }
 
 } // namespace

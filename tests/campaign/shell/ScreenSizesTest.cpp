@@ -20,7 +20,6 @@
 #include "engine2/ui/gui/GuiTestSupport.h"
 #include "engine2/ui/screens/CDX9KelCIIScreenManager.h"
 
-#include "campaign/map/CDX9KelGameMap.h"
 #include "campaign/map/CDX9KelMapScreen.h"
 #include "campaign/shell/CEngine.h"
 #include "common/DemoData.h"
@@ -146,6 +145,9 @@ const RunningText kRunningTexts[] = {
     // A move order's notice.
     {"map.xml", "MoveNotice", "", "This route runs Dauntless aground where its markers reach the shore"},
     {"map.xml", "MoveNotice", "", "Dauntless ran into Aurora; Aurora was pushed into Boreas; Boreas was pushed into Cygnet; Cygnet was pushed into Falcon. Dauntless, Aurora, Boreas and Cygnet have used their turns; Eider sails on with Go"},
+    {"map.xml", "MoveNotice", "", "A column at rest first gathers way on a straight course"},
+    // An autosave not written, with the longest reason the system words.
+    {"map.xml", "MoveNotice", "", "Autosave autosave3 not written (invalid or incomplete multibyte or wide character)"},
     // The save dialog's first line when Save made no save.
     {"map.xml", "SaveMenu", "", "Not saved: type a name"},
     {"map.xml", "SaveMenu", "", "Not saved: a name has at most 49 characters"},
@@ -187,6 +189,15 @@ protected:
         for (const auto& s : m_Screens.m_Screens)
             if (s->LoadFromXML(&m_Screens)) all.push_back(s.get());
         return all;
+    }
+
+    // The pointer comes to rest on the button at `at` and stays there past
+    // the wait of its help, which then comes up as it does for a player.
+    void RestThePointerOn(CDX9KelGUIButton& button, POINT at) {
+        button.HidePopUp();
+        button.UpdatePopUp(at, true);
+        m_World.m_Clock.Advance(button.m_dwPopUpDelay + 1);
+        button.UpdatePopUp(at, true);
     }
 
     std::filesystem::path m_Folder;
@@ -369,7 +380,7 @@ TEST_P(ScreenSizesTest, TheGoButtonsHelpLeavesTheMovementPanelsOtherControlsInVi
     };
     for (const LONG y : axis(button.top, button.bottom))
         for (const LONG x : axis(button.left, button.right)) {
-            go->ShowPopUpNow(POINT{x, y});
+            RestThePointerOn(*go, POINT{x, y});
             ASSERT_TRUE(go->PopUpShown());
             const RECT hint = go->m_pPopUpImage ? go->m_pPopUpImage->m_Rect : go->m_pPopUpText->m_Rect;
             ++points;
@@ -389,8 +400,8 @@ TEST_P(ScreenSizesTest, TheGoButtonsHelpLeavesTheMovementPanelsOtherControlsInVi
 
 // Go's help is laid out over the whole of its picture, the button face,
 // whose frame is the outer 2 of its 64 x 24 texels, stretched with the help
-// and blended half a texel further in. Its own text and the one Go shows
-// when no speed is ordered lay every glyph inside that frame.
+// and blended half a texel further in. Its text lays every glyph inside
+// that frame.
 TEST_P(ScreenSizesTest, TheGoButtonsHelpStandsInsideTheFrameOfItsPicture) {
     GuiTest::LogCapture log(m_Folder);
     ASSERT_EQ(LoadAll().size(), 7u) << log.Text();
@@ -398,21 +409,17 @@ TEST_P(ScreenSizesTest, TheGoButtonsHelpStandsInsideTheFrameOfItsPicture) {
     ASSERT_TRUE(mapScreen.Bind(m_Screens.GetScreen("map.xml"), &m_World.m_Gui));
     CDX9KelGUIButton* go = mapScreen.m_pGo;
     ASSERT_TRUE(go != nullptr && go->m_pPopUpText != nullptr && go->m_pPopUpImage != nullptr);
-    const POINT pointer{(go->m_Rect.left + go->m_Rect.right) / 2, (go->m_Rect.top + go->m_Rect.bottom) / 2};
-    for (const char* text : {static_cast<const char*>(nullptr), VornaCampaign::CDX9KelGameMap::kGoNoSpeedHint}) {
-        SCOPED_TRACE(text ? "the help when no speed is ordered" : "Go's own help");
-        go->ShowPopUpNow(pointer, text);
-        const RECT& picture = go->m_pPopUpImage->m_Rect;
-        const LONG w = picture.right - picture.left, h = picture.bottom - picture.top;
-        const LONG edgeX = (5 * w + 127) / 128, edgeY = (5 * h + 47) / 48;
-        const RECT inner{picture.left + edgeX, picture.top + edgeY, picture.right - edgeX, picture.bottom - edgeY};
-        const Drawn d = Measure(*go->m_pPopUpText);
-        ASSERT_TRUE(d.any);
-        EXPECT_TRUE(RectInside(d.box, inner))
-            << "\"" << go->m_pPopUpText->m_strText << "\" is laid out in " << go->m_pPopUpText->m_iLineCount
-            << " line(s) over " << DescribeRect(d.box) << ", the inside of the frame is " << DescribeRect(inner);
-        go->HidePopUp();
-    }
+    RestThePointerOn(*go, POINT{(go->m_Rect.left + go->m_Rect.right) / 2, (go->m_Rect.top + go->m_Rect.bottom) / 2});
+    ASSERT_TRUE(go->PopUpShown());
+    const RECT& picture = go->m_pPopUpImage->m_Rect;
+    const LONG w = picture.right - picture.left, h = picture.bottom - picture.top;
+    const LONG edgeX = (5 * w + 127) / 128, edgeY = (5 * h + 47) / 48;
+    const RECT inner{picture.left + edgeX, picture.top + edgeY, picture.right - edgeX, picture.bottom - edgeY};
+    const Drawn d = Measure(*go->m_pPopUpText);
+    ASSERT_TRUE(d.any);
+    EXPECT_TRUE(RectInside(d.box, inner))
+        << "\"" << go->m_pPopUpText->m_strText << "\" is laid out in " << go->m_pPopUpText->m_iLineCount
+        << " line(s) over " << DescribeRect(d.box) << ", the inside of the frame is " << DescribeRect(inner);
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsProgramSizes, ScreenSizesTest,

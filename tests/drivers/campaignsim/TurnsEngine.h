@@ -41,7 +41,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,7 +160,7 @@ public:
             map.Proc();
         }
         if (before == BATTLE_SYSTEM_IDLE && g_BattleSystem.m_iState == BATTLE_SYSTEM_BOMBARDMENT) CountAttack();
-        ReportGoNotice();
+        ReportMoveNotice();
         Track();
         if (map.m_Turn.m_iGlobalState != state || map.m_Turn.m_uRound != round) PhaseChanged(state);
         if (m_iFrame >= m_iMaxFrames) {
@@ -184,21 +183,15 @@ public:
         }
     }
 
-    // The go button's help, shown at once when a go sails nothing: printed
-    // once each time it comes up, on one line: its lines joined by blanks,
-    // empty ones left out.
-    void ReportGoNotice() {
-        Vorna2::CDX9KelGUIButton* go = Map().m_MapScreen.m_pGo;
-        const bool shown = go != nullptr && go->PopUpShown();
-        if (shown && !m_bGoNotice && !m_bQuiet) {
-            std::string text, line;
-            if (go->m_pPopUpText) go->m_pPopUpText->GetText(&text);
-            std::string words;
-            for (std::istringstream lines(text); std::getline(lines, line);)
-                if (!line.empty()) words += (words.empty() ? "" : " ") + line;
-            std::printf("turn %u notice go \"%s\"\n", Map().m_Turn.m_uRound, words.c_str());
-        }
-        m_bGoNotice = shown;
+    // The map's move notice (a refused Go, a touch, a grounding, an
+    // autosave not written): printed once each time it comes up or says
+    // something new.
+    void ReportMoveNotice() {
+        const CDX9KelMapScreen& s = Map().m_MapScreen;
+        const std::string text = s.IsVisible(s.m_MoveNotice) ? s.GetMoveNoticeText() : std::string();
+        if (!text.empty() && text != m_strMoveNotice && !m_bQuiet)
+            std::printf("turn %u notice \"%s\"\n", Map().m_Turn.m_uRound, text.c_str());
+        m_strMoveNotice = text;
     }
 
     void Render() override {
@@ -461,7 +454,7 @@ private:
     bool m_bAIvsAI;
     int m_iRounds;
     CDX9KelAISystem m_PlayerAI;
-    bool m_bGoNotice = false;
+    std::string m_strMoveNotice;
     Vorna2::CDX9KelGUIButton* m_pHeld = nullptr;
     int m_iHeldFrames = 0;
     int m_iAIPhaseFrames = 0;

@@ -20,8 +20,8 @@
 //
 // When the map ends, the button of its end dialog is pressed: "mission
 // complete" (the scenario's next map is asked for) or "mission failed" (a
-// unit the player had to sink is afloat). Prints a line per turn, the go
-// button's help each time a go sails nothing ("turn N notice go"), the units
+// unit the player had to sink is afloat). Prints a line per turn, the map's
+// move notice each time it comes up or changes ("turn N notice"), the units
 // at the end (position, distance sailed, damage, column, state) and
 // "state hash H" over all of it; same seed, same hash.
 // Exit code: 0 the map ended, 1 the start failed or the frames ran out,

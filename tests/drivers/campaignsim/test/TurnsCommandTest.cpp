@@ -100,28 +100,25 @@ TEST(TurnsCommand, ThreeSeedsDoNotAllPlayTheSameGame) {
 }
 
 // A column at rest turns only once it has way on: full ahead with the rudder
-// over plans a route of no length, and go shows the button's help at once
-// and logs the refusal instead of sailing nothing in silence. Full ahead
-// with the rudder amidships sails, with no notice.
+// over plans a route of no length, and go tells why on the map's notice and
+// in the log instead of sailing nothing in silence. Full ahead with the
+// rudder amidships sails, with no refusal.
 TEST(TurnsCommand, GoForAColumnAtRestWithTheRudderOverShowsWhyNothingSails) {
-    const std::string notice =
-        "turn 1 notice go \"Go: the column sails its planned route. From rest it gathers way, rudder amidships.\"";
+    const std::string why = "A column at rest first gathers way on a straight course";
     const Result over = Turns("demo_strait.map --rounds 1 --script " + Script("turns_rest_rudder.txt") +
                               " --seed 1 --frame-ms 100 --log");
     ASSERT_EQ(over.exitCode, 0) << over.out;
-    EXPECT_NE(over.out.find(notice), std::string::npos) << over.out;
-    // The log keeps the refusal too.
-    EXPECT_NE(over.out.find("Go refused : a column at rest first gathers way on a straight course"),
-              std::string::npos)
-        << over.out;
+    EXPECT_NE(over.out.find("turn 1 notice \"" + why + "\"\n"), std::string::npos) << over.out;
+    EXPECT_NE(over.out.find("Go refused : " + why + "\n"), std::string::npos) << over.out;
     for (const char* ship : {"Aurora", "Dauntless"}) {
         const std::string line = UnitLine(over.out, ship);
         EXPECT_DOUBLE_EQ(Field(line, "used"), 0.0) << line;
     }
     const Result ahead =
-        Turns("demo_strait.map --rounds 1 --script " + Script("turns_ahead.txt") + " --seed 1 --frame-ms 100");
+        Turns("demo_strait.map --rounds 1 --script " + Script("turns_ahead.txt") + " --seed 1 --frame-ms 100 --log");
     ASSERT_EQ(ahead.exitCode, 0) << ahead.out;
-    EXPECT_EQ(ahead.out.find("notice go"), std::string::npos) << ahead.out;
+    EXPECT_EQ(ahead.out.find("Go refused"), std::string::npos) << ahead.out;
+    EXPECT_EQ(ahead.out.find(why), std::string::npos) << ahead.out;
     for (const char* ship : {"Aurora", "Dauntless"}) {
         const std::string line = UnitLine(ahead.out, ship);
         EXPECT_GT(Field(line, "used"), 290.0) << line;
@@ -129,23 +126,20 @@ TEST(TurnsCommand, GoForAColumnAtRestWithTheRudderOverShowsWhyNothingSails) {
 }
 
 // Go for a column at rest that sails nothing names the reason in the log and
-// in the go button's help shown at once: no speed ordered (the Cape's first
-// turn as the map gives it: rudder amidships, speed 0), or a speed ordered
-// with the rudder over. Neither names the other's reason, and nothing sails.
-TEST(TurnsCommand, GoAtRestThatSailsNothingNamesTheReasonInTheLogAndTheHelp) {
+// on the map's notice: no speed ordered (the Cape's first turn as the map
+// gives it: rudder amidships, speed 0), or a speed ordered with the rudder
+// over. Neither names the other's reason, and nothing sails.
+TEST(TurnsCommand, GoAtRestThatSailsNothingNamesTheReasonInTheLogAndTheNotice) {
     const struct {
         const char* map;
         const char* script;
         const char* reason;
-        const char* help;
         const char* other;
     } cases[] = {
-        {"demo_cape.map", "turns_rest_go.txt", "no speed is ordered",
-         "Go: the column sails its planned route. No speed is ordered: use the speed slider",
-         "a column at rest first gathers way on a straight course"},
-        {"demo_strait.map", "turns_rest_rudder.txt", "a column at rest first gathers way on a straight course",
-         "Go: the column sails its planned route. From rest it gathers way, rudder amidships.",
-         "no speed is ordered"},
+        {"demo_cape.map", "turns_rest_go.txt", "No speed is ordered",
+         "A column at rest first gathers way on a straight course"},
+        {"demo_strait.map", "turns_rest_rudder.txt", "A column at rest first gathers way on a straight course",
+         "No speed is ordered"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.map) + " " + c.script);
@@ -153,8 +147,8 @@ TEST(TurnsCommand, GoAtRestThatSailsNothingNamesTheReasonInTheLogAndTheHelp) {
             Turns(std::string(c.map) + " --rounds 1 --script " + Script(c.script) + " --seed 1 --frame-ms 100 --log");
         ASSERT_EQ(r.exitCode, 0) << r.out;
         EXPECT_NE(r.out.find(std::string("Go refused : ") + c.reason + "\n"), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find(std::string("Go refused : ") + c.other), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(std::string("turn 1 notice go \"") + c.help + "\""), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("turn 1 notice \"") + c.reason + "\"\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(c.other), std::string::npos) << r.out;
         const std::string line = UnitLine(r.out, "Aurora");
         EXPECT_DOUBLE_EQ(Field(line, "used"), 0.0) << line;
     }

@@ -122,30 +122,6 @@ TEST_F(Controls, HintAppearsAfterTheDelayAndFlipsAtTheRightEdge) {
     EXPECT_EQ(m_pDialog->SetButtonPopUp(999, 0, 0, 60, 20, 0, "x", 0, m_World.Image(m_World.m_Blue)), E_FAIL);
 }
 
-// A hint shown at once with a text of the caller's says that text while it
-// stays; once it has gone, and when it is shown again without one, it says
-// its own.
-TEST_F(Controls, AHintShownAtOnceWithATextSaysItUntilItGoes) {
-    CDX9KelGUIButton* b = AddButton(250, 100, 299, 130);
-    ASSERT_EQ(m_pDialog->SetButtonPopUp(b->m_iID, 0, 0, 60, 20, 0, "hint", 0xFFFFFFFFu, m_World.Image(m_World.m_Blue)),
-              S_OK);
-    m_World.Frame(280, 110, false);
-    b->ShowPopUpNow({280, 110}, "why not");
-    for (int i = 0; i < 3; ++i) m_World.Frame(280, 110, false);
-    ASSERT_TRUE(b->PopUpShown());
-    EXPECT_EQ(b->m_pPopUpText->m_strText, "why not");
-    b->ShowPopUpNow({280, 110});
-    EXPECT_EQ(b->m_pPopUpText->m_strText, "hint");
-    b->ShowPopUpNow({280, 110}, "why not");
-    m_World.Frame(281, 110, false);
-    EXPECT_FALSE(b->PopUpShown());
-    EXPECT_EQ(b->m_pPopUpText->m_strText, "hint");
-    // Hovered until the hint comes by itself: its own text.
-    for (int i = 0; i < 80; ++i) m_World.Frame(281, 110, false);
-    ASSERT_TRUE(b->PopUpShown());
-    EXPECT_EQ(b->m_pPopUpText->m_strText, "hint");
-}
-
 TEST_F(Controls, SetVisibleResetsStateAndMirror) {
     int mirror = 0;
     CDX9KelGUIButton* b = AddButton(10, 10, 60, 40, &mirror);
