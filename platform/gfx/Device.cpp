@@ -134,6 +134,10 @@ void SimulateDeviceLoss(IDirect3DDevice9* device, int lostFrames) {
     s.needsReset = false;
 }
 
+void RefuseVertexBuffersForTests(IDirect3DDevice9* device, UINT length) {
+    if (device) device->State().refusedVertexBufferLength = length;
+}
+
 bool ReadBackBuffer(IDirect3DDevice9* device, int x, int y, int width, int height, DWORD* out) {
     if (!device || !out || width <= 0 || height <= 0 || x < 0 || y < 0) return false;
     DeviceState& s = device->State();

@@ -368,6 +368,8 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
     *buffer = nullptr;
     if (length == 0 || length > (512u << 20))
         return D3DERR_INVALIDCALL;
+    if (length == m_pState->refusedVertexBufferLength)
+        return D3DERR_OUTOFVIDEOMEMORY;
     *buffer = new GLVertexBuffer(this, length, usage, fvf, pool);
     return D3D_OK;
 }

@@ -63,6 +63,9 @@ struct DeviceState {
     int lostAnswersLeft = 0;
     bool lost = false;
     bool needsReset = false;
+    // --- Refused vertex buffers (test hook) ---
+    // Not 0: vertex buffers of exactly this many bytes are refused.
+    UINT refusedVertexBufferLength = 0;
 
     // Default-pool resources alive; Reset refuses while > 0.
     int liveDefaultPool = 0;

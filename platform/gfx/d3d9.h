@@ -1091,6 +1091,11 @@ namespace Platform {
 // answers D3DERR_DEVICELOST `lostFrames` times (Present fails the same way),
 // then D3DERR_DEVICENOTRESET until a successful Reset.
 void SimulateDeviceLoss(IDirect3DDevice9* device, int lostFrames);
+// RefuseVertexBuffersForTests: while `length` is not 0, the device refuses
+// every vertex buffer of exactly `length` bytes asked of it, as a device
+// out of memory refuses one (D3DERR_OUTOFVIDEOMEMORY); 0 lets them through
+// again.
+void RefuseVertexBuffersForTests(IDirect3DDevice9* device, UINT length);
 // Reads the current render target (the back buffer before Present) as
 // bottom-up-corrected rows of 0xAARRGGBB, top row first.
 bool ReadBackBuffer(IDirect3DDevice9* device, int x, int y, int width, int height, DWORD* out);

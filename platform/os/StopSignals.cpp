@@ -72,8 +72,6 @@ void WaitForTheStop() {
 }
 
 void WatchStopSignals() {
-    // Named, so that the thread is found among the process's own.
-    ::pthread_setname_np(::pthread_self(), "stop signals");
     for (;;) {
         unsigned char message = 0;
         const ssize_t n = ::read(g_pipe[0], &message, 1);
@@ -110,7 +108,11 @@ bool TakeStopSignals(void (*cleanup)(), bool mayHandOver) {
     try {
         g_pipe[0] = ends[0];
         g_pipe[1] = ends[1];
-        std::thread(&WatchStopSignals).detach();
+        std::thread watcher(&WatchStopSignals);
+        // Named before the signals are taken, so that from then on the
+        // thread is found among the process's own by its name.
+        ::pthread_setname_np(watcher.native_handle(), "stop signals");
+        watcher.detach();
     } catch (...) {
         started = false;
     }

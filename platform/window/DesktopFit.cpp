@@ -11,9 +11,11 @@ POINT KeepOnDesktop(POINT place, int width, int height, int desktopWidth, int de
     return p;
 }
 
-bool PassesDisplay(int width, int height, int lastModeWidth, int lastModeHeight, int desktopWidth,
+bool PassesDisplay(int width, int height, bool windowed, int lastModeWidth, int lastModeHeight, int desktopWidth,
                    int desktopHeight) {
-    return (width > lastModeWidth && width > desktopWidth) || (height > lastModeHeight && height > desktopHeight);
+    const bool tooWide = width > lastModeWidth && width > desktopWidth;
+    const bool tooTall = height > desktopHeight && (windowed || height > lastModeHeight);
+    return tooWide || tooTall;
 }
 
 std::string DesktopSizeTakenLine(const std::string& settingsFile, int askedWidth, int askedHeight, int takenWidth,

@@ -17,9 +17,12 @@ POINT KeepOnDesktop(POINT place, int width, int height, int desktopWidth, int de
 
 // Whether a size asked for is one the display cannot show, so that the
 // desktop's size is taken instead: wider than the widest display mode (the
-// last one listed) and than the desktop, or taller than that mode and than
-// the desktop. Signed comparisons, as the settings are read.
-bool PassesDisplay(int width, int height, int lastModeWidth, int lastModeHeight, int desktopWidth,
+// last one listed) and than the desktop; or, for a window, taller than the
+// desktop itself, since a window lies on the desktop whatever modes the
+// display has; or, full screen, taller than that mode and than the desktop,
+// since full screen the display takes any listed mode. Signed comparisons,
+// as the settings are read.
+bool PassesDisplay(int width, int height, bool windowed, int lastModeWidth, int lastModeHeight, int desktopWidth,
                    int desktopHeight);
 
 // The line a program gives when the window size of its settings file was

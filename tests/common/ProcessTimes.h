@@ -6,6 +6,7 @@
 // waits for processors; one that spins spends processor time; one that
 // blocks sleeps. Header only; Linux.
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,45 @@ private:
     bool m_started = false, m_woken = false;
     ThreadSchedule m_first, m_woke, m_last;
     double m_wokenAt = 0.0, m_lastAt = 0.0;
+};
+
+// The stop's own thread of a process (the thread the platform's stop
+// signals run on, named "stop signals"), watched while a stop signal ends
+// the process: BeforeTheSignal the moment before the signal is sent, then
+// Look every millisecond or so until the process has ended. AsleepSeconds
+// is how long the thread slept once the signal woke it (SleepAfterWaking);
+// a process without that thread counts nothing.
+class StopThreadWatch {
+public:
+    void BeforeTheSignal(pid_t pid) {
+        m_pid = pid;
+        m_tid = FindThread(pid, "stop signals");
+        Look();
+    }
+    void Look() {
+        if (m_tid == 0) return;
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        m_sleep.Look(now, ReadThreadSchedule(m_pid, m_tid));
+    }
+    bool Found() const { return m_tid != 0; }
+    double AsleepSeconds() const { return m_sleep.Seconds(); }
+
+private:
+    pid_t m_pid = 0, m_tid = 0;
+    SleepAfterWaking m_sleep;
+};
+
+// How promptly a stopped process must end. Waiting for a processor is not
+// the process's own doing, and a busy machine makes a process of many
+// threads wait long before each of them has ended: its own share is the
+// processor time it spends after the signal and the time its stop's thread
+// sleeps once woken. The end itself only has to come within a bound that a
+// loaded machine meets, so that a stop that blocks for good fails too.
+struct StopLimits {
+    double cpuSeconds = 1.0;
+    double asleepSeconds = 1.0;
+    double endSeconds = 10.0;
 };
 
 } // namespace VornaTest

@@ -1,18 +1,21 @@
 #pragma once
 // A program in a real X window stopped by SIGTERM or SIGINT at a mark of its
 // start that its log shows (a line it writes): how it ended, how long after
-// the signal, what it spent after the signal over all its threads, and the
-// temporary files it left. A mark before the program's message loop holds
-// the program there (SIGSTOP) the moment the test sees the line, so the
-// signal falls where the line says however fast the program moves on, and
-// lets it go on (SIGCONT) right after the signal: the signal comes as the
-// program works on from the mark. Header only, beside X11Program.h.
+// the signal, what it spent after the signal over all its threads, how long
+// its stop's own thread slept on the way (before the loop, where that thread
+// ends it), and the temporary files it left. A mark before the program's
+// message loop holds the program there (SIGSTOP) the moment the test sees
+// the line, so the signal falls where the line says however fast the
+// program moves on, and lets it go on (SIGCONT) right after the signal: the
+// signal comes as the program works on from the mark. Header only, beside
+// X11Program.h.
 #include "common/ProcessTimes.h"
 #include "common/X11Program.h"
 
 #include <chrono>
 #include <cstdio>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,6 +42,8 @@ struct SignalledEnd {
     int status = 0;              // as wait4 gave it
     double endSeconds = -1.0;    // from the signal to its end
     double cpuSeconds = -1.0;    // processor time after the signal, over all its threads
+    bool stopThreadSeen = false; // a mark before the loop: its stop's own thread was there at the signal
+    double asleepSeconds = 0.0;  // a mark before the loop: that thread asleep once the signal woke it
     std::vector<std::string> temporaryFiles; // left behind
     std::string log;             // its log as it ended
 
@@ -59,13 +64,15 @@ protected:
     // Starts `program` in `folder` (its log at `log`), waits for `mark` in
     // the log, and then for `shown` when given (what the window shows at the
     // mark; up to the time of 120 slow frames in all), sends `signalNumber`
-    // and waits up to `guardSeconds` for the end (then kills the program). The
+    // and waits up to `guardSeconds` for the end (then kills the program).
+    // `environment` is set for the program besides the test's own. The
     // program's temporary folder (TMPDIR) is one of the test's own; what is
     // left there, and every file whose name holds ".tmp" below `folder` and
     // the program's data folder, counts as a temporary file left.
     SignalledEnd StopAt(const std::filesystem::path& folder, const std::string& program,
                         const std::filesystem::path& log, const StartMark& mark, int signalNumber,
-                        const std::function<bool()>& shown = {}, double guardSeconds = 20.0) {
+                        const std::function<bool()>& shown = {}, double guardSeconds = 20.0,
+                        std::vector<std::pair<std::string, std::string>> environment = {}) {
         namespace fs = std::filesystem;
         using Clock = std::chrono::steady_clock;
         SignalledEnd end;
@@ -74,7 +81,8 @@ protected:
         fs::remove_all(temp, ec);
         fs::create_directories(temp);
         fs::remove(log, ec);
-        Launch(folder, program, {{"TMPDIR", temp.string()}});
+        environment.emplace_back("TMPDIR", temp.string());
+        Launch(folder, program, environment);
         if (m_pid <= 0) return end;
         const pid_t pid = m_pid;
         const bool seen =
@@ -96,6 +104,14 @@ protected:
             }
             end.heldBeforeTheLoop = ReadText(log).find("Start Main Loop") == std::string::npos;
         }
+        // Before the loop the signal ends the program on its stop's own
+        // thread, which is watched for how long it sleeps on the way; from
+        // the loop on that thread only hands the quit over and waits again.
+        StopThreadWatch stopThread;
+        if (mark.beforeTheLoop) {
+            stopThread.BeforeTheSignal(pid);
+            end.stopThreadSeen = stopThread.Found();
+        }
         const double cpuAtSignal = ProcessCpuSeconds(pid);
         const Clock::time_point signalled = Clock::now();
         ::kill(pid, signalNumber);
@@ -113,34 +129,81 @@ protected:
                 break;
             }
             SleepMs(1);
+            stopThread.Look();
         }
+        end.asleepSeconds = stopThread.AsleepSeconds();
         return Reap(end, pid, log, temp, folder);
+    }
+
+    // How promptly a program must stop: at most 0.3 s of processor time
+    // after the signal, and the drivers' bounds for the rest (before the
+    // loop its stop's thread asleep at most 1 s once woken; the end within
+    // 10 s, a bound a loaded machine meets: the processor time and the sleep
+    // are the program's own share).
+    static StopLimits ProgramStopLimits() {
+        StopLimits limits;
+        limits.cpuSeconds = 0.3;
+        return limits;
     }
 
     // What a stop signal at `mark` must give: before the loop, the program
     // held there (the loop not begun) and ended by the signal; from the loop
-    // on, its quit through the loop with 0. Either way at most 0.3 s of
-    // processor time after the signal, the end within 10 s (a bound a loaded
-    // machine meets: the processor time is the program's own share) and no
-    // temporary file left.
+    // on, its quit through the loop with 0. Either way within
+    // ProgramStopLimits and no temporary file left.
     static void ExpectStoppedAsTheMarkSays(const SignalledEnd& end, const StartMark& mark, int signalNumber,
                                            const char* signalName) {
-        std::printf("%s %s: %s, %.3f s of processor time after the signal, ended %.3f s after it\n", signalName,
-                    mark.name, end.HowItEnded().c_str(), end.cpuSeconds, end.endSeconds);
+        char asleep[64] = "";
+        if (mark.beforeTheLoop) std::snprintf(asleep, sizeof asleep, ", its stop asleep %.3f s", end.asleepSeconds);
+        std::printf("%s %s: %s, %.3f s of processor time after the signal%s, ended %.3f s after it\n", signalName,
+                    mark.name, end.HowItEnded().c_str(), end.cpuSeconds, asleep, end.endSeconds);
         ASSERT_TRUE(end.signalled) << end.log;
+        const StopLimits limits = ProgramStopLimits();
         if (mark.beforeTheLoop) {
             EXPECT_TRUE(end.heldBeforeTheLoop) << end.log;
             EXPECT_TRUE(end.KilledBy(signalNumber)) << end.HowItEnded() << "\n" << end.log;
             EXPECT_EQ(end.log.find("Start Main Loop"), std::string::npos) << end.log;
+            EXPECT_TRUE(end.stopThreadSeen) << "no thread \"stop signals\" to watch";
+            EXPECT_LE(end.asleepSeconds, limits.asleepSeconds);
         } else {
             EXPECT_TRUE(end.ExitedWith(0)) << end.HowItEnded() << "\n" << end.log;
             EXPECT_NE(end.log.find("CDX9KelEngine::Run() : Release\n"), std::string::npos) << end.log;
         }
         EXPECT_GE(end.cpuSeconds, 0.0);
-        EXPECT_LE(end.cpuSeconds, 0.3);
-        EXPECT_LE(end.endSeconds, 10.0);
+        EXPECT_LE(end.cpuSeconds, limits.cpuSeconds);
+        EXPECT_LE(end.endSeconds, limits.endSeconds);
         EXPECT_TRUE(end.temporaryFiles.empty()) << end.temporaryFiles.size() << " left, first "
                                                 << end.temporaryFiles.front();
+    }
+
+    // The program's stop made slow on purpose before the loop: spinning, or
+    // asleep, for 2 s once the signal at `mark` came (VORNA_TEST_STOP_STALL,
+    // through `stallLibrary` preloaded into the program). The signal still
+    // ends the program, and ProgramStopLimits find the stop slow for what it
+    // did: too much processor time, or its thread asleep too long.
+    void ExpectSlowStopsFound(const std::filesystem::path& folder, const std::string& program,
+                              const std::filesystem::path& log, const StartMark& mark, const char* stallLibrary) {
+        const StopLimits limits = ProgramStopLimits();
+        // A sanitized program would refuse a library loaded before its
+        // sanitizer's.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+        for (const bool spin : {true, false}) {
+            const char* stall = spin ? "spin" : "sleep";
+            SCOPED_TRACE(std::string("a stop made to ") + stall + " " + mark.name);
+            const SignalledEnd end = StopAt(
+                folder, program, log, mark, SIGTERM, {}, 20.0,
+                {{"LD_PRELOAD", stallLibrary}, {"VORNA_TEST_STOP_STALL", stall}, {"ASAN_OPTIONS", asanOptions}});
+            std::printf("a stop made to %s %s: %s, %.3f s of processor time after the signal, its stop asleep "
+                        "%.3f s\n",
+                        stall, mark.name, end.HowItEnded().c_str(), end.cpuSeconds, end.asleepSeconds);
+            ASSERT_TRUE(end.signalled) << end.log;
+            EXPECT_TRUE(end.KilledBy(SIGTERM)) << end.HowItEnded() << "\n" << end.log;
+            EXPECT_TRUE(end.stopThreadSeen);
+            if (spin)
+                EXPECT_GT(end.cpuSeconds, limits.cpuSeconds);
+            else
+                EXPECT_GT(end.asleepSeconds, limits.asleepSeconds);
+        }
     }
 
     // Whether the program's window has shown `n` frames since the first

@@ -64,8 +64,8 @@ HRESULT CDX9KelRender::CheckWindowMode(int fullScreen, int width, int height, in
         m_pD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, m_DesktopMode.Format, count - 1, &last);
         // A size no display shows gives way to the desktop's, whether its
         // width or its height is past them.
-        if (Platform::PassesDisplay(m_iWidth, m_iHeight, static_cast<int>(last.Width), static_cast<int>(last.Height),
-                                    desktopWidth, desktopHeight)) {
+        if (Platform::PassesDisplay(m_iWidth, m_iHeight, fullScreen == 0, static_cast<int>(last.Width),
+                                    static_cast<int>(last.Height), desktopWidth, desktopHeight)) {
             m_iWidth = desktopWidth;
             m_iHeight = desktopHeight;
             m_bDesktopSizeTaken = true;

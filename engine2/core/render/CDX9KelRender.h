@@ -25,9 +25,11 @@ public:
     virtual HRESULT SetDefaultStates();
     virtual bool SetWireframe(bool on);
     // Settles the mode: a full-screen value other than 0 or 1 is full screen
-    // at the desktop mode; otherwise a width or a height above both the
-    // largest mode's and the desktop's becomes the desktop's size (and
-    // m_bDesktopSizeTaken tells it), and a refresh rate above the largest
+    // at the desktop mode; otherwise a width above both the largest mode's
+    // and the desktop's, a window's height above the desktop's, or a full
+    // screen's height above both the largest mode's and the desktop's
+    // becomes the desktop's size (and m_bDesktopSizeTaken tells it), as long
+    // as the adapter lists a mode at all; and a refresh rate above the largest
     // mode's the desktop's. Then fills the presentation parameters.
     virtual HRESULT CheckWindowMode(int fullScreen, int width, int height, int refreshRate);
     // Logs the capabilities and creates the device on the window: hardware,

@@ -70,8 +70,9 @@ HRESULT CDX9KelRender::SetWindowMode(int fullScreen, int width, int height, int 
         if (count > 0) m_pD3D->EnumAdapterModes(D3DADAPTER_DEFAULT, m_DesktopMode.Format, count - 1, &last);
         // A size the display cannot show, or one that is no size, gives way
         // to the desktop's; only the unset -1 does so unremarked.
-        const bool passes = Platform::PassesDisplay(m_iWidth, m_iHeight, static_cast<int>(last.Width),
-                                                    static_cast<int>(last.Height), desktopWidth, desktopHeight);
+        const bool passes =
+            Platform::PassesDisplay(m_iWidth, m_iHeight, fullScreen == 0, static_cast<int>(last.Width),
+                                    static_cast<int>(last.Height), desktopWidth, desktopHeight);
         if (passes || m_iWidth <= 0 || m_iHeight <= 0) {
             m_bDesktopSizeTaken = passes || (m_iWidth <= 0 && m_iWidth != -1) || (m_iHeight <= 0 && m_iHeight != -1);
             m_iWidth = desktopWidth;

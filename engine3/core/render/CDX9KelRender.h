@@ -24,12 +24,13 @@ public:
     // alpha. E_FAIL without a device.
     virtual HRESULT SetDefaultRenderStates();
     // Fills the presentation parameters. fullScreen 0 or 1 keeps the asked
-    // mode, except that a size wider or taller than every mode and the
-    // desktop, or a size that is not positive, becomes the desktop's (and
-    // m_bDesktopSizeTaken tells it, unless the size was merely unset, -1),
-    // and a refresh rate above the largest mode's (or negative) the
-    // desktop's; any other fullScreen value is full screen at the desktop
-    // mode. A window always presents immediately without multisampling.
+    // mode, except that a size wider than every mode and the desktop, a
+    // window taller than the desktop, a full screen taller than every mode
+    // and the desktop, or a size that is not positive, becomes the
+    // desktop's (and m_bDesktopSizeTaken tells it, unless the size was
+    // merely unset, -1), and a refresh rate above the largest mode's (or
+    // negative) the desktop's; any other fullScreen value is full screen at
+    // the desktop mode. A window always presents immediately without multisampling.
     // E_FAIL without Direct3D, else 0.
     virtual HRESULT SetWindowMode(int fullScreen, int width, int height, int refreshRate, int multiSampleType,
                                   bool vSync);

@@ -57,8 +57,11 @@ int CDX9KelSGUIControlListBox::AddItem(IDirect3DDevice9* pDevice, const char* sz
     CDX9KelSGUIText* pItem = nullptr;
     if (!m_vSpareItems.empty()) {
         pItem = m_vSpareItems.back();
+        // A line whose text cannot be made is no line, whether its text
+        // control is a spare one or a new one: the spare stays spare.
+        if (!pItem->SetText(szText))
+            return -1;
         m_vSpareItems.pop_back();
-        pItem->SetText(szText);
         pItem->SetColor(m_NormalColor[0], m_NormalColor[1], m_NormalColor[2], m_NormalColor[3]);
     } else {
         pItem = m_pDialog->AddText(pDevice, (m_strName + "_text").c_str(), true, m_iFont, 0,

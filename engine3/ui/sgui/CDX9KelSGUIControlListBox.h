@@ -22,7 +22,8 @@ public:
     bool Init(CDX9KelSGUIDialog* pDialog, int iFont, const char* szTextEffect, LONG left, LONG top, LONG right,
               LONG bottom, const float normalColor[4], const float selectedColor[4]);
     // The new line's index; -1 without a device, for an empty text or when no
-    // text control can be had.
+    // text control can be had or its text cannot be made (then no line is
+    // added, and a spare text control stays spare).
     int AddItem(IDirect3DDevice9* pDevice, const char* szText);
     // Removes every line (their text controls wait for reuse) and the
     // selection; the scroll bar goes back to the top.

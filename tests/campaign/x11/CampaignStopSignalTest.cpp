@@ -4,7 +4,8 @@
 // pictures show, while its screens load) the signal ends it at once, by that
 // signal; from the loop on it quits through the loop with 0. Either way it
 // spends little processor time after the signal, ends soon even on a loaded
-// machine and leaves no temporary file. In the loop the signal comes once
+// machine (before the loop its stop's own thread hardly sleeps) and leaves
+// no temporary file; a stop made slow on purpose is found slow. In the loop the signal comes once
 // the window has shown its first frames: a signal in the loop's very first
 // frame waits for that frame, which makes the shaders of the first screen
 // on their first use, as a closed window waits for it. The marks after the
@@ -88,6 +89,14 @@ TEST_F(CampaignStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromThe
                 StopAt(folder, "campaign", folder / "VornaLog.log", mark, signal, shown);
             ExpectStoppedAsTheMarkSays(end, mark, signal, name);
         }
+}
+
+// The bounds above catch a stop slow for itself: made to spin or to sleep
+// for 2 s on purpose, a stop while the screens load is found slow.
+TEST_F(CampaignStopSignals, AStopMadeToSpinOrSleepBeforeTheLoopIsFoundSlow) {
+    ExpectSlowStopsFound(m_quick, "campaign", m_quick / "VornaLog.log",
+                         {"while the screens load", "CDX9KelCIIScreenManager::LoadScreens()\n", true},
+                         VORNA_STOP_STALL_LIB);
 }
 
 } // namespace

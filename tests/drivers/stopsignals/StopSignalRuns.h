@@ -58,18 +58,6 @@ struct StopRun {
     }
 };
 
-// How promptly a stopped run must end. Waiting for a processor is not the
-// run's own doing, and a busy machine makes a process of many threads wait
-// long before each of them has ended: the run's own share is the processor
-// time it spends after the signal and the time its stop sleeps. The end
-// itself only has to come within a bound that a loaded machine meets, so
-// that a stop that blocks for good fails too.
-struct StopLimits {
-    double cpuSeconds = 1.0;
-    double asleepSeconds = 1.0;
-    double endSeconds = 10.0;
-};
-
 // Why a run does not count as ended promptly by the signal; empty when it
 // does.
 inline std::string StopFaults(const StopRun& r, const StopLimits& limits = {}) {
@@ -189,8 +177,7 @@ inline std::vector<StopRun> RunAndStop(
         Clock::time_point started, signalled;
         fs::path temp, out, err;
         double cpuAtSignal = -1.0;
-        pid_t stopThread = 0;
-        SleepAfterWaking stopSleep;
+        StopThreadWatch stopThread;
     };
     std::vector<StopRun> runs(delays.size());
     std::vector<Child> children(delays.size());
@@ -207,9 +194,6 @@ inline std::vector<StopRun> RunAndStop(
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         c.started = Clock::now();
         c.pid = StartProgram(argv, c.temp, c.out, c.err, environment);
-    };
-    const auto seconds = [](Clock::time_point t) {
-        return std::chrono::duration<double>(t.time_since_epoch()).count();
     };
     size_t next = 0, running = 0;
     while (next < runs.size() || running > 0) {
@@ -230,15 +214,14 @@ inline std::vector<StopRun> RunAndStop(
                 if (r.signalled) {
                     r.endSeconds = std::chrono::duration<double>(Clock::now() - c.signalled).count();
                     if (c.cpuAtSignal >= 0.0) r.cpuSeconds = std::max(0.0, CpuSeconds(usage) - c.cpuAtSignal);
-                    r.asleepSeconds = c.stopSleep.Seconds();
+                    r.asleepSeconds = c.stopThread.AsleepSeconds();
                 }
                 c.pid = -1;
                 --running;
             } else if (!r.signalled && now - c.started >= std::chrono::duration<double>(r.delaySeconds)) {
                 // What the run had spent, and its stop's thread as it was,
                 // the moment before the signal.
-                c.stopThread = FindThread(c.pid, "stop signals");
-                if (c.stopThread) c.stopSleep.Look(seconds(Clock::now()), ReadThreadSchedule(c.pid, c.stopThread));
+                c.stopThread.BeforeTheSignal(c.pid);
                 c.cpuAtSignal = ProcessCpuSeconds(c.pid);
                 ::kill(c.pid, SIGTERM);
                 c.signalled = Clock::now();
@@ -247,11 +230,11 @@ inline std::vector<StopRun> RunAndStop(
                 ::kill(c.pid, SIGKILL);
                 ::waitpid(c.pid, &status, 0);
                 r.status = status;
-                r.asleepSeconds = c.stopSleep.Seconds();
+                r.asleepSeconds = c.stopThread.AsleepSeconds();
                 c.pid = -1;
                 --running;
-            } else if (r.signalled && c.stopThread) {
-                c.stopSleep.Look(seconds(Clock::now()), ReadThreadSchedule(c.pid, c.stopThread));
+            } else if (r.signalled) {
+                c.stopThread.Look();
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -71,6 +71,7 @@ TEST_F(Engine2RenderTest, ModeSettling) {
         int fullScreen, width, height, refresh;
         int wantFull, wantWidth, wantHeight, wantRefresh;
         bool desktopSizeTaken; // the size asked for put aside
+        bool lowDesktop = false; // the desktop set to 1280 x 720, below the largest mode
     } cases[] = {
         // Not set: full screen at the desktop's mode, whatever the size says.
         {-1, 800, 600, -1, 1, 1920, 1080, 60, false},
@@ -88,10 +89,19 @@ TEST_F(Engine2RenderTest, ModeSettling) {
         {0, 1024, 1080, 60, 0, 1024, 1080, 60, false},
         // Missing size in a window stays negative (the window refuses it).
         {0, -1, -1, -1, 0, -1, -1, -1, false},
+        // On a desktop set below the largest mode, a window taller than the
+        // desktop would run off it: the desktop's size. Full screen the
+        // display takes the mode, and a width within the widest mode stays.
+        {0, 1024, 721, 60, 0, 1280, 720, 60, true, true},
+        {1, 1024, 1000, 60, 1, 1024, 1000, 60, false, true},
+        {0, 1600, 700, 60, 0, 1600, 700, 60, false, true},
     };
     fake->modes = {{800, 600, 60, D3DFMT_X8R8G8B8}, {1920, 1080, 75, D3DFMT_X8R8G8B8}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.fullScreen << " " << c.width << "x" << c.height << "@" << c.refresh);
+        SCOPED_TRACE(::testing::Message() << c.fullScreen << " " << c.width << "x" << c.height << "@" << c.refresh
+                                          << (c.lowDesktop ? " on the low desktop" : ""));
+        fake->desktop = c.lowDesktop ? D3DDISPLAYMODE{1280, 720, 60, D3DFMT_X8R8G8B8}
+                                     : D3DDISPLAYMODE{1920, 1080, 60, D3DFMT_X8R8G8B8};
         ASSERT_EQ(render.CheckWindowMode(c.fullScreen, c.width, c.height, c.refresh), S_OK);
         EXPECT_EQ(render.m_iFullScreen, c.wantFull);
         EXPECT_EQ(render.m_iWidth, c.wantWidth);

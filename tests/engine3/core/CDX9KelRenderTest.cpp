@@ -115,6 +115,13 @@ TEST_F(RenderTest, WindowModeRules) {
         {"refresh above the last mode", 1, 800, 600, 120, 0, true, 1, 800, 600, 60, FALSE, 0, 0, false},
         {"window: immediate and no multisampling", 0, 1024, 768, 0, 4, true, 0, 1024, 768, 0, TRUE,
          D3DPRESENT_INTERVAL_IMMEDIATE, 0, false},
+        // The desktop (1280 x 1024) is set below the largest mode.
+        {"window taller than the desktop, within the modes", 0, 1024, 1025, 0, 0, false, 0, 1280, 1024, 0, TRUE,
+         D3DPRESENT_INTERVAL_IMMEDIATE, 0, true},
+        {"window wider than the desktop, within the modes", 0, 1600, 900, 0, 0, false, 0, 1600, 900, 0, TRUE,
+         D3DPRESENT_INTERVAL_IMMEDIATE, 0, false},
+        {"full screen taller than the desktop, within the modes", 1, 1024, 1100, 60, 0, true, 1, 1024, 1100, 60,
+         FALSE, 0, 0, false},
         {"window far taller than the screen (a 0 typed too many)", 0, 1024, 5000, 0, 0, false, 0, 1280, 1024, 0,
          TRUE, D3DPRESENT_INTERVAL_IMMEDIATE, 0, true},
         {"window without a size takes the desktop's", 0, -1, -1, -1, 0, false, 0, 1280, 1024, 60, TRUE,

@@ -167,6 +167,28 @@ TEST(StopSignalsDeathTest, WithoutASignalTheProcessEndsAsItWould) {
     EXPECT_FALSE(fs::exists(mark));
 }
 
+// The thread the signals are acted on is there under its name, "stop
+// signals", as soon as they are taken, so that it can be watched from
+// outside from the first moment on.
+TEST(StopSignalsDeathTest, TheStopsThreadHasItsNameOnceTheSignalsAreTaken) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!Platform::EndOnStopSignalsUntilTheLoop()) std::_Exit(2);
+            std::error_code ec;
+            for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", ec)) {
+                char name[32] = {};
+                if (FILE* f = std::fopen((task.path() / "comm").c_str(), "rb")) {
+                    if (!std::fgets(name, sizeof name, f)) name[0] = 0;
+                    std::fclose(f);
+                }
+                if (std::string(name) == "stop signals\n") std::_Exit(0);
+            }
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // Held standard output shows nothing of what a run printed when a stop
 // signal ends it, however much that was, and everything when it ends as it
 // should.

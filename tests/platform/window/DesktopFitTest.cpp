@@ -29,24 +29,36 @@ TEST(DesktopFit, AWindowIsMovedTowardsTheCornerJustAsFarAsItMustToLieWholeOnTheD
     }
 }
 
-TEST(DesktopFit, ASizeWiderOrTallerThanTheWidestModeAndTheDesktopPassesTheDisplay) {
+// The width gives way where it passes the widest mode and the desktop; the
+// height of a window where it passes the desktop itself, even on a desktop
+// set below the display's largest mode, and full screen only where it also
+// passes that mode, which the display can take.
+TEST(DesktopFit, AWindowTallerThanTheDesktopOrASizeWiderThanTheWidestModeAndTheDesktopPassesTheDisplay) {
     struct Case {
         const char* name;
-        int width, height, modeWidth, modeHeight;
+        int width, height;
+        bool windowed;
+        int modeWidth, modeHeight;
         bool passes;
     } cases[] = {
         // Desktop 1024 x 768 throughout.
-        {"the desktop's own size", 1024, 768, 1024, 768, false},
-        {"a height far past the screen", 1024, 5000, 1024, 768, true},
-        {"one pixel taller than mode and desktop", 1024, 769, 1024, 768, true},
-        {"one pixel wider than mode and desktop", 1025, 768, 1024, 768, true},
-        {"taller than the desktop, within the widest mode", 1280, 1024, 1280, 1024, false},
-        {"taller than the widest mode, within the desktop", 640, 700, 640, 480, false},
-        {"the unset -1", -1, -1, 1024, 768, false},
+        {"the desktop's own size, windowed", 1024, 768, true, 1024, 768, false},
+        {"the desktop's own size, full screen", 1024, 768, false, 1024, 768, false},
+        {"a window far taller than the screen", 1024, 5000, true, 1024, 768, true},
+        {"full screen one pixel taller than mode and desktop", 1024, 769, false, 1024, 768, true},
+        {"one pixel wider than mode and desktop, windowed", 1025, 768, true, 1024, 768, true},
+        {"one pixel wider than mode and desktop, full screen", 1025, 768, false, 1024, 768, true},
+        {"a window one pixel taller than a desktop below the largest mode", 800, 769, true, 1280, 1024, true},
+        {"full screen taller than the desktop, within the largest mode", 1280, 1024, false, 1280, 1024, false},
+        {"a window wider than the desktop, within the widest mode", 1280, 600, true, 1280, 1024, false},
+        {"a window taller than the widest mode, within the desktop", 640, 700, true, 640, 480, false},
+        {"full screen taller than the widest mode, within the desktop", 640, 700, false, 640, 480, false},
+        {"the unset -1, windowed", -1, -1, true, 1024, 768, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Platform::PassesDisplay(c.width, c.height, c.modeWidth, c.modeHeight, 1024, 768), c.passes);
+        EXPECT_EQ(Platform::PassesDisplay(c.width, c.height, c.windowed, c.modeWidth, c.modeHeight, 1024, 768),
+                  c.passes);
     }
     EXPECT_EQ(Platform::DesktopSizeTakenLine("/game/engine.ini", 1024, 5000, 1024, 768),
               "/game/engine.ini: a window of 1024 x 5000 was asked for; the desktop's 1024 x 768 is taken");

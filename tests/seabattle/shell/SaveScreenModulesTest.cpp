@@ -41,7 +41,6 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
-#include <type_traits>
 
 namespace fs = std::filesystem;
 using namespace SeaBattle;
@@ -76,6 +75,58 @@ protected:
         Platform::CreateFolderTree(Platform::NativePath(saves));
         VornaTest::WriteText(Platform::NativePath(saves + file), bytes);
     }
+    // Runs frames until the game manager's pending change is done (at most
+    // 200); whether it is.
+    bool WaitForTheGame() {
+        CVR3GAMEManager& manager = CVR3GAMEManager::Get();
+        for (int i = 0; i < 200 && manager.GetPendingState() != CVR3GAMEManager::STATE_NONE; ++i)
+            m_session.Frame(false);
+        return manager.GetPendingState() == CVR3GAMEManager::STATE_NONE;
+    }
+    // The human player's harbour director of the running scenario.
+    CVR3GAMEHarbourMapPlayerDirectorHuman* Human() {
+        CVR3GAMEManager& manager = CVR3GAMEManager::Get();
+        CVR3GAMEScenario* s = manager.GetScenario();
+        return s ? dynamic_cast<CVR3GAMEHarbourMapPlayerDirectorHuman*>(
+                       manager.GetHarbourMap()->GetDirector(s->HumanPlayerName.c_str()))
+                 : nullptr;
+    }
+    // The module of kind M on the screen named `screen`.
+    template <class M>
+    M* ModuleOn(const char* screen) {
+        CCIIModuleManager* modules = m_session.Scene()->GetModuleManager();
+        for (size_t i = 0; i < modules->GetModuleCount(); ++i)
+            if (auto* m = dynamic_cast<M*>(modules->GetModule(i)); m && m->GetScreen() == Screen(screen)) return m;
+        return nullptr;
+    }
+    // Begins the demo scenario and gives the save it makes in its harbour,
+    // read back, with no file of it left in the saves folder.
+    void BeginTheDemoScenarioAndReadItsSave(SVR3ScenarioSave* base) {
+        CVR3GAMEManager& manager = CVR3GAMEManager::Get();
+        ASSERT_TRUE(manager.BeginScenarioFromFile("demo_scenario.scnrxml"));
+        ASSERT_TRUE(WaitForTheGame());
+        ASSERT_NE(Human(), nullptr);
+        ASSERT_TRUE(manager.ScenarioSave("base")) << Log();
+        const std::string saves = manager.GetGameIO()->GetFolder(CVR3GAMEIO::FOLDER_USER_SAVES);
+        const std::string basePath = Platform::NativePath(saves + "base.v3savebin");
+        std::string error;
+        ASSERT_TRUE(ReadScenarioSave(VornaTest::ReadText(basePath), *base, error)) << error;
+        fs::remove(basePath);
+    }
+    // A save of the demo scenario in the saves folder, as `base` with its
+    // own time and money.
+    struct SaveRow {
+        std::string name;
+        std::string time;
+        int32_t money;
+    };
+    void PutScenarioSave(const SVR3ScenarioSave& base, const SaveRow& row) {
+        SVR3ScenarioSave save = base;
+        save.Time = row.time;
+        save.Money = static_cast<uint32_t>(row.money);
+        PutSave(row.name + ".v3savebin", WriteScenarioSave(save));
+    }
+
     // Presses a button for one look of the module, past every gate.
     template <class M>
     void Press(M* module, CDX9KelSGUIControlButton* button) {
@@ -294,20 +345,15 @@ TEST_F(SaveScreenModules, TheDuelScreensBuyBothFleetsAndStartTheBattle) {
 // battle is back with its ships where they were.
 TEST_F(SaveScreenModules, ABattleSavedOnTheSaveScreenLoadsOnTheLoadScreenOfAFreshGame) {
     CVR3GAMEManager& manager = CVR3GAMEManager::Get();
-    const auto wait = [&] {
-        for (int i = 0; i < 200 && manager.GetPendingState() != CVR3GAMEManager::STATE_NONE; ++i)
-            m_session.Frame(false);
-        return manager.GetPendingState() == CVR3GAMEManager::STATE_NONE;
-    };
     ASSERT_TRUE(manager.BeginScenarioFromFile("demo_scenario_auto.scnrxml"));
-    ASSERT_TRUE(wait());
+    ASSERT_TRUE(WaitForTheGame());
     CVR3GAMEScenario* s = manager.GetScenario();
     auto* human = dynamic_cast<CVR3GAMEHarbourMapPlayerDirectorHuman*>(
         manager.GetHarbourMap()->GetDirector(s->HumanPlayerName.c_str()));
     ASSERT_NE(human, nullptr);
     for (CVR3GAMEBattleMapShip* ship : human->m_pPlayer->m_stdvHarbourShips) human->m_stdvColumns[0].push_back(ship);
     ASSERT_TRUE(manager.ScenarioFromHarbourToBattle());
-    ASSERT_TRUE(wait());
+    ASSERT_TRUE(WaitForTheGame());
     m_session.Frames(500, false); // ten seconds of battle
     const std::string blueName = s->HumanPlayerName;
     const CVR3GAMEBattleMapPlayer* blue = manager.GetBattleMap()->GetPlayer(&blueName);
@@ -353,7 +399,7 @@ TEST_F(SaveScreenModules, ABattleSavedOnTheSaveScreenLoadsOnTheLoadScreenOfAFres
     Press(load, load->m_pButtonOK);
     EXPECT_EQ(manager.GetPendingState(), CVR3GAMEManager::LOAD_SCENARIO) << Log();
     EXPECT_EQ(m_session.CurrentScreen(), "loading");
-    ASSERT_TRUE(wait());
+    ASSERT_TRUE(WaitForTheGame());
     EXPECT_EQ(m_session.CurrentScreen(), manager.GetScenario()->BattleScreen);
     const CVR3GAMEBattleMapPlayer* again = manager.GetBattleMap()->GetPlayer(&blueName);
     ASSERT_NE(again, nullptr);
@@ -372,59 +418,26 @@ TEST_F(SaveScreenModules, ABattleSavedOnTheSaveScreenLoadsOnTheLoadScreenOfAFres
 // that name stays as it was.
 TEST_F(SaveScreenModules, EverySaveHasItsLineWithItsOwnTimeAndLoadsWhateverItsName) {
     CVR3GAMEManager& manager = CVR3GAMEManager::Get();
-    const auto wait = [&] {
-        for (int i = 0; i < 200 && manager.GetPendingState() != CVR3GAMEManager::STATE_NONE; ++i)
-            m_session.Frame(false);
-        return manager.GetPendingState() == CVR3GAMEManager::STATE_NONE;
-    };
-    const auto human = [&] {
-        CVR3GAMEScenario* s = manager.GetScenario();
-        return dynamic_cast<CVR3GAMEHarbourMapPlayerDirectorHuman*>(
-            manager.GetHarbourMap()->GetDirector(s->HumanPlayerName.c_str()));
-    };
-    const auto moduleOn = [&](const char* screen, auto* none) {
-        using M = std::remove_pointer_t<decltype(none)>;
-        CCIIModuleManager* modules = m_session.Scene()->GetModuleManager();
-        for (size_t i = 0; i < modules->GetModuleCount(); ++i)
-            if (auto* m = dynamic_cast<M*>(modules->GetModule(i)); m && m->GetScreen() == Screen(screen)) return m;
-        return static_cast<M*>(nullptr);
-    };
-    ASSERT_TRUE(manager.BeginScenarioFromFile("demo_scenario.scnrxml"));
-    ASSERT_TRUE(wait());
-    ASSERT_NE(human(), nullptr);
-    ASSERT_TRUE(manager.ScenarioSave("base")) << Log();
-    const std::string saves = manager.GetGameIO()->GetFolder(CVR3GAMEIO::FOLDER_USER_SAVES);
-    const std::string basePath = Platform::NativePath(saves + "base.v3savebin");
     SVR3ScenarioSave base;
-    std::string error;
-    ASSERT_TRUE(ReadScenarioSave(VornaTest::ReadText(basePath), base, error)) << error;
-    fs::remove(basePath);
+    ASSERT_NO_FATAL_FAILURE(BeginTheDemoScenarioAndReadItsSave(&base));
+    const std::string saves = manager.GetGameIO()->GetFolder(CVR3GAMEIO::FOLDER_USER_SAVES);
 
     // In the lists' order: sorted by name.
     const std::string longest = "Z" + std::string(CVR3GAMEIO::kMaxSaveNameLength - 1, 'z');
-    const struct Row {
-        std::string name;
-        std::string time;
-        int32_t money;
-    } rows[] = {
+    const SaveRow rows[] = {
         {" ", "Mon Jan  1 10:00:01 2024", 1001},
         {"   ", "Tue Jan  2 10:00:02 2024", 1002},
         {"  b", "Wed Jan  3 10:00:03 2024", 1003},
         {longest, "Thu Jan  4 10:00:04 2024", 1004},
         {"a", "Fri Jan  5 10:00:05 2024", 1005},
     };
-    for (const Row& row : rows) {
-        SVR3ScenarioSave save = base;
-        save.Time = row.time;
-        save.Money = static_cast<uint32_t>(row.money);
-        PutSave(row.name + ".v3savebin", WriteScenarioSave(save));
-    }
+    for (const SaveRow& row : rows) PutScenarioSave(base, row);
 
     // The load screen: each line its own time, and its own save loads.
-    auto* load = moduleOn("load_game", static_cast<CCIIModuleGameLoad*>(nullptr));
+    auto* load = ModuleOn<CCIIModuleGameLoad>("load_game");
     ASSERT_NE(load, nullptr);
     for (size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
+        const SaveRow& row = rows[i];
         SCOPED_TRACE("load \"" + row.name + "\"");
         ASSERT_TRUE(m_pScreens->SetScreen("load_game"));
         m_session.Frame(false);
@@ -439,13 +452,13 @@ TEST_F(SaveScreenModules, EverySaveHasItsLineWithItsOwnTimeAndLoadsWhateverItsNa
         Press(load, load->m_pButtonOK);
         EXPECT_EQ(manager.GetPendingState(), CVR3GAMEManager::LOAD_SCENARIO) << Log();
         EXPECT_NE(Log().find("CVR3GAMEManager::ScenarioLoad( 0 ) : " + row.name + "\n"), std::string::npos);
-        ASSERT_TRUE(wait());
-        ASSERT_NE(human(), nullptr);
-        EXPECT_EQ(human()->m_iMoney, row.money);
+        ASSERT_TRUE(WaitForTheGame());
+        ASSERT_NE(Human(), nullptr);
+        EXPECT_EQ(Human()->m_iMoney, row.money);
     }
 
     // The save screen: each line its own time and its own name in the box.
-    auto* save = moduleOn("save_game_harbour", static_cast<CCIIModuleGameSave*>(nullptr));
+    auto* save = ModuleOn<CCIIModuleGameSave>("save_game_harbour");
     ASSERT_NE(save, nullptr);
     ASSERT_TRUE(m_pScreens->SetScreen("save_game_harbour"));
     m_session.Frame(false);
@@ -480,7 +493,73 @@ TEST_F(SaveScreenModules, EverySaveHasItsLineWithItsOwnTimeAndLoadsWhateverItsNa
     Press(save, save->m_pButton);
     Press(save, save->m_pButtonOK);
     SVR3ScenarioSave written;
+    std::string error;
     ASSERT_TRUE(ReadScenarioSave(VornaTest::ReadText(Platform::NativePath(saves + "  b.v3savebin")), written, error));
     EXPECT_NE(written.Time, rows[2].time);
     EXPECT_EQ(Log().find("AddText"), std::string::npos) << Log();
+}
+
+// A save whose line cannot be made (the device refuses the buffers of its
+// text) has no line, and the lines after it keep their own saves: the line
+// after the missing one shows its own save's time, loads its own save and
+// puts its own name in the save screen's box. So on the list's first
+// showing, whose lines are made anew, and when the screen shows it again
+// with the lines of before reused. With the device's buffers back, the
+// missing save's line is back too.
+TEST_F(SaveScreenModules, ALineThatCannotBeMadeIsLeftOutAndTheLinesAfterItKeepTheirOwnSaves) {
+    SVR3ScenarioSave base;
+    ASSERT_NO_FATAL_FAILURE(BeginTheDemoScenarioAndReadItsSave(&base));
+    const SaveRow rows[] = {
+        {"alpha", "Mon Jan  1 10:00:01 2024", 2001},
+        {"bravo charlie delta", "Tue Jan  2 10:00:02 2024", 2002},
+        {"echo", "Wed Jan  3 10:00:03 2024", 2003},
+    };
+    for (const SaveRow& row : rows) PutScenarioSave(base, row);
+    auto* load = ModuleOn<CCIIModuleGameLoad>("load_game");
+    auto* save = ModuleOn<CCIIModuleGameSave>("save_game_harbour");
+    ASSERT_NE(load, nullptr);
+    ASSERT_NE(save, nullptr);
+
+    // The middle line's text: 17 glyphs, each a quad of four screen
+    // vertices. No other text the screens make meanwhile has as many.
+    IDirect3DDevice9* device = m_pScreens->GetDevice();
+    Platform::RefuseVertexBuffersForTests(device, 17 * 4 * sizeof(SGUIVertex));
+    for (const char* showing : {"the first showing", "shown again"}) {
+        SCOPED_TRACE(showing);
+        ASSERT_TRUE(m_pScreens->SetScreen("load_game"));
+        m_session.Frame(false);
+        ASSERT_EQ(load->m_pList->GetCount(), 2u);
+        EXPECT_EQ(load->m_pList->m_vItems[0]->GetText(), "alpha");
+        EXPECT_EQ(load->m_pList->m_vItems[1]->GetText(), "echo");
+        ASSERT_TRUE(load->m_pList->Select(1));
+        m_session.Frame(false);
+        EXPECT_EQ(load->m_pTextTime->GetText(), rows[2].time);
+        Human()->m_iMoney = 0;
+        Press(load, load->m_pButton);
+        Press(load, load->m_pButtonOK);
+        EXPECT_EQ(CVR3GAMEManager::Get().GetPendingState(), CVR3GAMEManager::LOAD_SCENARIO) << Log();
+        ASSERT_TRUE(WaitForTheGame());
+        ASSERT_NE(Human(), nullptr);
+        EXPECT_EQ(Human()->m_iMoney, rows[2].money);
+    }
+    EXPECT_NE(Log().find("CreateVertexBuffer failed"), std::string::npos) << Log();
+    ASSERT_TRUE(m_pScreens->SetScreen("save_game_harbour"));
+    m_session.Frame(false);
+    ASSERT_EQ(save->m_pList->GetCount(), 2u);
+    ASSERT_TRUE(save->m_pList->Select(1));
+    m_session.Frame(false);
+    EXPECT_EQ(save->m_pTextTime->GetText(), rows[2].time);
+    EXPECT_EQ(save->m_pEditBox->GetText(), "echo");
+
+    Platform::RefuseVertexBuffersForTests(device, 0);
+    ASSERT_TRUE(m_pScreens->SetScreen("load_game"));
+    m_session.Frame(false);
+    ASSERT_EQ(load->m_pList->GetCount(), 3u);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(load->m_pList->m_vItems[i]->GetText(), rows[i].name);
+        ASSERT_TRUE(load->m_pList->Select(static_cast<int>(i)));
+        m_session.Frame(false);
+        EXPECT_EQ(load->m_pTextTime->GetText(), rows[i].time);
+    }
 }

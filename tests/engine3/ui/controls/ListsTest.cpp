@@ -88,6 +88,26 @@ TEST_F(ListBoxTest, ClearedLinesAreReusedLastFirst) {
     EXPECT_EQ(m_dialog->m_vControls.size(), controls);
 }
 
+// A line whose text cannot be made (the device refuses its buffers) is no
+// line, whether its text control would be a new one or that of a cleared
+// line; the lines after it follow on without a gap.
+TEST_F(ListBoxTest, ALineWhoseTextCannotBeMadeIsNoLine) {
+    // "refused": 7 glyphs, each a quad of four screen vertices.
+    Platform::RefuseVertexBuffersForTests(device(), 7 * 4 * sizeof(SGUIVertex));
+    for (const char* controls : {"new text controls", "those of cleared lines"}) {
+        SCOPED_TRACE(controls);
+        m_list->Clear();
+        EXPECT_EQ(m_list->AddItem(device(), "first"), 0);
+        EXPECT_EQ(m_list->AddItem(device(), "refused"), -1);
+        EXPECT_EQ(m_list->AddItem(device(), "third"), 1);
+        ASSERT_EQ(m_list->GetCount(), 2u);
+        EXPECT_EQ(m_list->m_vItems[1]->GetText(), "third");
+        EXPECT_EQ(m_list->m_vItems[1]->GetRect().top, 22);
+    }
+    Platform::RefuseVertexBuffersForTests(device(), 0);
+    EXPECT_EQ(m_list->AddItem(device(), "refused"), 2);
+}
+
 TEST_F(ListBoxTest, AScrollBarWithoutRoomForPositionsScrollsNothing) {
     // Arrows of 16 pixels leave a 4-pixel track: no position fits.
     auto* tiny = m_dialog->AddScrollBar(device(), "TinyBar", m_texture, kWhite, m_texture, kWhite, m_texture, kWhite,

@@ -1,12 +1,14 @@
-// The seabattle program on a desktop of 1024 x 768, an X server of the
-// test's own: a window as large as the desktop lies whole on it (its top-left
-// corner at the desktop's), so a hand reaches the harbour's Buy at the
-// right edge; a smaller window keeps its place a tenth of the desktop from
-// the corner; sizes "engine.ini" asks for that no display shows run at the
-// desktop's size with a line that says so, an unset width without one.
+// The seabattle program on a desktop of 1024 x 768 set below the display's
+// largest mode of 1280 x 1024, an X server of the test's own: a window as
+// large as the desktop lies whole on it (its top-left corner at the
+// desktop's), so a hand reaches the harbour's Buy at the right edge; a
+// smaller window keeps its place a tenth of the desktop from the corner;
+// sizes "engine.ini" asks for that no display shows, and a window taller
+// than the desktop though within the largest mode, run at the desktop's size
+// with a line that says so, an unset width without one.
 #include "TestFolder.h"
 #include "common/DemoData.h"
-#include "common/OwnXServer.h"
+#include "common/DesktopBelowItsLargestMode.h"
 #include "common/X11Program.h"
 #include "WindowPlaces.h"
 
@@ -23,10 +25,11 @@ namespace {
 
 using namespace SeabattleWindow;
 
-class DesktopOfTheWindowsSize : public VornaTest::OnOwnDesktop<VornaTest::X11ProgramTest, 1024, 768> {
+class DesktopOfTheWindowsSize
+    : public VornaTest::OnOwnDesktopBelowItsLargestMode<VornaTest::X11ProgramTest, 1024, 768, 1280, 1024> {
 protected:
     void SetUp() override {
-        OnOwnDesktop::SetUp();
+        OnOwnDesktopBelowItsLargestMode::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         m_program = m_dir / "program";
         fs::create_directories(m_program / "Saves");
@@ -88,8 +91,10 @@ TEST_F(DesktopOfTheWindowsSize, AWindowAsLargeAsTheDesktopLiesWholeOnItAndTheHar
 // (1024 / 2 - 1024 / 2.5 = 102.4, 768 / 2 - 768 / 2.5 = 76.8, cut); sizes
 // no display shows (a height far past the screen, a width of 0) are run at
 // the desktop's size with one information line that names "engine.ini",
-// the size asked for and the size taken; an unset width is taken as the
-// desktop's without a line. No case counts an error.
+// the size asked for and the size taken, and so is a window taller than the
+// desktop that the largest mode would hold (it would run off the desktop);
+// an unset width is taken as the desktop's without a line. No case counts an
+// error.
 TEST_F(DesktopOfTheWindowsSize, AWindowThatFitsKeepsItsPlaceAndASizeNoDisplayShowsIsTheDesktopsWithALine) {
     struct Case {
         const char* name;
@@ -99,6 +104,8 @@ TEST_F(DesktopOfTheWindowsSize, AWindowThatFitsKeepsItsPlaceAndASizeNoDisplaySho
     } cases[] = {
         {"800 x 600", "FullScreen=0\nWidth=800\nHeight=600\n", 800, 600, 102, 76, ""},
         {"a height of 5000", "FullScreen=0\nWidth=1024\nHeight=5000\n", 1024, 768, 0, 0, "1024 x 5000"},
+        {"a height past the desktop, within the largest mode", "FullScreen=0\nWidth=800\nHeight=900\n", 1024, 768, 0,
+         0, "800 x 900"},
         {"a width of 0", "FullScreen=0\nWidth=0\nHeight=600\n", 1024, 768, 0, 0, "0 x 600"},
         {"no width", "FullScreen=0\nHeight=600\n", 1024, 768, 0, 0, ""},
     };

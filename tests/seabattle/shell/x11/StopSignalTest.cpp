@@ -3,11 +3,13 @@
 // shows: before its message loop (just after "Begin", and while its screens
 // load) the signal ends it at once, by that signal; from the loop on it
 // quits through the loop with 0. Either way it spends little processor time
-// after the signal, ends soon even on a loaded machine and leaves no
-// temporary file. In the loop the signal comes once the window has shown
-// its first frames: a signal in the loop's very first frame waits for that
-// frame, which makes the shaders of the menu on their first use (0.1 to
-// 0.2 s of processor time here), as a closed window waits for it.
+// after the signal, ends soon even on a loaded machine (before the loop its
+// stop's own thread hardly sleeps) and leaves no temporary file; a stop made
+// slow on purpose is found slow. In the loop the signal comes once the
+// window has shown its first frames: a signal in the loop's very first
+// frame waits for that frame, which makes the shaders of the menu on their
+// first use (0.1 to 0.2 s of processor time here), as a closed window waits
+// for it.
 #include "common/DemoData.h"
 #include "common/ProgramStop.h"
 
@@ -52,6 +54,14 @@ TEST_F(SeabattleStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromTh
                        mark.beforeTheLoop ? std::function<bool()>() : [&] { return FramesShown(2); });
             ExpectStoppedAsTheMarkSays(end, mark, signal, name);
         }
+}
+
+// The bounds above catch a stop slow for itself: made to spin or to sleep
+// for 2 s on purpose, a stop while the screens load is found slow.
+TEST_F(SeabattleStopSignals, AStopMadeToSpinOrSleepBeforeTheLoopIsFoundSlow) {
+    ExpectSlowStopsFound(m_program, "seabattle", m_program / "Vorna3Log.log",
+                         {"while the screens load", "CVR3CIIScreenManager::LoadScreens() : Begin\n", true},
+                         VORNA_STOP_STALL_LIB);
 }
 
 } // namespace
