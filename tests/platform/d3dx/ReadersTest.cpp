@@ -20,6 +20,7 @@
 #include "common/LargePictures.h"
 #include "common/OversizedImages.h"
 #include "common/PalettedPictures.h"
+#include "common/RefusedForms.h"
 #include "common/ScriptedJpegs.h"
 #include "platform/d3dx/ImageDecoders.h"
 #include "platform/d3dx/ImageFile.h"
@@ -947,6 +948,71 @@ TEST(ImageTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
     }
 }
 
+// A file of a form the decoders refuse without naming it is refused with
+// what it holds: a PNG that ends before its end chunk (the decoder read
+// zeros past the end as a chunk type and gave no reason, or the first bytes
+// of a cut type), a BMP of a header or compression the decoder does not
+// read ("unknown image type"), a BMP palette of no entry or more than 256
+// ("invalid"), counted as the file gives it. The header read refuses what
+// the decoder's header read refuses. Next to them, what reads: a PNG
+// without its end chunk's sum, paletted BMPs of every header the decoder
+// reads with palettes of 1 and 256 entries, each with the pixels of its
+// twin; and a file that only begins as a PNG is not taken for one's chunks.
+TEST(ImageTest, FormsTheDecodersRefuseWithoutAReasonAreRefusedWithWhatTheFileHolds) {
+    for (const VornaTest::RefusedPicture& c : VornaTest::RefusedForms()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const ImageReads r = ReadHeaderAndWhole(c.bytes);
+        EXPECT_EQ(r.headerRead, !c.headerRefused) << r.headerError;
+        EXPECT_EQ(r.headerError, c.headerRefused ? c.reason : "");
+        EXPECT_FALSE(r.read);
+        EXPECT_EQ(r.error, c.reason);
+        EXPECT_TRUE(r.image.levels.empty());
+    }
+    const std::string notPngText = "\x89PNG, then no signature or chunk";
+    const ImageReads notPng = ReadHeaderAndWhole(std::vector<uint8_t>(notPngText.begin(), notPngText.end()));
+    EXPECT_FALSE(notPng.headerRead);
+    EXPECT_EQ(notPng.error, "unreadable PNG: unknown image type");
+
+    const std::vector<uint8_t> png = VornaTest::RepeatedRowPng(8, 8, true);
+    const std::vector<uint8_t> zeros(8, 0), pixels = VornaTest::FormBmpPixels8();
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes, twin; // twin: the same picture as the reader gives it
+    } legal[] = {
+        {"png without its end chunk's sum", std::vector<uint8_t>(png.begin(), png.end() - 4), png},
+        {"bmp of the 56-byte header, palette of 256", VornaTest::FormBmp(56, 8, 0, 256, pixels),
+         VornaTest::FormBmp(40, 8, 0, 256, pixels)},
+        {"bmp of the 108-byte header, palette of 256", VornaTest::FormBmp(108, 8, 0, 256, pixels),
+         VornaTest::FormBmp(40, 8, 0, 256, pixels)},
+        {"bmp of the 124-byte header, palette of 256", VornaTest::FormBmp(124, 8, 0, 256, pixels),
+         VornaTest::FormBmp(40, 8, 0, 256, pixels)},
+        {"bmp of the 124-byte header, palette of 1", VornaTest::FormBmp(124, 8, 0, 1, zeros),
+         VornaTest::FormBmp(40, 8, 0, 1, zeros)},
+        {"bmp of the oldest header, palette of 1", VornaTest::FormBmp(12, 8, 0, 1, zeros),
+         VornaTest::FormBmp(40, 8, 0, 1, zeros)},
+    };
+    for (const auto& c : legal) {
+        SCOPED_TRACE(c.name);
+        const ImageReads r = ReadHeaderAndWhole(c.bytes), twin = ReadHeaderAndWhole(c.twin);
+        EXPECT_TRUE(r.headerRead) << r.headerError;
+        ASSERT_TRUE(r.read) << r.error;
+        ASSERT_TRUE(twin.read) << twin.error;
+        ASSERT_EQ(r.image.levels.size(), 1u);
+        EXPECT_TRUE(r.image.levels[0].bytes == twin.image.levels[0].bytes);
+    }
+    // The twins give the colours they were made with: entry 1 is blue 1,
+    // green 2, red 254; the bottom row (stored first) 0 1 0 1.
+    Platform::Image image;
+    std::string error;
+    const std::vector<uint8_t> bmp = VornaTest::FormBmp(124, 8, 0, 256, pixels);
+    ASSERT_TRUE(Platform::ReadImage(bmp.data(), bmp.size(), image, error)) << error;
+    const ImageLevelView view{image.levels[0]};
+    EXPECT_EQ(view.At(1, 1), 0xFFFE0201u);
+    EXPECT_EQ(view.At(0, 1), 0xFFFF0000u);
+    EXPECT_EQ(view.At(0, 0), 0xFFFE0201u);
+}
+
 // A BMP with the oldest header (12 bytes, which some tools still write)
 // of w x h pixels at `bpp` bits (1, 4, 8 or 24) and its twin with the
 // 40-byte header: `entries` palette entries (entry i as in PalettedBmp) of
@@ -1333,7 +1399,8 @@ std::vector<uint8_t> TestPicture(const char* name) {
 
 // Every file among the picture fuzz target's seeds is read or refused, and
 // a refusal says why, in printable text: the PNG decoder's line for a chunk
-// whose type begins with a zero byte was once empty ("unreadable PNG: ").
+// whose type begins with a zero byte was once empty ("unreadable PNG: "),
+// as for this file, cut inside its last chunk's header, whose end is named.
 TEST(ImageTest, EveryRefusalOfASeedNamesItsReason) {
     const std::filesystem::path seeds = std::filesystem::path(VORNA_SOURCE_DIR) / "fuzz/seeds/fuzz_dds";
     size_t files = 0;
@@ -1355,7 +1422,7 @@ TEST(ImageTest, EveryRefusalOfASeedNamesItsReason) {
     EXPECT_GT(files, 0u);
     const ImageReads zeroType = ReadHeaderAndWhole(PictureSeed("empty_first_data_chunk.png"));
     EXPECT_FALSE(zeroType.read);
-    EXPECT_EQ(zeroType.error, "unreadable PNG: no reason given");
+    EXPECT_EQ(zeroType.error, "PNG file ends before IEND");
 }
 
 // An HDR picture of w x h pixels. In each of a row's four channels the
