@@ -4,6 +4,7 @@
 // decoder does not know, BMP palettes of no entry or more than 256. The
 // decoders refuse each without naming what the file holds ("no reason
 // given", "unknown image type", "invalid"); the reader names it.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
