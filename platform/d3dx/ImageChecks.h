@@ -6,7 +6,10 @@
 // read it and refuses what the decoder would take but should not: a file
 // that would have it allocate far more than the file holds, read on past
 // the file's end for good, or show memory it never wrote. What the decoder
-// refuses itself is left to it, so such a file keeps the decoder's reason.
+// refuses itself is left to it, so such a file keeps the decoder's reason,
+// unless the decoder gives none that says what the file holds (a PNG cut
+// before its end chunk, a BMP of a form it does not read): then the check
+// names it.
 // Every check takes any bytes: it reads none outside [data, data + size).
 #include <algorithm>
 #include <cstddef>
@@ -49,6 +52,16 @@ size_t PnmLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 size_t TgaLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 size_t BmpLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 
+// Whether a BMP whose header the decoder refuses is of a form the reader
+// can name; when it is, false with the reason in error ("BMP OS/2 header of
+// 64 bytes is not read", "BMP run-length compression (RLE8) is not read").
+bool BmpHeaderReadable(const BYTE* data, size_t size, std::string& error);
+// Whether a BMP of fewer than 16 bits a pixel has a palette of 1 to 256
+// entries, as the decoder counts them; when not, false with the reason in
+// error ("BMP palette of 257 entries"). The decoder must have read the
+// header.
+bool BmpPaletteCountValid(const BYTE* data, size_t size, std::string& error);
+
 // A BMP with the oldest header (12 bytes, palette entries of 3 bytes) of
 // fewer than 16 bits a pixel as the same picture with the 40-byte header,
 // which the decoder reads with the file's palette; empty for any other
@@ -67,8 +80,10 @@ bool PnmLargestValueValid(const BYTE* data, size_t size, std::string& error);
 std::vector<BYTE> LoadPnm(const BYTE* data, size_t size, int& w, int& h, std::string& error);
 
 // Whether every chunk of a PNG, up to its end chunk, claims no more bytes
-// than the file has left.
-bool PngChunksWithinFile(const BYTE* data, size_t size);
+// than the file has left, and the end chunk is there; when not, false with
+// the reason in error ("PNG chunk longer than the file", "PNG file ends
+// before IEND").
+bool PngChunksWithinFile(const BYTE* data, size_t size, std::string& error);
 // Whether a PNG's palette is one the format allows: at most one palette
 // chunk, before the first data chunk, of 1 to 256 whole entries, and one
 // there when the picture is paletted; when not, false with the reason in

@@ -24,6 +24,88 @@ size_t BmpLeastFileBytes(const BYTE* data, size_t size, int w, int h) {
 constexpr uint32_t kCoreHeaderBytes = 12, kInfoHeaderBytes = 40;
 constexpr size_t kPaletteAt = 14 + kCoreHeaderBytes, kInfoPaletteAt = 14 + kInfoHeaderBytes;
 
+namespace {
+
+// The header sizes the decoder reads: the oldest, the 40-byte one, the
+// 56-byte one with its colour masks, and the two later ones of 108 and 124
+// bytes with colour space fields.
+bool HeaderSizeRead(uint32_t headerBytes) {
+    return headerBytes == kCoreHeaderBytes || headerBytes == kInfoHeaderBytes || headerBytes == 56 ||
+           headerBytes == 108 || headerBytes == 124;
+}
+
+// The compression field of every header but the oldest: pixels as they
+// are, in run-length form of 8 or 4 bits, or as colour masks say.
+constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3;
+
+// The entries of a BMP's palette as the decoder counts them, given where
+// its pixels begin: as many as fit between the header and the pixels, in
+// the decoder's 32-bit reckoning that wraps; negative when the pixels begin
+// inside the header. The oldest header's entries are of 3 bytes (the
+// decoder miscounts them and is handed such a file with the 40-byte
+// header: BmpWithInfoHeader); an offset past 2 GB the decoder refuses.
+int64_t PaletteEntries(uint32_t offset, uint32_t headerBytes) {
+    if (headerBytes != kCoreHeaderBytes)
+        return int32_t(offset - 14u - headerBytes) >> 2;
+    return offset < kPaletteAt || offset > uint32_t(INT32_MAX) ? -1 : int64_t(offset - kPaletteAt) / 3;
+}
+
+} // namespace
+
+// The decoder's header read gives one reason for all it refuses, so the
+// forms it never reads are named from the file: a header of a size it does
+// not know (the OS/2 ones of 16 and 64 bytes among them), pixels compressed
+// in run-length form or any way but by colour masks. What is not in the
+// file is not named: a file too short for the field keeps the decoder's
+// reason, as does a header of a known size the decoder refuses for another
+// field (planes other than 1, colour masks it cannot take).
+bool BmpHeaderReadable(const BYTE* data, size_t size, std::string& error) {
+    if (size < 18)
+        return true;
+    const uint32_t headerBytes = Read32(data + 14);
+    if (!HeaderSizeRead(headerBytes)) {
+        const bool os2 = headerBytes == 16 || headerBytes == 64;
+        error = std::string(os2 ? "BMP OS/2 header of " : "BMP header of ") + std::to_string(headerBytes) +
+                " bytes is not read";
+        return false;
+    }
+    if (headerBytes == kCoreHeaderBytes || size < 34)
+        return true;
+    const uint32_t compression = Read32(data + 30);
+    if (compression == kRle8 || compression == kRle4) {
+        error = std::string("BMP run-length compression (") + (compression == kRle8 ? "RLE8" : "RLE4") +
+                ") is not read";
+        return false;
+    }
+    if (compression > kBitFields) {
+        error = "BMP compression " + std::to_string(compression) + " is not read";
+        return false;
+    }
+    return true;
+}
+
+// The decoder counts a palette by the room between the header and the
+// pixels and refuses one of no entry or more than 256 at 1 to 15 bits a
+// pixel, without saying so; here the count is named as the file gives it.
+// A palette ending before it begins is left to the pixels' walk
+// (BmpPixelsWithinPalette). The header must be one the decoder reads.
+bool BmpPaletteCountValid(const BYTE* data, size_t size, std::string& error) {
+    if (size < 18)
+        return true;
+    const uint32_t offset = Read32(data + 10), headerBytes = Read32(data + 14);
+    const bool core = headerBytes == kCoreHeaderBytes;
+    if (!HeaderSizeRead(headerBytes) || size < (core ? 26u : 30u))
+        return true;
+    const size_t bpp = data[core ? 24 : 28] | size_t(data[core ? 25 : 29]) << 8;
+    if (bpp >= 16)
+        return true;
+    const int64_t entries = PaletteEntries(offset, headerBytes);
+    if (entries != 0 && entries <= 256)
+        return true;
+    error = "BMP palette of " + std::to_string(entries) + " entries";
+    return false;
+}
+
 // The palette of a BMP with the oldest header holds as many 3-byte entries
 // as fit between the header and the pixels. The decoder counts them as if
 // the header were 24 bytes long, four entries short of the file's, and
@@ -45,7 +127,7 @@ std::vector<BYTE> BmpWithInfoHeader(const BYTE* data, size_t size) {
     const size_t bpp = data[24] | size_t(data[25]) << 8;
     if (bpp >= 16 || offset > uint32_t(INT32_MAX))
         return {}; // no palette, or refused by the decoder for the offset
-    const int64_t entries = offset < kPaletteAt ? -1 : int64_t(offset - kPaletteAt) / 3;
+    const int64_t entries = PaletteEntries(offset, kCoreHeaderBytes);
     const size_t kept = std::min<size_t>(entries < 0 ? 0 : size_t(entries), 257);
     // Between palette and pixels: what is left of the gap after the
     // entries (0 to 2 bytes), or how far before the palette the pixels lie.
@@ -98,20 +180,18 @@ std::vector<BYTE> BmpWithInfoHeader(const BYTE* data, size_t size) {
 bool BmpPixelsWithinPalette(const BYTE* data, size_t size, std::string& error) {
     if (size < 30)
         return true;
-    // The decoder's reckoning is in 32-bit numbers that wrap.
     const uint32_t offset = Read32(data + 10), headerBytes = Read32(data + 14);
-    if (headerBytes != 12 && headerBytes != 40 && headerBytes != 56 && headerBytes != 108 && headerBytes != 124)
+    if (!HeaderSizeRead(headerBytes))
         return true; // the decoder refuses the header
-    const bool core = headerBytes == 12; // the oldest header: sizes of 16 bits, palette entries of 3 bytes
+    // The oldest header: sizes of 16 bits, palette entries of 3 bytes.
+    const bool core = headerBytes == kCoreHeaderBytes;
     const size_t width = core ? size_t(data[18] | data[19] << 8) : Read32(data + 18);
     const int32_t height = core ? int32_t(data[20] | data[21] << 8) : int32_t(Read32(data + 22));
     const size_t bpp = data[core ? 24 : 28] | size_t(data[core ? 25 : 29]) << 8;
     if (bpp != 1 && bpp != 4 && bpp != 8)
         return true;
     const size_t rows = height < 0 ? size_t(-int64_t(height)) : size_t(height);
-    const int32_t entries = !core ? int32_t(offset - 14u - headerBytes) >> 2
-                            : offset < kPaletteAt || offset > uint32_t(INT32_MAX) ? -1
-                                                                                : int32_t((offset - kPaletteAt) / 3);
+    const int64_t entries = PaletteEntries(offset, headerBytes);
     if (entries == 0 || entries > 256 || entries >= (1 << bpp))
         return true;
     const size_t known = entries < 0 ? 0 : size_t(entries);

@@ -11,20 +11,28 @@
 namespace Platform {
 
 // Whether every chunk of a PNG, up to its end chunk, claims no more bytes
-// than the file has left. The decoder grows its buffer for the picture's
-// data to the length a chunk claims before it reads the chunk, so a chunk
-// claiming 2 GB in a file of 60 bytes would reserve that much.
-bool PngChunksWithinFile(const BYTE* data, size_t size) {
+// than the file has left, and the end chunk is there. The decoder grows its
+// buffer for the picture's data to the length a chunk claims before it
+// reads the chunk, so a chunk claiming 2 GB in a file of 60 bytes would
+// reserve that much. It decodes the picture when it meets the end chunk's
+// type, and past the file's end it reads zeros, a chunk type it does not
+// know, which it refuses without a reason (or with the first bytes of a
+// cut type); the walk here steps as the decoder's does, so a file whose
+// end chunk it would meet passes, even without the end chunk's sum.
+bool PngChunksWithinFile(const BYTE* data, size_t size, std::string& error) {
     for (size_t at = 8; at + 8 <= size;) {
         const size_t length = size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 |
                               data[at + 3];
-        if (length > size - at - 8)
+        if (length > size - at - 8) {
+            error = "PNG chunk longer than the file";
             return false;
+        }
         if (std::memcmp(data + at + 4, "IEND", 4) == 0)
-            break;
+            return true;
         at += 8 + length + 4; // the chunk's check sum
     }
-    return true;
+    error = "PNG file ends before IEND";
+    return false;
 }
 
 namespace {

@@ -275,6 +275,22 @@ size_t LeastImageFileBytes(const BYTE* data, size_t size, int w, int h, const Im
     return 0;
 }
 
+// Why a decoder's header read refused a file. The read gives one reason
+// for all it refuses ("unknown image type"), so what the reader can tell
+// from the file's structure is named: a PNG's chunks cut by the file's end
+// or its palette, a BMP's form the decoder does not read. A PNG is walked
+// only behind its whole signature; other bytes are no PNG's chunks.
+std::string HeaderRefusal(const ImageDecoder& decoder, const BYTE* data, size_t size) {
+    static const BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::string error;
+    if (&decoder == &PngDecoder() && size >= 8 && std::memcmp(data, kPngSignature, 8) == 0 &&
+        (!PngChunksWithinFile(data, size, error) || !PngPaletteValid(data, size, error)))
+        return error;
+    if (&decoder == &BmpDecoder() && !BmpHeaderReadable(data, size, error))
+        return error;
+    return Unreadable(decoder);
+}
+
 } // namespace
 
 bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bool infoOnly) {
@@ -303,10 +319,7 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     int w = 0, h = 0, comp = 0;
     decoder.forget();
     if (!decoder.info(data, static_cast<int>(size), &w, &h, &comp)) {
-        // The PNG decoder's header read gives one reason for all it refuses
-        // ("unknown image type"); a palette it refuses is named.
-        if (!png || PngPaletteValid(data, size, error))
-            error = Unreadable(decoder);
+        error = HeaderRefusal(decoder, data, size);
         return false;
     }
     // A BMP with a negative height stores its rows top down; the decoder
@@ -334,6 +347,10 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
     out.info.ImageFileFormat = decoder.format;
     if (infoOnly)
         return true;
+    if (&decoder == &BmpDecoder() && !BmpPaletteCountValid(data, size, error)) {
+        out = Image{};
+        return false;
+    }
     // A BMP of the oldest header goes to the decoder and its checks as the
     // same picture with the 40-byte header, whose palette it counts right.
     const std::vector<BYTE> widened = &decoder == &BmpDecoder() ? BmpWithInfoHeader(data, size) : std::vector<BYTE>{};
@@ -342,8 +359,7 @@ bool ReadImage(const BYTE* data, size_t size, Image& out, std::string& error, bo
         size = widened.size();
     }
     const int len = static_cast<int>(size);
-    if (png && !PngChunksWithinFile(data, size)) {
-        error = "PNG chunk longer than the file";
+    if (png && !PngChunksWithinFile(data, size, error)) {
         out = Image{};
         return false;
     }

@@ -20,6 +20,7 @@
 #include "common/LargePictures.h"
 #include "common/OversizedImages.h"
 #include "common/PalettedPictures.h"
+#include "common/RefusedForms.h"
 #include "common/ScriptedJpegs.h"
 #include "platform/d3dx/ImageDecoders.h"
 #include "platform/d3dx/ImageFile.h"
@@ -901,6 +902,39 @@ TEST(ImageTest, PalettedPicturesWhosePixelsNamePastThePaletteAreRefused) {
     }
 }
 
+// Each picture is refused with its reason, by the header read too when the
+// header read refuses it.
+void ExpectEachRefusedWithItsReason(const std::vector<VornaTest::RefusedPicture>& pictures) {
+    for (const VornaTest::RefusedPicture& c : pictures) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const ImageReads r = ReadHeaderAndWhole(c.bytes);
+        EXPECT_EQ(r.headerRead, !c.headerRefused) << r.headerError;
+        EXPECT_EQ(r.headerError, c.headerRefused ? c.reason : "");
+        EXPECT_FALSE(r.read);
+        EXPECT_EQ(r.error, c.reason);
+        EXPECT_TRUE(r.image.levels.empty());
+    }
+}
+
+// A picture and its twin: the same picture as the reader gives it.
+struct TwinPictures {
+    const char* name;
+    std::vector<uint8_t> bytes, twin;
+};
+// Each picture reads, its header too, with the pixels of its twin.
+void ExpectEachReadAsItsTwin(const std::vector<TwinPictures>& pictures) {
+    for (const TwinPictures& c : pictures) {
+        SCOPED_TRACE(c.name);
+        const ImageReads r = ReadHeaderAndWhole(c.bytes), twin = ReadHeaderAndWhole(c.twin);
+        EXPECT_TRUE(r.headerRead) << r.headerError;
+        ASSERT_TRUE(r.read) << r.error;
+        ASSERT_TRUE(twin.read) << twin.error;
+        ASSERT_EQ(r.image.levels.size(), 1u);
+        EXPECT_TRUE(r.image.levels[0].bytes == twin.image.levels[0].bytes);
+    }
+}
+
 // A PNG may hold one palette chunk, before its picture data, of 1 to 256
 // entries of 3 bytes, and a paletted one must hold it. A file that breaks
 // this is refused with the reason, by the header read too where the
@@ -911,40 +945,65 @@ TEST(ImageTest, PalettedPicturesWhosePixelsNamePastThePaletteAreRefused) {
 // belongs, once, reads: in a colour picture too, and with its transparency
 // chunk after it.
 TEST(ImageTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
-    for (const VornaTest::RefusedPicture& c : VornaTest::PaletteFaults()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_FALSE(c.bytes.empty());
-        const ImageReads r = ReadHeaderAndWhole(c.bytes);
-        EXPECT_EQ(r.headerRead, !c.headerRefused) << r.headerError;
-        EXPECT_EQ(r.headerError, c.headerRefused ? c.reason : "");
-        EXPECT_FALSE(r.read);
-        EXPECT_EQ(r.error, c.reason);
-        EXPECT_TRUE(r.image.levels.empty());
-    }
+    ExpectEachRefusedWithItsReason(VornaTest::PaletteFaults());
     auto checker = [](uint32_t x, uint32_t y) { return int((x + y) % 2); };
     const std::vector<uint8_t> paletted = PalettedPng(13, 11, 8, 2, checker, false);
     const std::vector<uint8_t> rgb = VornaTest::RepeatedRowPng(8, 8, false);
     std::vector<uint8_t> fullPalette(3 * 256);
     for (size_t i = 0; i < fullPalette.size(); ++i) fullPalette[i] = uint8_t(i / 3);
-    const struct {
-        const char* name;
-        std::vector<uint8_t> bytes, twin; // twin: the same picture as the reader gives it
-    } legal[] = {
+    const std::vector<TwinPictures> legal = {
         {"paletted, with transparency after its palette",
          VornaTest::WithPngChunk(paletted, "IDAT", "tRNS", {0xFF, 0xFF}), paletted},
         {"rgb with a palette of 256 before its data", VornaTest::WithPngChunk(rgb, "IDAT", "PLTE", fullPalette),
          rgb},
         {"rgb with a palette of 1 before its data", VornaTest::WithPngChunk(rgb, "IDAT", "PLTE", {1, 2, 3}), rgb},
     };
-    for (const auto& c : legal) {
-        SCOPED_TRACE(c.name);
-        const ImageReads r = ReadHeaderAndWhole(c.bytes), twin = ReadHeaderAndWhole(c.twin);
-        EXPECT_TRUE(r.headerRead) << r.headerError;
-        ASSERT_TRUE(r.read) << r.error;
-        ASSERT_TRUE(twin.read) << twin.error;
-        ASSERT_EQ(r.image.levels.size(), 1u);
-        EXPECT_TRUE(r.image.levels[0].bytes == twin.image.levels[0].bytes);
-    }
+    ExpectEachReadAsItsTwin(legal);
+}
+
+// A file of a form the decoders refuse without naming it is refused with
+// what it holds: a PNG that ends before its end chunk (the decoder read
+// zeros past the end as a chunk type and gave no reason, or the first bytes
+// of a cut type), a BMP of a header or compression the decoder does not
+// read ("unknown image type"), a BMP palette of no entry or more than 256
+// ("invalid"), counted as the file gives it. The header read refuses what
+// the decoder's header read refuses. Next to them, what reads: a PNG
+// without its end chunk's sum, paletted BMPs of every header the decoder
+// reads with palettes of 1 and 256 entries, each with the pixels of its
+// twin; and a file that only begins as a PNG is not taken for one's chunks.
+TEST(ImageTest, FormsTheDecodersRefuseWithoutAReasonAreRefusedWithWhatTheFileHolds) {
+    ExpectEachRefusedWithItsReason(VornaTest::RefusedForms());
+    const std::string notPngText = "\x89PNG, then no signature or chunk";
+    const ImageReads notPng = ReadHeaderAndWhole(std::vector<uint8_t>(notPngText.begin(), notPngText.end()));
+    EXPECT_FALSE(notPng.headerRead);
+    EXPECT_EQ(notPng.error, "unreadable PNG: unknown image type");
+
+    const std::vector<uint8_t> png = VornaTest::RepeatedRowPng(8, 8, true);
+    const std::vector<uint8_t> zeros(8, 0), pixels = VornaTest::FormBmpPixels8();
+    const std::vector<TwinPictures> legal = {
+        {"png without its end chunk's sum", std::vector<uint8_t>(png.begin(), png.end() - 4), png},
+        {"bmp of the 56-byte header, palette of 256", VornaTest::FormBmp(56, 8, 0, 256, pixels),
+         VornaTest::FormBmp(40, 8, 0, 256, pixels)},
+        {"bmp of the 108-byte header, palette of 256", VornaTest::FormBmp(108, 8, 0, 256, pixels),
+         VornaTest::FormBmp(40, 8, 0, 256, pixels)},
+        {"bmp of the 124-byte header, palette of 256", VornaTest::FormBmp(124, 8, 0, 256, pixels),
+         VornaTest::FormBmp(40, 8, 0, 256, pixels)},
+        {"bmp of the 124-byte header, palette of 1", VornaTest::FormBmp(124, 8, 0, 1, zeros),
+         VornaTest::FormBmp(40, 8, 0, 1, zeros)},
+        {"bmp of the oldest header, palette of 1", VornaTest::FormBmp(12, 8, 0, 1, zeros),
+         VornaTest::FormBmp(40, 8, 0, 1, zeros)},
+    };
+    ExpectEachReadAsItsTwin(legal);
+    // The twins give the colours they were made with: entry 1 is blue 1,
+    // green 2, red 254; the bottom row (stored first) 0 1 0 1.
+    Platform::Image image;
+    std::string error;
+    const std::vector<uint8_t> bmp = VornaTest::FormBmp(124, 8, 0, 256, pixels);
+    ASSERT_TRUE(Platform::ReadImage(bmp.data(), bmp.size(), image, error)) << error;
+    const ImageLevelView view{image.levels[0]};
+    EXPECT_EQ(view.At(1, 1), 0xFFFE0201u);
+    EXPECT_EQ(view.At(0, 1), 0xFFFF0000u);
+    EXPECT_EQ(view.At(0, 0), 0xFFFE0201u);
 }
 
 // A BMP with the oldest header (12 bytes, which some tools still write)
@@ -1333,7 +1392,8 @@ std::vector<uint8_t> TestPicture(const char* name) {
 
 // Every file among the picture fuzz target's seeds is read or refused, and
 // a refusal says why, in printable text: the PNG decoder's line for a chunk
-// whose type begins with a zero byte was once empty ("unreadable PNG: ").
+// whose type begins with a zero byte was once empty ("unreadable PNG: "),
+// as for this file, cut inside its last chunk's header, whose end is named.
 TEST(ImageTest, EveryRefusalOfASeedNamesItsReason) {
     const std::filesystem::path seeds = std::filesystem::path(VORNA_SOURCE_DIR) / "fuzz/seeds/fuzz_dds";
     size_t files = 0;
@@ -1355,7 +1415,7 @@ TEST(ImageTest, EveryRefusalOfASeedNamesItsReason) {
     EXPECT_GT(files, 0u);
     const ImageReads zeroType = ReadHeaderAndWhole(PictureSeed("empty_first_data_chunk.png"));
     EXPECT_FALSE(zeroType.read);
-    EXPECT_EQ(zeroType.error, "unreadable PNG: no reason given");
+    EXPECT_EQ(zeroType.error, "PNG file ends before IEND");
 }
 
 // An HDR picture of w x h pixels. In each of a row's four channels the

@@ -8,6 +8,7 @@
 #include "common/LogLines.h"
 #include "common/OversizedImages.h"
 #include "common/PalettedPictures.h"
+#include "common/RefusedForms.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -358,4 +359,13 @@ TEST_F(Engine2ResManagerTest, PicturesCostingFarMoreThanTheirPixelsAreRefusedWit
 // refuses it, the failure line is the one of a header not read.
 TEST_F(Engine2ResManagerTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
     ExpectEachRefusedWithOneLine(VornaTest::PaletteFaults());
+}
+
+// A picture of a form the decoders refuse without naming it (a PNG that ends
+// before its end chunk, a BMP of run-length pixels, of an OS/2 header or
+// of a palette of more than 256 entries) is refused the same way, the
+// reason naming what the file holds; where the header read refuses it,
+// the failure line is the one of a header not read.
+TEST_F(Engine2ResManagerTest, FormsTheDecodersRefuseWithoutAReasonAreRefusedWithWhatTheFileHolds) {
+    ExpectEachRefusedWithOneLine(VornaTest::RefusedForms());
 }

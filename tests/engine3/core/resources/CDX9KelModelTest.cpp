@@ -18,6 +18,7 @@
 #include "common/OffscreenDevice.h"
 #include "common/OversizedImages.h"
 #include "common/PalettedPictures.h"
+#include "common/RefusedForms.h"
 #include "engine3/core/CDX9KelLog.h"
 #include "engine3/core/resources/CDX9KelGraphicsResManager.h"
 #include "engine3/core/resources/CDX9KelModel.h"
@@ -386,6 +387,15 @@ TEST_F(ModelTest, TexturesCostingFarMoreThanTheirPixelsAreRefusedWithOneLine) {
 // read refuses it, the failure line is the one of a header not read.
 TEST_F(ModelTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
     ExpectEachRefusedWithOneLine(VornaTest::PaletteFaults());
+}
+
+// A ship texture of a form the decoders refuse without naming it (a PNG that ends
+// before its end chunk, a BMP of run-length pixels, of an OS/2 header or
+// of a palette of more than 256 entries) is refused the same way, the
+// reason naming what the file holds; where the header read refuses it,
+// the failure line is the one of a header not read.
+TEST_F(ModelTest, FormsTheDecodersRefuseWithoutAReasonAreRefusedWithWhatTheFileHolds) {
+    ExpectEachRefusedWithOneLine(VornaTest::RefusedForms());
 }
 
 // A model file with one frame, mesh or triangle more than a model may have
