@@ -5,15 +5,15 @@
 // for a processor, or asleep). A stop that takes long on a busy machine only
 // waits for processors; one that spins spends processor time; one that
 // blocks sleeps. Header only; Linux.
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -21,9 +21,22 @@
 namespace VornaTest {
 
 namespace ProcessTimesDetail {
+// The bytes of a small /proc file; what was read before an error (a
+// process that ends while its file is read fails the read with ESRCH, which
+// a stream would throw from).
 inline std::string ReadSmall(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
 }
 } // namespace ProcessTimesDetail
 

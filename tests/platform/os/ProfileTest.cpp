@@ -117,7 +117,9 @@ struct SettingsNotes {
         for (const SettingsNote& n : g_notes) {
             EXPECT_EQ(n.kind, kind);
             EXPECT_EQ(n.path, file);
-            if (kind == "oversized") EXPECT_EQ(n.size, size);
+            if (kind == "oversized") {
+                EXPECT_EQ(n.size, size);
+            }
             EXPECT_EQ(n.limit, kCap);
         }
         g_notes.clear();
