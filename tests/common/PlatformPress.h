@@ -89,6 +89,24 @@ inline void QueueKeyTaps(HWND window, BYTE dik, int times = 1) {
     }
 }
 
+// Keys queued at once over a name box that shows "xyz": Backspaces, then
+// characters typed, and the name they leave when each acts in its order
+// (every Backspace with a frame of its own).
+struct BackspacesThenTyped {
+    const char* name;
+    int backspaces;
+    const char* typed;
+    const char* left;
+};
+inline constexpr BackspacesThenTyped kBackspacesThenTyped[] = {
+    {"a Backspace and a character", 1, "d", "xyd"},
+    {"forty Backspaces and a name", 40, "s03", "s03"},
+};
+inline void QueueBackspacesThenTyped(HWND window, const BackspacesThenTyped& keys) {
+    QueueKeyTaps(window, DIK_BACK, keys.backspaces);
+    QueueTypedText(window, keys.typed);
+}
+
 // "abc" typed as a keyboard sends it, then the pointer to (x, y) of the
 // window and a click there, all queued at once: what a slow frame finds
 // waiting when Save is clicked right after a name is typed.

@@ -266,24 +266,13 @@ TEST_F(CampaignScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheO
     Frames(2);
     ClickAt(s.m_pSaveName->m_Rect);
     ASSERT_TRUE(s.m_pSaveName->m_bFocused);
-    const struct {
-        const char* name;
-        int backspaces;
-        const char* typed;
-        const char* expected;
-    } cases[] = {
-        {"a Backspace and a character", 1, "d", "xyd"},
-        {"forty Backspaces and a name", 40, "s03", "s03"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const VornaTest::BackspacesThenTyped& keys : VornaTest::kBackspacesThenTyped) {
+        SCOPED_TRACE(keys.name);
         ASSERT_TRUE(s.m_pSaveName->SetText("xyz|"));
-        VornaTest::QueueKeyTaps(dev.m_hWnd, DIK_BACK, c.backspaces);
-        VornaTest::QueueTypedText(dev.m_hWnd, c.typed);
-        // Every Backspace has a frame of its own; more frames than the
-        // queue needs.
-        Frames(c.backspaces + 20);
-        EXPECT_EQ(s.m_pSaveName->m_pTextPart->m_strText, std::string(c.expected) + "|");
+        VornaTest::QueueBackspacesThenTyped(dev.m_hWnd, keys);
+        // More frames than the queue needs.
+        Frames(keys.backspaces + 20);
+        EXPECT_EQ(s.m_pSaveName->m_pTextPart->m_strText, std::string(keys.left) + "|");
         m_clock.Advance(1000);
     }
 }

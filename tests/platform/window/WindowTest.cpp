@@ -355,6 +355,26 @@ protected:
         new (&d) Devices;
         WindowTest::TearDown();
     }
+    using Inject = void (*)(HWND);
+    struct QueuedCase {
+        const char* name;
+        std::vector<Inject> events; // all queued between two frames
+        std::vector<std::string> frames;
+    };
+    // Each case from a fresh start: its events queued at once, then the
+    // frames it expects; the frame after them sees nothing new.
+    void ExpectEachCasesFrames(const std::vector<QueuedCase>& cases) {
+        for (const QueuedCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            Platform::FlushMessages();
+            Platform::ResetInputState();
+            for (Inject inject : c.events) inject(hwnd);
+            std::vector<std::string> frames = FramesSeen(c.frames.size() + 1);
+            EXPECT_EQ(frames.back().find('|'), 0u) << frames.back();
+            frames.pop_back();
+            EXPECT_EQ(frames, c.frames);
+        }
+    }
     Devices d;
     BYTE keys[256] = {};
 };
@@ -431,12 +451,7 @@ std::string FrameSeen(const std::vector<MSG>& messages, const BYTE keys[256], co
 }
 
 TEST_F(DirectInputTest, EveryQuickChangeIsSeenByAFrameOfItsOwn) {
-    using Inject = void (*)(HWND);
-    const struct {
-        const char* name;
-        std::vector<Inject> events; // all injected between two frames
-        std::vector<std::string> frames;
-    } cases[] = {
+    const std::vector<QueuedCase> cases = {
         {"a key tap",
          {[](HWND h) { Platform::InjectKey(h, DIK_F4, true); }, [](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
          {"| F4", "|"}},
@@ -488,16 +503,7 @@ TEST_F(DirectInputTest, EveryQuickChangeIsSeenByAFrameOfItsOwn) {
           [](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
          {"rdown ldown wheel120 | F4 F5 L R", "move char:x | F5 L R"}},
     };
-    for (const auto& c : cases) {
-        Platform::FlushMessages();
-        Platform::ResetInputState();
-        for (Inject inject : c.events) inject(hwnd);
-        std::vector<std::string> frames = FramesSeen(c.frames.size() + 1);
-        // After the expected frames the next one sees nothing new.
-        EXPECT_EQ(frames.back().find('|'), 0u) << c.name << ": " << frames.back();
-        frames.pop_back();
-        EXPECT_EQ(frames, c.frames) << c.name;
-    }
+    ExpectEachCasesFrames(cases);
 }
 
 // A program's wait before its loop runs (pictures shown at its start):
@@ -732,12 +738,7 @@ TEST_F(DirectInputTest, AScreenSetDropsWhatWasQueuedBeforeItsFirstFrameAndKeepsW
 // press reach a frame before the press, characters typed after it the
 // frame after it; a key's own press shares the frame of its character.
 TEST_F(DirectInputTest, TextAndButtonsKeepTheirOrderAcrossFrames) {
-    using Inject = void (*)(HWND);
-    const struct {
-        const char* name;
-        std::vector<Inject> events;
-        std::vector<std::string> frames;
-    } cases[] = {
+    const std::vector<QueuedCase> cases = {
         {"three characters, then a click",
          {[](HWND h) { Platform::InjectText(h, "a"); }, [](HWND h) { Platform::InjectText(h, "b"); },
           [](HWND h) { Platform::InjectText(h, "c"); }, [](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); },
@@ -758,16 +759,7 @@ TEST_F(DirectInputTest, TextAndButtonsKeepTheirOrderAcrossFrames) {
           [](HWND h) { Platform::InjectMouseButton(h, 0, false, 5, 5); }},
          {"char:s | F4", "ldown | L", "lup |"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Platform::FlushMessages();
-        Platform::ResetInputState();
-        for (Inject inject : c.events) inject(hwnd);
-        std::vector<std::string> frames = FramesSeen(c.frames.size() + 1);
-        EXPECT_EQ(frames.back(), "|");
-        frames.pop_back();
-        EXPECT_EQ(frames, c.frames);
-    }
+    ExpectEachCasesFrames(cases);
 }
 
 // Keys that type nothing keep their place among the characters typed: what
@@ -775,12 +767,7 @@ TEST_F(DirectInputTest, TextAndButtonsKeepTheirOrderAcrossFrames) {
 // what was typed after it a frame after. The characters of a name typed in
 // one go reach one frame together.
 TEST_F(DirectInputTest, TextAndKeysThatTypeNothingKeepTheirOrderAcrossFrames) {
-    using Inject = void (*)(HWND);
-    const struct {
-        const char* name;
-        std::vector<Inject> events;
-        std::vector<std::string> frames;
-    } cases[] = {
+    const std::vector<QueuedCase> cases = {
         {"a character, Backspace, a character",
          {[](HWND h) { VornaTest::QueueTypedText(h, "x"); }, [](HWND h) { VornaTest::QueueKeyTaps(h, DIK_BACK); },
           [](HWND h) { VornaTest::QueueTypedText(h, "d"); }},
@@ -798,16 +785,7 @@ TEST_F(DirectInputTest, TextAndKeysThatTypeNothingKeepTheirOrderAcrossFrames) {
           [](HWND h) { Platform::InjectKey(h, DIK_BACK, false); }},
          {"| Back", "char:a char:b char:c |"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Platform::FlushMessages();
-        Platform::ResetInputState();
-        for (Inject inject : c.events) inject(hwnd);
-        std::vector<std::string> frames = FramesSeen(c.frames.size() + 1);
-        EXPECT_EQ(frames.back(), "|");
-        frames.pop_back();
-        EXPECT_EQ(frames, c.frames);
-    }
+    ExpectEachCasesFrames(cases);
 }
 
 // A name of 30 characters typed at 30 a second, against frames at 60 a

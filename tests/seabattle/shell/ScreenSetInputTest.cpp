@@ -298,24 +298,13 @@ TEST_F(ScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheOrderType
     ClickAt(box);
     ASSERT_TRUE(box->IsFocused());
     const HWND w = m_session.Window();
-    const struct {
-        const char* name;
-        int backspaces;
-        const char* typed;
-        const char* expected;
-    } cases[] = {
-        {"a Backspace and a character", 1, "d", "xyd"},
-        {"forty Backspaces and a name", 40, "s03", "s03"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const VornaTest::BackspacesThenTyped& keys : VornaTest::kBackspacesThenTyped) {
+        SCOPED_TRACE(keys.name);
         box->SetText("xyz");
-        VornaTest::QueueKeyTaps(w, DIK_BACK, c.backspaces);
-        VornaTest::QueueTypedText(w, c.typed);
-        // Every Backspace has a frame of its own; more frames than the
-        // queue needs.
-        m_session.Frames(c.backspaces + 20, false);
-        EXPECT_EQ(box->GetText(), c.expected);
+        VornaTest::QueueBackspacesThenTyped(w, keys);
+        // More frames than the queue needs.
+        m_session.Frames(keys.backspaces + 20, false);
+        EXPECT_EQ(box->GetText(), keys.left);
         m_session.Clock().Advance(1100);
     }
 }
