@@ -324,7 +324,7 @@ TEST_F(CampaignStartPictures, ClicksAndKeysWhileTheScreensLoadPressNothingOfTheS
 
 // Space or the left button pressed while a picture shows and held on into
 // the loop skips the logo screen, as a held button, Space or Enter does
-// (7.120): the menu shows well before the logo's time is out. Let go, the
+// on the logo: the menu shows well before the logo's time is out. Let go, the
 // program runs on.
 TEST_F(CampaignStartPictures, SpaceOrTheLeftButtonHeldFromThePicturesIntoTheLoopSkipsTheLogo) {
     for (const bool button : {false, true}) {
