@@ -340,6 +340,9 @@ protected:
             XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         }
         XSync(m_display, False);
+        // The server has taken the events; a moment more lets it write them
+        // to the held program's connection, so that they wait there
+        // together. What the program then does is seen in what it shows.
         SleepMs(200);
         ASSERT_EQ(::kill(m_pid, SIGCONT), 0);
         WaitForTheProgramToSeeIt();

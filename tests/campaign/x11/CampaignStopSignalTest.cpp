@@ -5,12 +5,12 @@
 // signal; from the loop on it quits through the loop with 0. Either way it
 // spends little processor time after the signal, ends soon even on a loaded
 // machine (before the loop its stop's own thread hardly sleeps) and leaves
-// no temporary file; a stop made slow on purpose is found slow. In the loop the signal comes once
-// the window has shown its first frames: a signal in the loop's very first
-// frame waits for that frame, which makes the shaders of the first screen
-// on their first use, as a closed window waits for it. The marks after the
-// pictures are reached without them (a start sequence of its text alone),
-// which spares ten seconds a run.
+// no temporary file; a stop made slow on purpose is found slow. In the loop
+// the signal comes once the window has shown its first frames: a signal in
+// the loop's very first frame waits for that frame, which makes the shaders
+// of the first screen on their first use, as a closed window waits for it.
+// The marks after the pictures are reached without them (a start sequence
+// of its text alone), which spares ten seconds a run.
 #include "common/DemoData.h"
 #include "common/NotRegularFiles.h"
 #include "common/ProgramStop.h"
