@@ -1,17 +1,24 @@
 #include "platform/window/FrameInput.h"
 
+#include "platform/os/Clock.h"
 #include "platform/window/DirectInput.h"
+#include "platform/window/EventTimes.h"
 #include "platform/window/InputState.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace Platform {
 
 namespace {
+
+using Detail::MadeTime;
+using Detail::MadeTimeOf;
 
 // What the events taken since the loop last found nothing waiting changed.
 struct FrameChanges {
@@ -25,8 +32,36 @@ struct FrameChanges {
     bool keyWithoutText = false;
 };
 
+// The longest wait a press keeps behind the one before it: a pause between
+// two presses longer than this (while the program was held for longer
+// still) is taken as this long. Every repeat gate of the programs frees
+// itself within it.
+constexpr DWORD kLongestPace = 1000;
+
+// The last press of a key, or the last event of a mouse button, the loop
+// took: when the player made it (where the window system tells), when the
+// frame that saw it was drawn, and whether another of the same key or
+// button was already waiting then (the program had not kept up with the
+// player's hands), which keeps the pace it was made at.
+struct TakenPress {
+    enum class Stage { None, Taken, Drained, Presented };
+    Stage stage = Stage::None;
+    MadeTime made;
+    DWORD frameMs = 0;
+    bool anotherWaits = false;
+};
+
+struct Pace {
+    TakenPress keys[256];
+    TakenPress buttons[4];
+    // What the window system told of the event right behind the last event
+    // taken (a time is told just before its event).
+    MadeTime ahead;
+};
+
 struct State {
     FrameChanges changed;
+    Pace pace;
     bool screenSetWaits = false;
 };
 
@@ -48,6 +83,88 @@ int ButtonIndex(const SDL_MouseButtonEvent& b) {
 }
 
 bool VideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// When the player made `e`: told by the window system's event taken right
+// before it, when that one stands for an event of its kind.
+MadeTime MadeTimeFor(const SDL_Event& e) {
+    const MadeTime& ahead = S().pace.ahead;
+    return ahead.known && ahead.type == e.type ? ahead : MadeTime{};
+}
+
+// Whether a press that waited behind `earlier`, of its key or button, may
+// now be taken: no sooner after the frame that saw `earlier` than the
+// player made it after that one. Presses that did not wait, and those whose
+// times the window system does not tell, go as the other rules let them.
+bool KeepsItsPace(const TakenPress& earlier, const MadeTime& made) {
+    using Stage = TakenPress::Stage;
+    if (!earlier.anotherWaits || !made.known || !earlier.made.known) return true;
+    if (earlier.stage != Stage::Drained && earlier.stage != Stage::Presented) return true;
+    // A time earlier than the earlier event's (a clock set back) asks for
+    // no wait.
+    const auto after = static_cast<std::int32_t>(made.ms - earlier.made.ms);
+    if (after <= 0) return true;
+    const DWORD pace = std::min(static_cast<DWORD>(after), kLongestPace);
+    return timeGetTime() - earlier.frameMs >= pace;
+}
+
+void NoteTakenPress(TakenPress& press, const MadeTime& made) {
+    press = TakenPress{};
+    press.stage = TakenPress::Stage::Taken;
+    press.made = made;
+}
+
+// The events of the types first to last waiting in SDL's queue, in order.
+std::vector<SDL_Event> Waiting(Uint32 first, Uint32 last) {
+    std::vector<SDL_Event> events;
+    const int count = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, first, last);
+    if (count <= 0) return events;
+    events.resize(static_cast<std::size_t>(count));
+    const int got = SDL_PeepEvents(events.data(), count, SDL_PEEKEVENT, first, last);
+    events.resize(static_cast<std::size_t>(std::max(got, 0)));
+    return events;
+}
+
+// At the end of a frame's input: which of the keys and buttons it took
+// have another press already waiting behind.
+void NoteWhatWaitsBehind() {
+    Pace& pace = S().pace;
+    const auto taken = [](const TakenPress& p) { return p.stage == TakenPress::Stage::Taken; };
+    const bool keyTaken = std::any_of(std::begin(pace.keys), std::end(pace.keys), taken);
+    const bool buttonTaken = std::any_of(std::begin(pace.buttons), std::end(pace.buttons), taken);
+    if (!VideoUp() || (!keyTaken && !buttonTaken)) return;
+    if (keyTaken)
+        for (const SDL_Event& e : Waiting(SDL_KEYDOWN, SDL_KEYDOWN))
+            if (const BYTE dik = DikFromScancode(e.key.keysym.scancode); dik && !e.key.repeat && taken(pace.keys[dik]))
+                pace.keys[dik].anotherWaits = true;
+    if (buttonTaken)
+        for (const SDL_Event& e : Waiting(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP))
+            if (const int index = ButtonIndex(e.button); index >= 0 && taken(pace.buttons[index]))
+                pace.buttons[index].anotherWaits = true;
+}
+
+// The frame that saw the presses taken for it is drawn (drained: it is
+// about to be; presented: it is on the screen) now.
+void StampFrame(TakenPress::Stage from, TakenPress::Stage to) {
+    Pace& pace = S().pace;
+    const DWORD now = timeGetTime();
+    for (TakenPress* group : {pace.keys, pace.buttons}) {
+        const std::size_t count = group == pace.keys ? 256 : 4;
+        for (std::size_t i = 0; i < count; ++i)
+            if (group[i].stage == from) {
+                group[i].stage = to;
+                group[i].frameMs = now;
+            }
+    }
+}
+
+// The queue was rebuilt: no press waits behind another any more, and no
+// time told stands before the event it was told for.
+void ForgetWaits() {
+    Pace& pace = S().pace;
+    for (TakenPress& p : pace.keys) p.anotherWaits = false;
+    for (TakenPress& p : pace.buttons) p.anotherWaits = false;
+    pace.ahead = MadeTime{};
+}
 
 // What a key down is to the order of text and keys. The keyboard's own
 // repeat is no press, and a key the devices do not know changes nothing
@@ -83,7 +200,10 @@ bool IsInput(Uint32 type) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL: return true;
+    case SDL_MOUSEWHEEL:
+    // The window system's times of key and button events: each stands just
+    // before its event and goes with it.
+    case SDL_SYSWMEVENT: return true;
     default: return false;
     }
 }
@@ -93,6 +213,7 @@ bool IsInput(Uint32 type) {
 void ScreenSet() { S().screenSetWaits = true; }
 
 void FramePresented() {
+    StampFrame(TakenPress::Stage::Drained, TakenPress::Stage::Presented);
     if (!S().screenSetWaits) return;
     if (VideoUp()) {
         SDL_PumpEvents();
@@ -108,10 +229,12 @@ namespace Detail {
 bool WaitsForNextFrame(const SDL_Event& e, const SDL_Event* next) {
     const auto& in = Input();
     const FrameChanges& changed = S().changed;
+    Pace& pace = S().pace;
     switch (e.type) {
     case SDL_KEYDOWN: {
         const BYTE dik = DikFromScancode(e.key.keysym.scancode);
         if (dik && changed.keyPressed[dik] && !in.keys[dik]) return true;
+        if (dik && !e.key.repeat && !KeepsItsPace(pace.keys[dik], MadeTimeFor(e))) return true;
         switch (KindOfPress(e, next)) {
         case KeyPress::MakesCharacter: return changed.anyButton || changed.keyWithoutText;
         case KeyPress::MakesNoCharacter: return changed.text;
@@ -124,7 +247,9 @@ bool WaitsForNextFrame(const SDL_Event& e, const SDL_Event* next) {
         const int index = ButtonIndex(e.button);
         if (index < 0) return false;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        return changed.text || (changed.buttons[index] && (in.buttons[index] != 0) != down);
+        if (changed.buttons[index] && (in.buttons[index] != 0) != down) return true;
+        if (!KeepsItsPace(pace.buttons[index], MadeTimeFor(e))) return true;
+        return changed.text;
     }
     case SDL_TEXTINPUT: return changed.anyButton || changed.keyWithoutText;
     case SDL_MOUSEWHEEL: return changed.wheel;
@@ -135,14 +260,21 @@ bool WaitsForNextFrame(const SDL_Event& e, const SDL_Event* next) {
 
 void NoteTaken(const SDL_Event& e, const SDL_Event* next) {
     FrameChanges& changed = S().changed;
+    Pace& pace = S().pace;
+    const MadeTime made = MadeTimeFor(e);
+    pace.ahead = MadeTimeOf(e);
     switch (e.type) {
     case SDL_KEYDOWN:
-        if (const BYTE dik = DikFromScancode(e.key.keysym.scancode)) changed.keyPressed[dik] = true;
+        if (const BYTE dik = DikFromScancode(e.key.keysym.scancode)) {
+            changed.keyPressed[dik] = true;
+            if (!e.key.repeat) NoteTakenPress(pace.keys[dik], made);
+        }
         if (KindOfPress(e, next) == KeyPress::MakesNoCharacter) changed.keyWithoutText = true;
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (const int index = ButtonIndex(e.button); index >= 0) {
+            NoteTakenPress(pace.buttons[index], made);
             changed.buttons[index] = true;
             changed.anyButton = true;
             if (e.type == SDL_MOUSEBUTTONDOWN) changed.buttonWentDown = true;
@@ -154,15 +286,21 @@ void NoteTaken(const SDL_Event& e, const SDL_Event* next) {
     }
 }
 
-void FrameDrained() { S().changed = FrameChanges{}; }
+void FrameDrained() {
+    S().changed = FrameChanges{};
+    NoteWhatWaitsBehind();
+    StampFrame(TakenPress::Stage::Taken, TakenPress::Stage::Drained);
+}
 
 void ForgetFrameInput() {
     S().changed = FrameChanges{};
+    S().pace = Pace{};
     S().screenSetWaits = false;
 }
 
 void DropForScreen() {
     if (!VideoUp()) return;
+    ForgetWaits();
     // Everything waiting is taken out in order and put back as the rule
     // leaves it; nothing else reads the queue meanwhile.
     std::vector<SDL_Event> events = TakeAllEvents();

@@ -18,7 +18,15 @@
 //    button event that would undo the button's change since the last frame
 //    (the release of a quick click), a second wheel turn, and pointer
 //    motion after a button went down (the frame sees the press where it was
-//    made).
+//    made). Presses keep the pace they were made at: a press of a key, or
+//    a button event, that was already waiting when the frame that saw the
+//    one before it of the same key or button was drawn, is taken no sooner
+//    after that frame than the player made it after that one, where the
+//    window system tells when each was made (X11 does; a pause of over a
+//    second counts as one second). So the presses a program held up finds
+//    queued act as often as they were made, each after the gates that took
+//    the one before it have freed themselves; a program that keeps up with
+//    the player's hands sees each press as it comes.
 // 2. Text, buttons and the keys that type nothing keep the order they were
 //    made in. Typed text waits for the next frame when a button event, or a
 //    press of a key that makes no character (Backspace, Return, Escape, the
@@ -61,8 +69,9 @@ namespace Platform {
 void ScreenSet();
 // A frame was presented: the graphics device calls this for every frame it
 // shows; a harness that runs a frame without drawing it calls it for that
-// frame. The input queued until now that rule 3 drops is dropped, and a
-// screen set before it no longer waits.
+// frame. The presses it saw count from now for the pace of the presses
+// behind them (rule 1); the input queued until now that rule 3 drops is
+// dropped, and a screen set before it no longer waits.
 void FramePresented();
 // Whether a screen set waits for its first presented frame.
 bool ScreenSetWaits();

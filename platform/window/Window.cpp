@@ -5,6 +5,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Threads.h"
 #include "platform/window/DirectInput.h"
+#include "platform/window/EventTimes.h"
 #include "platform/window/FrameInput.h"
 #include "platform/window/InputState.h"
 
@@ -594,6 +595,7 @@ bool EnsureVideo() {
         s.videoFailed = true;
         return false;
     }
+    Platform::Detail::TakeEventTimes();
     return true;
 }
 
@@ -721,6 +723,18 @@ void InjectText(HWND hWnd, const char* utf8) {
         SDL_PushEvent(&e);
         pos += n;
     }
+}
+
+void InjectKey(HWND hWnd, BYTE dik, bool down, MadeAt made) {
+    if (!EnsureVideo()) return;
+    Detail::QueueMadeTime(down ? SDL_KEYDOWN : SDL_KEYUP, 0, made.ms);
+    InjectKey(hWnd, dik, down);
+}
+
+void InjectMouseButton(HWND hWnd, int button, bool down, int x, int y, MadeAt made) {
+    if (!EnsureVideo() || button < 0 || button > 3) return;
+    Detail::QueueMadeTime(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, button, made.ms);
+    InjectMouseButton(hWnd, button, down, x, y);
 }
 
 void InjectFocus(HWND hWnd, bool gained) {

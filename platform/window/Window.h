@@ -272,6 +272,15 @@ void InjectMouseMove(HWND hWnd, int x, int y);
 void InjectMouseButton(HWND hWnd, int button, bool down, int x, int y);
 void InjectWheel(HWND hWnd, int notches);
 void InjectText(HWND hWnd, const char* utf8);
+// The same key and button events as a window system gives them with the
+// time the player made them (milliseconds of its own clock, as X11 stamps
+// every key and button event): presses that wait for frames keep the pace
+// they were made at (FrameInput.h).
+struct MadeAt {
+    DWORD ms;
+};
+void InjectKey(HWND hWnd, BYTE dik, bool down, MadeAt made);
+void InjectMouseButton(HWND hWnd, int button, bool down, int x, int y, MadeAt made);
 void InjectFocus(HWND hWnd, bool gained);
 void InjectClose(HWND hWnd);
 void InjectQuit();

@@ -89,6 +89,57 @@ inline void QueueKeyTaps(HWND window, BYTE dik, int times = 1) {
     }
 }
 
+// Keys and clicks queued with the times a player made them, as the X window
+// system stamps each key and button event (its own clock, in ms): each key
+// or click `pace` ms after the one before, held down `hold` ms. What a
+// program held up finds waiting when it goes on.
+struct MadeInput {
+    HWND window;
+    DWORD pace;
+    DWORD hold = 40;
+    DWORD at = 7000000u;
+
+    // A key (DIK code) pressed and let go, `times` times over.
+    void Tap(BYTE dik, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            Platform::InjectKey(window, dik, true, Platform::MadeAt{at});
+            Platform::InjectKey(window, dik, false, Platform::MadeAt{at + hold});
+            at += pace;
+        }
+    }
+    // Lower-case letters and digits, each its key's press, its character
+    // and the key's release.
+    void Type(const char* text) {
+        for (; *text; ++text) {
+            const char character[2] = {*text, 0};
+            const BYTE key = KeyOfCharacter(*text);
+            Platform::InjectKey(window, key, true, Platform::MadeAt{at});
+            Platform::InjectText(window, character);
+            Platform::InjectKey(window, key, false, Platform::MadeAt{at + hold});
+            at += pace;
+        }
+    }
+    // The left mouse button pressed and let go at (x, y) of the window.
+    void Click(int x, int y) {
+        Platform::InjectMouseButton(window, 0, true, x, y, Platform::MadeAt{at});
+        Platform::InjectMouseButton(window, 0, false, x, y, Platform::MadeAt{at + hold});
+        at += pace;
+    }
+};
+
+// Keys made 150 ms apart over a name box that shows nothing: characters
+// and Backspaces, two of them one after the other, and the name they leave
+// when each acts (the box's Backspace acts at most once in 100 ms).
+inline void QueueTypingWithBackspacesMadeApart(HWND window) {
+    MadeInput keys{window, 150};
+    keys.Type("abc");
+    keys.Tap(DIK_BACK);
+    keys.Type("e");
+    keys.Tap(DIK_BACK, 2);
+    keys.Type("f");
+}
+inline constexpr const char* kTypingWithBackspacesMadeApartLeaves = "af";
+
 // Keys queued at once over a name box that shows "xyz": Backspaces, then
 // characters typed, and the name they leave when each acts in its order
 // (every Backspace with a frame of its own).

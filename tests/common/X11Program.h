@@ -39,6 +39,22 @@ namespace VornaTest {
 
 inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Keys given while a program is held (X11ProgramTest::KeysWhileHeld) over a
+// name box that shows `typed`: at once, or `apartMs` apart as a player taps
+// them; and the name they leave when each acts in its order, as often as
+// it was given.
+struct KeysGivenWhileHeld {
+    const char* typed;
+    std::vector<KeySym> held;
+    int apartMs;
+    const char* saved;
+};
+inline const KeysGivenWhileHeld kKeysGivenWhileHeld[] = {
+    {"xyz", {XK_BackSpace, XK_d}, 0, "xyd"},
+    {"abcdef", {XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_x}, 150, "abcx"},
+    {"", {XK_a, XK_b, XK_BackSpace, XK_BackSpace, XK_c, XK_d, XK_BackSpace, XK_e}, 150, "ce"},
+};
+
 struct Rgb {
     int r = -1, g = -1, b = -1;
     bool Valid() const { return r >= 0; }
@@ -327,15 +343,20 @@ protected:
         XSync(m_display, False);
         WaitForTheProgramToSeeIt();
     }
-    // Keys pressed and let go one after the other while the program is held
-    // (stopped, as a busy machine holds it), then the program let go: every
-    // event waits in its queue and reaches it at once, in the order given.
-    void KeysWhileHeld(const std::vector<KeySym>& keys) {
+    // Keys pressed and let go one after the other, `apartMs` apart, while
+    // the program is held (stopped, as a busy machine holds it), then the
+    // program let go: every event waits in its queue and reaches it at
+    // once, in the order given, each with the server's time it was made.
+    void KeysWhileHeld(const std::vector<KeySym>& keys, int apartMs = 0) {
         ASSERT_GT(m_pid, 0);
         Frames();
         ASSERT_EQ(::kill(m_pid, SIGSTOP), 0);
-        for (const KeySym key : keys) {
-            const KeyCode code = XKeysymToKeycode(m_display, key);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i > 0 && apartMs > 0) {
+                XSync(m_display, False);
+                SleepMs(apartMs);
+            }
+            const KeyCode code = XKeysymToKeycode(m_display, keys[i]);
             XTestFakeKeyEvent(m_display, code, True, CurrentTime);
             XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         }

@@ -277,4 +277,23 @@ TEST_F(CampaignScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheO
     }
 }
 
+// The same box with keys a player made 150 ms apart, all queued at once as
+// a program held up finds them: "abc", Backspace, "e", two Backspaces and
+// "f" leave "af". Each Backspace acts, the second of the two in a row as
+// well, and every character comes after the keys made before it.
+TEST_F(CampaignScreenSetInput, KeysMadeApartAndQueuedAtOnceActAsOftenAsTheyWereMade) {
+    ASSERT_NO_FATAL_FAILURE(IntoTheFirstMap());
+    CDX9KelMapScreen& s = scene.m_pGameMap->m_MapScreen;
+    ASSERT_TRUE(s.m_SaveMenu.m_pDialog != nullptr && s.m_pSaveName != nullptr);
+    s.ShowOnTop(s.m_SaveMenu);
+    Frames(2);
+    ClickAt(s.m_pSaveName->m_Rect);
+    ASSERT_TRUE(s.m_pSaveName->m_bFocused);
+    ASSERT_TRUE(s.m_pSaveName->SetText("|"));
+    VornaTest::QueueTypingWithBackspacesMadeApart(dev.m_hWnd);
+    // More frames of 20 ms than the keys took to make.
+    Frames(100);
+    EXPECT_EQ(s.m_pSaveName->m_pTextPart->m_strText, std::string(VornaTest::kTypingWithBackspacesMadeApartLeaves) + "|");
+}
+
 } // namespace

@@ -4,8 +4,8 @@
 // shows, chooses no save. The dialog opens on its empty line for a new save
 // with an empty name; Save pressed at once writes nothing and leaves every
 // save as it was, byte for byte. A save the player does choose is replaced
-// by Save without a question. A Backspace and a character given while the
-// program is held act in their order. Each step is seen in the window's
+// by Save without a question. Keys given while the program is held act in
+// their order and as often as given. Each step is seen in the window's
 // pixels at the places "map.xml" gives and in the program's log; pictures
 // are kept in the test's folder.
 #include "campaign/x11/CampaignMapWindow.h"
@@ -93,12 +93,13 @@ protected:
         WaitFrames(2);
     }
     // The empty name box clicked until it takes the focus (its cursor
-    // shows), then `name` typed into it.
+    // shows), then `name` (if any) typed into it.
     void TypeAName(const std::string& name) {
         const ScreenBox nameBox = Control("SaveMenu", 1);
         ASSERT_EQ(NameInk(), 0);
         ASSERT_TRUE(ClickUntil(nameBox.XAt(50), nameBox.Y(), [&] { return NameInk() > 0; })) << Report();
         const int cursorOnly = NameInk();
+        if (name.empty()) return;
         Type(name);
         ASSERT_TRUE(WaitFor([&] { return NameInk() > cursorOnly; })) << Report();
     }
@@ -295,18 +296,23 @@ TEST_F(CampaignSaveMenuLarge, EachShortPressOfBackspaceTakesOneLetterOfTheSavesN
     EXPECT_EQ(Terminate(), 0);
 }
 
-// "xyz" typed into the save dialog's name box; then, while the program is
-// held (as a busy machine holds it), Backspace and "d". Let go, the
-// program takes them in the order given: Save writes "xyd".
-TEST_F(CampaignSaveMenu, ABackspaceAndACharacterGivenWhileTheProgramIsHeldActInTheirOrder) {
+// A name typed into the save dialog's name box; then, while the program is
+// held (as a busy machine holds it), keys given one after the other, at
+// once or 0.15 s apart as a player taps them. Let go, the program takes
+// each in the order given and as often as given: Save writes the name they
+// leave. The dialog opens again for the next.
+TEST_F(CampaignSaveMenu, KeysGivenWhileTheProgramIsHeldActInTheirOrderAndAsOftenAsGiven) {
     ASSERT_NO_FATAL_FAILURE(StartTheFirstMap());
-    ASSERT_NO_FATAL_FAILURE(OpenTheSaveDialog());
-    ASSERT_NO_FATAL_FAILURE(TypeAName("xyz"));
-    WaitFrames(2);
-    ASSERT_NO_FATAL_FAILURE(KeysWhileHeld({XK_BackSpace, XK_d}));
-    WaitFrames(2);
-    Step("xyd_typed");
-    EXPECT_EQ(SavedByTheSaveButton(), std::vector<std::string>{"xyd.wxsave"}) << Report();
+    for (const VornaTest::KeysGivenWhileHeld& keys : VornaTest::kKeysGivenWhileHeld) {
+        SCOPED_TRACE(keys.saved);
+        ASSERT_NO_FATAL_FAILURE(OpenTheSaveDialog());
+        ASSERT_NO_FATAL_FAILURE(TypeAName(keys.typed));
+        WaitFrames(2);
+        ASSERT_NO_FATAL_FAILURE(KeysWhileHeld(keys.held, keys.apartMs));
+        WaitFrames(2);
+        Step(std::string(keys.saved) + "_typed");
+        EXPECT_EQ(SavedByTheSaveButton(), std::vector<std::string>{std::string(keys.saved) + ".wxsave"}) << Report();
+    }
     EXPECT_EQ(Terminate(), 0);
 }
 

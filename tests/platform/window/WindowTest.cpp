@@ -360,9 +360,11 @@ protected:
         const char* name;
         std::vector<Inject> events; // all queued between two frames
         std::vector<std::string> frames;
+        // The frame after them: no message, and what is still held.
+        std::string after = "|";
     };
     // Each case from a fresh start: its events queued at once, then the
-    // frames it expects; the frame after them sees nothing new.
+    // frames it expects and the frame after them.
     void ExpectEachCasesFrames(const std::vector<QueuedCase>& cases) {
         for (const QueuedCase& c : cases) {
             SCOPED_TRACE(c.name);
@@ -370,7 +372,7 @@ protected:
             Platform::ResetInputState();
             for (Inject inject : c.events) inject(hwnd);
             std::vector<std::string> frames = FramesSeen(c.frames.size() + 1);
-            EXPECT_EQ(frames.back().find('|'), 0u) << frames.back();
+            EXPECT_EQ(frames.back(), c.after);
             frames.pop_back();
             EXPECT_EQ(frames, c.frames);
         }
@@ -501,7 +503,8 @@ TEST_F(DirectInputTest, EveryQuickChangeIsSeenByAFrameOfItsOwn) {
           [](HWND h) { Platform::InjectMouseButton(h, 0, true, 5, 5); }, [](HWND h) { Platform::InjectWheel(h, 1); },
           [](HWND h) { Platform::InjectMouseMove(h, 6, 6); }, [](HWND h) { Platform::InjectText(h, "x"); },
           [](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
-         {"rdown ldown wheel120 | F4 F5 L R", "move char:x | F5 L R"}},
+         {"rdown ldown wheel120 | F4 F5 L R", "move char:x | F5 L R"},
+         "| F5 L R"},
     };
     ExpectEachCasesFrames(cases);
 }
@@ -779,6 +782,13 @@ TEST_F(DirectInputTest, TextAndKeysThatTypeNothingKeepTheirOrderAcrossFrames) {
          {"char:a char:b |", "| Return"}},
         {"a capital: Shift alone types nothing", {[](HWND h) { VornaTest::QueueTypedText(h, "aBc"); }},
          {"char:a |", "| Shift", "char:B char:c |"}},
+        {"Backspace, then text that comes without a key of its own (an input method's)",
+         {[](HWND h) { VornaTest::QueueKeyTaps(h, DIK_BACK); }, [](HWND h) { Platform::InjectText(h, "x"); }},
+         {"| Back", "char:x |"}},
+        {"Backspace, then a key that types a character: the key waits with its character",
+         {[](HWND h) { VornaTest::QueueKeyTaps(h, DIK_BACK); }, [](HWND h) { Platform::InjectKey(h, DIK_F4, true); },
+          [](HWND h) { Platform::InjectText(h, "s"); }, [](HWND h) { Platform::InjectKey(h, DIK_F4, false); }},
+         {"| Back", "char:s | F4"}},
         {"characters typed while Backspace is held",
          {[](HWND h) { Platform::InjectKey(h, DIK_BACK, true); }, [](HWND h) { VornaTest::QueueTypedText(h, "ab"); },
           [](HWND h) { Platform::InjectKey(h, DIK_BACK, true, true); }, [](HWND h) { VornaTest::QueueTypedText(h, "c"); },
@@ -786,6 +796,52 @@ TEST_F(DirectInputTest, TextAndKeysThatTypeNothingKeepTheirOrderAcrossFrames) {
          {"| Back", "char:a char:b char:c |"}},
     };
     ExpectEachCasesFrames(cases);
+}
+
+// Presses that wait for frames keep the pace the player made them at, where
+// the window system tells when each was made: with frames 10 ms apart on
+// the test's clock, a press queued behind another of its key or button
+// reaches a frame no sooner after the frame of that one than it was made
+// after it, and a pause of over a second counts as one second. Presses
+// whose times nobody tells take a frame each, as before.
+TEST_F(DirectInputTest, PressesThatWaitForFramesKeepThePaceTheyWereMadeAt) {
+    Platform::ManualClock clock(500000u);
+    Platform::SetClock(&clock);
+    const struct {
+        const char* name;
+        void (*give)(HWND);
+        const char* seen; // what a frame shows of each press
+        std::vector<DWORD> apart;
+    } cases[] = {
+        {"three Backspaces made 150 ms apart", [](HWND h) { VornaTest::MadeInput{h, 150}.Tap(DIK_BACK, 3); }, " Back",
+         {150, 150}},
+        {"two made 50 ms apart", [](HWND h) { VornaTest::MadeInput{h, 50}.Tap(DIK_BACK, 2); }, " Back", {50}},
+        {"a click made 300 ms after another",
+         [](HWND h) {
+             VornaTest::MadeInput clicks{h, 300};
+             clicks.Click(5, 5);
+             clicks.Click(5, 5);
+         },
+         "ldown", {300}},
+        {"a pause of five seconds", [](HWND h) { VornaTest::MadeInput{h, 5000}.Tap(DIK_BACK, 2); }, " Back", {1000}},
+        {"presses whose times nobody tells", [](HWND h) { VornaTest::QueueKeyTaps(h, DIK_BACK, 3); }, " Back",
+         {10, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::FlushMessages();
+        Platform::ResetInputState();
+        c.give(hwnd);
+        std::vector<DWORD> at;
+        for (int frame = 0; frame < 300; ++frame) {
+            if (FramesSeen(1).back().find(c.seen) != std::string::npos) at.push_back(clock.Milliseconds());
+            clock.Advance(10);
+        }
+        std::vector<DWORD> apart;
+        for (std::size_t i = 1; i < at.size(); ++i) apart.push_back(at[i] - at[i - 1]);
+        EXPECT_EQ(apart, c.apart);
+    }
+    Platform::SetClock(nullptr);
 }
 
 // A name of 30 characters typed at 30 a second, against frames at 60 a

@@ -309,4 +309,25 @@ TEST_F(ScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheOrderType
     }
 }
 
+// The same box with keys a player made 150 ms apart, all queued at once as
+// a program held up finds them: "abc", Backspace, "e", two Backspaces and
+// "f" leave "af". Each Backspace acts, the second of the two in a row as
+// well, and every character comes after the keys made before it.
+TEST_F(ScreenSetInput, KeysMadeApartAndQueuedAtOnceActAsOftenAsTheyWereMade) {
+    ASSERT_NO_FATAL_FAILURE(IntoTheHarbour());
+    CCIIModuleGameSave* save = SaveModule("save_game_harbour");
+    ASSERT_TRUE(save && save->m_pEditBox);
+    CDX9KelSGUIControlEditBox* box = save->m_pEditBox;
+    ASSERT_TRUE(m_pScreens->SetScreen("save_game_harbour"));
+    m_session.Frames(3, false);
+    m_session.Clock().Advance(1100);
+    ClickAt(box);
+    ASSERT_TRUE(box->IsFocused());
+    box->SetText("");
+    VornaTest::QueueTypingWithBackspacesMadeApart(m_session.Window());
+    // More frames of 20 ms than the keys took to make.
+    m_session.Frames(100, false);
+    EXPECT_EQ(box->GetText(), VornaTest::kTypingWithBackspacesMadeApartLeaves);
+}
+
 } // namespace

@@ -188,6 +188,32 @@ protected:
         ASSERT_TRUE(PressUntil(kAskOk, [&] { return LogHas(begun); }, asked)) << Log();
     }
 
+    // The battle's speed orders -4 to 4 (the movement panel at the window's
+    // bottom right): the index of the one checked, its look unlike the
+    // other eight; -1 when no item looks unlike the rest.
+    int CheckedSpeedItem() const {
+        constexpr int kLeft = 1024 - 262 + 6, kTop = 768 - 262 + 30, kStep = 27;
+        std::vector<Rgb> looks;
+        for (int i = 0; i < 9; ++i) {
+            long r = 0, g = 0, b = 0, n = 0;
+            CountPixels(kLeft + kStep * i + 3, kTop + 2, 19, 4, [&](const Rgb& c) {
+                r += c.r, g += c.g, b += c.b, ++n;
+                return true;
+            });
+            if (n == 0) return -1;
+            looks.push_back({static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)});
+        }
+        int odd = -1;
+        for (int i = 0; i < 9; ++i) {
+            int alike = 0;
+            for (int j = 0; j < 9; ++j) alike += j != i && looks[static_cast<size_t>(i)].Near(looks[static_cast<size_t>(j)], 12);
+            if (alike == 0) {
+                if (odd >= 0) return -1;
+                odd = i;
+            }
+        }
+        return odd;
+    }
     fs::path m_program, m_log;
     Rgb m_menu;
 };
@@ -355,6 +381,24 @@ TEST_F(PlayFromTheMenu, EachShortPressOfBackspaceTakesOneLetterOfTheSavesName) {
     EXPECT_EQ(Terminate(), 0);
 }
 
+// In the battle, Down tapped twice 0.2 s apart while the program is held
+// (stopped, as a busy machine holds it): let go, the program takes both
+// taps at the pace they were made, each after the key's 100 ms gate has
+// freed itself, and the speed order steps twice, from 0 to -2.
+TEST_F(PlayFromTheMenu, DownTappedTwiceWhileTheProgramIsHeldStepsTheSpeedOrderTwice) {
+    ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTheBattle());
+    ASSERT_TRUE(WaitForLog("CVR3GAMEManager::ScenarioSave() : autosave_battle_begin", FramesMs(240))) << Log();
+    ASSERT_TRUE(WaitFrames(6));
+    ASSERT_EQ(CheckedSpeedItem(), 4) << "speed order " << CheckedSpeedItem() - 4;
+    ASSERT_NO_FATAL_FAILURE(KeysWhileHeld({XK_Down, XK_Down}, 200));
+    WaitFor([&] { return CheckedSpeedItem() == 2; });
+    ASSERT_TRUE(WaitFrames(4));
+    EXPECT_FALSE(Picture("battle_down_twice").empty());
+    EXPECT_EQ(CheckedSpeedItem(), 2) << "speed order " << CheckedSpeedItem() - 4;
+    EXPECT_EQ(Ended(), -1) << "the program runs";
+}
+
 // The battle's load held (the test library tests/common/holdopen, preloaded,
 // stops the program at its first open of the battle's map until the test
 // lets it go on): Up pressed twice while "Loading..." shows acts on nothing,
@@ -368,32 +412,6 @@ protected:
                 {"VORNA_HOLD_OPEN", "/demo_scenario_1.btlmapxml"},
                 {"VORNA_HOLD_DIR", m_dir.string()},
                 {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
-    }
-    // The battle's speed orders -4 to 4 (the movement panel at the window's
-    // bottom right): the index of the one checked, its look unlike the
-    // other eight; -1 when no item looks unlike the rest.
-    int CheckedSpeedItem() const {
-        constexpr int kLeft = 1024 - 262 + 6, kTop = 768 - 262 + 30, kStep = 27;
-        std::vector<Rgb> looks;
-        for (int i = 0; i < 9; ++i) {
-            long r = 0, g = 0, b = 0, n = 0;
-            CountPixels(kLeft + kStep * i + 3, kTop + 2, 19, 4, [&](const Rgb& c) {
-                r += c.r, g += c.g, b += c.b, ++n;
-                return true;
-            });
-            if (n == 0) return -1;
-            looks.push_back({static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)});
-        }
-        int odd = -1;
-        for (int i = 0; i < 9; ++i) {
-            int alike = 0;
-            for (int j = 0; j < 9; ++j) alike += j != i && looks[static_cast<size_t>(i)].Near(looks[static_cast<size_t>(j)], 12);
-            if (alike == 0) {
-                if (odd >= 0) return -1;
-                odd = i;
-            }
-        }
-        return odd;
     }
     void KeyNow(KeySym key) {
         const KeyCode code = XKeysymToKeycode(m_display, key);

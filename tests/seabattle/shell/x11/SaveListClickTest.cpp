@@ -11,11 +11,11 @@
 // back up in the load screen and in the battle's and the harbour's save
 // screens, stays under the pointer and reaches the first save, the newest
 // and one between them. A name the game refuses keeps the harbour's save
-// screen, with the name and the reason, until a good name is saved; a
-// Backspace and a character given while the program is held act in their
-// order. Places
-// come from the screens' files; each step is seen in the window's pixels
-// and in the program's log, and its picture is kept in the test's folder.
+// screen, with the name and the reason, until a good name is saved; keys
+// given while the program is held act in their order and as often as
+// given. Places come from the screens' files; each step is seen in the
+// window's pixels and in the program's log, and its picture is kept in the
+// test's folder.
 #include "TestFolder.h"
 #include "common/DemoData.h"
 #include "common/X11Program.h"
@@ -639,26 +639,51 @@ TEST_F(SaveListClick, ARefusedNameKeepsTheSaveScreenWithTheNameAndTheReason) {
     EXPECT_EQ(Terminate(), 0);
 }
 
-// The harbour's save screen: "xyz" typed into the name box; then, while the
-// program is held (as a busy machine holds it), Backspace and "d". Let go,
-// the program takes them in the order given: Save and the question's OK
-// write "xyd".
-TEST_F(SaveListClick, ABackspaceAndACharacterGivenWhileTheProgramIsHeldActInTheirOrder) {
+// The harbour's save screen: a name typed into the name box; then, while
+// the program is held (as a busy machine holds it), keys given one after
+// the other, at once or 0.15 s apart as a player taps them. Let go, the
+// program takes each in the order given and as often as given: Save and
+// the question's OK write the name they leave and bring the harbour back.
+// Its menu opens the save screen again for the next, with the newest
+// save's name in the box, which Backspaces take away first.
+TEST_F(SaveListClick, KeysGivenWhileTheProgramIsHeldActInTheirOrderAndAsOftenAsGiven) {
     ASSERT_NO_FATAL_FAILURE(IntoTheHarbourSaveScreen());
     const int nameX = (kNameLeft + kNameRight) / 2, nameY = (kNameTop + kNameBottom) / 2;
     ASSERT_TRUE(ClickUntil(nameX, nameY, [&] { return NameWidth() > 0; })) << Log();
     const int cursor = NameWidth();
-    Type("xyz");
-    ASSERT_TRUE(WaitFor([&] { return NameWidth() > cursor + 12; })) << Log();
-    WaitFrames(2);
-    ASSERT_NO_FATAL_FAILURE(KeysWhileHeld({XK_BackSpace, XK_d}));
-    WaitFrames(2);
-    EXPECT_FALSE(Picture("xyd_typed").empty());
-    const size_t from = Log().size();
-    ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
-    ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); })) << Log();
-    EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : xyd\n", from)) << Log();
-    EXPECT_TRUE(fs::is_regular_file(m_program / "Saves" / "xyd.v3savebin"));
+    bool first = true;
+    for (const VornaTest::KeysGivenWhileHeld& keys : VornaTest::kKeysGivenWhileHeld) {
+        SCOPED_TRACE(keys.saved);
+        if (!first) {
+            ASSERT_TRUE(HoldUntil(kHarbourMenu, [&] { return StripAt(kHarbourMenuStrip); })) << Log();
+            ASSERT_TRUE(HoldUntil(kHarbourMenuSave, [&] { return StripAt(kSavesStrip); })) << Log();
+            WaitFrames(2);
+            const int named = NameWidth();
+            ASSERT_GT(named, cursor) << "the newest save's name";
+            ASSERT_TRUE(ClickUntil(nameX, nameY, [&] { return NameWidth() > named; })) << Log();
+            for (int width = NameWidth(); width > cursor; width = NameWidth()) {
+                PressKeyFor(XK_BackSpace, 120);
+                ASSERT_TRUE(WaitFor([&] { return NameWidth() < width; })) << "a Backspace took nothing";
+            }
+            ASSERT_EQ(NameWidth(), cursor) << "the box holds its cursor alone";
+        }
+        first = false;
+        if (*keys.typed) {
+            Type(keys.typed);
+            ASSERT_TRUE(WaitFor([&] { return NameWidth() > cursor + 12; })) << Log();
+        }
+        WaitFrames(2);
+        ASSERT_NO_FATAL_FAILURE(KeysWhileHeld(keys.held, keys.apartMs));
+        WaitFrames(2);
+        EXPECT_FALSE(Picture(std::string(keys.saved) + "_typed").empty());
+        const size_t from = Log().size();
+        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); }))
+            << Log();
+        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + std::string(keys.saved) + "\n", from)) << Log();
+        EXPECT_TRUE(fs::is_regular_file(m_program / "Saves" / (std::string(keys.saved) + ".v3savebin")));
+        ASSERT_TRUE(WaitFor([&] { return Ink(Pixel(kShopCard.x, kShopCard.y)) && !StripAt(kSavesStrip); })) << Log();
+    }
     EXPECT_EQ(Terminate(), 0);
 }
 
