@@ -366,6 +366,9 @@ protected:
         // together. What the program then does is seen in what it shows.
         SleepMs(200);
         ASSERT_EQ(::kill(m_pid, SIGCONT), 0);
+        // The program takes them at the pace they were given: as long again
+        // as they took to give, before the frames that show the last.
+        if (apartMs > 0) SleepMs(apartMs * static_cast<int>(keys.size() - 1));
         WaitForTheProgramToSeeIt();
     }
     // Lower-case letters and digits typed one by one.
