@@ -257,7 +257,8 @@ TEST_F(CampaignScreenSetInput, ThreeCharactersTypedAndSaveClickedInOneFrameAreAl
 // its character, its release) act in the order they were made, however
 // many wait for one frame. A Backspace and a character typed while a frame
 // is held up leave the character; forty Backspaces and a name typed at
-// once leave the name.
+// once leave the name; "abc", Backspace, "e", two Backspaces and "f", made
+// 150 ms apart, leave "af".
 TEST_F(CampaignScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheOrderTyped) {
     ASSERT_NO_FATAL_FAILURE(IntoTheFirstMap());
     CDX9KelMapScreen& s = scene.m_pGameMap->m_MapScreen;
@@ -275,20 +276,8 @@ TEST_F(CampaignScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheO
         EXPECT_EQ(s.m_pSaveName->m_pTextPart->m_strText, std::string(keys.left) + "|");
         m_clock.Advance(1000);
     }
-}
-
-// The same box with keys a player made 150 ms apart, all queued at once as
-// a program held up finds them: "abc", Backspace, "e", two Backspaces and
-// "f" leave "af". Each Backspace acts, the second of the two in a row as
-// well, and every character comes after the keys made before it.
-TEST_F(CampaignScreenSetInput, KeysMadeApartAndQueuedAtOnceActAsOftenAsTheyWereMade) {
-    ASSERT_NO_FATAL_FAILURE(IntoTheFirstMap());
-    CDX9KelMapScreen& s = scene.m_pGameMap->m_MapScreen;
-    ASSERT_TRUE(s.m_SaveMenu.m_pDialog != nullptr && s.m_pSaveName != nullptr);
-    s.ShowOnTop(s.m_SaveMenu);
-    Frames(2);
-    ClickAt(s.m_pSaveName->m_Rect);
-    ASSERT_TRUE(s.m_pSaveName->m_bFocused);
+    // Keys a player made 150 ms apart, all queued at once as a program held
+    // up finds them: every Backspace acts, the second of two in a row too.
     ASSERT_TRUE(s.m_pSaveName->SetText("|"));
     VornaTest::QueueTypingWithBackspacesMadeApart(dev.m_hWnd);
     // More frames of 20 ms than the keys took to make.

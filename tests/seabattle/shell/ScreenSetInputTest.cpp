@@ -286,7 +286,8 @@ TEST_F(ScreenSetInput, ThreeCharactersTypedAndSaveClickedInOneFrameAreAllSaved) 
 // its character, its release) act in the order they were made, however
 // many wait for one frame. A Backspace and a character typed while a frame
 // is held up leave the character; forty Backspaces and a name typed at
-// once leave the name.
+// once leave the name; "abc", Backspace, "e", two Backspaces and "f", made
+// 150 ms apart, leave "af".
 TEST_F(ScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheOrderTyped) {
     ASSERT_NO_FATAL_FAILURE(IntoTheHarbour());
     CCIIModuleGameSave* save = SaveModule("save_game_harbour");
@@ -307,24 +308,10 @@ TEST_F(ScreenSetInput, BackspacesAndCharactersQueuedForOneFrameActInTheOrderType
         EXPECT_EQ(box->GetText(), keys.left);
         m_session.Clock().Advance(1100);
     }
-}
-
-// The same box with keys a player made 150 ms apart, all queued at once as
-// a program held up finds them: "abc", Backspace, "e", two Backspaces and
-// "f" leave "af". Each Backspace acts, the second of the two in a row as
-// well, and every character comes after the keys made before it.
-TEST_F(ScreenSetInput, KeysMadeApartAndQueuedAtOnceActAsOftenAsTheyWereMade) {
-    ASSERT_NO_FATAL_FAILURE(IntoTheHarbour());
-    CCIIModuleGameSave* save = SaveModule("save_game_harbour");
-    ASSERT_TRUE(save && save->m_pEditBox);
-    CDX9KelSGUIControlEditBox* box = save->m_pEditBox;
-    ASSERT_TRUE(m_pScreens->SetScreen("save_game_harbour"));
-    m_session.Frames(3, false);
-    m_session.Clock().Advance(1100);
-    ClickAt(box);
-    ASSERT_TRUE(box->IsFocused());
+    // Keys a player made 150 ms apart, all queued at once as a program held
+    // up finds them: every Backspace acts, the second of two in a row too.
     box->SetText("");
-    VornaTest::QueueTypingWithBackspacesMadeApart(m_session.Window());
+    VornaTest::QueueTypingWithBackspacesMadeApart(w);
     // More frames of 20 ms than the keys took to make.
     m_session.Frames(100, false);
     EXPECT_EQ(box->GetText(), VornaTest::kTypingWithBackspacesMadeApartLeaves);
