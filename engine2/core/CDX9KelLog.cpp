@@ -38,12 +38,12 @@ void ReportNotTextSettings(const char* path) {
                 static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
 }
 
-// A settings file whose UTF-8 byte-order mark is followed by a UTF-16 one:
-// its settings are read, and no write of a setting reaches it.
-void ReportMixedMarksSettings(const char* path, const char* encoding) {
-    g_Log.Write(LOG_INFO,
-                "Profile : a UTF-8 byte-order mark followed by a UTF-16 one, read as %s, never written : %.*s\n",
-                encoding, static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+// A settings file that starts with byte-order marks of two kinds (`marks`
+// names them as they stand): its settings are read, and no write of a
+// setting reaches it.
+void ReportMixedMarksSettings(const char* path, const char* marks, const char* encoding) {
+    g_Log.Write(LOG_INFO, "Profile : %s, read as %s, never written : %.*s\n", marks, encoding,
+                static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
 }
 } // namespace
 

@@ -42,12 +42,12 @@ void ReportNotTextSettings(const char* path) {
     g_Log.Write(LOG_INFO, "Profile : read as no settings: not a text file : %s\n", CDX9KelUtils::CutPath(path).c_str());
 }
 
-// A settings file whose UTF-8 byte-order mark is followed by a UTF-16 one:
-// its settings are read, and no write of a setting reaches it.
-void ReportMixedMarksSettings(const char* path, const char* encoding) {
-    g_Log.Write(LOG_INFO,
-                "Profile : a UTF-8 byte-order mark followed by a UTF-16 one, read as %s, never written : %s\n",
-                encoding, CDX9KelUtils::CutPath(path).c_str());
+// A settings file that starts with byte-order marks of two kinds (`marks`
+// names them as they stand): its settings are read, and no write of a
+// setting reaches it.
+void ReportMixedMarksSettings(const char* path, const char* marks, const char* encoding) {
+    g_Log.Write(LOG_INFO, "Profile : %s, read as %s, never written : %s\n", marks, encoding,
+                CDX9KelUtils::CutPath(path).c_str());
 }
 
 // A lock-free copy of the global log's counter for the crash filter.
