@@ -207,17 +207,21 @@ protected:
     static constexpr StartMark kMidLine{"while its log's line for its window is open", "CDX9KelApp::CreateWnd(): ",
                                         true};
 
-    // A stop signal at kMidLine, the program held there through
+    // SIGTERM and SIGINT at kMidLine, the program held there through
     // `stallLibrary` preloaded into it (as ExpectSlowStopsFound makes a stop
-    // slow): it ends as at any mark before the loop
-    // (ExpectStoppedAsTheMarkSays), and its log is the caller's to look at.
-    SignalledEnd StopMidLine(const std::filesystem::path& folder, const std::string& program,
-                             const std::filesystem::path& log, int signalNumber, const char* signalName,
-                             const char* stallLibrary) {
-        const SignalledEnd end = StopAt(folder, program, log, kMidLine, signalNumber, {}, 20.0,
-                                        StallEnvironment(stallLibrary, "VORNA_TEST_HOLD_WINDOW", "1"));
-        ExpectStoppedAsTheMarkSays(end, kMidLine, signalNumber, signalName);
-        return end;
+    // slow): each ends it as at any mark before the loop
+    // (ExpectStoppedAsTheMarkSays), and `expectLog` looks at its log with
+    // the signal's name.
+    void ExpectMidLineStops(const std::filesystem::path& folder, const std::string& program,
+                            const std::filesystem::path& log, const char* stallLibrary,
+                            const std::function<void(const std::string& log, const char* signalName)>& expectLog) {
+        for (const auto& [signalNumber, signalName] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+            SCOPED_TRACE(signalName);
+            const SignalledEnd end = StopAt(folder, program, log, kMidLine, signalNumber, {}, 20.0,
+                                            StallEnvironment(stallLibrary, "VORNA_TEST_HOLD_WINDOW", "1"));
+            ExpectStoppedAsTheMarkSays(end, kMidLine, signalNumber, signalName);
+            expectLog(end.log, signalName);
+        }
     }
 
     // Whether the program's window has shown `n` frames since the first

@@ -114,12 +114,10 @@ TEST_F(CampaignStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromThe
 // program the same way, and its log ends that line before the stop's line:
 // it ended in the middle of it, as a crash leaves a log.
 TEST_F(CampaignStopSignals, AStopInTheMiddleOfALogLineEndsThatLineBeforeItsOwn) {
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
-        SCOPED_TRACE(name);
-        const VornaTest::SignalledEnd end =
-            StopMidLine(m_quick, "campaign", m_quick / "VornaLog.log", signal, name, VORNA_STOP_STALL_LIB);
-        ExpectLogEndedByTheStop(end.log, name, std::string(" ") + kMidLine.line + "\n");
-    }
+    ExpectMidLineStops(m_quick, "campaign", m_quick / "VornaLog.log", VORNA_STOP_STALL_LIB,
+                       [](const std::string& log, const char* name) {
+                           ExpectLogEndedByTheStop(log, name, std::string(" ") + kMidLine.line + "\n");
+                       });
 }
 
 // The bounds above catch a stop slow for itself: made to spin or to sleep

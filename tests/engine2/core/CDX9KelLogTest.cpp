@@ -2,16 +2,11 @@
 #include "platform/os/StopSignals.h"
 
 #include "TestFolder.h"
+#include "common/HeldLog.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <thread>
-
-#include <unistd.h>
 
 using namespace Vorna2;
 
@@ -155,25 +150,11 @@ TEST_F(Engine2LogTest, AStopBeforeTheLoopEndsTheLineBeingWrittenThenTakesThePlac
 // the log: the stop gives up on the lock after a moment, writes nothing and
 // says so, so that it still ends the program at once. The message goes on
 // when it can, and the log ends as it would have.
-namespace {
-std::atomic<bool> g_timeHeld{false}, g_timeReleased{false};
-std::string HeldTime() {
-    g_timeHeld.store(true);
-    while (!g_timeReleased.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return FixedTime();
-}
-} // namespace
-
 TEST_F(Engine2LogTest, AStopWhileAMessageHoldsTheLogGivesUpOnItAndWritesNothing) {
     log.Open(path);
-    g_timeHeld.store(false);
-    g_timeReleased.store(false);
-    log.SetTimeTextSource(&HeldTime);
-    std::thread writer([this] { log.Write(LOG_INFO, "%s", "held\n"); });
-    while (!g_timeHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(log.EndByStopSignal("SIGTERM"));
-    g_timeReleased.store(true);
-    writer.join();
+    log.SetTimeTextSource(&VornaTest::HeldLog::HeldTime);
+    EXPECT_FALSE(VornaTest::HeldLog::WhileAWriteIsHeld(
+        &FixedTime, [this] { log.Write(LOG_INFO, "%s", "held\n"); }, [this] { return log.EndByStopSignal("SIGTERM"); }));
     log.SetTimeTextSource(&FixedTime);
     log.Close();
     const std::string t = FixedTime() + " ";
@@ -221,18 +202,16 @@ TEST_F(Engine2LogTest, DataWithPercentSignsIsWrittenAsIs) {
 
 namespace {
 
-// The time stamp of a message that never ends: the process ends with 4
-// after 20 s, which no case expects.
-std::string StuckTime() {
-    g_timeHeld.store(true);
-    std::this_thread::sleep_for(std::chrono::seconds(20));
-    std::_Exit(4);
-}
-
-// Busy until a signal ends the process; still here after 20 s, it ends with 4.
-[[noreturn]] void WaitForTheEnd() {
-    std::this_thread::sleep_for(std::chrono::seconds(20));
-    std::_Exit(4);
+// The program's log opened at `path` behind the program's stop signals, an
+// error counted and an opening line written.
+void OpenTheProgramsLog(const std::string& path) {
+    if (!Platform::EndOnStopSignalsUntilTheLoop()) std::_Exit(2);
+    g_Log.Reset();
+    g_Log.SetCopyStream(nullptr);
+    g_Log.SetTimeTextSource(&FixedTime);
+    g_Log.Open(path);
+    g_Log.Write(LOG_ERROR, "%s", "Error : a\n");
+    g_Log.Write(LOG_INFO, "%s", "CDX9KelScene::Init() : ");
 }
 
 } // namespace
@@ -243,46 +222,16 @@ std::string StuckTime() {
 // the signal. While a message holds the log for good, the signal still ends
 // the process, and the log stays as that message left it.
 TEST(Engine2GlobalLogDeathTest, AStopBeforeTheLoopEndsTheProgramsLogWithItsLine) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string t = FixedTime() + " ";
     const std::string head = t + "Begin\nError : a\n" + t + "CDX9KelScene::Init() : ";
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
-        SCOPED_TRACE(name);
-        const auto path = (VornaTest::FreshFolder() / "VornaLog.log").string();
-        EXPECT_EXIT(
-            {
-                if (!Platform::EndOnStopSignalsUntilTheLoop()) std::_Exit(2);
-                g_Log.Reset();
-                g_Log.SetCopyStream(nullptr);
-                g_Log.SetTimeTextSource(&FixedTime);
-                g_Log.Open(path);
-                g_Log.Write(LOG_ERROR, "%s", "Error : a\n");
-                g_Log.Write(LOG_INFO, "%s", "CDX9KelScene::Init() : ");
-                ::kill(::getpid(), signal);
-                WaitForTheEnd();
-            },
-            ::testing::KilledBySignal(signal), "");
-        EXPECT_EQ(VornaTest::ReadText(path),
-                  head + "\nAll Errors:\n 1\n" + t + "Stopped by " + name + " before the main loop\n");
-    }
-    const auto path = (VornaTest::FreshFolder() / "VornaLog.log").string();
-    EXPECT_EXIT(
-        {
-            if (!Platform::EndOnStopSignalsUntilTheLoop()) std::_Exit(2);
-            g_Log.Reset();
-            g_Log.SetCopyStream(nullptr);
-            g_Log.SetTimeTextSource(&FixedTime);
-            g_Log.Open(path);
-            g_Log.Write(LOG_ERROR, "%s", "Error : a\n");
-            g_Log.Write(LOG_INFO, "%s", "CDX9KelScene::Init() : ");
-            g_Log.SetTimeTextSource(&StuckTime);
-            std::thread([] {
-                while (!g_timeHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                ::kill(::getpid(), SIGTERM);
-            }).detach();
+    VornaTest::HeldLog::ExpectStopsEndTheProgramsLog(
+        "VornaLog.log", &OpenTheProgramsLog,
+        [] {
+            g_Log.SetTimeTextSource(&VornaTest::HeldLog::StuckTime);
             g_Log.Write(LOG_INFO, "%s", "held\n");
-            std::_Exit(4);
         },
-        ::testing::KilledBySignal(SIGTERM), "");
-    EXPECT_EQ(VornaTest::ReadText(path), head);
+        [&](const char* name) {
+            return head + "\nAll Errors:\n 1\n" + t + "Stopped by " + name + " before the main loop\n";
+        },
+        head);
 }

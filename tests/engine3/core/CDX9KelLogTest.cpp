@@ -1,14 +1,10 @@
 #include "engine3/core/CDX9KelLog.h"
 #include "platform/os/StopSignals.h"
 #include "TestFolder.h"
+#include "common/HeldLog.h"
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <thread>
-
-#include <unistd.h>
 
 using Vorna3D::CDX9KelLog;
 
@@ -113,23 +109,11 @@ TEST_F(LogTest, AStopBeforeTheLoopEndsTheLineBeingWrittenThenTakesThePlaceOfEnd)
 // of the log: the stop gives up on the lock after a moment, writes nothing
 // and says so, so that it still ends the program at once. The write goes on
 // when it can, and the log ends as it would have.
-std::atomic<bool> g_timeHeld{false}, g_timeReleased{false};
-std::string HeldTime() {
-    g_timeHeld.store(true);
-    while (!g_timeReleased.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return FixedTime();
-}
-
 TEST_F(LogTest, AStopWhileAWriteHoldsTheLogGivesUpOnItAndWritesNothing) {
     log.Open(path.c_str());
-    g_timeHeld.store(false);
-    g_timeReleased.store(false);
-    log.SetTimeTextSource(&HeldTime);
-    std::thread writer([this] { log.Write(0, "held\n"); });
-    while (!g_timeHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(log.EndByStopSignal("SIGTERM"));
-    g_timeReleased.store(true);
-    writer.join();
+    log.SetTimeTextSource(&VornaTest::HeldLog::HeldTime);
+    EXPECT_FALSE(VornaTest::HeldLog::WhileAWriteIsHeld(
+        &FixedTime, [this] { log.Write(0, "held\n"); }, [this] { return log.EndByStopSignal("SIGTERM"); }));
     log.SetTimeTextSource(&FixedTime);
     log.EndSummary();
     const std::string t = "Thu Dec 10 12:00:00 2026";
@@ -169,18 +153,15 @@ TEST(GlobalLogTest, CrashFilterSeesTheCounterWithoutTheLock) {
 
 namespace {
 
-// The time text of a write that never ends: the process ends with 4 after
-// 20 s, which no case expects.
-std::string StuckTime() {
-    g_timeHeld.store(true);
-    std::this_thread::sleep_for(std::chrono::seconds(20));
-    std::_Exit(4);
-}
-
-// Busy until a signal ends the process; still here after 20 s, it ends with 4.
-[[noreturn]] void WaitForTheEnd() {
-    std::this_thread::sleep_for(std::chrono::seconds(20));
-    std::_Exit(4);
+// The program's log opened at `path` behind the program's stop signals, a
+// warning counted and an opening line written.
+void OpenTheProgramsLog(const std::string& path) {
+    if (!Platform::EndOnStopSignalsUntilTheLoop()) std::_Exit(2);
+    Vorna3D::g_Log.Reset();
+    Vorna3D::g_Log.SetTimeTextSource(&FixedTime);
+    Vorna3D::g_Log.Open(path.c_str());
+    Vorna3D::g_Log.Write(2, "careful\n");
+    Vorna3D::g_Log.Write(0, "CDX9KelScene::Init(): ");
 }
 
 // The program's log hears of a stop signal before the main loop as soon as
@@ -189,48 +170,21 @@ std::string StuckTime() {
 // counts. While a write holds the log for good, the signal still ends the
 // process, and the log stays as that write left it.
 TEST(GlobalLogDeathTest, AStopBeforeTheLoopEndsTheProgramsLogWithItsLine) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string t = "Thu Dec 10 12:00:00 2026";
     const std::string head = "| 1 | " + t + " |         | Begin\n| 2 | " + t + " | WARNING | careful\n| 3 | " + t +
                              " |         | CDX9KelScene::Init(): ";
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
-        SCOPED_TRACE(name);
-        const auto path = (VornaTest::FreshFolder() / "Vorna3Log.log").string();
-        EXPECT_EXIT(
-            {
-                if (!Platform::EndOnStopSignalsUntilTheLoop()) std::_Exit(2);
-                Vorna3D::g_Log.Reset();
-                Vorna3D::g_Log.SetTimeTextSource(&FixedTime);
-                Vorna3D::g_Log.Open(path.c_str());
-                Vorna3D::g_Log.Write(2, "careful\n");
-                Vorna3D::g_Log.Write(0, "CDX9KelScene::Init(): ");
-                ::kill(::getpid(), signal);
-                WaitForTheEnd();
-            },
-            ::testing::KilledBySignal(signal), "");
-        EXPECT_EQ(VornaTest::ReadText(path), head + "\n| 4 | " + t + " |         | Stopped by " + name +
-                                                 " before the main loop\n\nERRORS COUNT: 0\nERRORS STRINGS: \n"
-                                                 "WARNINGS COUNT: 1\nWARNINGS STRINGS: 2, \n");
-    }
-    const auto path = (VornaTest::FreshFolder() / "Vorna3Log.log").string();
-    EXPECT_EXIT(
-        {
-            if (!Platform::EndOnStopSignalsUntilTheLoop()) std::_Exit(2);
-            Vorna3D::g_Log.Reset();
-            Vorna3D::g_Log.SetTimeTextSource(&FixedTime);
-            Vorna3D::g_Log.Open(path.c_str());
-            Vorna3D::g_Log.Write(2, "careful\n");
-            Vorna3D::g_Log.Write(0, "CDX9KelScene::Init(): ");
-            Vorna3D::g_Log.SetTimeTextSource(&StuckTime);
-            std::thread([] {
-                while (!g_timeHeld.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                ::kill(::getpid(), SIGTERM);
-            }).detach();
+    VornaTest::HeldLog::ExpectStopsEndTheProgramsLog(
+        "Vorna3Log.log", &OpenTheProgramsLog,
+        [] {
+            Vorna3D::g_Log.SetTimeTextSource(&VornaTest::HeldLog::StuckTime);
             Vorna3D::g_Log.Write(0, "held\n");
-            std::_Exit(4);
         },
-        ::testing::KilledBySignal(SIGTERM), "");
-    EXPECT_EQ(VornaTest::ReadText(path), head);
+        [&](const char* name) {
+            return head + "\n| 4 | " + t + " |         | Stopped by " + name +
+                   " before the main loop\n\nERRORS COUNT: 0\nERRORS STRINGS: \nWARNINGS COUNT: 1\n"
+                   "WARNINGS STRINGS: 2, \n";
+        },
+        head);
 }
 
 } // namespace

@@ -79,12 +79,10 @@ TEST_F(SeabattleStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromTh
 // program the same way, and its log ends that line before the stop's line:
 // it ended in the middle of it, as a crash leaves a log.
 TEST_F(SeabattleStopSignals, AStopInTheMiddleOfALogLineEndsThatLineBeforeItsOwn) {
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
-        SCOPED_TRACE(name);
-        const VornaTest::SignalledEnd end =
-            StopMidLine(m_program, "seabattle", m_program / "Vorna3Log.log", signal, name, VORNA_STOP_STALL_LIB);
-        ExpectLogEndedByTheStop(end.log, name, std::string(" |         | ") + kMidLine.line + "\n");
-    }
+    ExpectMidLineStops(m_program, "seabattle", m_program / "Vorna3Log.log", VORNA_STOP_STALL_LIB,
+                       [](const std::string& log, const char* name) {
+                           ExpectLogEndedByTheStop(log, name, std::string(" |         | ") + kMidLine.line + "\n");
+                       });
 }
 
 // The bounds above catch a stop slow for itself: made to spin or to sleep
