@@ -350,7 +350,7 @@ void CDX9KelGameMap::ProcPlayerPhase() {
             started = m_Turn.m_iPlannedRoute != -1;
             if (started) g_ColumnMovement.m_bPaused = false;
         } else if (physics != nullptr && physics->HasContacts()) {
-            ShowMoveNotice("Ships are still in contact: wait a moment");
+            RefuseGo("Ships are still in contact: wait a moment");
         } else {
             // Go sails a route planned for this column from where it lies
             // now; one planned for another column, or none, is planned anew.

@@ -4,7 +4,9 @@
 #include "engine2/core/CDX9KelUtils.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
+#include "platform/os/StopSignals.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace Vorna2 {
@@ -38,13 +40,17 @@ void ReportNotTextSettings(const char* path) {
                 static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
 }
 
-// A settings file whose UTF-8 byte-order mark is followed by a UTF-16 one:
-// its settings are read, and no write of a setting reaches it.
-void ReportMixedMarksSettings(const char* path, const char* encoding) {
-    g_Log.Write(LOG_INFO,
-                "Profile : a UTF-8 byte-order mark followed by a UTF-16 one, read as %s, never written : %.*s\n",
-                encoding, static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+// A settings file that starts with byte-order marks of two kinds (`marks`
+// names them as they stand): its settings are read, and no write of a
+// setting reaches it.
+void ReportMixedMarksSettings(const char* path, const char* marks, const char* encoding) {
+    g_Log.Write(LOG_INFO, "Profile : %s, read as %s, never written : %.*s\n", marks, encoding,
+                static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
 }
+
+// A stop signal ends the program before its main loop: the log's last lines
+// say so.
+void ReportStopBeforeTheLoop(const char* signalName) { g_Log.EndByStopSignal(signalName); }
 } // namespace
 
 CDX9KelLog::~CDX9KelLog() { Close(); }
@@ -63,8 +69,9 @@ void CDX9KelLog::Open(const std::string& path) {
         Platform::SetOversizedSettingsReporter(ReportOversizedSettings);
         Platform::SetNotTextSettingsReporter(ReportNotTextSettings);
         Platform::SetMixedMarksSettingsReporter(ReportMixedMarksSettings);
+        Platform::SetStopBeforeTheLoopReporter(ReportStopBeforeTheLoop);
     }
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::timed_mutex> guard(m_lock);
     m_path = path;
     m_errorCount = 0;
     m_bLineOpen = false;
@@ -83,7 +90,7 @@ void CDX9KelLog::Write(int level, const char* format, ...) {
 }
 
 void CDX9KelLog::WriteV(int level, const char* format, va_list args) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::timed_mutex> guard(m_lock);
     WriteLocked(level, format, args);
 }
 
@@ -133,38 +140,54 @@ void CDX9KelLog::WriteLocked(int level, const char* format, va_list args) {
 }
 
 void CDX9KelLog::Close() {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::timed_mutex> guard(m_lock);
+    CloseLocked("End\n");
+}
+
+bool CDX9KelLog::EndByStopSignal(const char* signalName) {
+    std::unique_lock<std::timed_mutex> guard(m_lock, std::chrono::milliseconds(kStopLockWaitMs));
+    if (!guard.owns_lock()) return false;
+    if (m_path.empty()) return true;
+    FILE* const copy = m_copy;
+    m_copy = nullptr;
+    if (m_bLineOpen) PutLocked(LOG_CONTINUE, "%s", "\n");
+    CloseLocked(("Stopped by " + std::string(signalName) + " before the main loop\n").c_str());
+    m_copy = copy;
+    return true;
+}
+
+void CDX9KelLog::CloseLocked(const char* endLine) {
     if (m_path.empty()) return;
     // The summary starts a line of its own too: the one other line end the
     // log adds to what it was given.
     if (m_errorCount != 0) PutLocked(LOG_CONTINUE, "%s%d%s", m_bLineOpen ? "\nAll Errors:\n " : "All Errors:\n ",
                                      m_errorCount, "\n");
-    PutLocked(LOG_INFO, "%s", "End\n");
+    PutLocked(LOG_INFO, "%s", endLine);
     m_path.clear();
 }
 
 std::string CDX9KelLog::GetPath() const {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::timed_mutex> guard(m_lock);
     return m_path;
 }
 
 int CDX9KelLog::GetErrorCount() const {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::timed_mutex> guard(m_lock);
     return m_errorCount;
 }
 
 void CDX9KelLog::SetTimeTextSource(TimeTextFn fn) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::timed_mutex> guard(m_lock);
     m_timeText = fn;
 }
 
 void CDX9KelLog::SetCopyStream(FILE* stream) {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::timed_mutex> guard(m_lock);
     m_copy = stream;
 }
 
 void CDX9KelLog::Reset() {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::timed_mutex> guard(m_lock);
     m_path.clear();
     m_errorCount = 0;
     m_bLineOpen = false;

@@ -9,7 +9,8 @@
 // The file is opened for appending and closed again around every message,
 // so a crash loses at most the message being written. Close (run at program
 // exit for the program's log, once it was opened) writes the error count,
-// when there were errors, and "End".
+// when there were errors, and "End"; a stop signal before the main loop
+// ends the log the same way with its own last line (EndByStopSignal).
 //
 // Data (file names, texts from files) is never passed as the format: write
 // it as an argument of "%s".
@@ -48,6 +49,20 @@ public:
     // The error summary (when errors were counted) and "End"; the log is
     // closed afterwards and drops further messages until the next Open.
     void Close();
+    // The log's end when a stop signal ends the program before its main
+    // loop: the line being written ended first (its text so far kept), the
+    // error summary as Close writes it, then "Stopped by SIGTERM before the
+    // main loop" (the signal's name as given) in the place of "End"; the log
+    // is closed as by Close. These lines are not copied to the error
+    // stream: a stream nobody reads (a full pipe, a terminal whose output
+    // is held) would hold the stop there. It runs on the stop's own thread
+    // while the others go on, and the stop must end the program at once: it
+    // waits at most kStopLockWaitMs for the lock, which a message takes for
+    // moments, and without it (a message whose copy waits on such a
+    // stream) writes nothing and returns false. The program's log gets it
+    // through Platform::SetStopBeforeTheLoopReporter when it opens.
+    bool EndByStopSignal(const char* signalName);
+    static constexpr int kStopLockWaitMs = 250;
 
     std::string GetPath() const;
     int GetErrorCount() const;
@@ -62,10 +77,13 @@ public:
 
 private:
     void WriteLocked(int level, const char* format, va_list args);
+    // The error summary (when errors were counted) and `endLine`; closes
+    // the log.
+    void CloseLocked(const char* endLine);
     void PutLocked(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     std::string TimeText() const;
 
-    mutable std::mutex m_lock;
+    mutable std::timed_mutex m_lock;
     std::string m_path;
     int m_errorCount = 0;
     // The file's last line has no line end yet (an opening line).

@@ -46,6 +46,18 @@ public:
     // "End", then the error and warning counts with their line numbers.
     // Runs once; later calls do nothing until the next Open.
     void EndSummary();
+    // The log's end when a stop signal ends the program before its main
+    // loop: the line being written ended first (its text so far kept), then
+    // "Stopped by SIGTERM before the main loop" (the signal's name as given)
+    // in the place of "End", and the counts as EndSummary writes them; the
+    // summary is then written, so nothing follows. It runs on the stop's own
+    // thread while the others go on, and the stop must end the program at
+    // once: it waits at most kStopLockWaitMs for the lock, which a line takes
+    // for moments, and without it (a write that does not end, as into a
+    // full pipe) writes nothing and returns false. The program's log gets it
+    // through Platform::SetStopBeforeTheLoopReporter when it opens.
+    bool EndByStopSignal(const char* signalName);
+    static constexpr int kStopLockWaitMs = 250;
     // Registers EndSummary to run at process exit (once per process).
     void RegisterExitSummary();
 
@@ -66,11 +78,13 @@ public:
 
 private:
     void WriteLocked(int level, const char* format, va_list args);
+    // `endLine` as a numbered line, then the counts; once.
+    void SummaryLocked(const char* endLine);
     void PutLocked(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     bool OpenForAppend();
     void CloseFile();
 
-    mutable std::mutex m_lock;
+    mutable std::timed_mutex m_lock;
     FILE* m_pFile = nullptr;
     std::string m_path;
     DWORD m_lineCounter = 0;
@@ -78,6 +92,8 @@ private:
     std::vector<DWORD> m_stdvWarningLines;
     bool m_channels[kChannelCount] = {};
     bool m_summaryWritten = false;
+    // The file's last text has no line end yet (a line still being written).
+    bool m_bLineOpen = false;
     TimeTextFn m_timeText = nullptr;
 };
 

@@ -44,10 +44,12 @@ struct ByteReader {
 std::string Unreadable(const ImageDecoder& decoder);
 
 // The fewest bytes a file of w x h pixels (w, h > 0, each at most the
-// largest side) of that kind can hold, given its header. The BMP and TGA
-// decoders fill a short file's missing pixels instead of failing, and the
-// PNM decoder leaves them as its fresh buffer held them, so without these a
-// header of a few bytes could stand for an image of hundreds of megabytes.
+// largest side) of that kind can hold, given its header (a BMP's pixels
+// counted from where its header says they begin, past its palette). The
+// BMP and TGA decoders fill a short file's missing pixels instead of
+// failing, and the PNM decoder leaves them as its fresh buffer held them,
+// so without these a header of a few bytes could stand for an image of
+// hundreds of megabytes, and a cut file read with pixels it does not hold.
 size_t PnmLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 size_t TgaLeastFileBytes(const BYTE* data, size_t size, int w, int h);
 size_t BmpLeastFileBytes(const BYTE* data, size_t size, int w, int h);

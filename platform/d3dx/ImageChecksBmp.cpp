@@ -9,13 +9,23 @@
 
 namespace Platform {
 
+// The decoder reads the pixels from where the file says they begin (past
+// the header, any colour masks and the palette), row by row, each row
+// padded to four bytes, and the last row up to its last pixel: its padding
+// may be missing. Past the file's end it reads zeros, so a file shorter
+// than that showed its missing pixels as zeros (with a palette, its first
+// colour) and said nothing. Pixels said to begin inside the header are
+// counted from the header's end (such a palette is refused later: its
+// pixels name no entry of it).
 size_t BmpLeastFileBytes(const BYTE* data, size_t size, int w, int h) {
     const size_t headerBytes = size < 18 ? 0 : Read32(data + 14);
     if (size < (headerBytes == 12 ? 26u : 30u))
         return 30;
     const BYTE* bits = data + (headerBytes == 12 ? 24 : 28);
     const size_t bpp = std::max<size_t>(1, size_t(bits[0]) | size_t(bits[1]) << 8);
-    return 14 + headerBytes + size_t(w) * bpp / 8 * size_t(h);
+    const size_t pixelsAt = std::max<size_t>(Read32(data + 10), 14 + headerBytes);
+    const size_t rowBytes = (size_t(w) * bpp + 7) / 8, paddedRow = (rowBytes + 3) / 4 * 4;
+    return pixelsAt + (size_t(h) - 1) * paddedRow + rowBytes;
 }
 
 // The oldest header: 12 bytes after the file's 14, sizes of 16 bits, then

@@ -185,7 +185,10 @@ struct IniFile {
     bool bytesAreText = true;     // `bytes` is empty and the text is the file's bytes
     // How the text came through into the code page: a write needs Exact.
     Platform::TextFidelity fidelity = Platform::TextFidelity::Exact;
-    bool mixedMarks = false;      // UTF-8 marks, then UTF-16 ones: read, never written
+    // Marks of two kinds, UTF-8 ones and UTF-16 ones in either order, named
+    // as they stand (kUtf8ThenUtf16Marks, kUtf16ThenUtf8Marks): read, never
+    // written. Null for marks of one kind, or none.
+    const char* mixedMarks = nullptr;
     unsigned long long size = 0;  // of a file that reads as missing
 };
 
@@ -292,6 +295,11 @@ std::atomic<Platform::OversizedSettingsReporter> g_oversizedReporter{nullptr};
 std::atomic<Platform::NotTextSettingsReporter> g_notTextReporter{nullptr};
 std::atomic<Platform::MixedMarksSettingsReporter> g_mixedMarksReporter{nullptr};
 
+// Marks of two kinds at a file's start, in words that follow "it starts
+// with " in a refused write's reason and head the log's line.
+constexpr const char* kUtf8ThenUtf16Marks = "a UTF-8 byte-order mark followed by a UTF-16 one";
+constexpr const char* kUtf16ThenUtf8Marks = "a UTF-16 byte-order mark followed by a UTF-8 one";
+
 // The byte-order mark of an encoding; "" for code page 1251, which has none.
 std::string_view MarkOf(IniEncoding encoding) {
     switch (encoding) {
@@ -336,12 +344,12 @@ const char* EncodingName(IniEncoding encoding) {
 //   character). More marks of the same kind right after it (an editor that
 //   added its own) are marks too. No mark is part of the first line; a write
 //   puts them back as they stood. A file without one is code page 1251.
-// - UTF-8 marks followed by UTF-16 ones (a tool that put its mark before
-//   another's) are all marks. The text behind them is UTF-8, as the first
-//   mark says, unless NUL bytes stand inside it: UTF-8 text holds none, and
-//   UTF-16 text holds one in nearly every character, so it is then read in
-//   the UTF-16 of the second mark. Such a file is never written back: which
-//   form it should keep is not known.
+// - UTF-8 marks followed by UTF-16 ones, or UTF-16 marks followed by UTF-8
+//   ones (a tool that put its mark before another's), are all marks. The
+//   text behind them is UTF-8 unless NUL bytes stand inside it: UTF-8 text
+//   holds none, and UTF-16 text holds one in nearly every character, so it
+//   is then read in the UTF-16 of its UTF-16 mark. Such a file is never
+//   written back: which form it should keep is not known.
 // - The NUL tail: the NUL bytes (in UTF-16, the zero bytes) after the last
 //   byte that is not NUL, as a crash or a cut power leaves them at the end
 //   of a file, are no part of the text (in UTF-16 the tail starts after the
@@ -368,13 +376,16 @@ IniFile ReadIniFile(const std::string& path) {
     file.encoding = MarkedEncoding(body);
     if (file.encoding != IniEncoding::Cp1251) {
         SkipMarks(body, file.encoding);
-        const IniEncoding second = file.encoding == IniEncoding::Utf8 ? MarkedEncoding(body) : IniEncoding::Cp1251;
-        if (second == IniEncoding::Utf16LE || second == IniEncoding::Utf16BE) {
+        const IniEncoding second = MarkedEncoding(body);
+        const bool wideFirst = file.encoding != IniEncoding::Utf8;
+        if (wideFirst ? second == IniEncoding::Utf8 : second != IniEncoding::Cp1251) {
             SkipMarks(body, second);
-            file.mixedMarks = true;
+            file.mixedMarks = wideFirst ? kUtf16ThenUtf8Marks : kUtf8ThenUtf16Marks;
+            const IniEncoding wide = wideFirst ? file.encoding : second;
             const size_t lastByte = body.find_last_not_of('\0');
-            if (lastByte != std::string_view::npos && body.substr(0, lastByte).find('\0') != std::string_view::npos)
-                file.encoding = second;
+            const bool nulInside =
+                lastByte != std::string_view::npos && body.substr(0, lastByte).find('\0') != std::string_view::npos;
+            file.encoding = nulInside ? wide : IniEncoding::Utf8;
         }
         file.marks.assign(bytes.data(), static_cast<size_t>(body.data() - bytes.data()));
     }
@@ -431,7 +442,7 @@ void ReportSettingsFile(const std::string& path, const IniFile& file) {
         if (const Platform::NotTextSettingsReporter reporter = g_notTextReporter.load()) reporter(path.c_str());
     } else if (file.read == IniRead::Text && file.mixedMarks) {
         if (const Platform::MixedMarksSettingsReporter reporter = g_mixedMarksReporter.load())
-            reporter(path.c_str(), EncodingName(file.encoding));
+            reporter(path.c_str(), file.mixedMarks, EncodingName(file.encoding));
     }
 }
 
@@ -552,7 +563,7 @@ std::shared_ptr<const ParsedIni> LoadIniLocked(const std::string& key, IniFile& 
             named.size = file.size;
         } else if (file.read == IniRead::Text && file.mixedMarks) {
             named.read = file.read;
-            named.mixedMarks = true;
+            named.mixedMarks = file.mixedMarks;
             named.encoding = file.encoding;
         }
         parsed = Kept(std::move(file));
@@ -813,7 +824,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         if (Platform::FileExists(fileName)) return Refused("it cannot be read");
         file.text.clear();
     }
-    if (file.mixedMarks) return Refused("it starts with a UTF-8 byte-order mark followed by a UTF-16 one");
+    if (file.mixedMarks) return Refused(std::string("it starts with ") + file.mixedMarks);
     switch (file.fidelity) {
     case Platform::TextFidelity::Exact: break;
     case Platform::TextFidelity::Lacking: return Refused("it holds a character that code page 1251 lacks");

@@ -33,6 +33,9 @@ std::atomic<void (*)()> g_cleanup{nullptr};
 std::atomic<void (*)()> g_quit{nullptr};
 // Whether the program's loop may take the signals over.
 std::atomic<bool> g_mayHandOver{false};
+std::atomic<Platform::StopBeforeTheLoopReporter> g_stopReporter{nullptr};
+
+const char* SignalName(int signalNumber) { return signalNumber == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 [[noreturn]] void EndBySignal(int signalNumber) {
     struct sigaction fallback{};
@@ -83,6 +86,9 @@ void WatchStopSignals() {
         }
         Platform::RemoveUnfinishedWrites();
         if (void (*cleanup)() = g_cleanup.load()) cleanup();
+        // A program's stop that came before its loop took the signals.
+        const Platform::StopBeforeTheLoopReporter reporter = g_stopReporter.load();
+        if (g_mayHandOver.load() && reporter) reporter(SignalName(message));
         EndBySignal(message);
     }
 }
@@ -147,6 +153,8 @@ namespace Platform {
 bool EndOnStopSignals(void (*cleanup)()) { return TakeStopSignals(cleanup, false); }
 
 bool EndOnStopSignalsUntilTheLoop() { return TakeStopSignals(nullptr, true); }
+
+void SetStopBeforeTheLoopReporter(StopBeforeTheLoopReporter reporter) { g_stopReporter.store(reporter); }
 
 void HandStopSignalsToTheLoop(void (*quit)()) {
     if (!quit || !g_mayHandOver.load()) return;

@@ -31,10 +31,25 @@ bool EndOnStopSignals(void (*cleanup)());
 
 // For a program whose message loop ends on a quit message: SIGTERM and
 // SIGINT end the process as with EndOnStopSignals(nullptr) until the loop
-// begins (HandStopSignalsToTheLoop), and from then on each becomes a quit
-// the loop takes. A signal the program was started with ignored stays
+// begins (HandStopSignalsToTheLoop), its log told first
+// (SetStopBeforeTheLoopReporter), and from then on each becomes a quit the
+// loop takes. A signal the program was started with ignored stays
 // ignored. Call it at the program's start, before the video system.
 bool EndOnStopSignalsUntilTheLoop();
+
+// Receives the name of the stop signal ("SIGTERM" or "SIGINT") that is
+// about to end a program before its message loop (its signals taken with
+// EndOnStopSignalsUntilTheLoop), on the stop's own thread, once the
+// temporary files are removed and right before the signal ends the
+// process. Each program points it at its log, whose last lines it writes.
+// The program's other threads go on meanwhile and may hold what it needs
+// (the log's lock): it must return promptly whatever they do, or the stop
+// is no longer prompt. A second signal while it runs ends the process at
+// once. Not called for the signals of a process that took them with
+// EndOnStopSignals, nor for those the loop takes as quits. Null (the
+// default): nothing.
+using StopBeforeTheLoopReporter = void (*)(const char* signalName);
+void SetStopBeforeTheLoopReporter(StopBeforeTheLoopReporter reporter);
 
 // The message loop begins: from here on each stop signal calls `quit` on
 // the handlers' own thread (so `quit` must be safe to call from any thread)

@@ -103,8 +103,9 @@ inline std::string SettingsOfSize(size_t size) {
 
 // A settings file in place of engine.ini that the log names, and the line
 // that names it: one that reads as missing, past the 4 MiB the settings are
-// read from or not a text file (binary bytes, NUL line ends), and one read
-// whose UTF-8 byte-order mark is followed by a UTF-16 one.
+// read from or not a text file (binary bytes, NUL line ends), and ones read
+// whose byte-order marks are of two kinds: a UTF-8 mark followed by a UTF-16
+// one, and the other way round.
 struct NamedSettingsFile {
     const char* name;
     std::string text;
@@ -124,6 +125,8 @@ inline std::vector<NamedSettingsFile> NamedSettingsFiles() {
          "Profile : read as no settings: not a text file : "},
         {"a UTF-8 mark followed by a UTF-16 one", "\xEF\xBB\xBF\xFF\xFE[Grafic Settings]\nFullScreen=0\nWidth=1024\n",
          "Profile : a UTF-8 byte-order mark followed by a UTF-16 one, read as UTF-8, never written : "},
+        {"a UTF-16 mark followed by a UTF-8 one", "\xFF\xFE\xEF\xBB\xBF[Grafic Settings]\nFullScreen=0\nWidth=1024\n",
+         "Profile : a UTF-16 byte-order mark followed by a UTF-8 one, read as UTF-8, never written : "},
     };
 }
 

@@ -183,16 +183,11 @@ protected:
     void ExpectSlowStopsFound(const std::filesystem::path& folder, const std::string& program,
                               const std::filesystem::path& log, const StartMark& mark, const char* stallLibrary) {
         const StopLimits limits = ProgramStopLimits();
-        // A sanitized program would refuse a library loaded before its
-        // sanitizer's.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asanOptions = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
         for (const bool spin : {true, false}) {
             const char* stall = spin ? "spin" : "sleep";
             SCOPED_TRACE(std::string("a stop made to ") + stall + " " + mark.name);
-            const SignalledEnd end = StopAt(
-                folder, program, log, mark, SIGTERM, {}, 20.0,
-                {{"LD_PRELOAD", stallLibrary}, {"VORNA_TEST_STOP_STALL", stall}, {"ASAN_OPTIONS", asanOptions}});
+            const SignalledEnd end = StopAt(folder, program, log, mark, SIGTERM, {}, 20.0,
+                                            StallEnvironment(stallLibrary, "VORNA_TEST_STOP_STALL", stall));
             std::printf("a stop made to %s %s: %s, %.3f s of processor time after the signal, its stop asleep "
                         "%.3f s\n",
                         stall, mark.name, end.HowItEnded().c_str(), end.cpuSeconds, end.asleepSeconds);
@@ -203,6 +198,29 @@ protected:
                 EXPECT_GT(end.cpuSeconds, limits.cpuSeconds);
             else
                 EXPECT_GT(end.asleepSeconds, limits.asleepSeconds);
+        }
+    }
+
+    // The mark of a stop in the middle of a log line: the program held as it
+    // makes its window (VORNA_TEST_HOLD_WINDOW), its log's line for that
+    // written up to its "OK". Both programs write it so.
+    static constexpr StartMark kMidLine{"while its log's line for its window is open", "CDX9KelApp::CreateWnd(): ",
+                                        true};
+
+    // SIGTERM and SIGINT at kMidLine, the program held there through
+    // `stallLibrary` preloaded into it (as ExpectSlowStopsFound makes a stop
+    // slow): each ends it as at any mark before the loop
+    // (ExpectStoppedAsTheMarkSays), and `expectLog` looks at its log with
+    // the signal's name.
+    void ExpectMidLineStops(const std::filesystem::path& folder, const std::string& program,
+                            const std::filesystem::path& log, const char* stallLibrary,
+                            const std::function<void(const std::string& log, const char* signalName)>& expectLog) {
+        for (const auto& [signalNumber, signalName] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+            SCOPED_TRACE(signalName);
+            const SignalledEnd end = StopAt(folder, program, log, kMidLine, signalNumber, {}, 20.0,
+                                            StallEnvironment(stallLibrary, "VORNA_TEST_HOLD_WINDOW", "1"));
+            ExpectStoppedAsTheMarkSays(end, kMidLine, signalNumber, signalName);
+            expectLog(end.log, signalName);
         }
     }
 
@@ -222,6 +240,17 @@ protected:
     }
 
 private:
+    // The environment that preloads `stallLibrary` into a program and sets
+    // `variable` to `value` for it (common/StopStall.h).
+    static std::vector<std::pair<std::string, std::string>> StallEnvironment(const char* stallLibrary,
+                                                                            const char* variable, const char* value) {
+        // A sanitized program would refuse a library loaded before its
+        // sanitizer's.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+        return {{"LD_PRELOAD", stallLibrary}, {variable, value}, {"ASAN_OPTIONS", asanOptions}};
+    }
+
     SignalledEnd& Reap(SignalledEnd& end, pid_t pid, const std::filesystem::path& log,
                        const std::filesystem::path& temp, const std::filesystem::path& folder) {
         namespace fs = std::filesystem;

@@ -3,7 +3,11 @@
 // that end before their end chunk, BMPs of headers and compressions the
 // decoder does not know, BMP palettes of no entry or more than 256. The
 // decoders refuse each without naming what the file holds ("no reason
-// given", "unknown image type", "invalid"); the reader names it.
+// given", "unknown image type", "invalid"); the reader names it. And BMPs
+// cut short by up to their palette's size, or whose pixels begin past
+// their end, which the decoder read without a word, their missing rows the
+// palette's first colour: the reader refuses them as it refuses a BMP cut
+// shorter.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,6 +48,12 @@ inline std::vector<uint8_t> FormBmp(uint32_t headerBytes, uint16_t bpp, uint32_t
     }
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
+}
+
+// The file without its last `bytes` bytes.
+inline std::vector<uint8_t> CutBy(std::vector<uint8_t> file, size_t bytes) {
+    file.resize(file.size() - bytes);
+    return file;
 }
 
 // The rows of a 4 x 2 BMP at 8 bits a pixel, bottom up: entries 0 1 0 1,
@@ -90,6 +100,14 @@ inline std::vector<RefusedPicture> RefusedForms() {
          "BMP palette of 300 entries"},
         {"bmp of 8 bits without a palette", "bmp", FormBmp(40, 8, 0, 0, FormBmpPixels8()),
          "BMP palette of 0 entries"},
+        {"bmp cut short by its palette's size", "bmp", CutBy(FormBmp(40, 8, 0, 2, FormBmpPixels8()), 2 * 4),
+         "image file too short for its size", true},
+        {"bmp of the oldest header cut short by its palette's size", "bmp",
+         CutBy(FormBmp(12, 8, 0, 2, FormBmpPixels8()), 2 * 3), "image file too short for its size", true},
+        {"bmp of 1 bit whose pixels begin past its end", "bmp", CutBy(FormBmp(40, 1, 0, 2, {}), 2),
+         "image file too short for its size", true},
+        {"bmp of 4 bits whose pixels begin past its end", "bmp", CutBy(FormBmp(40, 4, 0, 16, {}), 10),
+         "image file too short for its size", true},
     };
 }
 

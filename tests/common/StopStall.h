@@ -3,7 +3,10 @@
 // stop finds one slow for itself: VORNA_TEST_STOP_STALL=spin keeps the stop
 // busy for 2 s of processor time before it goes on, =sleep keeps it asleep
 // for 2 s. The drivers' stop cleanup takes it, and a library the X tests
-// preload into a program; nothing else reads the variable. Header only.
+// preload into a program; nothing else reads the variable. The same library
+// holds a program as it makes its window when VORNA_TEST_HOLD_WINDOW=1, so
+// that a stop comes while its log's line for that is still being written.
+// Header only.
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,6 +23,13 @@ inline StopStall StopStallAsked() {
     if (stall && std::strcmp(stall, "spin") == 0) return StopStall::Spin;
     if (stall && std::strcmp(stall, "sleep") == 0) return StopStall::Sleep;
     return StopStall::None;
+}
+
+// Whether the environment asks for the program to be held as it makes its
+// window (read as StopStallAsked is).
+inline bool HoldWindowAsked() {
+    const char* hold = std::getenv("VORNA_TEST_HOLD_WINDOW");
+    return hold && std::strcmp(hold, "1") == 0;
 }
 
 // Spins or sleeps on the calling thread as `stall` says.

@@ -1315,22 +1315,30 @@ TEST_F(GameMapTurnsTest, AColumnARamSlowedStillHoldsEndTurnAndIsNamed) {
 // Go for a column at rest that would sail nothing starts nothing, and the
 // move notice says why in the log's words: no speed is ordered (whatever
 // the rudder), or a speed is ordered with the rudder over (from rest a
-// column turns only once it has way on). Under way, the same orders sail.
+// column turns only once it has way on). Under way, the same orders sail,
+// but not while a contact is still open (two enemy corvettes being pushed
+// apart after a ram): Go is refused like the others, in the log too (it
+// was shown on the notice alone).
 TEST_F(GameMapTurnsTest, GoThatWouldSailNothingStartsNothingAndTheNoticeSaysWhy) {
     const char* const straightFirst = "A column at rest first gathers way on a straight course";
     const char* const noSpeed = "No speed is ordered";
+    const char* const inContact = "Ships are still in contact: wait a moment";
     // Shares of the column's limits; no reason: the column sails.
     const struct {
         float start, ordered, rudder;
+        bool contact; // a ram's push still parts two ships
         const char* why;
     } rows[] = {
-        {0.0f, 1.0f, 0.5f, straightFirst}, {0.0f, 0.3f, -1.0f, straightFirst}, {0.0f, 0.0f, 0.0f, noSpeed},
-        {0.0f, 0.0f, 1.0f, noSpeed},       {0.5f, 1.0f, 0.5f, nullptr},
+        {0.0f, 1.0f, 0.5f, false, straightFirst}, {0.0f, 0.3f, -1.0f, false, straightFirst},
+        {0.0f, 0.0f, 0.0f, false, noSpeed},       {0.0f, 0.0f, 1.0f, false, noSpeed},
+        {0.5f, 1.0f, 0.5f, true, inContact},      {0.5f, 1.0f, 0.5f, false, nullptr},
     };
+    Vorna2::CDX9KelPhysicalManager* physics = Vorna2::GetPhysicalManager(&scene);
+    ASSERT_NE(physics, nullptr);
     CDX9KelMapScreen& s = map().m_MapScreen;
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string("start ") + std::to_string(row.start) + " ordered " + std::to_string(row.ordered) +
-                     " rudder " + std::to_string(row.rudder));
+                     " rudder " + std::to_string(row.rudder) + (row.contact ? ", a contact open" : ""));
         ASSERT_NO_FATAL_FAILURE(RestartMap());
         const NamedShip dauntless = Ship("Dauntless");
         ASSERT_NE(dauntless.object, nullptr);
@@ -1342,9 +1350,20 @@ TEST_F(GameMapTurnsTest, GoThatWouldSailNothingStartsNothingAndTheNoticeSaysWhy)
         column->m_fOrderedSpeed = row.ordered * column->m_fSpeedLimit;
         column->m_fRudder = row.rudder * column->m_fTurnLimit;
         ASSERT_TRUE(map().PlanColumnRoute(column));
+        physics->m_Contacts.clear();
+        if (row.contact) {
+            const NamedShip kestrel = Ship("Kestrel"), lapwing = Ship("Lapwing");
+            ASSERT_TRUE(kestrel.object != nullptr && lapwing.object != nullptr);
+            Vorna2::CDX9KelContact ram;
+            ram.m_pObjectA = kestrel.object;
+            ram.m_pObjectB = lapwing.object;
+            ram.m_iKind = Vorna2::KEL_CONTACT_RAM;
+            physics->m_Contacts.push_back(ram);
+        }
         s.Hide(s.m_MoveNotice);
         const std::size_t logFrom = Log().size();
         ASSERT_NO_FATAL_FAILURE(PressGo());
+        physics->m_Contacts.clear();
         const std::string log = Log().substr(logFrom);
         if (row.why == nullptr) {
             EXPECT_TRUE(g_ColumnMovement.m_bMoving);

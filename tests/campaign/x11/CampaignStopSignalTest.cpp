@@ -2,7 +2,10 @@
 // player's terminal or a logout stops it, at marks of its start that its log
 // shows: before its message loop (just after "Begin", while the start
 // pictures show, while its screens load) the signal ends it at once, by that
-// signal; from the loop on it quits through the loop with 0. Either way it
+// signal; from the loop on it quits through the loop with 0. Before the
+// loop its log's last line says so, "Stopped by SIGTERM before the main
+// loop" (or SIGINT) where "End" would stand, after the error count when
+// there were errors and with a line it was writing ended first. Either way it
 // spends little processor time after the signal, ends soon even on a loaded
 // machine (before the loop its stop's own thread hardly sleeps) and leaves
 // no temporary file; a stop made slow on purpose is found slow. In the loop
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -64,6 +68,19 @@ protected:
     fs::path m_pictures, m_quick;
 };
 
+// The log's last lines once a stop signal ended the program before its
+// loop: the error count, when there were errors, then the stop's stamped
+// line naming the signal, after text that ends with `before`; no "End".
+void ExpectLogEndedByTheStop(const std::string& log, const char* signalName, const std::string& before = "\n") {
+    const std::string stamp = "[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}";
+    const std::regex tail("\n(All Errors:\n [0-9]+\n)?" + stamp + " Stopped by " + signalName +
+                          " before the main loop\n$");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(log, found, tail)) << log;
+    EXPECT_TRUE(log.substr(0, size_t(found.position(0)) + 1).ends_with(before)) << log;
+    EXPECT_FALSE(std::regex_search(log, std::regex("\n" + stamp + " End\n"))) << log;
+}
+
 TEST_F(CampaignStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromTheLoopOnQuitsIt) {
     const struct {
         VornaTest::StartMark mark;
@@ -88,7 +105,19 @@ TEST_F(CampaignStopSignals, AStopSignalBeforeTheLoopEndsTheProgramByItAndFromThe
             const VornaTest::SignalledEnd end =
                 StopAt(folder, "campaign", folder / "VornaLog.log", mark, signal, shown);
             ExpectStoppedAsTheMarkSays(end, mark, signal, name);
+            if (mark.beforeTheLoop) ExpectLogEndedByTheStop(end.log, name);
         }
+}
+
+// A stop before the loop in the middle of a log line (the program held as
+// it makes its window, its line for that written up to its "OK") ends the
+// program the same way, and its log ends that line before the stop's line:
+// it ended in the middle of it, as a crash leaves a log.
+TEST_F(CampaignStopSignals, AStopInTheMiddleOfALogLineEndsThatLineBeforeItsOwn) {
+    ExpectMidLineStops(m_quick, "campaign", m_quick / "VornaLog.log", VORNA_STOP_STALL_LIB,
+                       [](const std::string& log, const char* name) {
+                           ExpectLogEndedByTheStop(log, name, std::string(" ") + kMidLine.line + "\n");
+                       });
 }
 
 // The bounds above catch a stop slow for itself: made to spin or to sleep

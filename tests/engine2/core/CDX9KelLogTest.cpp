@@ -1,8 +1,12 @@
 #include "engine2/core/CDX9KelLog.h"
+#include "platform/os/StopSignals.h"
 
 #include "TestFolder.h"
+#include "common/HeldLog.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace Vorna2;
 
@@ -104,6 +108,59 @@ TEST_F(Engine2LogTest, EveryCountedErrorHasALineOfItsOwn) {
     EXPECT_EQ(File(), expected);
 }
 
+// A stop signal before the main loop ends the log as Close does, its line
+// in the place of "End": the line being written ended first with its text
+// kept, the error summary when errors were counted, then the stop's line
+// naming the signal. The log is closed: nothing follows. The stop's lines
+// are not copied to the error stream (one nobody reads would hold the
+// stop); what came before them is.
+TEST_F(Engine2LogTest, AStopBeforeTheLoopEndsTheLineBeingWrittenThenTakesThePlaceOfEnd) {
+    const std::string t = FixedTime() + " ";
+    const struct {
+        const char* name;
+        int errors;       // counted before the last message
+        const char* last; // the last message before the stop, stamped
+        const char* signal;
+        std::string tail; // the log after "Begin"
+    } cases[] = {
+        {"an opening line", 0, "CDX9KelScene::InitFPSCounter(): ", "SIGTERM",
+         t + "CDX9KelScene::InitFPSCounter(): \n" + t + "Stopped by SIGTERM before the main loop\n"},
+        {"an opening line after errors", 2, "CDX9KelScene::InitFPSCounter(): ", "SIGINT",
+         "Error : a\nError : a\n" + t + "CDX9KelScene::InitFPSCounter(): \nAll Errors:\n 2\n" + t +
+             "Stopped by SIGINT before the main loop\n"},
+        {"a whole line", 0, "CDX9KelCIIScreenManager::LoadScreens()\n", "SIGTERM",
+         t + "CDX9KelCIIScreenManager::LoadScreens()\n" + t + "Stopped by SIGTERM before the main loop\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Open(path);
+        for (int i = 0; i < c.errors; ++i) log.Write(LOG_ERROR, "%s", "Error : a\n");
+        log.Write(LOG_INFO, "%s", c.last);
+        const std::string copied = Copy();
+        EXPECT_TRUE(log.EndByStopSignal(c.signal));
+        log.Write(LOG_INFO, "%s", "after the stop\n");
+        log.Close();
+        EXPECT_EQ(File(), t + "Begin\n" + c.tail);
+        EXPECT_EQ(Copy(), copied);
+    }
+}
+
+// A message that holds the log and does not end (its time stamp never comes
+// here; in a program, a copy into a full pipe) keeps the stop's lines out of
+// the log: the stop gives up on the lock after a moment, writes nothing and
+// says so, so that it still ends the program at once. The message goes on
+// when it can, and the log ends as it would have.
+TEST_F(Engine2LogTest, AStopWhileAMessageHoldsTheLogGivesUpOnItAndWritesNothing) {
+    log.Open(path);
+    log.SetTimeTextSource(&VornaTest::HeldLog::HeldTime);
+    EXPECT_FALSE(VornaTest::HeldLog::WhileAWriteIsHeld(
+        &FixedTime, [this] { log.Write(LOG_INFO, "%s", "held\n"); }, [this] { return log.EndByStopSignal("SIGTERM"); }));
+    log.SetTimeTextSource(&FixedTime);
+    log.Close();
+    const std::string t = FixedTime() + " ";
+    EXPECT_EQ(File(), t + "Begin\n" + t + "held\n" + t + "End\n");
+}
+
 TEST_F(Engine2LogTest, OpenTruncatesAndResetsCount) {
     VornaTest::WriteText(path, "old content\n");
     log.Open(path);
@@ -141,4 +198,40 @@ TEST_F(Engine2LogTest, DataWithPercentSignsIsWrittenAsIs) {
     const char* name = "Textures\\%s%n%x.dds";
     log.Write(LOG_ERROR, "%s%s\n", "Texture not found: ", name);
     EXPECT_NE(File().find("Texture not found: Textures\\%s%n%x.dds\n"), std::string::npos);
+}
+
+namespace {
+
+// The program's log opened at `path` behind the program's stop signals, an
+// error counted and an opening line written.
+void OpenTheProgramsLog(const std::string& path) {
+    if (!Platform::EndOnStopSignalsUntilTheLoop()) std::_Exit(2);
+    g_Log.Reset();
+    g_Log.SetCopyStream(nullptr);
+    g_Log.SetTimeTextSource(&FixedTime);
+    g_Log.Open(path);
+    g_Log.Write(LOG_ERROR, "%s", "Error : a\n");
+    g_Log.Write(LOG_INFO, "%s", "CDX9KelScene::Init() : ");
+}
+
+} // namespace
+
+// The program's log hears of a stop signal before the main loop as soon as
+// it opens: the process ends by the signal, and the log's last lines are the
+// line being written, ended, the error summary and the stop's line naming
+// the signal. While a message holds the log for good, the signal still ends
+// the process, and the log stays as that message left it.
+TEST(Engine2GlobalLogDeathTest, AStopBeforeTheLoopEndsTheProgramsLogWithItsLine) {
+    const std::string t = FixedTime() + " ";
+    const std::string head = t + "Begin\nError : a\n" + t + "CDX9KelScene::Init() : ";
+    VornaTest::HeldLog::ExpectStopsEndTheProgramsLog(
+        "VornaLog.log", &OpenTheProgramsLog,
+        [] {
+            g_Log.SetTimeTextSource(&VornaTest::HeldLog::StuckTime);
+            g_Log.Write(LOG_INFO, "%s", "held\n");
+        },
+        [&](const char* name) {
+            return head + "\nAll Errors:\n 1\n" + t + "Stopped by " + name + " before the main loop\n";
+        },
+        head);
 }

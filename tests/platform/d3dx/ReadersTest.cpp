@@ -235,6 +235,10 @@ TEST(ImageTest, BmpAndTgaReadWholeAndShortFilesAreRefused) {
         {"tga a row short", MakeTga(4, 3, false, 16), false},
         {"bmp a row short", MakeBmp(5, 3, 16), false},
         {"top-down bmp a row short", MakeBmp(5, 3, 16, true), false},
+        // Rows of 15 bytes padded to 16: the decoder reads no padding
+        // after the last row's pixels, but each byte of those pixels.
+        {"bmp without its last row's padding", MakeBmp(5, 3, 1), true},
+        {"bmp cut inside its last row's pixels", MakeBmp(5, 3, 2), false},
         // Twenty bytes claiming 14906 x 4932 run-length pixels.
         {"tga header alone", {0x00, 0x00, 0x0a, 0x02, 0xc9, 0x0a, 0x3a, 0x3a, 0x3a, 0x3a,
                               0x3a, 0x3a, 0x3a, 0x3a, 0x44, 0x13, 0x20, 0xc9, 0x0a, 0x43}, false},
@@ -967,7 +971,10 @@ TEST(ImageTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithTheirReason) {
 // of a cut type), a BMP of a header or compression the decoder does not
 // read ("unknown image type"), a BMP palette of no entry or more than 256
 // ("invalid"), counted as the file gives it. The header read refuses what
-// the decoder's header read refuses. Next to them, what reads: a PNG
+// the decoder's header read refuses. A BMP cut short by up to its
+// palette's size, or whose pixels begin past its end (the decoder read its
+// missing rows as the palette's first colour), is refused as a BMP cut
+// shorter is, by the header read already. Next to them, what reads: a PNG
 // without its end chunk's sum, paletted BMPs of every header the decoder
 // reads with palettes of 1 and 256 entries, each with the pixels of its
 // twin; and a file that only begins as a PNG is not taken for one's chunks.

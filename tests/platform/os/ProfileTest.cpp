@@ -74,8 +74,8 @@ void WriteInPlace(const std::string& path, const std::string& text) {
 
 // What the profile functions told their reporters of settings files that
 // read as missing, "oversized" (with the size and the cap) or "not text", and
-// of files read whose marks are of two kinds: "mixed marks, read as " and
-// the encoding the text was read in.
+// of files read whose marks are of two kinds: the marks as the reporter
+// names them, ", read as " and the encoding the text was read in.
 struct SettingsNote {
     std::string kind, path;
     unsigned long long size, limit;
@@ -90,9 +90,9 @@ void NoteNotText(const char* path) {
     const std::lock_guard<std::mutex> guard(g_notesLock);
     g_notes.push_back({"not text", path, 0, kCap});
 }
-void NoteMixedMarks(const char* path, const char* encoding) {
+void NoteMixedMarks(const char* path, const char* marks, const char* encoding) {
     const std::lock_guard<std::mutex> guard(g_notesLock);
-    g_notes.push_back({std::string("mixed marks, read as ") + encoding, path, 0, kCap});
+    g_notes.push_back({std::string(marks) + ", read as " + encoding, path, 0, kCap});
 }
 
 // Collects the reporters' notes in g_notes while it lives.
@@ -511,13 +511,17 @@ TEST(Profile, AFileWhoseTextDoesNotComeWholeIsNotWrittenAndTheRefusalSaysWhy) {
     }
 }
 
-// A file whose UTF-8 byte-order mark is followed by a UTF-16 one (or runs of
-// each) reads as its text: "[Grafic Settings]" on the first line is a header
-// behind the marks. The text is UTF-8, or UTF-16 in the second mark's byte
-// order when it is that. The file is named once per read, with the encoding
-// it was read in, and once by a write, which it refuses with the reason; the
-// file stays as it was.
-TEST(Profile, AUtf8MarkFollowedByAUtf16OneIsReadNamedAndNotWritten) {
+// A file whose UTF-8 byte-order mark is followed by a UTF-16 one, or whose
+// UTF-16 mark is followed by a UTF-8 one (or runs of each), reads as its
+// text: "[Grafic Settings]" on the first line is a header behind the marks.
+// The text is UTF-8, or UTF-16 in the UTF-16 mark's byte order when it is
+// that. The file is named once per read, with its marks in the order they
+// stand and the encoding it was read in, and once by a write, which it
+// refuses with the reason naming the marks so; the file stays as it was. (A
+// UTF-16 mark before a UTF-8 one was read as UTF-16 throughout: no
+// settings, nothing named, and a write refused for characters the code
+// page lacks.)
+TEST(Profile, ByteOrderMarksOfTwoKindsAreReadNamedAndNotWritten) {
     const SettingsNotes notes;
     const fs::path dir = VornaTest::FreshFolder();
     const std::string text = "[Grafic Settings]\nWidth=1024\n[Local Settings]\nName=\xD4\xEB\xEE\xF2\n";
@@ -525,23 +529,36 @@ TEST(Profile, AUtf8MarkFollowedByAUtf16OneIsReadNamedAndNotWritten) {
         return VornaTest::SettingsBytes({"", encoding, 0, "\r\n", 0, false}, text);
     };
     const std::string utf8Mark = "\xEF\xBB\xBF", le = "\xFF\xFE", be = "\xFE\xFF";
+    const std::string utf8First = "a UTF-8 byte-order mark followed by a UTF-16 one";
+    const std::string utf16First = "a UTF-16 byte-order mark followed by a UTF-8 one";
     const struct {
         const char* name;
         std::string bytes;
+        std::string marks;
         const char* encoding;
     } cases[] = {
-        {"UTF-8 text", utf8Mark + le + encoded(VornaTest::SettingsEncoding::Utf8), "UTF-8"},
+        {"UTF-8 text", utf8Mark + le + encoded(VornaTest::SettingsEncoding::Utf8), utf8First, "UTF-8"},
         {"UTF-8 text behind runs of marks", utf8Mark + utf8Mark + be + be + encoded(VornaTest::SettingsEncoding::Utf8),
-         "UTF-8"},
-        {"UTF-16 LE text", utf8Mark + le + encoded(VornaTest::SettingsEncoding::Utf16LE), "UTF-16 LE"},
+         utf8First, "UTF-8"},
+        {"UTF-16 LE text", utf8Mark + le + encoded(VornaTest::SettingsEncoding::Utf16LE), utf8First, "UTF-16 LE"},
         {"UTF-16 BE text with a NUL tail",
-         utf8Mark + be + encoded(VornaTest::SettingsEncoding::Utf16BE) + std::string(3, '\0'), "UTF-16 BE"},
+         utf8Mark + be + encoded(VornaTest::SettingsEncoding::Utf16BE) + std::string(3, '\0'), utf8First,
+         "UTF-16 BE"},
+        {"UTF-16 LE mark first, UTF-8 text", le + utf8Mark + encoded(VornaTest::SettingsEncoding::Utf8), utf16First,
+         "UTF-8"},
+        {"UTF-16 BE mark first, UTF-8 text behind runs of marks",
+         be + be + utf8Mark + utf8Mark + encoded(VornaTest::SettingsEncoding::Utf8), utf16First, "UTF-8"},
+        {"UTF-16 LE mark first, UTF-16 LE text", le + utf8Mark + encoded(VornaTest::SettingsEncoding::Utf16LE),
+         utf16First, "UTF-16 LE"},
+        {"UTF-16 BE mark first, UTF-16 BE text with a NUL tail",
+         be + utf8Mark + encoded(VornaTest::SettingsEncoding::Utf16BE) + std::string(3, '\0'), utf16First,
+         "UTF-16 BE"},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string ini = (dir / ("m" + std::to_string(n++) + ".ini")).string();
-        const std::string note = std::string("mixed marks, read as ") + c.encoding;
+        const std::string note = c.marks + ", read as " + c.encoding;
         VornaTest::WriteText(ini, c.bytes);
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
         SettingsNotes::Expect(1, note, ini);
@@ -552,7 +569,7 @@ TEST(Profile, AUtf8MarkFollowedByAUtf16OneIsReadNamedAndNotWritten) {
         SettingsNotes::Expect(0, "", ini);
 
         EXPECT_FALSE(WritePrivateProfileStringA("Grafic Settings", "Width", "800", ini.c_str()));
-        EXPECT_EQ(Platform::LastProfileWriteRefusal(), "it starts with a UTF-8 byte-order mark followed by a UTF-16 one");
+        EXPECT_EQ(Platform::LastProfileWriteRefusal(), "it starts with " + c.marks);
         EXPECT_TRUE(VornaTest::ReadText(ini) == c.bytes) << "the file changed";
         SettingsNotes::Expect(1, note, ini);
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);

@@ -265,6 +265,16 @@ namespace {
 
 // The quits a loop that took the signals over was given.
 std::atomic<int> g_quits{0};
+
+// The file the reporter of a stop before the loop writes the signal's name
+// into.
+std::string StopMark() { return std::string(g_mark) + ".stop"; }
+void MarkStopName(const char* signalName) {
+    if (FILE* f = std::fopen(StopMark().c_str(), "wb")) {
+        std::fputs(signalName, f);
+        std::fclose(f);
+    }
+}
 void CountQuit() { g_quits.fetch_add(1); }
 
 // Waits up to 20 s for `n` quits, then ends the process normally: with 0
@@ -281,7 +291,10 @@ void CountQuit() { g_quits.fetch_add(1); }
 // A program's stop signals end it by the signal until its loop begins and
 // are the loop's quits from then on; the drivers' signals end them to the
 // last. A signal taken before the hand-over ends the process even when the
-// hand-over comes before the end: nothing after the hand-over runs.
+// hand-over comes before the end: nothing after the hand-over runs. A
+// program's stop before its loop is told, with the signal's name, to the
+// program's reporter before the process ends (its log's last line); a quit
+// in the loop and a driver's stop are not.
 TEST(StopSignalsDeathTest, AProgramsSignalsEndItUntilTheLoopBeginsAndAreQuitsFromThenOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path dir = VornaTest::FreshFolder();
@@ -291,9 +304,10 @@ TEST(StopSignalsDeathTest, AProgramsSignalsEndItUntilTheLoopBeginsAndAreQuitsFro
         int signalNumber;
         void (*run)(int signalNumber);
         bool killed; // else two quits and a normal end
+        const char* reported = nullptr; // the name the stop's reporter was given
     } cases[] = {
-        {"SIGTERM before the loop", true, SIGTERM, &SignalThenWork, true},
-        {"SIGINT before the loop", true, SIGINT, &SignalThenWork, true},
+        {"SIGTERM before the loop", true, SIGTERM, &SignalThenWork, true, "SIGTERM"},
+        {"SIGINT before the loop", true, SIGINT, &SignalThenWork, true, "SIGINT"},
         {"SIGTERM taken just before the hand-over", true, SIGTERM,
          [](int s) {
              ::kill(::getpid(), s);
@@ -301,7 +315,7 @@ TEST(StopSignalsDeathTest, AProgramsSignalsEndItUntilTheLoopBeginsAndAreQuitsFro
              MarkCleanup();
              WorkOn();
          },
-         true},
+         true, "SIGTERM"},
         {"SIGTERM and SIGINT in the loop", true, SIGTERM,
          [](int) {
              Platform::HandStopSignalsToTheLoop(&CountQuit);
@@ -327,6 +341,7 @@ TEST(StopSignalsDeathTest, AProgramsSignalsEndItUntilTheLoopBeginsAndAreQuitsFro
                      : std::function<bool(int)>(::testing::ExitedWithCode(0));
         EXPECT_EXIT(
             {
+                Platform::SetStopBeforeTheLoopReporter(&MarkStopName);
                 if (!(c.untilTheLoop ? Platform::EndOnStopSignalsUntilTheLoop()
                                      : Platform::EndOnStopSignals(nullptr)))
                     std::_Exit(2);
@@ -334,6 +349,7 @@ TEST(StopSignalsDeathTest, AProgramsSignalsEndItUntilTheLoopBeginsAndAreQuitsFro
             },
             expected, "");
         EXPECT_FALSE(fs::exists(mark)) << "the process went on after the hand-over";
+        EXPECT_EQ(VornaTest::ReadText(StopMark()), c.reported ? c.reported : "");
     }
 }
 

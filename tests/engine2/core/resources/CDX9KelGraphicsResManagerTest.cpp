@@ -365,7 +365,10 @@ TEST_F(Engine2ResManagerTest, PngPalettesTheFormatDoesNotAllowAreRefusedWithThei
 // before its end chunk, a BMP of run-length pixels, of an OS/2 header or
 // of a palette of more than 256 entries) is refused the same way, the
 // reason naming what the file holds; where the header read refuses it,
-// the failure line is the one of a header not read.
+// the failure line is the one of a header not read. So is a BMP cut short
+// by up to its palette's size, or whose pixels begin past its end, which
+// the decoder read without a word: as a BMP cut shorter, its header not
+// read.
 TEST_F(Engine2ResManagerTest, FormsTheDecodersRefuseWithoutAReasonAreRefusedWithWhatTheFileHolds) {
     ExpectEachRefusedWithOneLine(VornaTest::RefusedForms());
 }
