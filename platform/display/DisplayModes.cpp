@@ -1,4 +1,5 @@
 #include "platform/display/DisplayModes.h"
+#include "platform/os/DriverEnvironment.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -16,6 +17,7 @@ public:
     VideoSession() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         m_wasRunning = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+        if (!m_wasRunning) SetDriverEnvironment();
         m_ok = m_wasRunning || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!m_ok) m_error = SDL_GetError();
     }

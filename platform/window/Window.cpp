@@ -2,6 +2,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/DriverEnvironment.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Threads.h"
 #include "platform/window/DirectInput.h"
@@ -590,6 +591,7 @@ bool EnsureVideo() {
     if (VideoUp()) return true;
     auto& s = S();
     if (s.videoFailed) return false;
+    Platform::SetDriverEnvironment();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "video system unavailable: %s\n", SDL_GetError());
         s.videoFailed = true;

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <sys/types.h>
 
 namespace VornaTest {

@@ -8,10 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -155,6 +161,40 @@ TEST_F(DeviceTest, IdentifierCapsAndFormatChecksDescribeTheGlDriver) {
     EXPECT_EQ(m_pD3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
                                                  static_cast<D3DMULTISAMPLE_TYPE>(17), nullptr),
               D3DERR_NOTAVAILABLE);
+}
+
+// A process waits at its end for every thread its graphics driver started.
+// One the driver runs at the lowest priority (batch or idle scheduling, or
+// niced) gets the processor so seldom on a busy machine that a closed
+// program stayed for many seconds, its window black: the device, once it
+// has drawn, leaves none.
+TEST_F(DeviceTest, LeavesNoThreadOfTheLowestPriorityForTheProcessEndToWaitOn) {
+    CreateDevice();
+    ASSERT_NE(m_pDevice, nullptr);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    std::error_code ec;
+    int threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) continue; // the thread ended meanwhile
+        const std::string name = text.substr(text.find('(') + 1, close - text.find('(') - 1);
+        // The fields after the name: state is the first, nice the 17th.
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        long nice = 0;
+        for (int i = 1; i <= 17 && fields >> field; ++i)
+            if (i == 17) nice = std::stol(field);
+        const int policy = sched_getscheduler(tid);
+        if (policy < 0) continue;
+        ++threads;
+        EXPECT_EQ(policy, SCHED_OTHER) << "thread " << tid << " \"" << name << "\"";
+        EXPECT_LE(nice, 0) << "thread " << tid << " \"" << name << "\"";
+    }
+    EXPECT_GE(threads, 1);
 }
 
 TEST_F(DeviceTest, CreationRefusesBadArgumentsAndFillsTheBackBufferSize) {
