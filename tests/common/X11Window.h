@@ -37,6 +37,20 @@ inline Window FindWindowOf(Display* d, Window w, pid_t pid, Atom pidAtom) {
     return found;
 }
 
+// A close request as a window manager sends it for the title bar's close
+// button: WM_DELETE_WINDOW through the window's WM_PROTOCOLS.
+inline void SendCloseRequest(Display* d, Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XSync(d, False);
+}
+
 // The colour of one pixel of a window (0xRRGGBB); ~0 when it cannot be read.
 inline unsigned long PixelOf(Display* d, Window w, int x, int y) {
     XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);

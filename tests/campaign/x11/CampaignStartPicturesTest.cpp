@@ -72,19 +72,7 @@ protected:
         return false;
     }
 
-    // A close request as a window manager sends it for the title bar's close
-    // button: WM_DELETE_WINDOW through the window's WM_PROTOCOLS.
-    void RequestClose() {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = m_window;
-        e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, m_window, False, NoEventMask, &e);
-        XSync(m_display, False);
-    }
+    void RequestClose() { VornaTest::SendCloseRequest(m_display, m_window); }
 
     // Gives the quit, then waits for the end: the program's exit code (-1
     // when it did not end by itself within 40 slow frames, or ended by a

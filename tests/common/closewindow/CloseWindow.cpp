@@ -35,15 +35,7 @@ int main(int argc, char** argv) {
         XCloseDisplay(display);
         return 1;
     }
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &e);
-    XSync(display, False);
+    VornaTest::SendCloseRequest(display, window);
     XCloseDisplay(display);
     return 0;
 }
