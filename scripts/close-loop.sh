@@ -139,7 +139,7 @@ report() {
   done
   local mean=0
   [ "$n" -gt 0 ] && mean=$(awk -v s="$sum" -v n="$n" 'BEGIN { printf "%.1f", s / n }')
-  echo "closes $closes: ended by themselves $ended (still running 5 s after the close: $slow), held after their log's end $held, ended otherwise $failed; windows not shown $unseen; load at the closes ${least:-?}-${most:-?} (mean $mean)"
+  echo "closes $closes: ended by themselves $ended (still running 5 s after the close: $slow), still running 10 s after their log's last line $held, ended otherwise $failed; windows not shown $unseen; load at the closes ${least:-?}-${most:-?} (mean $mean)"
 }
 
 for ((round = 1; round <= rounds; ++round)); do
