@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Closes both programs' windows in a loop on a busy machine and tells how
 # each close ended: every round starts `seabattle` and `campaign` side by
-# side on an X server of the loop's own, waits until each runs its main loop
-# and shows its first screen (the logo, or the menu after it), then asks its
-# window to close as a window manager does (WM_DELETE_WINDOW). A program
+# side on an X server of the loop's own, waits until each has logged the
+# start of its main loop and then a moment drawn anew each round (its first
+# screen up: the menu, or the campaign's logo or the menu after it), then
+# asks its window to close as a window manager does (WM_DELETE_WINDOW). A program
 # still running 10 s after its log's last line was written is held: the
 # stacks of all its threads (gdb) and their processor times are kept, then it
 # is killed; one still running 5 s after its close has its stacks kept
@@ -84,7 +85,7 @@ lane() {
 }
 declare -A folder=([seabattle]=$(lane seabattle) [campaign]=$(lane campaign))
 declare -A logname=([seabattle]=Vorna3Log.log [campaign]=VornaLog.log)
-# The line a program logs once its loop runs and its first screen is up.
+# The line a program logs as its main loop begins.
 declare -A shown=([seabattle]="Start Main Loop" [campaign]="Start Main Loop")
 
 now_ms() { date +%s%3N; }
