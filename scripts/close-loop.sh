@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Closes both programs' windows in a loop on a busy machine and tells how
-# each close ended: every round starts `seabattle` and `campaign` side by
-# side on an X server of the loop's own, waits until each has logged the
-# start of its main loop and then a moment drawn anew each round (its first
-# screen up: the menu, or the campaign's logo or the menu after it), then
-# asks its window to close as a window manager does (WM_DELETE_WINDOW). A program
-# still running 10 s after its log's last line was written is held: the
-# stacks of all its threads (gdb) and their processor times are kept, then it
-# is killed; one still running 5 s after its close has its stacks kept
-# too, whether it ends later or not. Not part of CI.
+# Closes both programs' windows in a loop on a busy machine and tells how each
+# close ended: every round starts `seabattle` and `campaign` side by side on an
+# X server of the loop's own, waits until each has logged the start of its main
+# loop and then a moment drawn anew each round (its first screen up: the menu,
+# or the campaign's logo or the menu after it), then asks its window to close
+# as a window manager does (WM_DELETE_WINDOW). A program still running 10 s
+# after its log's last line was written is held: the stacks of all its threads
+# (gdb) and their processor times are kept, then it is killed; one still
+# running 5 s after its close has its stacks kept too, whether it ends later or
+# not. Not part of CI.
 #
 # usage: scripts/close-loop.sh [ROUNDS]   (default 150 rounds: 300 closes)
 # environment:
