@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -163,38 +164,50 @@ TEST_F(DeviceTest, IdentifierCapsAndFormatChecksDescribeTheGlDriver) {
               D3DERR_NOTAVAILABLE);
 }
 
+// A thread's scheduling policy and nice value; false when it has ended.
+bool SchedulingOf(pid_t tid, int* policy, long* nice, std::string* name) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return false;
+    *name = text.substr(open + 1, close - open - 1);
+    // The fields after the name: the state is the first, the nice value the 17th.
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    for (int i = 1; i <= 17; ++i)
+        if (!(fields >> field)) return false;
+    *nice = std::stol(field);
+    *policy = sched_getscheduler(tid);
+    return *policy >= 0;
+}
+
 // A process waits at its end for every thread its graphics driver started.
-// One the driver runs at the lowest priority (batch or idle scheduling, or
-// niced) gets the processor so seldom on a busy machine that a closed
-// program stayed for many seconds, its window black: the device, once it
-// has drawn, leaves none.
-TEST_F(DeviceTest, LeavesNoThreadOfTheLowestPriorityForTheProcessEndToWaitOn) {
+// One the driver runs below the process's own priority (batch or idle
+// scheduling, or niced) gets the processor so seldom on a busy machine that
+// a closed program stayed for many seconds, its window black: the device,
+// once it has drawn, leaves none.
+TEST_F(DeviceTest, LeavesNoThreadOfLowerPriorityForTheProcessEndToWaitOn) {
     CreateDevice();
     ASSERT_NE(m_pDevice, nullptr);
     ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
     ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    int mainPolicy = -1;
+    long mainNice = 0;
+    std::string mainName;
+    ASSERT_TRUE(SchedulingOf(::getpid(), &mainPolicy, &mainNice, &mainName));
     std::error_code ec;
     int threads = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
         const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
-        std::ifstream stat(task.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos) continue; // the thread ended meanwhile
-        const std::string name = text.substr(text.find('(') + 1, close - text.find('(') - 1);
-        // The fields after the name: state is the first, nice the 17th.
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
+        int policy = -1;
         long nice = 0;
-        for (int i = 1; i <= 17 && fields >> field; ++i)
-            if (i == 17) nice = std::stol(field);
-        const int policy = sched_getscheduler(tid);
-        if (policy < 0) continue;
+        std::string name;
+        if (!SchedulingOf(tid, &policy, &nice, &name)) continue; // the thread ended meanwhile
         ++threads;
-        EXPECT_EQ(policy, SCHED_OTHER) << "thread " << tid << " \"" << name << "\"";
-        EXPECT_LE(nice, 0) << "thread " << tid << " \"" << name << "\"";
+        EXPECT_EQ(policy, mainPolicy) << "thread " << tid << " \"" << name << "\"";
+        EXPECT_LE(nice, mainNice) << "thread " << tid << " \"" << name << "\"";
     }
-    EXPECT_GE(threads, 1);
+    EXPECT_GE(threads, 2);
 }
 
 TEST_F(DeviceTest, CreationRefusesBadArgumentsAndFillsTheBackBufferSize) {
