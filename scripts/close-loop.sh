@@ -85,8 +85,8 @@ lane() {
 }
 declare -A folder=([seabattle]=$(lane seabattle) [campaign]=$(lane campaign))
 declare -A logname=([seabattle]=Vorna3Log.log [campaign]=VornaLog.log)
-# The line a program logs as its main loop begins.
-declare -A shown=([seabattle]="Start Main Loop" [campaign]="Start Main Loop")
+# The line both programs log as their main loop begins.
+loop_begins="Start Main Loop"
 
 now_ms() { date +%s%3N; }
 load1() { cut -d' ' -f1 /proc/loadavg; }
@@ -154,7 +154,7 @@ for ((round = 1; round <= rounds; ++round)); do
   for program in seabattle campaign; do
     p=${pid[$program]}
     deadline=$(($(now_ms) + 180000))
-    while ! logged "$program" "${shown[$program]}" && kill -0 "$p" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do
+    while ! logged "$program" "$loop_begins" && kill -0 "$p" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do
       sleep 0.1
     done
   done
