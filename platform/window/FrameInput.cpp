@@ -38,21 +38,27 @@ struct FrameChanges {
 // itself within it.
 constexpr DWORD kLongestPace = 1000;
 
-// The last press of a key, or the last event of a mouse button, the loop
-// took: when the player made it (where the window system tells), when the
-// frame that saw it was drawn, and whether another of the same key or
-// button was already waiting then (the program had not kept up with the
-// player's hands), which keeps the pace it was made at.
+// The last press of a key or mouse button the loop took: when the player
+// made it (where the window system tells), when the frame that took it read
+// its input, and what of the same key or button was already waiting then
+// (the program had not kept up with the player's hands): a press, or a
+// button's release. Those keep the pace they were made at, counted from
+// that frame's read: a frame's controls see its presses when it has read
+// them, before it is drawn, so a press behind another reaches them at least
+// its made gap after that one, never the gap and a draw.
 struct TakenPress {
-    enum class Stage { None, Taken, Drained, Presented };
+    enum class Stage { None, Taken, Read };
     Stage stage = Stage::None;
     MadeTime made;
-    DWORD frameMs = 0;
-    bool anotherWaits = false;
+    DWORD readMs = 0;
+    bool pressWaits = false;
+    bool releaseWaits = false;
 };
 
 struct Pace {
     TakenPress keys[256];
+    // A button's press is paced against the press before it, its release
+    // against its own press: nothing adds up through the release between.
     TakenPress buttons[4];
     // What the window system told of the event right behind the last event
     // taken (a time is told just before its event).
@@ -91,20 +97,19 @@ MadeTime MadeTimeFor(const SDL_Event& e) {
     return ahead.known && ahead.type == e.type ? ahead : MadeTime{};
 }
 
-// Whether a press that waited behind `earlier`, of its key or button, may
-// now be taken: no sooner after the frame that saw `earlier` than the
-// player made it after that one. Presses that did not wait, and those whose
-// times the window system does not tell, go as the other rules let them.
-bool KeepsItsPace(const TakenPress& earlier, const MadeTime& made) {
-    using Stage = TakenPress::Stage;
-    if (!earlier.anotherWaits || !made.known || !earlier.made.known) return true;
-    if (earlier.stage != Stage::Drained && earlier.stage != Stage::Presented) return true;
+// Whether a press that waited behind `earlier` (`waited`: it was already
+// waiting when the frame that took `earlier` read its input), of its key or
+// button, may now be taken: no sooner after that read than the player made
+// it after that one. Presses that did not wait, and those whose times the
+// window system does not tell, go as the other rules let them.
+bool KeepsItsPace(const TakenPress& earlier, bool waited, const MadeTime& made) {
+    if (!waited || !made.known || !earlier.made.known || earlier.stage != TakenPress::Stage::Read) return true;
     // A time earlier than the earlier event's (a clock set back) asks for
     // no wait.
     const auto after = static_cast<std::int32_t>(made.ms - earlier.made.ms);
     if (after <= 0) return true;
     const DWORD pace = std::min(static_cast<DWORD>(after), kLongestPace);
-    return timeGetTime() - earlier.frameMs >= pace;
+    return timeGetTime() - earlier.readMs >= pace;
 }
 
 void NoteTakenPress(TakenPress& press, const MadeTime& made) {
@@ -125,34 +130,30 @@ std::vector<SDL_Event> Waiting(Uint32 first, Uint32 last) {
 }
 
 // At the end of a frame's input: which of the keys and buttons it took
-// have another press already waiting behind.
-void NoteWhatWaitsBehind() {
+// have another press, or a button its release, already waiting behind; the
+// frame reads its input now.
+void NoteFrameRead() {
     Pace& pace = S().pace;
     const auto taken = [](const TakenPress& p) { return p.stage == TakenPress::Stage::Taken; };
     const bool keyTaken = std::any_of(std::begin(pace.keys), std::end(pace.keys), taken);
     const bool buttonTaken = std::any_of(std::begin(pace.buttons), std::end(pace.buttons), taken);
-    if (!VideoUp() || (!keyTaken && !buttonTaken)) return;
-    if (keyTaken)
+    if (!keyTaken && !buttonTaken) return;
+    if (VideoUp() && keyTaken)
         for (const SDL_Event& e : Waiting(SDL_KEYDOWN, SDL_KEYDOWN))
             if (const BYTE dik = DikFromScancode(e.key.keysym.scancode); dik && !e.key.repeat && taken(pace.keys[dik]))
-                pace.keys[dik].anotherWaits = true;
-    if (buttonTaken)
+                pace.keys[dik].pressWaits = true;
+    if (VideoUp() && buttonTaken)
         for (const SDL_Event& e : Waiting(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP))
             if (const int index = ButtonIndex(e.button); index >= 0 && taken(pace.buttons[index]))
-                pace.buttons[index].anotherWaits = true;
-}
-
-// The frame that saw the presses taken for it is drawn (drained: it is
-// about to be; presented: it is on the screen) now.
-void StampFrame(TakenPress::Stage from, TakenPress::Stage to) {
-    Pace& pace = S().pace;
+                (e.type == SDL_MOUSEBUTTONDOWN ? pace.buttons[index].pressWaits : pace.buttons[index].releaseWaits) =
+                    true;
     const DWORD now = timeGetTime();
     for (TakenPress* group : {pace.keys, pace.buttons}) {
         const std::size_t count = group == pace.keys ? 256 : 4;
         for (std::size_t i = 0; i < count; ++i)
-            if (group[i].stage == from) {
-                group[i].stage = to;
-                group[i].frameMs = now;
+            if (taken(group[i])) {
+                group[i].stage = TakenPress::Stage::Read;
+                group[i].readMs = now;
             }
     }
 }
@@ -161,8 +162,10 @@ void StampFrame(TakenPress::Stage from, TakenPress::Stage to) {
 // time told stands before the event it was told for.
 void ForgetWaits() {
     Pace& pace = S().pace;
-    for (TakenPress& p : pace.keys) p.anotherWaits = false;
-    for (TakenPress& p : pace.buttons) p.anotherWaits = false;
+    for (TakenPress* group : {pace.keys, pace.buttons}) {
+        const std::size_t count = group == pace.keys ? 256 : 4;
+        for (std::size_t i = 0; i < count; ++i) group[i].pressWaits = group[i].releaseWaits = false;
+    }
     pace.ahead = MadeTime{};
 }
 
@@ -213,7 +216,6 @@ bool IsInput(Uint32 type) {
 void ScreenSet() { S().screenSetWaits = true; }
 
 void FramePresented() {
-    StampFrame(TakenPress::Stage::Drained, TakenPress::Stage::Presented);
     if (!S().screenSetWaits) return;
     if (VideoUp()) {
         SDL_PumpEvents();
@@ -234,7 +236,8 @@ bool WaitsForNextFrame(const SDL_Event& e, const SDL_Event* next) {
     case SDL_KEYDOWN: {
         const BYTE dik = DikFromScancode(e.key.keysym.scancode);
         if (dik && changed.keyPressed[dik] && !in.keys[dik]) return true;
-        if (dik && !e.key.repeat && !KeepsItsPace(pace.keys[dik], MadeTimeFor(e))) return true;
+        if (dik && !e.key.repeat && !KeepsItsPace(pace.keys[dik], pace.keys[dik].pressWaits, MadeTimeFor(e)))
+            return true;
         switch (KindOfPress(e, next)) {
         case KeyPress::MakesCharacter: return changed.anyButton || changed.keyWithoutText;
         case KeyPress::MakesNoCharacter: return changed.text;
@@ -248,7 +251,8 @@ bool WaitsForNextFrame(const SDL_Event& e, const SDL_Event* next) {
         if (index < 0) return false;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         if (changed.buttons[index] && (in.buttons[index] != 0) != down) return true;
-        if (!KeepsItsPace(pace.buttons[index], MadeTimeFor(e))) return true;
+        const TakenPress& press = pace.buttons[index];
+        if (!KeepsItsPace(press, down ? press.pressWaits : press.releaseWaits, MadeTimeFor(e))) return true;
         return changed.text;
     }
     case SDL_TEXTINPUT: return changed.anyButton || changed.keyWithoutText;
@@ -274,7 +278,7 @@ void NoteTaken(const SDL_Event& e, const SDL_Event* next) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (const int index = ButtonIndex(e.button); index >= 0) {
-            NoteTakenPress(pace.buttons[index], made);
+            if (e.type == SDL_MOUSEBUTTONDOWN) NoteTakenPress(pace.buttons[index], made);
             changed.buttons[index] = true;
             changed.anyButton = true;
             if (e.type == SDL_MOUSEBUTTONDOWN) changed.buttonWentDown = true;
@@ -288,8 +292,7 @@ void NoteTaken(const SDL_Event& e, const SDL_Event* next) {
 
 void FrameDrained() {
     S().changed = FrameChanges{};
-    NoteWhatWaitsBehind();
-    StampFrame(TakenPress::Stage::Taken, TakenPress::Stage::Drained);
+    NoteFrameRead();
 }
 
 void ForgetFrameInput() {

@@ -18,15 +18,22 @@
 //    button event that would undo the button's change since the last frame
 //    (the release of a quick click), a second wheel turn, and pointer
 //    motion after a button went down (the frame sees the press where it was
-//    made). Presses keep the pace they were made at: a press of a key, or
-//    a button event, that was already waiting when the frame that saw the
-//    one before it of the same key or button was drawn, is taken no sooner
-//    after that frame than the player made it after that one, where the
-//    window system tells when each was made (X11 does; a pause of over a
-//    second counts as one second). So the presses a program held up finds
-//    queued act as often as they were made, each after the gates that took
-//    the one before it have freed themselves; a program that keeps up with
-//    the player's hands sees each press as it comes.
+//    made). Presses keep the pace they were made at: a press of a key or
+//    button that was already waiting when the frame that took the press
+//    before it of the same key or button read its input, and a button's
+//    release that was waiting when the frame that took its press read its
+//    input, is taken no sooner after that read than the player made it
+//    after that press, where the window system tells when each was made
+//    (X11 does; a pause of over a second counts as one second). A frame's
+//    controls see what it read before the frame is drawn, so a gate sees
+//    two such presses at least as far apart as they were made, rounded up
+//    to whole frames, and no draw more; a button's presses are paced one
+//    against the other, not through the release between. So the presses a
+//    program held up finds queued act as often as they were made, each
+//    after the gates that took the one before it have freed themselves; a
+//    program that draws slower than the player presses keeps up with the
+//    player's hands within a frame; a program that keeps up sees each
+//    press as it comes.
 // 2. Text, buttons and the keys that type nothing keep the order they were
 //    made in. Typed text waits for the next frame when a button event, or a
 //    press of a key that makes no character (Backspace, Return, Escape, the
@@ -69,9 +76,8 @@ namespace Platform {
 void ScreenSet();
 // A frame was presented: the graphics device calls this for every frame it
 // shows; a harness that runs a frame without drawing it calls it for that
-// frame. The presses it saw count from now for the pace of the presses
-// behind them (rule 1); the input queued until now that rule 3 drops is
-// dropped, and a screen set before it no longer waits.
+// frame. The input queued until now that rule 3 drops is dropped, and a
+// screen set before it no longer waits.
 void FramePresented();
 // Whether a screen set waits for its first presented frame.
 bool ScreenSetWaits();
@@ -85,6 +91,8 @@ namespace Detail {
 // its text makes a character.
 bool WaitsForNextFrame(const SDL_Event& e, const SDL_Event* next);
 void NoteTaken(const SDL_Event& e, const SDL_Event* next);
+// The frame reads what was taken for it: the presses it took count from
+// now for the pace of the presses behind them (rule 1).
 void FrameDrained();
 // Rule 3 applied to the events SDL holds, while a screen set waits for its
 // frame.

@@ -799,33 +799,56 @@ TEST_F(DirectInputTest, TextAndKeysThatTypeNothingKeepTheirOrderAcrossFrames) {
 }
 
 // Presses that wait for frames keep the pace the player made them at, where
-// the window system tells when each was made: with frames 10 ms apart on
-// the test's clock, a press queued behind another of its key or button
-// reaches a frame no sooner after the frame of that one than it was made
-// after it, and a pause of over a second counts as one second. Presses
-// whose times nobody tells take a frame each, as before.
+// the window system tells when each was made: a press queued behind another
+// of its key or button reaches a frame no sooner after the frame that read
+// that one than it was made after it, and a pause of over a second counts
+// as one second. The pace counts from the frame's read of its input, not
+// from its present after the draw, so a program that draws slowly adds no
+// draw time to it, and a button's second press is paced against its first,
+// not through the release between. Presses whose times nobody tells, and
+// presses that did not wait behind another, take the next frame. Each case
+// runs frames of `frame` ms on the test's clock, `draw` ms of each between
+// its read and its present.
 TEST_F(DirectInputTest, PressesThatWaitForFramesKeepThePaceTheyWereMadeAt) {
     Platform::ManualClock clock(500000u);
     Platform::SetClock(&clock);
+    static constexpr auto clickTwice = [](HWND h, DWORD pace) {
+        VornaTest::MadeInput clicks{h, pace};
+        clicks.Click(5, 5);
+        clicks.Click(5, 5);
+    };
     const struct {
         const char* name;
         void (*give)(HWND);
         const char* seen; // what a frame shows of each press
         std::vector<DWORD> apart;
+        DWORD frame = 10, draw = 0;
+        // Given once the first frame has read the presses above.
+        void (*thenGive)(HWND) = nullptr;
     } cases[] = {
         {"three Backspaces made 150 ms apart", [](HWND h) { VornaTest::MadeInput{h, 150}.Tap(DIK_BACK, 3); }, " Back",
          {150, 150}},
         {"two made 50 ms apart", [](HWND h) { VornaTest::MadeInput{h, 50}.Tap(DIK_BACK, 2); }, " Back", {50}},
-        {"a click made 300 ms after another",
-         [](HWND h) {
-             VornaTest::MadeInput clicks{h, 300};
-             clicks.Click(5, 5);
-             clicks.Click(5, 5);
-         },
-         "ldown", {300}},
+        {"a click made 300 ms after another", [](HWND h) { clickTwice(h, 300); }, "ldown", {300}},
         {"a pause of five seconds", [](HWND h) { VornaTest::MadeInput{h, 5000}.Tap(DIK_BACK, 2); }, " Back", {1000}},
         {"presses whose times nobody tells", [](HWND h) { VornaTest::QueueKeyTaps(h, DIK_BACK, 3); }, " Back",
          {10, 10}},
+        // A box that takes one Backspace in 100 ms takes one of these.
+        {"two made 50 ms apart, frames of 70 ms drawn in 60",
+         [](HWND h) { VornaTest::MadeInput{h, 50}.Tap(DIK_BACK, 2); }, " Back", {70}, 70, 60},
+        {"three made 150 ms apart, frames of 70 ms drawn in 60",
+         [](HWND h) { VornaTest::MadeInput{h, 150}.Tap(DIK_BACK, 3); }, " Back", {210, 210}, 70, 60},
+        {"a double click made 150 ms apart, frames of 100 ms drawn in 90", [](HWND h) { clickTwice(h, 150); },
+         "ldown", {200}, 100, 90},
+        {"a press made long after one that had none waiting behind it",
+         [](HWND h) { VornaTest::MadeInput{h, 0}.Tap(DIK_BACK); }, " Back", {70}, 70, 60,
+         [](HWND h) { VornaTest::MadeInput{h, 0, 40, 7000500u}.Tap(DIK_BACK); }},
+        {"a press behind one whose time nobody tells",
+         [](HWND h) {
+             VornaTest::QueueKeyTaps(h, DIK_BACK);
+             VornaTest::MadeInput{h, 0}.Tap(DIK_BACK);
+         },
+         " Back", {70}, 70, 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -833,9 +856,12 @@ TEST_F(DirectInputTest, PressesThatWaitForFramesKeepThePaceTheyWereMadeAt) {
         Platform::ResetInputState();
         c.give(hwnd);
         std::vector<DWORD> at;
-        for (int frame = 0; frame < 300; ++frame) {
+        for (int frame = 0; frame < 3000 / static_cast<int>(c.frame); ++frame) {
             if (FramesSeen(1).back().find(c.seen) != std::string::npos) at.push_back(clock.Milliseconds());
-            clock.Advance(10);
+            if (frame == 0 && c.thenGive) c.thenGive(hwnd);
+            clock.Advance(c.draw);
+            Platform::FramePresented();
+            clock.Advance(c.frame - c.draw);
         }
         std::vector<DWORD> apart;
         for (std::size_t i = 1; i < at.size(); ++i) apart.push_back(at[i] - at[i - 1]);

@@ -13,7 +13,7 @@
 // and one between them. A name the game refuses keeps the harbour's save
 // screen, with the name and the reason, until a good name is saved; keys
 // given while the program is held act in their order and as often as
-// given. Places come from the screens' files; each step is seen in the
+// given, and on a program that draws slowly at the pace given. Places come from the screens' files; each step is seen in the
 // window's pixels and in the program's log, and its picture is kept in the
 // test's folder.
 #include "TestFolder.h"
@@ -23,10 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,11 +113,11 @@ protected:
         m_log = m_program / "Vorna3Log.log";
     }
 
-    // Started, its Start: the scenario's first harbour; the harbour's Menu,
-    // its Save: the save screen, with no save to choose and its name box
-    // empty.
-    void IntoTheHarbourSaveScreen() {
-        Launch(m_program, "seabattle", {});
+    // Started (with the given variables), its Start: the scenario's first
+    // harbour; the harbour's Menu, its Save: the save screen, with no save to
+    // choose and its name box empty.
+    void IntoTheHarbourSaveScreen(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+        Launch(m_program, "seabattle", environment);
         ASSERT_NO_FATAL_FAILURE(WaitForTheMenu());
         ASSERT_TRUE(HoldUntil(kMenuStart, [&] { return !MenuShown(); })) << Log();
         ASSERT_TRUE(
@@ -177,6 +180,47 @@ protected:
         EXPECT_TRUE(after == before) << "another save changed";
     }
 
+    // Save, the question's OK: the save written under `saved`, the name the
+    // box holds, and the harbour back.
+    void SaveTheName(const std::string& saved) {
+        const size_t from = Log().size();
+        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
+        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); }))
+            << Log();
+        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + saved + "\n", from)) << Log();
+        EXPECT_TRUE(fs::is_regular_file(m_program / "Saves" / (saved + ".v3savebin")));
+        ASSERT_TRUE(WaitFor([&] { return Ink(Pixel(kShopCard.x, kShopCard.y)) && !StripAt(kSavesStrip); })) << Log();
+    }
+    // From the harbour, its menu's Save: the save screen again, with the
+    // newest save's name in the box; the box clicked and its name taken away
+    // by Backspaces, each waited on, down to the box's `cursor` alone.
+    void EmptyTheNextSavesBox(int cursor) {
+        ASSERT_TRUE(HoldUntil(kHarbourMenu, [&] { return StripAt(kHarbourMenuStrip); })) << Log();
+        ASSERT_TRUE(HoldUntil(kHarbourMenuSave, [&] { return StripAt(kSavesStrip); })) << Log();
+        WaitFrames(2);
+        const int named = NameWidth();
+        ASSERT_GT(named, cursor) << "the newest save's name";
+        const int nameX = (kNameLeft + kNameRight) / 2, nameY = (kNameTop + kNameBottom) / 2;
+        ASSERT_TRUE(ClickUntil(nameX, nameY, [&] { return NameWidth() > named; })) << Log();
+        for (int width = NameWidth(); width > cursor; width = NameWidth()) {
+            PressKeyFor(XK_BackSpace, 120);
+            ASSERT_TRUE(WaitFor([&] { return NameWidth() < width; })) << "a Backspace took nothing";
+        }
+        ASSERT_EQ(NameWidth(), cursor) << "the box holds its cursor alone";
+    }
+    // The frames a program drawn slowly showed, as the preloaded library
+    // wrote them: how far apart they came, for a failure's message.
+    static std::string FrameTimes(const fs::path& file) {
+        std::vector<long> at;
+        std::istringstream lines(VornaTest::ReadText(file));
+        for (long ms = 0; lines >> ms;) at.push_back(ms);
+        std::vector<long> apart;
+        for (size_t i = 1; i < at.size(); ++i) apart.push_back(at[i] - at[i - 1]);
+        if (apart.empty()) return "no frames were written";
+        std::sort(apart.begin(), apart.end());
+        return std::to_string(apart.size()) + " frames " + std::to_string(apart[apart.size() / 2]) +
+               " ms apart (median), at most " + std::to_string(apart.back()) + " ms";
+    }
     std::string Log() const { return VornaTest::ReadText(m_log); }
     bool LogHas(const std::string& text, size_t from = 0) const { return Log().find(text, from) != std::string::npos; }
     bool StripAt(Place p) const { return Pixel(p.x, p.y).Near(kStrip, 14); }
@@ -202,12 +246,23 @@ protected:
     // for none.
     std::pair<int, int> InkSpan(int left, int top, int right, int bottom,
                                 const std::function<bool(const Rgb&)>& ink = Ink) const {
+        // One read of the window for the whole box: a box watched closely
+        // must not keep the X server from the input it is given meanwhile.
         std::pair<int, int> span{-1, -1};
-        for (int x = left; x < right; ++x)
-            if (CountPixels(x, top, 1, bottom - top, ink) > 0) {
-                if (span.first < 0) span.first = x;
-                span.second = x;
+        XImage* image = XGetImage(m_display, m_window, left, top, static_cast<unsigned>(right - left),
+                                  static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+        if (!image) return span;
+        for (int x = 0; x < right - left; ++x)
+            for (int y = 0; y < bottom - top; ++y) {
+                const unsigned long p = XGetPixel(image, x, y);
+                if (ink({static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                         static_cast<int>(p & 0xFF)})) {
+                    if (span.first < 0) span.first = left + x;
+                    span.second = left + x;
+                    break;
+                }
             }
+        XDestroyImage(image);
         return span;
     }
     int RowTop(int row) const { return kListTop + row * kRowHeight; }
@@ -655,17 +710,7 @@ TEST_F(SaveListClick, KeysGivenWhileTheProgramIsHeldActInTheirOrderAndAsOftenAsG
     for (const VornaTest::KeysGivenWhileHeld& keys : VornaTest::kKeysGivenWhileHeld) {
         SCOPED_TRACE(keys.saved);
         if (!first) {
-            ASSERT_TRUE(HoldUntil(kHarbourMenu, [&] { return StripAt(kHarbourMenuStrip); })) << Log();
-            ASSERT_TRUE(HoldUntil(kHarbourMenuSave, [&] { return StripAt(kSavesStrip); })) << Log();
-            WaitFrames(2);
-            const int named = NameWidth();
-            ASSERT_GT(named, cursor) << "the newest save's name";
-            ASSERT_TRUE(ClickUntil(nameX, nameY, [&] { return NameWidth() > named; })) << Log();
-            for (int width = NameWidth(); width > cursor; width = NameWidth()) {
-                PressKeyFor(XK_BackSpace, 120);
-                ASSERT_TRUE(WaitFor([&] { return NameWidth() < width; })) << "a Backspace took nothing";
-            }
-            ASSERT_EQ(NameWidth(), cursor) << "the box holds its cursor alone";
+            ASSERT_NO_FATAL_FAILURE(EmptyTheNextSavesBox(cursor));
         }
         first = false;
         if (*keys.typed) {
@@ -676,14 +721,84 @@ TEST_F(SaveListClick, KeysGivenWhileTheProgramIsHeldActInTheirOrderAndAsOftenAsG
         ASSERT_NO_FATAL_FAILURE(KeysWhileHeld(keys.held, keys.apartMs));
         WaitFrames(2);
         EXPECT_FALSE(Picture(std::string(keys.saved) + "_typed").empty());
-        const size_t from = Log().size();
-        ASSERT_TRUE(HoldUntil(kSaveButton, [&] { return StripAt(kCheckStrip); })) << Log();
-        ASSERT_TRUE(HoldUntil(kCheckOk, [&] { return LogHas("CVR3GAMEManager::ScenarioSave() : OK", from); }))
-            << Log();
-        EXPECT_TRUE(LogHas("CVR3GAMEManager::ScenarioSave() : " + std::string(keys.saved) + "\n", from)) << Log();
-        EXPECT_TRUE(fs::is_regular_file(m_program / "Saves" / (std::string(keys.saved) + ".v3savebin")));
-        ASSERT_TRUE(WaitFor([&] { return Ink(Pixel(kShopCard.x, kShopCard.y)) && !StripAt(kSavesStrip); })) << Log();
+        ASSERT_NO_FATAL_FAILURE(SaveTheName(keys.saved));
     }
+    EXPECT_EQ(Terminate(), 0);
+}
+
+// A program that draws slowly: the buffer swap that shows each frame held
+// until 60 ms after the one before, so the frames come 60 ms apart with
+// most of each between its read of its input and its present (a pace that
+// counted from the present would take the second of two taps 120 ms after
+// the first, past the box's gate). In the harbour's save screen, after "abcdef":
+// two Backspaces given 40 ms apart while the program is held reach the
+// name box in frames less than its 100 ms apart, and the box takes one of
+// them ("abcde"). Then, the box emptied and "abcdefghijkl" typed, ten
+// Backspaces tapped 150 ms apart while the program runs each take a
+// character ("ab"): the box keeps up with the taps.
+TEST_F(SaveListClick, OnAProgramThatDrawsSlowlyKeysKeepThePaceTheyWereGivenAt) {
+    const fs::path frames = m_dir / "frames.txt";
+    ASSERT_NO_FATAL_FAILURE(IntoTheHarbourSaveScreen(
+        {{"LD_PRELOAD", VORNA_SLOW_DRAW_LIB}, {"VORNA_TEST_FRAME_MS", "60"}, {"VORNA_TEST_FRAMES", frames.string()}}));
+    const int nameX = (kNameLeft + kNameRight) / 2, nameY = (kNameTop + kNameBottom) / 2;
+    ASSERT_TRUE(ClickUntil(nameX, nameY, [&] { return NameWidth() > 0; })) << Log();
+    const int cursor = NameWidth();
+    Type("abcdef");
+    ASSERT_TRUE(WaitFor([&] { return NameWidth() > cursor + 12; })) << Log();
+    WaitFrames(2);
+    ASSERT_NO_FATAL_FAILURE(KeysWhileHeld({XK_BackSpace, XK_BackSpace}, 40));
+    WaitFrames(2);
+    EXPECT_FALSE(Picture("slow_abcde_typed").empty());
+    ASSERT_NO_FATAL_FAILURE(SaveTheName("abcde")) << FrameTimes(frames);
+
+    ASSERT_NO_FATAL_FAILURE(EmptyTheNextSavesBox(cursor));
+    Type("abcdefghijkl");
+    ASSERT_TRUE(WaitFor([&] { return NameWidth() > cursor + 60; })) << Log();
+    WaitFrames(2);
+    // Each tap 40 ms down, the next 150 ms after it; meanwhile the box is
+    // watched for each character it takes, and how long after its tap.
+    const KeyCode backspace = XKeysymToKeycode(m_display, XK_BackSpace);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> tapped, taken;
+    int width = NameWidth();
+    const auto watch = [&](Clock::time_point until) {
+        do {
+            if (const int now = NameWidth(); now >= 0 && now < width) {
+                width = now;
+                taken.push_back(Clock::now());
+            }
+            VornaTest::SleepMs(5);
+        } while (Clock::now() < until);
+    };
+    const auto start = Clock::now();
+    for (int tap = 0; tap < 10; ++tap) {
+        const auto at = start + std::chrono::milliseconds(150 * tap);
+        watch(at);
+        tapped.push_back(Clock::now());
+        XTestFakeKeyEvent(m_display, backspace, True, CurrentTime);
+        XSync(m_display, False);
+        watch(at + std::chrono::milliseconds(40));
+        XTestFakeKeyEvent(m_display, backspace, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    WaitFor([&] {
+        watch(Clock::now());
+        return taken.size() >= 10;
+    });
+    WaitFrames(4);
+    watch(Clock::now());
+    EXPECT_EQ(taken.size(), 10u) << FrameTimes(frames);
+    // How long after its tap the box showed each character gone: a figure
+    // for the one who reads the run, not a limit.
+    long latest = 0;
+    for (size_t i = 0; i < std::min(taken.size(), tapped.size()); ++i)
+        latest = std::max(latest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                        taken[i] - tapped[i])
+                                                        .count()));
+    RecordProperty("BackspaceShownAtMostMsAfterItsTap", static_cast<int>(latest));
+    std::printf("Backspaces shown at most %ld ms after their taps; %s\n", latest, FrameTimes(frames).c_str());
+    EXPECT_FALSE(Picture("slow_ab_typed").empty());
+    ASSERT_NO_FATAL_FAILURE(SaveTheName("ab")) << FrameTimes(frames);
     EXPECT_EQ(Terminate(), 0);
 }
 
