@@ -8,16 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
-#include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,50 +163,78 @@ TEST_F(DeviceTest, IdentifierCapsAndFormatChecksDescribeTheGlDriver) {
               D3DERR_NOTAVAILABLE);
 }
 
-// A thread's scheduling policy and nice value; false when it has ended.
-bool SchedulingOf(pid_t tid, int* policy, long* nice, std::string* name) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) return false;
-    *name = text.substr(open + 1, close - open - 1);
-    // The fields after the name: the state is the first, the nice value the 17th.
-    std::istringstream fields(text.substr(close + 1));
-    std::string field;
-    for (int i = 1; i <= 17; ++i)
-        if (!(fields >> field)) return false;
-    *nice = std::stol(field);
-    *policy = sched_getscheduler(tid);
-    return *policy >= 0;
+// The name each thread of this process goes by.
+std::vector<std::string> ThreadNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) names.push_back(name); // else the thread ended meanwhile
+    }
+    return names;
+}
+
+// The value a variable had in the environment the process was started with
+// (later changes to the environment leave that copy as it was); empty when
+// it had none.
+std::string StartingEnvironment(const std::string& variable) {
+    std::ifstream file("/proc/self/environ", std::ios::binary);
+    std::string entry;
+    while (std::getline(file, entry, '\0'))
+        if (entry.compare(0, variable.size() + 1, variable + "=") == 0) return entry.substr(variable.size() + 1);
+    return "";
 }
 
 // A process waits at its end for every thread its graphics driver started.
-// One the driver runs below the process's own priority (batch or idle
-// scheduling, or niced) gets the processor so seldom on a busy machine that
-// a closed program stayed for many seconds, its window black: the device,
-// once it has drawn, leaves none.
-TEST_F(DeviceTest, LeavesNoThreadOfLowerPriorityForTheProcessEndToWaitOn) {
+// The driver writes its disk cache of compiled shaders from a thread of its
+// own at the lowest priority, which gets the processor so seldom on a busy
+// machine that a closed program stayed for many seconds, its window black:
+// the cache is off once the video system runs, and a device that has drawn
+// leaves no thread of it.
+TEST_F(DeviceTest, TurnsTheDriversShaderCacheOffSoNoThreadOfItIsLeftForTheProcessEndToWaitOn) {
+    if (!StartingEnvironment("MESA_SHADER_CACHE_DISABLE").empty())
+        GTEST_SKIP() << "the run sets MESA_SHADER_CACHE_DISABLE itself";
     CreateDevice();
     ASSERT_NE(m_pDevice, nullptr);
     ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
     ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    int mainPolicy = -1;
-    long mainNice = 0;
-    std::string mainName;
-    ASSERT_TRUE(SchedulingOf(::getpid(), &mainPolicy, &mainNice, &mainName));
-    std::error_code ec;
-    int threads = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
-        int policy = -1;
-        long nice = 0;
-        std::string name;
-        if (!SchedulingOf(tid, &policy, &nice, &name)) continue; // the thread ended meanwhile
-        ++threads;
-        EXPECT_EQ(policy, mainPolicy) << "thread " << tid << " \"" << name << "\"";
-        EXPECT_LE(nice, mainNice) << "thread " << tid << " \"" << name << "\"";
+    const char* cache = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    EXPECT_STREQ(cache, "true");
+    const std::vector<std::string> names = ThreadNames();
+    EXPECT_GE(names.size(), 1u);
+    for (const std::string& name : names)
+        EXPECT_EQ(name.find("disk$"), std::string::npos) << "a thread of the driver's disk cache: \"" << name << "\"";
+}
+
+// A value the player gave the cache setting before the program started is
+// kept; without one the cache is turned off. Each case starts the video
+// system in a process of its own, as a program starts it once.
+TEST(DriverEnvironmentDeathTest, APlayersCacheSettingIsKeptAndWithoutOneTheCacheIsOff) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* given; // null: not set
+        const char* expected;
+    } cases[] = {
+        {"false", "false"},
+        {"0", "0"},
+        {nullptr, "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given ? c.given : "(not set)");
+        EXPECT_EXIT(
+            {
+                if (c.given)
+                    ::setenv("MESA_SHADER_CACHE_DISABLE", c.given, 1);
+                else
+                    ::unsetenv("MESA_SHADER_CACHE_DISABLE");
+                if (!Platform::EnsureVideo()) std::_Exit(2);
+                const char* value = std::getenv("MESA_SHADER_CACHE_DISABLE");
+                std::fprintf(stderr, "cache setting [%s]\n", value ? value : "(not set)");
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), std::string("cache setting \\[") + c.expected + "\\]");
     }
-    EXPECT_GE(threads, 2);
 }
 
 TEST_F(DeviceTest, CreationRefusesBadArgumentsAndFillsTheBackBufferSize) {

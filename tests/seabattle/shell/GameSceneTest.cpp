@@ -11,9 +11,11 @@
 #include "engine3/core/render/CDX9KelBaseCamera.h"
 #include "engine3/core/render/CDX9KelBaseCameraManager.h"
 #include "engine3/core/render/CDX9KelRenderSystem.h"
+#include "engine3/ui/screens/CVR3CIIScreen.h"
 #include "engine3/ui/screens/CVR3CIIScreenManager.h"
 #include "engine3/ui/sgui/CDX9KelSGUIBaseControl.h"
 #include "engine3/ui/sgui/CDX9KelSGUIControlButton.h"
+#include "engine3/ui/sgui/CDX9KelSGUIControlButtonCheck.h"
 #include "engine3/ui/sgui/CDX9KelSGUIDialog.h"
 #include "engine3/ui/sgui/CDX9KelSGUIText.h"
 #include "engine3/ui/sound/CVR3SOUNDManager.h"
@@ -229,6 +231,73 @@ TEST_F(GameSceneTest, AClickOrKeyTapWhollyBetweenTwoFramesStillActs) {
     Platform::InjectKey(m_hWnd, DIK_F4, false);
     Frame();
     EXPECT_FALSE(m_pScene->m_bGUIVisible);
+}
+
+// The main menu's Info box and its note, checked or not, then another
+// screen and back: the box and the note agree, and the next click on the
+// box changes both.
+TEST_F(GameSceneTest, TheInfoBoxAndItsNoteAgreeAfterAnotherScreenAndBack) {
+    auto* box = dynamic_cast<CDX9KelSGUIControlButtonCheck*>(
+        Dialog("main_menu", "MainMenuDialog")->FindControl("InfoCheck"));
+    ASSERT_NE(box, nullptr);
+    CDX9KelSGUIDialog* note = Dialog("main_menu", "InfoDialog");
+    ASSERT_NE(note, nullptr);
+    struct Away {
+        const char* button;
+        const char* screen;
+        const char* dialog;
+        const char* back;
+    } aways[] = {
+        {"OptionsButton", "options", "OptionsDialog", "OptionsBackButton"},
+        {"ControlsButton", "controls", "ControlsDialog", "ControlsBackButton"},
+    };
+    for (const Away& away : aways) {
+        for (bool checked : {true, false}) {
+            SCOPED_TRACE(std::string(away.screen) + (checked ? ", checked" : ", unchecked"));
+            Click("MainMenuDialog", "InfoCheck");
+            Frames(3);
+            ASSERT_EQ(box->IsChecked(), checked);
+            ASSERT_EQ(note->IsVisible(), checked);
+            Click("MainMenuDialog", away.button);
+            ASSERT_EQ(Current(), away.screen);
+            EXPECT_FALSE(note->IsVisible());
+            Click(away.dialog, away.back);
+            ASSERT_EQ(Current(), "main_menu");
+            Frames(3);
+            EXPECT_EQ(box->IsChecked(), checked);
+            EXPECT_EQ(note->IsVisible(), checked) << "the box is " << (checked ? "checked" : "unchecked");
+        }
+    }
+    // One click more, after the way out and back: the box and the note
+    // change together.
+    Click("MainMenuDialog", "OptionsButton");
+    Click("OptionsDialog", "OptionsBackButton");
+    Click("MainMenuDialog", "InfoCheck");
+    Frames(3);
+    EXPECT_TRUE(box->IsChecked());
+    EXPECT_TRUE(note->IsVisible());
+}
+
+// A dialog that a check box shows while it is checked comes back with its
+// screen as it was left, on every demo screen: the screen left with the box
+// checked shows the dialog again, as the box still says.
+TEST_F(GameSceneTest, EveryDialogACheckBoxShowsComesBackWithItsScreenAsItWasLeft) {
+    int shownByBoxes = 0;
+    for (size_t i = 0; i < m_pScreens->GetScreenCount(); ++i) {
+        const CVR3CIIScreen* screen = m_pScreens->GetScreen(i);
+        if (!screen) continue;
+        for (const CVR3CIIScreenDialogEntry* entry : screen->GetDialogEntries())
+            for (const CVR3CIIScreenAction* action : entry->stdvActions) {
+                if (action->iType != SCREEN_ACTION_SHOW_WHILE_CHECKED) continue;
+                for (const std::string& name : action->stdvObjects) {
+                    const CVR3CIIScreenDialogEntry* shown = CVR3CIIScreen::FindDialogEntry(screen, name.c_str());
+                    if (!shown || !shown->pDialog) continue; // a name that matches no dialog shows nothing
+                    ++shownByBoxes;
+                    EXPECT_TRUE(shown->pDialog->m_bUseLastVisible) << screen->GetName() << ": " << name;
+                }
+            }
+    }
+    EXPECT_GE(shownByBoxes, 1);
 }
 
 TEST_F(GameSceneTest, F4HidesTheInterfaceAndF5TakesAScreenshot) {

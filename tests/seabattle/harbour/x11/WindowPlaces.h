@@ -33,6 +33,14 @@ constexpr Place kSaveOrLoad = {512 - 300 + 190, 384 - 220 + 406}; // save / load
 constexpr Place kCheckOk = {512 - 150 + 80, 384 - 60 + 88};      // save / load screen's question: OK
 constexpr Place kMenuLoad = {16 + 128, 384 - 210 + 228};         // main menu: Load
 constexpr Place kMenuQuit = {16 + 128, 384 - 210 + 376};         // main menu: Quit
+constexpr Place kMenuOptions = {16 + 128, 384 - 210 + 140};      // main menu: Options
+constexpr Place kMenuControls = {16 + 128, 384 - 210 + 184};     // main menu: Controls
+constexpr Place kInfoCheck = {16 + 180, 384 - 210 + 272};        // main menu: the Info box
+constexpr Place kInfoTick = {16 + 132 + 9, 384 - 210 + 256 + 14}; // main menu: the Info box's tick
+constexpr Place kInfoNoteEdge = {284 + 492, 384 + 158 + 65};     // main menu: the Info note's right edge
+constexpr Place kOptionsBack = {512 - 260 + 260, 384 - 150 + 264}; // options: Back
+constexpr Place kControlsBack = {512 - 360 + 360, 384 - 292 + 558}; // controls: Back
+constexpr Place kAway = {700, 60}; // main menu: where no control lies
 // harbour: Menu; the harbour's menu stands where the pause menu does, its
 // Save where the pause menu's is
 constexpr Place kHarbourMenu = {8 + 68, 8 + 24};
