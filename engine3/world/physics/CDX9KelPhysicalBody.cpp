@@ -184,7 +184,46 @@ bool CDX9KelPhysicalBody::AddImpulse(const D3DXVECTOR3* impulse, float scale) {
     return true;
 }
 
-void CDX9KelPhysicalBody::ResolveAxis(int axis, float depth, float cPos, float cNeg, float v, float dt) {
+namespace {
+// How many equal sub-steps integrate a step of dt seconds.
+int SubStepCount(float dt) {
+    if (!(dt > CDX9KelPhysicalBody::kMaxIntegrationStep)) return 1;
+    const float n = std::ceil(dt / CDX9KelPhysicalBody::kMaxIntegrationStep);
+    return n < static_cast<float>(CDX9KelPhysicalBody::kMaxSubSteps) ? static_cast<int>(n)
+                                                                      : CDX9KelPhysicalBody::kMaxSubSteps;
+}
+} // namespace
+
+float CDX9KelPhysicalBody::IntegrateInSubSteps(const AxisForces& forces, float v, float massPos, float massNeg,
+                                               float dt, int substeps) const {
+    const float h = dt / static_cast<float>(substeps);
+    for (int k = 0; k < substeps; ++k) {
+        // The drag at this sub-step's velocity, joined to the other forces
+        // as the resolution joins them.
+        const float s = CDX9KelUtils::Sign(v);
+        const float drag = s == 0.0f ? 0.0f : (v > 0.0f ? forces.dragPos : forces.dragNeg) * v * v;
+        float f = forces.steady;
+        bool dragOnly = false;
+        if (drag != 0.0f) {
+            const float sD = CDX9KelUtils::Sign(drag);
+            const float sS = CDX9KelUtils::Sign(f);
+            dragOnly = (sS != sD && std::fabs(f) < std::fabs(drag)) ||
+                       (sS == sD && std::fabs(100.0f * f) < std::fabs(drag));
+            f += drag;
+        }
+        if (f == 0.0f) continue;
+        const float m = f > 0.0f ? massPos : massNeg;
+        if (!(m > 0.0f)) continue;
+        float vNew = v + f / m * h;
+        if (dragOnly && CDX9KelUtils::Sign(v) != CDX9KelUtils::Sign(vNew)) vNew = 0.0f;
+        v = std::isfinite(vNew) ? vNew : 0.0f;
+    }
+    return v;
+}
+
+void CDX9KelPhysicalBody::ResolveAxis(int axis, float depth, float cPos, float cNeg, float v, float dt,
+                                      AxisForces* out) {
+    *out = AxisForces();
     CDX9KelPhysicalForce* sum = m_pOwner->TakeForce();
     CDX9KelPhysicalForce* drag = m_pOwner->TakeForce();
     if (!sum || !drag) {
@@ -251,15 +290,24 @@ void CDX9KelPhysicalBody::ResolveAxis(int axis, float depth, float cPos, float c
             break;
         case FORCE_RESISTANCE:
             if (s != 0.0f) drag->m_fValue += (v > 0.0f ? cPos : cNeg) * v * v;
+            out->dragPos += cPos;
+            out->dragNeg += cNeg;
             break;
         case FORCE_BRAKE:
             if (s != 0.0f && CDX9KelUtils::Sign(e->m_fValue) != s) drag->m_fValue += v * v * e->m_fValue;
+            // A brake met at rest is dropped; otherwise it holds against the
+            // motion for the whole step.
+            if (s != 0.0f) {
+                if (CDX9KelUtils::Sign(e->m_fValue) != 1.0f) out->dragPos += e->m_fValue;
+                if (CDX9KelUtils::Sign(e->m_fValue) != -1.0f) out->dragNeg += e->m_fValue;
+            }
             RemoveEntry(axis, static_cast<int>(i));
             break;
         default:
             break;
         }
     }
+    out->steady = sum->m_fValue;
     if (drag->m_fValue != 0.0f) {
         const float sD = CDX9KelUtils::Sign(drag->m_fValue);
         const float sS = CDX9KelUtils::Sign(sum->m_fValue);
@@ -309,16 +357,28 @@ bool CDX9KelPhysicalBody::Step(const D3DXMATRIX* world, float depth, float dt) {
 
     const float* cPos = m_vDragPos;
     const float* cNeg = m_vDragNeg;
+    AxisForces forces[3];
     for (int axis = 0; axis < 3; ++axis) {
         if (m_apResolved[axis]) m_pOwner->ReturnForce(m_apResolved[axis]);
         m_apResolved[axis] = nullptr;
-        if (!IsHanded(axis)) ResolveAxis(axis, depth, cPos[axis], cNeg[axis], vel[axis], dt);
+        if (!IsHanded(axis)) ResolveAxis(axis, depth, cPos[axis], cNeg[axis], vel[axis], dt, &forces[axis]);
     }
 
     m_vPrevVelocity = m_vVelocity;
+    // Only a body without parent, the one that moves its object, takes a long
+    // step in sub-steps: a child's velocity at the end of the step is read
+    // as the angle its object turns by over the step, and stays one
+    // integration of the whole step.
+    const int substeps = m_pParent ? 1 : SubStepCount(dt);
     for (int axis = 0; axis < 3; ++axis) {
         const CDX9KelPhysicalForce* r = m_apResolved[axis];
-        if (!r || r->m_fValue == 0.0f) continue;
+        if (!r) continue;
+        if (substeps > 1) {
+            vel[axis] = IntegrateInSubSteps(forces[axis], vel[axis], total + addPos[axis], total + addNeg[axis], dt,
+                                            substeps);
+            continue;
+        }
+        if (r->m_fValue == 0.0f) continue;
         const float f = r->m_fValue;
         const float m = total + (f > 0.0f ? addPos[axis] : addNeg[axis]);
         if (!(m > 0.0f)) continue;

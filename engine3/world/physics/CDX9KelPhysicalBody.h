@@ -39,6 +39,16 @@ class CDX9KelPhysicalBody {
 public:
     // The gravity acceleration in world units.
     static constexpr float kGravity = 0.5292f;
+    // The longest stretch of time one integration of a body without parent
+    // covers, in seconds; a longer step is integrated as equal sub-steps of
+    // the same total. Integrated in one, the drag of a body near the speed
+    // where drag and thrust balance carries it past that speed once the step
+    // exceeds mass x speed / (2 x thrust), and it swings about that speed
+    // without settling past twice that: for the demo's ships about 0.45 s
+    // and 0.9 s, where a physics step at double game speed may span 1.2 s.
+    static constexpr float kMaxIntegrationStep = 0.25f;
+    // A step never splits into more sub-steps than this.
+    static constexpr int kMaxSubSteps = 64;
 
     explicit CDX9KelPhysicalBody(CDX9KelPhysicalManager* pOwner);
     ~CDX9KelPhysicalBody(); // gives every entry back to the pool
@@ -94,8 +104,20 @@ public:
     void RemoveEntry(int axis, int slot);
 
 private:
+    // What one axis's resolution found, split so that a sub-step can resolve
+    // its drag again at its own velocity: the forces that do not depend on
+    // the velocity, and the drag coefficients for either direction of motion.
+    struct AxisForces {
+        float steady = 0.0f;
+        float dragPos = 0.0f; // for v > 0, normally negative
+        float dragNeg = 0.0f; // for v < 0, normally positive
+    };
+
     bool SetKindOnAxes(bool on, int kind, const char* name, bool allAxes);
-    void ResolveAxis(int axis, float depth, float cPos, float cNeg, float v, float dt);
+    void ResolveAxis(int axis, float depth, float cPos, float cNeg, float v, float dt, AxisForces* out);
+    // Velocity after `substeps` equal sub-steps of `dt` in all on one axis.
+    float IntegrateInSubSteps(const AxisForces& forces, float v, float massPos, float massNeg, float dt,
+                              int substeps) const;
 };
 
 } // namespace Vorna3D

@@ -1,9 +1,10 @@
 // battlesim battle <map file> --script FILE [--frames N] [--report-every N]
-//                  [--shot PNG] [--seed S] [--minutes M] [--out DIR]
+//                  [--shot PNG] [--seed S] [--minutes M] [--step-ms 20] [--out DIR]
 // (also without --script when --shot is given)
 // The battle map is loaded with the real battle screen and the human
 // player's HUD, then the script's keys and clicks are played into the game
-// frame after frame, as a hand would give them. The frames run to the
+// frame after frame, as a hand would give them, each frame --step-ms of
+// time (a slow machine's frames are long ones). The frames run to the
 // script's last frame plus one second, or to N. Every `--report-every`
 // frames, and after the last one, the HUD is reported ("hud ..." lines: the
 // commanded ship and its orders, the time speed, the panels, the log box,
@@ -219,14 +220,16 @@ int RunHudBattle(const std::vector<std::string>& words) {
                         {"--shot", true},
                         {"--seed", true},
                         {"--minutes", true},
+                        {"--step-ms", true},
                         {"--out", true}},
                        error))
         return Fail(error);
-    long seed = 1, frames = 0, every = 0, minutes = 0;
+    long seed = 1, frames = 0, every = 0, minutes = 0, step = 20;
     if (!options.GetLong("--seed", 0, 0xFFFFFFFFL, 1, seed, error) ||
         !options.GetLong("--frames", 1, 1000000, 0, frames, error) ||
         !options.GetLong("--report-every", 1, 1000000, 0, every, error) ||
-        !options.GetLong("--minutes", 1, 600, 0, minutes, error))
+        !options.GetLong("--minutes", 1, 600, 0, minutes, error) ||
+        !options.GetLong("--step-ms", 1, 1000, 20, step, error))
         return Fail(error);
     Script script;
     if (options.Has("--script") && !ScriptReader::ReadFile(options.Get("--script"), script, error)) return Fail(error);
@@ -234,7 +237,7 @@ int RunHudBattle(const std::vector<std::string>& words) {
 
     VornaTest::GameSession::Options start;
     start.dataFolder = DataFolderOption(options);
-    start.stepMs = 20;
+    start.stepMs = static_cast<DWORD>(step);
     start.seed = static_cast<std::uint32_t>(seed);
     VornaTest::GameSession session;
     bool ok = session.Start(start);

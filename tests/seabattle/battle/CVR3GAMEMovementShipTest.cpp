@@ -156,6 +156,51 @@ TEST(MovementShipPhysics, ReachesItsOrderedSpeedAheadAndAstern) {
     }
 }
 
+// At double speed a slow machine's frames make long physics steps: frames
+// of up to 600 ms, 1.2 s of game time (a longer gap restarts the physics
+// clock). The demo cruiser at full speed holds its top speed at every frame
+// rate instead of swinging about it, and still turns to its rudder.
+TEST(MovementShipPhysics, FullSpeedStaysWithinTheMaximumAtDoubleSpeedAndSlowFrames) {
+    ShipSpec cruiser;
+    cruiser.mass = 1400.0f;
+    cruiser.maxSpeed = 9.0f;
+    cruiser.maxRotAngle = 0.06f;
+    cruiser.maxForce = 700.0f;
+    cruiser.forcePosition = D3DXVECTOR3(0.0f, -0.35f, -2.0f);
+    struct Case {
+        float gameSpeed;
+        unsigned frameMs;
+    } const cases[] = {{1.0f, 16}, {2.0f, 16}, {2.0f, 60}, {2.0f, 250}, {2.0f, 400}, {2.0f, 500}, {2.0f, 600}};
+    for (const Case& c : cases) {
+        MotionWorld w;
+        w.SetGameSpeed(c.gameSpeed);
+        CVR3GAMEMovementShip* s = w.AddShip(0, 0, cruiser);
+        ASSERT_NE(s, nullptr);
+        s->SetOrderedSpeed(cruiser.maxSpeed);
+        float low = 1e9f, high = -1e9f;
+        while (w.elapsedMs < 150000) {
+            w.Frame(c.frameMs);
+            // The engine's force has built up after 10 s; by 40 s the speed has settled.
+            if (w.elapsedMs < 40000) continue;
+            low = std::min(low, s->m_fSpeed);
+            high = std::max(high, s->m_fSpeed);
+        }
+        EXPECT_LE(high, cruiser.maxSpeed * 1.001f) << "x" << c.gameSpeed << ", " << c.frameMs << " ms frames";
+        EXPECT_GE(low, cruiser.maxSpeed * 0.99f) << "x" << c.gameSpeed << ", " << c.frameMs << " ms frames";
+
+        // Rudder to starboard for 20 s: the ship comes round to starboard.
+        s->SetOrderedRudder(0.35f);
+        float turned = 0.0f, last = MotionWorld::Heading(s);
+        while (w.elapsedMs < 170000) {
+            w.Frame(c.frameMs);
+            const float h = MotionWorld::Heading(s);
+            turned += std::remainder(h - last, 2.0f * 3.14159265f);
+            last = h;
+        }
+        EXPECT_GT(turned, 0.2f) << "x" << c.gameSpeed << ", " << c.frameMs << " ms frames";
+    }
+}
+
 TEST(MovementShipPhysics, RudderTurnsTheShipToItsSide) {
     for (float rudder : {0.4f, -0.4f}) {
         MotionWorld w;

@@ -61,13 +61,20 @@ public:
             for (auto& s : ships) s->Proc(mode, 0.06f);
         }
     }
+    // The game speed: the physics steps at that time scale, and the
+    // movement system's game clock runs that much faster than the frames.
+    void SetGameSpeed(float speed) {
+        gameSpeed = speed;
+        world.m_manager.SetTimeScale(speed);
+    }
     // One frame of `frameMs` as the battle runs it at that frame rate: the
     // world's physics steps when its 60 ms have passed, and the ships get the
     // movement system's modes (a physics step every 60 ms, a planning step
-    // every 10 s) with the frame's own length.
+    // every 10 s of game time) with the frame's own length in game time.
     void Frame(unsigned frameMs, SeaBattle::CVR3GAMEMovementShipsColumn* column = nullptr) {
         world.Frame(frameMs);
-        elapsedMs += frameMs;
+        const unsigned gameMs = static_cast<unsigned>(std::lround(static_cast<float>(frameMs) * gameSpeed));
+        elapsedMs += gameMs;
         int mode = -1;
         if (elapsedMs - lastPlanningMs >= 10000) {
             lastPlanningMs = elapsedMs;
@@ -76,7 +83,7 @@ public:
             lastPhysicsMs = elapsedMs;
             mode = 0;
         }
-        const float dt = static_cast<float>(frameMs) * 0.001f;
+        const float dt = static_cast<float>(gameMs) * 0.001f;
         if (column) {
             column->Proc(mode, dt);
         } else {
@@ -101,6 +108,7 @@ public:
     std::vector<std::unique_ptr<SeaBattle::CVR3GAMEMovementShip>> ships;
     unsigned elapsedMs = 0;
     unsigned lastPhysicsMs = 0, lastPlanningMs = 0;
+    float gameSpeed = 1.0f;
 };
 
 } // namespace VornaTest

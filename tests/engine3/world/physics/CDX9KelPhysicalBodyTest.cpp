@@ -157,6 +157,39 @@ TEST_F(BodyTest, DragSlowsButNeverReversesAndRestingBodiesGetNone) {
     EXPECT_EQ(r->m_aForces[0].Count(), 1u);
 }
 
+TEST_F(BodyTest, ALongStepIsIntegratedAsEqualShortStepsOfTheSameTotal) {
+    // A force of 2 against drag 4 v^2 on a mass of 2: top speed sqrt(0.5).
+    // One step of dt ends where steps of at most the integration limit, as
+    // many as the long step needs, end; speeding up it never passes the top
+    // speed, however long the step.
+    constexpr float kMax = CDX9KelPhysicalBody::kMaxIntegrationStep;
+    const float top = std::sqrt(0.5f);
+    struct Case {
+        float dt, v0;
+    } const cases[] = {
+        {1.0f, 0.0f},         // speeding up from rest
+        {1.2f, 0.6f},         // near the top speed
+        {1.2f, 3.0f},         // far above it, slowing down
+        {0.6f, -1.0f},        // astern: the force stops the body and drives it ahead
+        {kMax * 1.01f, 0.0f}, // just over the limit: two halves
+    };
+    const D3DXVECTOR3 push(2.0f, 0.0f, 0.0f), cPos(-4.0f, 0.0f, 0.0f), cNeg(4.0f, 0.0f, 0.0f);
+    for (const Case& c : cases) {
+        auto one = Root(2.0f), many = Root(2.0f);
+        for (CDX9KelPhysicalBody* b : {one.get(), many.get()}) {
+            ASSERT_TRUE(b->SetResistance(true, &cPos, &cNeg));
+            ASSERT_TRUE(b->AddForceComponents("Engine", FORCE_CONSTANT, &push, 1.0f, nullptr));
+            b->m_vVelocity.x = c.v0;
+        }
+        ASSERT_TRUE(one->Step(&m_world, 0.0f, c.dt));
+        const int n = static_cast<int>(std::ceil(c.dt / kMax));
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(many->Step(&m_world, 0.0f, c.dt / static_cast<float>(n)));
+        EXPECT_NEAR(one->m_vVelocity.x, many->m_vVelocity.x, 1e-6f) << c.dt << " s from " << c.v0;
+        if (c.v0 < top) EXPECT_LE(one->m_vVelocity.x, top) << c.dt << " s from " << c.v0;
+        EXPECT_EQ(one->m_vPrevVelocity.x, c.v0);
+    }
+}
+
 TEST_F(BodyTest, ImpulsesAndBlockingMassesObeyHandOver) {
     auto parent = Root(100.0f);
     CDX9KelPhysicalBody child(&m_manager);
