@@ -1,5 +1,6 @@
 #include "platform/os/Profile.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/HeldReports.h"
 #include "platform/os/Paths.h"
 
 #include <atomic>
@@ -464,16 +465,34 @@ std::string Encoded(const IniFile& file, std::string_view text) {
 
 // Names a settings file that reads as missing, or one read whose marks are
 // of more than one kind, to its reporter; the readers call it once per read
-// of the file, outside their lock.
+// of the file, outside their lock. Without a reporter (the program's log is
+// not open yet) the report is held for the log, in the words it gives it.
 void ReportSettingsFile(const std::string& path, const IniFile& file) {
     if (file.read == IniRead::Oversized) {
-        if (const Platform::OversizedSettingsReporter reporter = g_oversizedReporter.load())
-            reporter(path.c_str(), file.size, kMaxIniBytes);
+        const unsigned long long size = file.size;
+        auto report = [path, size] {
+            if (const Platform::OversizedSettingsReporter reporter = g_oversizedReporter.load())
+                reporter(path.c_str(), size, kMaxIniBytes);
+        };
+        if (g_oversizedReporter.load()) return report();
+        Platform::HoldReport("Profile : a settings file of " + std::to_string(size) + " bytes (more than " +
+                                 std::to_string(kMaxIniBytes) + "), read as missing : " + path,
+                             report);
     } else if (file.read == IniRead::NotText) {
-        if (const Platform::NotTextSettingsReporter reporter = g_notTextReporter.load()) reporter(path.c_str());
+        auto report = [path] {
+            if (const Platform::NotTextSettingsReporter reporter = g_notTextReporter.load()) reporter(path.c_str());
+        };
+        if (g_notTextReporter.load()) return report();
+        Platform::HoldReport("Profile : read as no settings: not a text file : " + path, report);
     } else if (file.read == IniRead::Text && !file.mixedMarks.empty()) {
-        if (const Platform::MixedMarksSettingsReporter reporter = g_mixedMarksReporter.load())
-            reporter(path.c_str(), file.mixedMarks.c_str(), EncodingName(file.encoding));
+        const std::string marks = file.mixedMarks;
+        const char* const encoding = EncodingName(file.encoding);
+        auto report = [path, marks, encoding] {
+            if (const Platform::MixedMarksSettingsReporter reporter = g_mixedMarksReporter.load())
+                reporter(path.c_str(), marks.c_str(), encoding);
+        };
+        if (g_mixedMarksReporter.load()) return report();
+        Platform::HoldReport("Profile : " + marks + ", read as " + encoding + ", never written : " + path, report);
     }
 }
 

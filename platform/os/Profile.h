@@ -89,8 +89,9 @@ void SetProfileClock(long long (*clock)());
 // it is larger, once per read of the file: when a reader or a writer reads
 // it, not at each key a reader takes from the copy kept of it (the copy of
 // an unchanged file is kept as a parsed one is). Each program points it at
-// its log; null (the default) writes nothing. Called on the reading thread,
-// outside the profile functions' lock.
+// its log; while it is null (the default) the report goes to the error
+// stream and is held for the log (HeldReports.h). Called on the reading
+// thread, outside the profile functions' lock.
 using OversizedSettingsReporter = void (*)(const char* path, unsigned long long size, unsigned long long limit);
 void SetOversizedSettingsReporter(OversizedSettingsReporter reporter);
 // The same for a settings file that reads as missing because it is not a

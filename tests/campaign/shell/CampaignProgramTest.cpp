@@ -7,8 +7,11 @@
 #include "common/OwnXServer.h"
 #include "common/ProgramStart.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +19,8 @@
 #include <utility>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 TEST(CampaignProgram, EngineHasNoArrowCursor) {
     EXPECT_FALSE(VornaCampaign::g_Engine.m_bShowArrowCursor);
@@ -174,5 +179,44 @@ TEST(CampaignProgram, WithoutADisplayTheStartEndsAtTheWindowWithALineThatSaysSo)
         // The window's "Error" is the one error; the line that says why is
         // information.
         EXPECT_NE(log.find("All Errors:\n 1\n"), std::string::npos) << log;
+    }
+}
+
+// The campaign reads "local.ini" before it opens its log. A "local.ini" that
+// holds a NUL byte is no text file: the report of it, made before the log
+// opened, goes to the error stream at once and follows "Begin" in the log,
+// once in the whole run (the log does not copy it to the error stream
+// again). Where no log can be made (a folder stands in its place) the line
+// is on the error stream only. (The report went nowhere: the log never
+// named the file.)
+TEST(CampaignProgram, ALocalIniMadeBeforeTheLogOpensIsNamedByTheLogsFirstLines) {
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(VORNA_BIN_DIR) / "campaign"));
+    const std::filesystem::path root = VornaTest::FreshFolder();
+    for (const bool logMade : {true, false}) {
+        SCOPED_TRACE(logMade ? "with its log" : "without a log");
+        const std::filesystem::path program =
+            VornaTest::DemoProgramFolder(root / (logMade ? "log" : "nolog"), "campaign");
+        std::filesystem::remove(program / "local.ini");
+        VornaTest::WriteText(program / "local.ini", std::string("[Local Settings]\nLanguage=English\n\0\n", 36));
+        // A window without a size is refused: the start ends there.
+        VornaTest::WriteText(program / "engine.ini", "[Grafic Settings]\nFullScreen=0\n");
+        if (!logMade) std::filesystem::create_directory(program / "VornaLog.log");
+        const VornaTest::TerminalRun run =
+            VornaTest::RunFromTerminal(program, "campaign", {{"SDL_VIDEODRIVER", "offscreen"}});
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string line = "Profile : read as no settings: not a text file : " +
+                                 std::filesystem::canonical(program).string() + "/local.ini\n";
+        const std::size_t at = run.err.find(line);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err; // once
+        if (!logMade) continue;
+        const std::string log = VornaTest::ReadText(program / "VornaLog.log");
+        const std::size_t begin = log.find(" Begin\n");
+        ASSERT_NE(begin, std::string::npos) << log;
+        // The second line: its time stamp (24 characters), a blank and the line.
+        const std::size_t second = begin + 7;
+        EXPECT_EQ(log.find(line, second), second + 25) << log;
+        EXPECT_EQ(log.find("local.ini", second + 25 + line.size()), std::string::npos) << log;
     }
 }

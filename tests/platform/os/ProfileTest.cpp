@@ -1,4 +1,5 @@
 #include "platform/os/Profile.h"
+#include "platform/os/HeldReports.h"
 #include "TestFolder.h"
 #include "common/SettingsForms.h"
 
@@ -597,6 +598,42 @@ TEST(Profile, ByteOrderMarksOfTwoKindsAreReadNamedAndNotWritten) {
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
         SettingsNotes::Expect(0, "", ini);
     }
+}
+
+// A report made while no reporter of its kind is set (a program reads the
+// settings that say where its log lies before it opens the log) goes to the
+// error stream at once and is held: once the reporters are set, the held
+// reports reach them in the order they were made, each once. A file read
+// again from its kept copy is not named again. (Such a report went nowhere:
+// the log never named the file.)
+TEST(Profile, AReportMadeBeforeAnyReporterIsSetReachesItOnceItIs) {
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string notText = (dir / "folders.ini").string(), marks = (dir / "local.ini").string();
+    VornaTest::WriteText(notText, std::string("[User Data]\nUseLocalDirectory=1\n\0\nScreens=x\n", 44));
+    VornaTest::WriteText(marks, "\xFF\xFE\xEF\xBB\xBF\xFF\xFE[Local Settings]\nLanguage=English\n");
+    const std::string mixed = "a UTF-16 byte-order mark followed by a UTF-8 one and a UTF-16 one";
+    // What earlier tests of this process left held, with no reporter to take it.
+    Platform::ReplayHeldReports();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("User Data", "UseLocalDirectory", 0, notText.c_str())), 0);
+    EXPECT_EQ(Read("Local Settings", "Language", "", marks), "English");
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("User Data", "UseLocalDirectory", 0, notText.c_str())), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Profile : read as no settings: not a text file : " + notText + "\n" + "Profile : " + mixed +
+                  ", read as UTF-8, never written : " + marks + "\n");
+    const SettingsNotes notes;
+    Platform::ReplayHeldReports();
+    {
+        const std::lock_guard<std::mutex> guard(g_notesLock);
+        ASSERT_EQ(g_notes.size(), 2u);
+        EXPECT_EQ(g_notes[0].kind, "not text");
+        EXPECT_EQ(g_notes[0].path, notText);
+        EXPECT_EQ(g_notes[1].kind, mixed + ", read as UTF-8");
+        EXPECT_EQ(g_notes[1].path, marks);
+        g_notes.clear();
+    }
+    Platform::ReplayHeldReports();
+    SettingsNotes::Expect(0, "", "");
 }
 
 // Every run of three and four marks of more than one kind, with text of
