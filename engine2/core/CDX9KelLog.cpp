@@ -143,11 +143,14 @@ void CDX9KelLog::WriteLocked(int level, const char* format, va_list args) {
     if (level != LOG_ERROR && level != LOG_CONTINUE) std::fprintf(f, "%s%s", TimeText().c_str(), " ");
     std::fputs(text.c_str(), f);
     if (!text.empty()) m_bLineOpen = text.back() != '\n';
+    // The line is whole in the file before its copy goes out: a copy that
+    // waits (a full pipe nobody reads) leaves the file holding every line up
+    // to it, whatever ends the program meanwhile.
+    std::fclose(f);
     if (m_copy && !m_bTakingHeldReports) {
         std::fprintf(m_copy, "%s%s%s", TimeText().c_str(), " ", text.c_str());
         std::fflush(m_copy);
     }
-    std::fclose(f);
 }
 
 void CDX9KelLog::Close() {

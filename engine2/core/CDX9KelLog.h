@@ -5,10 +5,10 @@
 //    7  stamped information    any other level: stamped and counted as error
 // Every counted error has a line of its own: a stamped one starts a fresh
 // line when an opening line is still open, and each ends its line.
-// Every message is copied to the standard error stream after a fresh stamp.
-// The file is opened for appending and closed again around every message,
-// so a crash loses at most the message being written. Reports the platform
-// made before the log opened follow "Begin". Close (run at program
+// Every message is copied to the standard error stream after a fresh stamp,
+// once it is whole in the file. The file is opened for appending and closed
+// again around every message, so a crash loses at most the message being
+// written. Reports the platform made before the log opened follow "Begin". Close (run at program
 // exit for the program's log, once it was opened) writes the error count,
 // when there were errors, and "End"; a stop signal before the main loop
 // ends the log the same way with its own last line (EndByStopSignal).

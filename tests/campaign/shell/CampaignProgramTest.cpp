@@ -220,3 +220,63 @@ TEST(CampaignProgram, ALocalIniMadeBeforeTheLogOpensIsNamedByTheLogsFirstLines) 
         EXPECT_EQ(log.find("local.ini", second + 25 + line.size()), std::string::npos) << log;
     }
 }
+
+namespace {
+
+// The first system call the process `pid` waits in, as "1 0x2 ..." for a
+// write(2) to its error stream; "" once it has ended.
+std::string WaitingCall(pid_t pid) {
+    return VornaTest::ReadText("/proc/" + std::to_string(pid) + "/syscall");
+}
+
+} // namespace
+
+// A launcher that takes the campaign's error stream and never reads it: the
+// log's copy of a line waits on the full pipe, and a stop (SIGTERM) then
+// ends the program. The log keeps every line up to the one whose copy
+// waits, the first ("Begin") here. (The copy went out before the line was
+// closed into the file: the stop left an empty log.)
+TEST(CampaignProgram, AStopWhileTheErrorStreamIsAFullPipeKeepsTheLogsLines) {
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(VORNA_BIN_DIR) / "campaign"));
+    const std::filesystem::path program = VornaTest::DemoProgramFolder(VornaTest::FreshFolder(), "campaign");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_GT(::fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    while (::write(ends[1], "x", 1) == 1) {
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(ends[1], 2);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        if (::chdir(program.c_str()) != 0) ::_exit(120);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("ALSOFT_DRIVERS", "null", 1);
+        ::execl("./campaign", "campaign", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ::close(ends[1]);
+    // Until the program waits on its error stream (or has ended, which the
+    // log then shows).
+    for (;;) {
+        const std::string call = WaitingCall(pid);
+        if (call.empty() || call.rfind("1 0x2 ", 0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    // A guard against a program the stop does not end; no measure of time.
+    for (int i = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+        if (i == 12000) ::kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(ends[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const std::string log = VornaTest::ReadText(program / "VornaLog.log");
+    ASSERT_EQ(log.size(), 31u) << log;
+    EXPECT_EQ(log.substr(24), " Begin\n") << log;
+}
