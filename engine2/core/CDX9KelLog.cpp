@@ -1,6 +1,7 @@
 #include "engine2/core/CDX9KelLog.h"
 
 #include "platform/os/Clock.h"
+#include "platform/os/HeldReports.h"
 #include "engine2/core/CDX9KelUtils.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
@@ -71,15 +72,25 @@ void CDX9KelLog::Open(const std::string& path) {
         Platform::SetMixedMarksSettingsReporter(ReportMixedMarksSettings);
         Platform::SetStopBeforeTheLoopReporter(ReportStopBeforeTheLoop);
     }
+    {
+        std::lock_guard<std::timed_mutex> guard(m_lock);
+        m_path = path;
+        m_errorCount = 0;
+        m_bLineOpen = false;
+        if (m_path.empty()) return;
+        FILE* f = Platform::OpenFile(m_path, "wt");
+        if (!f) return;
+        std::fclose(f);
+        PutLocked(LOG_INFO, "%s", "Begin\n");
+        if (this != &g_Log) return;
+        m_bTakingHeldReports = true;
+    }
+    // What the platform reported before the log opened ("local.ini" is read
+    // before it), in the order it came. The platform wrote each to the error
+    // stream when it came, so they are not copied there again.
+    Platform::ReplayHeldReports();
     std::lock_guard<std::timed_mutex> guard(m_lock);
-    m_path = path;
-    m_errorCount = 0;
-    m_bLineOpen = false;
-    if (m_path.empty()) return;
-    FILE* f = Platform::OpenFile(m_path, "wt");
-    if (!f) return;
-    std::fclose(f);
-    PutLocked(LOG_INFO, "%s", "Begin\n");
+    m_bTakingHeldReports = false;
 }
 
 void CDX9KelLog::Write(int level, const char* format, ...) {
@@ -132,11 +143,14 @@ void CDX9KelLog::WriteLocked(int level, const char* format, va_list args) {
     if (level != LOG_ERROR && level != LOG_CONTINUE) std::fprintf(f, "%s%s", TimeText().c_str(), " ");
     std::fputs(text.c_str(), f);
     if (!text.empty()) m_bLineOpen = text.back() != '\n';
-    if (m_copy) {
+    // The line is whole in the file before its copy goes out: a copy that
+    // waits (a full pipe nobody reads) leaves the file holding every line up
+    // to it, whatever ends the program meanwhile.
+    std::fclose(f);
+    if (m_copy && !m_bTakingHeldReports) {
         std::fprintf(m_copy, "%s%s%s", TimeText().c_str(), " ", text.c_str());
         std::fflush(m_copy);
     }
-    std::fclose(f);
 }
 
 void CDX9KelLog::Close() {
@@ -193,6 +207,7 @@ void CDX9KelLog::Reset() {
     m_bLineOpen = false;
     m_timeText = nullptr;
     m_copy = stderr;
+    m_bTakingHeldReports = false;
 }
 
 } // namespace Vorna2

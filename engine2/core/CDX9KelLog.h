@@ -5,9 +5,10 @@
 //    7  stamped information    any other level: stamped and counted as error
 // Every counted error has a line of its own: a stamped one starts a fresh
 // line when an opening line is still open, and each ends its line.
-// Every message is copied to the standard error stream after a fresh stamp.
-// The file is opened for appending and closed again around every message,
-// so a crash loses at most the message being written. Close (run at program
+// Every message is copied to the standard error stream after a fresh stamp,
+// once it is whole in the file. The file is opened for appending and closed
+// again around every message, so a crash loses at most the message being
+// written. Reports the platform made before the log opened follow "Begin". Close (run at program
 // exit for the program's log, once it was opened) writes the error count,
 // when there were errors, and "End"; a stop signal before the main loop
 // ends the log the same way with its own last line (EndByStopSignal).
@@ -41,7 +42,9 @@ public:
 
     // Opens "VornaLog.log" in the program's folder.
     void Open();
-    // Opens the given file: truncates it and writes "Begin". When the file
+    // Opens the given file: truncates it and writes "Begin"; the program's
+    // log then writes what the platform reported before it opened (not
+    // copied to the error stream, which had them then). When the file
     // cannot be created the path is kept and later writes fail silently.
     void Open(const std::string& path);
     void Write(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -90,6 +93,9 @@ private:
     bool m_bLineOpen = false;
     TimeTextFn m_timeText = nullptr;
     FILE* m_copy = stderr;
+    // The program's log writes what the platform reported before it opened;
+    // those lines are on the error stream already.
+    bool m_bTakingHeldReports = false;
 };
 
 // The one log of the campaign program.

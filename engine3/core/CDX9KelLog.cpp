@@ -2,6 +2,7 @@
 
 #include "engine3/core/CDX9KelUtils.h"
 #include "platform/os/Clock.h"
+#include "platform/os/HeldReports.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
 #include "platform/os/StopSignals.h"
@@ -71,17 +72,22 @@ void CDX9KelLog::Open(const char* path) {
         Platform::SetMixedMarksSettingsReporter(ReportMixedMarksSettings);
         Platform::SetStopBeforeTheLoopReporter(ReportStopBeforeTheLoop);
     }
-    std::lock_guard<std::timed_mutex> guard(m_lock);
-    CloseFile();
-    m_path = path ? path : "";
-    m_summaryWritten = false;
-    m_bLineOpen = false;
-    if (m_path.empty()) return;
-    FILE* f = Platform::OpenFile(m_path, "wt");
-    if (!f) return;
-    std::fclose(f);
-    PutLocked(LOG_INFO, "Begin\n");
-    CloseFile();
+    {
+        std::lock_guard<std::timed_mutex> guard(m_lock);
+        CloseFile();
+        m_path = path ? path : "";
+        m_summaryWritten = false;
+        m_bLineOpen = false;
+        if (m_path.empty()) return;
+        FILE* f = Platform::OpenFile(m_path, "wt");
+        if (!f) return;
+        std::fclose(f);
+        PutLocked(LOG_INFO, "Begin\n");
+        CloseFile();
+    }
+    // What the platform reported before the log opened (the settings that
+    // say where it lies are read before it), in the order it came.
+    if (this == &g_Log) Platform::ReplayHeldReports();
 }
 
 void CDX9KelLog::Write(int level, const char* format, ...) {

@@ -32,8 +32,9 @@ public:
     CDX9KelLog(const CDX9KelLog&) = delete;
     CDX9KelLog& operator=(const CDX9KelLog&) = delete;
 
-    // Stores the path, truncates the file and writes "Begin". When the file
-    // cannot be created nothing is written now; later writes still try.
+    // Stores the path, truncates the file and writes "Begin"; the program's
+    // log then writes what the platform reported before it opened. When the
+    // file cannot be created nothing is written now; later writes still try.
     void Open(const char* path);
     // printf-style. Messages carrying data from files go through "%s".
     void Write(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -1,4 +1,5 @@
 #include "platform/os/Paths.h"
+#include "platform/os/HeldReports.h"
 
 #include <atomic>
 #include <cerrno>
@@ -149,9 +150,16 @@ FILE* OpenFile(std::string_view path, const char* mode) {
         return nullptr;
     }
     auto refuse = [&](mode_t what) -> FILE* {
+        const std::string given(path);
+        const char* const kind = WhatIsNotAFile(what);
         if (const RefusedFileReporter reporter = g_refusedFileReporter.load()) {
-            const std::string given(path);
-            reporter(given.c_str(), WhatIsNotAFile(what));
+            reporter(given.c_str(), kind);
+        } else {
+            HoldReport("OpenFile() : not a regular file (" + std::string(kind) + "), not read : " + given,
+                       [given, kind] {
+                           if (const RefusedFileReporter later = g_refusedFileReporter.load())
+                               later(given.c_str(), kind);
+                       });
         }
         errno = EINVAL;
         return nullptr;

@@ -41,7 +41,8 @@ FILE* OpenFile(std::string_view path, const char* mode);
 // Receives the path as given to OpenFile and what it names ("a FIFO", "a
 // character device", "a block device", "a socket", "a folder") for every
 // file refused because it is no regular file. Each program points it at its
-// log; null (the default) writes nothing. Called on the thread that opened.
+// log; while it is null (the default) the report goes to the error stream
+// and is held for the log (HeldReports.h). Called on the thread that opened.
 using RefusedFileReporter = void (*)(const char* path, const char* what);
 void SetRefusedFileReporter(RefusedFileReporter reporter);
 

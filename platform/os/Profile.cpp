@@ -1,5 +1,6 @@
 #include "platform/os/Profile.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/HeldReports.h"
 #include "platform/os/Paths.h"
 
 #include <atomic>
@@ -185,10 +186,10 @@ struct IniFile {
     bool bytesAreText = true;     // `bytes` is empty and the text is the file's bytes
     // How the text came through into the code page: a write needs Exact.
     Platform::TextFidelity fidelity = Platform::TextFidelity::Exact;
-    // Marks of two kinds, UTF-8 ones and UTF-16 ones in either order, named
-    // as they stand (kUtf8ThenUtf16Marks, kUtf16ThenUtf8Marks): read, never
-    // written. Null for marks of one kind, or none.
-    const char* mixedMarks = nullptr;
+    // Marks of more than one kind (UTF-8, UTF-16 LE, UTF-16 BE) in any order,
+    // named as they stand (MarksNamed): read, never written. Empty for marks
+    // of one kind, or none.
+    std::string mixedMarks;
     unsigned long long size = 0;  // of a file that reads as missing
 };
 
@@ -295,11 +296,6 @@ std::atomic<Platform::OversizedSettingsReporter> g_oversizedReporter{nullptr};
 std::atomic<Platform::NotTextSettingsReporter> g_notTextReporter{nullptr};
 std::atomic<Platform::MixedMarksSettingsReporter> g_mixedMarksReporter{nullptr};
 
-// Marks of two kinds at a file's start, in words that follow "it starts
-// with " in a refused write's reason and head the log's line.
-constexpr const char* kUtf8ThenUtf16Marks = "a UTF-8 byte-order mark followed by a UTF-16 one";
-constexpr const char* kUtf16ThenUtf8Marks = "a UTF-16 byte-order mark followed by a UTF-8 one";
-
 // The byte-order mark of an encoding; "" for code page 1251, which has none.
 std::string_view MarkOf(IniEncoding encoding) {
     switch (encoding) {
@@ -324,6 +320,36 @@ void SkipMarks(std::string_view& body, IniEncoding encoding) {
     while (!mark.empty() && body.substr(0, mark.size()) == mark) body.remove_prefix(mark.size());
 }
 
+// The runs of marks a file starts with, each a run of one mark (a mark
+// repeated counts once): the first three, how many there are, and which
+// kinds stand among them.
+struct MarkRuns {
+    static constexpr size_t kNamed = 3;
+    IniEncoding named[kNamed] = {};
+    size_t count = 0;
+    bool little = false, big = false; // UTF-16 marks of either byte order
+    IniEncoding lastUtf16 = IniEncoding::Cp1251; // the UTF-16 one nearest the text
+};
+
+// Marks of more than one kind at a file's start, as they stand, in words that
+// follow "it starts with " in a refused write's reason and head the log's
+// line: "a UTF-8 byte-order mark followed by a UTF-16 one", "a UTF-16
+// byte-order mark followed by a UTF-8 one and a UTF-16 one"; a UTF-16 mark is
+// named with its byte order ("UTF-16 LE", "UTF-16 BE") where both stand among
+// them. Past three runs the rest are counted: "..., a UTF-8 one and 4 more".
+std::string MarksNamed(const MarkRuns& runs) {
+    auto name = [&](IniEncoding e) -> std::string {
+        if (e == IniEncoding::Utf8) return "UTF-8";
+        if (!(runs.little && runs.big)) return "UTF-16";
+        return e == IniEncoding::Utf16LE ? "UTF-16 LE" : "UTF-16 BE";
+    };
+    std::string text = "a " + name(runs.named[0]) + " byte-order mark followed by a " + name(runs.named[1]) + " one";
+    if (runs.count == 3) text += " and a " + name(runs.named[2]) + " one";
+    if (runs.count > 3)
+        text += ", a " + name(runs.named[2]) + " one and " + std::to_string(runs.count - MarkRuns::kNamed) + " more";
+    return text;
+}
+
 // The name of a text's encoding, as the log gives it.
 const char* EncodingName(IniEncoding encoding) {
     switch (encoding) {
@@ -344,12 +370,13 @@ const char* EncodingName(IniEncoding encoding) {
 //   character). More marks of the same kind right after it (an editor that
 //   added its own) are marks too. No mark is part of the first line; a write
 //   puts them back as they stood. A file without one is code page 1251.
-// - UTF-8 marks followed by UTF-16 ones, or UTF-16 marks followed by UTF-8
-//   ones (a tool that put its mark before another's), are all marks. The
-//   text behind them is UTF-8 unless NUL bytes stand inside it: UTF-8 text
-//   holds none, and UTF-16 text holds one in nearly every character, so it
-//   is then read in the UTF-16 of its UTF-16 mark. Such a file is never
-//   written back: which form it should keep is not known.
+// - Marks of more than one kind, UTF-8 and UTF-16 of either byte order, in
+//   any order and number (tools that each put their mark before another's),
+//   are all marks. The text behind them is UTF-8 unless NUL bytes stand
+//   inside it: UTF-8 text holds none, and UTF-16 text holds one in nearly
+//   every character, so it is then read in the UTF-16 of the UTF-16 mark
+//   nearest it. Such a file is never written back: which form it should keep
+//   is not known.
 // - The NUL tail: the NUL bytes (in UTF-16, the zero bytes) after the last
 //   byte that is not NUL, as a crash or a cut power leaves them at the end
 //   of a file, are no part of the text (in UTF-16 the tail starts after the
@@ -375,17 +402,22 @@ IniFile ReadIniFile(const std::string& path) {
     std::string_view body(bytes);
     file.encoding = MarkedEncoding(body);
     if (file.encoding != IniEncoding::Cp1251) {
-        SkipMarks(body, file.encoding);
-        const IniEncoding second = MarkedEncoding(body);
-        const bool wideFirst = file.encoding != IniEncoding::Utf8;
-        if (wideFirst ? second == IniEncoding::Utf8 : second != IniEncoding::Cp1251) {
-            SkipMarks(body, second);
-            file.mixedMarks = wideFirst ? kUtf16ThenUtf8Marks : kUtf8ThenUtf16Marks;
-            const IniEncoding wide = wideFirst ? file.encoding : second;
+        // Each pass takes a run of one mark; the next run's mark differs.
+        MarkRuns runs;
+        for (IniEncoding mark = file.encoding; mark != IniEncoding::Cp1251; mark = MarkedEncoding(body)) {
+            if (runs.count < MarkRuns::kNamed) runs.named[runs.count] = mark;
+            ++runs.count;
+            if (mark != IniEncoding::Utf8) runs.lastUtf16 = mark;
+            runs.little = runs.little || mark == IniEncoding::Utf16LE;
+            runs.big = runs.big || mark == IniEncoding::Utf16BE;
+            SkipMarks(body, mark);
+        }
+        if (runs.count > 1) {
+            file.mixedMarks = MarksNamed(runs);
             const size_t lastByte = body.find_last_not_of('\0');
             const bool nulInside =
                 lastByte != std::string_view::npos && body.substr(0, lastByte).find('\0') != std::string_view::npos;
-            file.encoding = nulInside ? wide : IniEncoding::Utf8;
+            file.encoding = nulInside ? runs.lastUtf16 : IniEncoding::Utf8;
         }
         file.marks.assign(bytes.data(), static_cast<size_t>(body.data() - bytes.data()));
     }
@@ -432,17 +464,35 @@ std::string Encoded(const IniFile& file, std::string_view text) {
 }
 
 // Names a settings file that reads as missing, or one read whose marks are
-// of two kinds, to its reporter; the readers call it once per read of the
-// file, outside their lock.
+// of more than one kind, to its reporter; the readers call it once per read
+// of the file, outside their lock. Without a reporter (the program's log is
+// not open yet) the report is held for the log, in the words it gives it.
 void ReportSettingsFile(const std::string& path, const IniFile& file) {
     if (file.read == IniRead::Oversized) {
-        if (const Platform::OversizedSettingsReporter reporter = g_oversizedReporter.load())
-            reporter(path.c_str(), file.size, kMaxIniBytes);
+        const unsigned long long size = file.size;
+        auto report = [path, size] {
+            if (const Platform::OversizedSettingsReporter reporter = g_oversizedReporter.load())
+                reporter(path.c_str(), size, kMaxIniBytes);
+        };
+        if (g_oversizedReporter.load()) return report();
+        Platform::HoldReport("Profile : a settings file of " + std::to_string(size) + " bytes (more than " +
+                                 std::to_string(kMaxIniBytes) + "), read as missing : " + path,
+                             report);
     } else if (file.read == IniRead::NotText) {
-        if (const Platform::NotTextSettingsReporter reporter = g_notTextReporter.load()) reporter(path.c_str());
-    } else if (file.read == IniRead::Text && file.mixedMarks) {
-        if (const Platform::MixedMarksSettingsReporter reporter = g_mixedMarksReporter.load())
-            reporter(path.c_str(), file.mixedMarks, EncodingName(file.encoding));
+        auto report = [path] {
+            if (const Platform::NotTextSettingsReporter reporter = g_notTextReporter.load()) reporter(path.c_str());
+        };
+        if (g_notTextReporter.load()) return report();
+        Platform::HoldReport("Profile : read as no settings: not a text file : " + path, report);
+    } else if (file.read == IniRead::Text && !file.mixedMarks.empty()) {
+        const std::string marks = file.mixedMarks;
+        const char* const encoding = EncodingName(file.encoding);
+        auto report = [path, marks, encoding] {
+            if (const Platform::MixedMarksSettingsReporter reporter = g_mixedMarksReporter.load())
+                reporter(path.c_str(), marks.c_str(), encoding);
+        };
+        if (g_mixedMarksReporter.load()) return report();
+        Platform::HoldReport("Profile : " + marks + ", read as " + encoding + ", never written : " + path, report);
     }
 }
 
@@ -561,7 +611,7 @@ std::shared_ptr<const ParsedIni> LoadIniLocked(const std::string& key, IniFile& 
         if (file.read != IniRead::Text && !(known && known->read == file.read && known->refusedSize == file.size)) {
             named.read = file.read;
             named.size = file.size;
-        } else if (file.read == IniRead::Text && file.mixedMarks) {
+        } else if (file.read == IniRead::Text && !file.mixedMarks.empty()) {
             named.read = file.read;
             named.mixedMarks = file.mixedMarks;
             named.encoding = file.encoding;
@@ -813,10 +863,11 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     // holding only this key. A file with a byte-order mark is written back
     // in its encoding behind the same marks, and only when every character
     // of it has its byte in the text edited here, so that no character of it
-    // is lost; a NUL tail is left off. One whose marks are of two kinds is
-    // not written.
+    // is lost; a NUL tail is left off. One whose marks are of more than one
+    // kind is not written.
     IniFile file = ReadIniFile(fileName);
-    if (file.read != IniRead::Text || file.mixedMarks) ReportSettingsFile(Platform::NativePath(fileName), file);
+    if (file.read != IniRead::Text || !file.mixedMarks.empty())
+        ReportSettingsFile(Platform::NativePath(fileName), file);
     if (file.read != IniRead::Text) {
         if (file.read == IniRead::NotText) return Refused("it is not a text file");
         if (file.read == IniRead::Oversized)
@@ -824,7 +875,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         if (Platform::FileExists(fileName)) return Refused("it cannot be read");
         file.text.clear();
     }
-    if (file.mixedMarks) return Refused(std::string("it starts with ") + file.mixedMarks);
+    if (!file.mixedMarks.empty()) return Refused("it starts with " + file.mixedMarks);
     switch (file.fidelity) {
     case Platform::TextFidelity::Exact: break;
     case Platform::TextFidelity::Lacking: return Refused("it holds a character that code page 1251 lacks");

@@ -9,19 +9,19 @@
 // saved it in: a file that starts with a byte-order mark is read in its
 // encoding (EF BB BF UTF-8, FF FE or FE FF UTF-16; '?' for a character the
 // code page lacks), and the mark, or a run of the same mark, is never part of
-// the first line; a file without one is code page 1251. UTF-8 marks followed
-// by UTF-16 ones, or UTF-16 marks followed by UTF-8 ones, are all marks: the
-// text after them is read as UTF-8, or as UTF-16 in the UTF-16 mark's byte
-// order when NUL bytes stand inside it (as they do in UTF-16 text and never
-// in UTF-8). NUL bytes after the last byte that is not NUL (in UTF-16, zero
-// bytes after the last code unit that is not zero), as a crash can leave
-// them, are no part of the text; a file holding a NUL byte (or a NUL
-// character in UTF-16) before that, inside its text, is no text file and
-// reads as missing, as does a file larger than 4 MiB. Each file is parsed
-// once and the copy used while the file on disk stays as it was (same file,
-// size and times) and its times lie more than two seconds before the read
-// (file systems keep times as coarse as that); any change, by this process
-// or another, is read at the next call.
+// the first line; a file without one is code page 1251. Marks of more than
+// one kind (UTF-8, UTF-16 LE, UTF-16 BE) in any order and number are all
+// marks: the text after them is read as UTF-8, or as UTF-16 in the byte
+// order of the UTF-16 mark nearest it when NUL bytes stand inside it (as
+// they do in UTF-16 text and never in UTF-8). NUL bytes after the last byte
+// that is not NUL (in UTF-16, zero bytes after the last code unit that is
+// not zero), as a crash can leave them, are no part of the text; a file
+// holding a NUL byte (or a NUL character in UTF-16) before that, inside its
+// text, is no text file and reads as missing, as does a file larger than 4
+// MiB. Each file is parsed once and the copy used while the file on disk
+// stays as it was (same file, size and times) and its times lie more than
+// two seconds before the read (file systems keep times as coarse as that);
+// any change, by this process or another, is read at the next call.
 #include "platform/os/WinTypes.h"
 
 #include <string>
@@ -49,8 +49,8 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // off. A file with a mark whose text does not come whole into the code page
 // (a character the code page lacks, bytes that are no text of its encoding,
 // an end inside a character) is not written (FALSE), so that no character of
-// it is lost; nor is one whose UTF-8 mark is followed by a UTF-16 one, or
-// whose UTF-16 mark is followed by a UTF-8 one, whose form is not known.
+// it is lost; nor is one that starts with marks of more than one kind,
+// whose form is not known.
 // Platform::LastProfileWriteRefusal says why a write returned FALSE.
 // Writers of one file, in this process or others, take turns through a lock
 // file beside it (the file's name with ".lock", made by the first write and
@@ -68,8 +68,8 @@ namespace Platform {
 // valid UTF-16" (an unpaired surrogate), "it ends inside a character" (the
 // file's last bytes begin a character it cuts off, or an odd number of bytes
 // in UTF-16), "it starts with a UTF-8 byte-order mark followed by a UTF-16
-// one" (or "a UTF-16 byte-order mark followed by a UTF-8 one", as they
-// stand), "it cannot be read", "another program kept writing it", or the
+// one" (the marks named as they stand, as the reporter below names them),
+// "it cannot be read", "another program kept writing it", or the
 // system's reason for a failed write ("No space left on device"). "" after a
 // write that returned TRUE. Of several faults of the text, the worst is
 // named: bytes that are no text before an end inside a character, and that
@@ -89,19 +89,23 @@ void SetProfileClock(long long (*clock)());
 // it is larger, once per read of the file: when a reader or a writer reads
 // it, not at each key a reader takes from the copy kept of it (the copy of
 // an unchanged file is kept as a parsed one is). Each program points it at
-// its log; null (the default) writes nothing. Called on the reading thread,
-// outside the profile functions' lock.
+// its log; while it is null (the default) the report goes to the error
+// stream and is held for the log (HeldReports.h). Called on the reading
+// thread, outside the profile functions' lock.
 using OversizedSettingsReporter = void (*)(const char* path, unsigned long long size, unsigned long long limit);
 void SetOversizedSettingsReporter(OversizedSettingsReporter reporter);
 // The same for a settings file that reads as missing because it is not a
 // text file (it holds a NUL byte).
 using NotTextSettingsReporter = void (*)(const char* path);
 void SetNotTextSettingsReporter(NotTextSettingsReporter reporter);
-// The same for a settings file that starts with byte-order marks of two
-// kinds: it is read and never written. `marks` names them as they stand, "a
-// UTF-8 byte-order mark followed by a UTF-16 one" or "a UTF-16 byte-order
-// mark followed by a UTF-8 one"; `encoding`, "UTF-8", "UTF-16 LE" or "UTF-16
-// BE", the encoding its text was read in.
+// The same for a settings file that starts with byte-order marks of more
+// than one kind: it is read and never written. `marks` names them as they
+// stand, each run of one mark as one: "a UTF-8 byte-order mark followed by a
+// UTF-16 one", "a UTF-16 byte-order mark followed by a UTF-8 one and a
+// UTF-16 one", with the byte order ("a UTF-16 LE byte-order mark followed by
+// a UTF-16 BE one") where marks of both orders stand among them, and past
+// three runs the rest counted (", a UTF-8 one and 2 more"); `encoding`,
+// "UTF-8", "UTF-16 LE" or "UTF-16 BE", the encoding its text was read in.
 using MixedMarksSettingsReporter = void (*)(const char* path, const char* marks, const char* encoding);
 void SetMixedMarksSettingsReporter(MixedMarksSettingsReporter reporter);
 } // namespace Platform

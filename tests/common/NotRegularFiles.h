@@ -104,8 +104,8 @@ inline std::string SettingsOfSize(size_t size) {
 // A settings file in place of engine.ini that the log names, and the line
 // that names it: one that reads as missing, past the 4 MiB the settings are
 // read from or not a text file (binary bytes, NUL line ends), and ones read
-// whose byte-order marks are of two kinds: a UTF-8 mark followed by a UTF-16
-// one, and the other way round.
+// whose byte-order marks are of more than one kind: a UTF-8 mark followed by
+// a UTF-16 one, the other way round, and three runs of marks.
 struct NamedSettingsFile {
     const char* name;
     std::string text;
@@ -127,6 +127,9 @@ inline std::vector<NamedSettingsFile> NamedSettingsFiles() {
          "Profile : a UTF-8 byte-order mark followed by a UTF-16 one, read as UTF-8, never written : "},
         {"a UTF-16 mark followed by a UTF-8 one", "\xFF\xFE\xEF\xBB\xBF[Grafic Settings]\nFullScreen=0\nWidth=1024\n",
          "Profile : a UTF-16 byte-order mark followed by a UTF-8 one, read as UTF-8, never written : "},
+        {"UTF-8, UTF-16 LE, UTF-8 marks",
+         "\xEF\xBB\xBF\xFF\xFE\xEF\xBB\xBF[Grafic Settings]\nFullScreen=0\nWidth=1024\n",
+         "Profile : a UTF-8 byte-order mark followed by a UTF-16 one and a UTF-8 one, read as UTF-8, never written : "},
     };
 }
 

@@ -7,8 +7,11 @@
 #include "common/OwnXServer.h"
 #include "common/ProgramStart.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +19,8 @@
 #include <utility>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 TEST(CampaignProgram, EngineHasNoArrowCursor) {
     EXPECT_FALSE(VornaCampaign::g_Engine.m_bShowArrowCursor);
@@ -175,4 +180,103 @@ TEST(CampaignProgram, WithoutADisplayTheStartEndsAtTheWindowWithALineThatSaysSo)
         // information.
         EXPECT_NE(log.find("All Errors:\n 1\n"), std::string::npos) << log;
     }
+}
+
+// The campaign reads "local.ini" before it opens its log. A "local.ini" that
+// holds a NUL byte is no text file: the report of it, made before the log
+// opened, goes to the error stream at once and follows "Begin" in the log,
+// once in the whole run (the log does not copy it to the error stream
+// again). Where no log can be made (a folder stands in its place) the line
+// is on the error stream only. (The report went nowhere: the log never
+// named the file.)
+TEST(CampaignProgram, ALocalIniMadeBeforeTheLogOpensIsNamedByTheLogsFirstLines) {
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(VORNA_BIN_DIR) / "campaign"));
+    const std::filesystem::path root = VornaTest::FreshFolder();
+    for (const bool logMade : {true, false}) {
+        SCOPED_TRACE(logMade ? "with its log" : "without a log");
+        const std::filesystem::path program =
+            VornaTest::DemoProgramFolder(root / (logMade ? "log" : "nolog"), "campaign");
+        std::filesystem::remove(program / "local.ini");
+        VornaTest::WriteText(program / "local.ini", std::string("[Local Settings]\nLanguage=English\n\0\n", 36));
+        // A window without a size is refused: the start ends there.
+        VornaTest::WriteText(program / "engine.ini", "[Grafic Settings]\nFullScreen=0\n");
+        if (!logMade) std::filesystem::create_directory(program / "VornaLog.log");
+        const VornaTest::TerminalRun run =
+            VornaTest::RunFromTerminal(program, "campaign", {{"SDL_VIDEODRIVER", "offscreen"}});
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string line = "Profile : read as no settings: not a text file : " +
+                                 std::filesystem::canonical(program).string() + "/local.ini\n";
+        const std::size_t at = run.err.find(line);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << run.err; // once
+        if (!logMade) continue;
+        const std::string log = VornaTest::ReadText(program / "VornaLog.log");
+        const std::size_t begin = log.find(" Begin\n");
+        ASSERT_NE(begin, std::string::npos) << log;
+        // The second line: its time stamp (24 characters), a blank and the line.
+        const std::size_t second = begin + 7;
+        EXPECT_EQ(log.find(line, second), second + 25) << log;
+        EXPECT_EQ(log.find("local.ini", second + 25 + line.size()), std::string::npos) << log;
+    }
+}
+
+namespace {
+
+// The first system call the process `pid` waits in, as "1 0x2 ..." for a
+// write(2) to its error stream; "" once it has ended.
+std::string WaitingCall(pid_t pid) {
+    return VornaTest::ReadText("/proc/" + std::to_string(pid) + "/syscall");
+}
+
+} // namespace
+
+// A launcher that takes the campaign's error stream and never reads it: the
+// log's copy of a line waits on the full pipe, and a stop (SIGTERM) then
+// ends the program. The log keeps every line up to the one whose copy
+// waits, the first ("Begin") here. (The copy went out before the line was
+// closed into the file: the stop left an empty log.)
+TEST(CampaignProgram, AStopWhileTheErrorStreamIsAFullPipeKeepsTheLogsLines) {
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(VORNA_BIN_DIR) / "campaign"));
+    const std::filesystem::path program = VornaTest::DemoProgramFolder(VornaTest::FreshFolder(), "campaign");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_GT(::fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    while (::write(ends[1], "x", 1) == 1) {
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(ends[1], 2);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        if (::chdir(program.c_str()) != 0) ::_exit(120);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("ALSOFT_DRIVERS", "null", 1);
+        ::execl("./campaign", "campaign", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ::close(ends[1]);
+    // Until the program waits on its error stream (or has ended, which the
+    // log then shows).
+    for (;;) {
+        const std::string call = WaitingCall(pid);
+        if (call.empty() || call.rfind("1 0x2 ", 0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    // A guard against a program the stop does not end; no measure of time.
+    for (int i = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+        if (i == 12000) ::kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(ends[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const std::string log = VornaTest::ReadText(program / "VornaLog.log");
+    ASSERT_EQ(log.size(), 31u) << log;
+    EXPECT_EQ(log.substr(24), " Begin\n") << log;
 }

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Vorna2;
 
@@ -159,6 +165,62 @@ TEST_F(Engine2LogTest, AStopWhileAMessageHoldsTheLogGivesUpOnItAndWritesNothing)
     log.Close();
     const std::string t = FixedTime() + " ";
     EXPECT_EQ(File(), t + "Begin\n" + t + "held\n" + t + "End\n");
+}
+
+namespace {
+
+// Whether the thread `tid` of this process waits in a write(2) (the kernel's
+// record of the system call it is in).
+bool WaitsInWrite(pid_t tid) {
+    const std::string call = VornaTest::ReadText("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    return call.rfind(std::to_string(SYS_write) + " ", 0) == 0;
+}
+
+} // namespace
+
+// A message's copy that waits on a full pipe nobody reads (a launcher that
+// takes the output and never reads it) comes after the message is whole in
+// the file: the file holds every line up to the one whose copy waits, so a
+// stop meanwhile leaves them in the log. (The copy went out before the file
+// was closed: the file held nothing of the line while the copy waited.)
+TEST_F(Engine2LogTest, AMessageIsWholeInTheFileBeforeItsCopyWaitsOnAFullPipe) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_GT(::fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+    // Filled without waiting, then made to wait as an error stream does.
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    size_t filled = 0;
+    for (ssize_t n = 1; n > 0; filled += n > 0 ? static_cast<size_t>(n) : 0) n = ::write(ends[1], "x", 1);
+    ::fcntl(ends[1], F_SETFL, 0);
+    FILE* full = ::fdopen(ends[1], "w");
+    ASSERT_NE(full, nullptr);
+    log.Open(path);
+    log.SetCopyStream(full);
+    std::atomic<pid_t> writer{0};
+    std::thread write([&] {
+        writer.store(static_cast<pid_t>(::syscall(SYS_gettid)));
+        log.Write(LOG_INFO, "%s", "CDX9KelScene::Init() : ");
+        log.Write(LOG_CONTINUE, "%s", "OK\n");
+    });
+    while (writer.load() == 0 || !WaitsInWrite(writer.load()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string t = FixedTime() + " ";
+    EXPECT_EQ(File(), t + "Begin\n" + t + "CDX9KelScene::Init() : ");
+    // The pipe read: the messages go on.
+    const std::string copied = t + "CDX9KelScene::Init() : " + t + "OK\n";
+    std::string taken;
+    char buffer[4096];
+    while (taken.size() < filled + copied.size()) {
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        ASSERT_GT(n, 0);
+        taken.append(buffer, static_cast<size_t>(n));
+    }
+    write.join();
+    EXPECT_EQ(taken.substr(filled), copied);
+    EXPECT_EQ(File(), t + "Begin\n" + t + "CDX9KelScene::Init() : OK\n");
+    log.SetCopyStream(copy);
+    std::fclose(full);
+    ::close(ends[0]);
 }
 
 TEST_F(Engine2LogTest, OpenTruncatesAndResetsCount) {

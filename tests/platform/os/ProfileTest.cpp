@@ -1,4 +1,5 @@
 #include "platform/os/Profile.h"
+#include "platform/os/HeldReports.h"
 #include "TestFolder.h"
 #include "common/SettingsForms.h"
 
@@ -511,16 +512,17 @@ TEST(Profile, AFileWhoseTextDoesNotComeWholeIsNotWrittenAndTheRefusalSaysWhy) {
     }
 }
 
-// A file whose UTF-8 byte-order mark is followed by a UTF-16 one, or whose
-// UTF-16 mark is followed by a UTF-8 one (or runs of each), reads as its
-// text: "[Grafic Settings]" on the first line is a header behind the marks.
-// The text is UTF-8, or UTF-16 in the UTF-16 mark's byte order when it is
-// that. The file is named once per read, with its marks in the order they
-// stand and the encoding it was read in, and once by a write, which it
+// A file whose byte-order marks are of more than one kind (UTF-8, UTF-16
+// LE, UTF-16 BE), in any order and number, reads as its text: "[Grafic
+// Settings]" on the first line is a header behind the marks. The text is
+// UTF-8, or UTF-16 in the byte order of the UTF-16 mark nearest it when it
+// is that. The file is named once per read, with its marks in the order
+// they stand and the encoding it was read in, and once by a write, which it
 // refuses with the reason naming the marks so; the file stays as it was. (A
 // UTF-16 mark before a UTF-8 one was read as UTF-16 throughout: no
 // settings, nothing named, and a write refused for characters the code
-// page lacks.)
+// page lacks. A third run of marks, or UTF-16 marks of both orders, stood
+// in the first line: its section lost, or the whole file read as nothing.)
 TEST(Profile, ByteOrderMarksOfTwoKindsAreReadNamedAndNotWritten) {
     const SettingsNotes notes;
     const fs::path dir = VornaTest::FreshFolder();
@@ -553,6 +555,27 @@ TEST(Profile, ByteOrderMarksOfTwoKindsAreReadNamedAndNotWritten) {
         {"UTF-16 BE mark first, UTF-16 BE text with a NUL tail",
          be + utf8Mark + encoded(VornaTest::SettingsEncoding::Utf16BE) + std::string(3, '\0'), utf16First,
          "UTF-16 BE"},
+        // Three kinds, and a kind that comes back: every run is marks.
+        {"UTF-8, UTF-16 LE, UTF-8 marks, UTF-8 text",
+         utf8Mark + le + utf8Mark + encoded(VornaTest::SettingsEncoding::Utf8),
+         "a UTF-8 byte-order mark followed by a UTF-16 one and a UTF-8 one", "UTF-8"},
+        {"UTF-16 LE, UTF-8, UTF-16 LE marks, UTF-16 LE text",
+         le + utf8Mark + le + encoded(VornaTest::SettingsEncoding::Utf16LE),
+         "a UTF-16 byte-order mark followed by a UTF-8 one and a UTF-16 one", "UTF-16 LE"},
+        {"UTF-16 LE then BE marks, UTF-16 BE text", le + be + encoded(VornaTest::SettingsEncoding::Utf16BE),
+         "a UTF-16 LE byte-order mark followed by a UTF-16 BE one", "UTF-16 BE"},
+        {"UTF-16 LE, UTF-16 BE, UTF-8 marks, UTF-8 text",
+         le + be + utf8Mark + encoded(VornaTest::SettingsEncoding::Utf8),
+         "a UTF-16 LE byte-order mark followed by a UTF-16 BE one and a UTF-8 one", "UTF-8"},
+        {"UTF-16 BE, UTF-16 LE, UTF-8 marks, UTF-16 LE text",
+         be + le + utf8Mark + encoded(VornaTest::SettingsEncoding::Utf16LE),
+         "a UTF-16 BE byte-order mark followed by a UTF-16 LE one and a UTF-8 one", "UTF-16 LE"},
+        {"UTF-8, UTF-16 BE, UTF-16 LE marks, UTF-16 LE text",
+         utf8Mark + be + be + le + encoded(VornaTest::SettingsEncoding::Utf16LE),
+         "a UTF-8 byte-order mark followed by a UTF-16 BE one and a UTF-16 LE one", "UTF-16 LE"},
+        {"six runs of marks, UTF-8 text",
+         utf8Mark + le + utf8Mark + be + utf8Mark + utf8Mark + le + encoded(VornaTest::SettingsEncoding::Utf8),
+         "a UTF-8 byte-order mark followed by a UTF-16 LE one, a UTF-8 one and 3 more", "UTF-8"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -574,6 +597,104 @@ TEST(Profile, ByteOrderMarksOfTwoKindsAreReadNamedAndNotWritten) {
         SettingsNotes::Expect(1, note, ini);
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
         SettingsNotes::Expect(0, "", ini);
+    }
+}
+
+// A report made while no reporter of its kind is set (a program reads the
+// settings that say where its log lies before it opens the log) goes to the
+// error stream at once and is held: once the reporters are set, the held
+// reports reach them in the order they were made, each once. A file read
+// again from its kept copy is not named again. (Such a report went nowhere:
+// the log never named the file.)
+TEST(Profile, AReportMadeBeforeAnyReporterIsSetReachesItOnceItIs) {
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string notText = (dir / "folders.ini").string(), marks = (dir / "local.ini").string();
+    VornaTest::WriteText(notText, std::string("[User Data]\nUseLocalDirectory=1\n\0\nScreens=x\n", 44));
+    VornaTest::WriteText(marks, "\xFF\xFE\xEF\xBB\xBF\xFF\xFE[Local Settings]\nLanguage=English\n");
+    const std::string mixed = "a UTF-16 byte-order mark followed by a UTF-8 one and a UTF-16 one";
+    // What earlier tests of this process left held, with no reporter to take it.
+    Platform::ReplayHeldReports();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("User Data", "UseLocalDirectory", 0, notText.c_str())), 0);
+    EXPECT_EQ(Read("Local Settings", "Language", "", marks), "English");
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("User Data", "UseLocalDirectory", 0, notText.c_str())), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Profile : read as no settings: not a text file : " + notText + "\n" + "Profile : " + mixed +
+                  ", read as UTF-8, never written : " + marks + "\n");
+    const SettingsNotes notes;
+    Platform::ReplayHeldReports();
+    {
+        const std::lock_guard<std::mutex> guard(g_notesLock);
+        ASSERT_EQ(g_notes.size(), 2u);
+        EXPECT_EQ(g_notes[0].kind, "not text");
+        EXPECT_EQ(g_notes[0].path, notText);
+        EXPECT_EQ(g_notes[1].kind, mixed + ", read as UTF-8");
+        EXPECT_EQ(g_notes[1].path, marks);
+        g_notes.clear();
+    }
+    Platform::ReplayHeldReports();
+    SettingsNotes::Expect(0, "", "");
+}
+
+// Every run of three and four marks of more than one kind, with text of
+// each encoding its marks allow (UTF-8, or the UTF-16 of the UTF-16 mark
+// nearest it), reads its first section and its Cyrillic value; the file is
+// named once, and a write is refused with the marks the note named. (16 of
+// the 24 triples, and 66 of the 78 runs of four, read without their first
+// section or as nothing, most of them with no line.)
+TEST(Profile, EveryRunOfMarksOfMoreThanOneKindIsReadAsMarks) {
+    const SettingsNotes notes;
+    const fs::path dir = VornaTest::FreshFolder();
+    const std::string text = "[Grafic Settings]\nWidth=1024\n[Local Settings]\nName=\xD4\xEB\xEE\xF2\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        VornaTest::SettingsEncoding encoding;
+    } kinds[] = {{"UTF-8", "\xEF\xBB\xBF", VornaTest::SettingsEncoding::Utf8},
+                 {"UTF-16 LE", "\xFF\xFE", VornaTest::SettingsEncoding::Utf16LE},
+                 {"UTF-16 BE", "\xFE\xFF", VornaTest::SettingsEncoding::Utf16BE}};
+    int files = 0;
+    for (const int length : {3, 4}) {
+        int runs = 1;
+        for (int i = 0; i < length; ++i) runs *= 3;
+        for (int run = 0; run < runs; ++run) {
+            std::string marks, name;
+            int nearestUtf16 = -1;
+            bool oneKind = true;
+            for (int i = 0, r = run, first = run % 3; i < length; ++i, r /= 3) {
+                marks += kinds[r % 3].bytes;
+                name += std::string(i ? " " : "") + kinds[r % 3].name;
+                if (r % 3 != 0) nearestUtf16 = r % 3;
+                oneKind = oneKind && r % 3 == first;
+            }
+            if (oneKind) continue;
+            for (const int textKind : {0, nearestUtf16}) {
+                SCOPED_TRACE(name + " marks, " + kinds[textKind].name + " text");
+                const std::string ini = (dir / ("r" + std::to_string(files++) + ".ini")).string();
+                const std::string bytes =
+                    marks + VornaTest::SettingsBytes({"", kinds[textKind].encoding, 0, "\r\n", 0, false}, text);
+                VornaTest::WriteText(ini, bytes);
+                EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Grafic Settings", "Width", -1, ini.c_str())), 1024);
+                EXPECT_EQ(Read("Local Settings", "Name", "", ini), "\xD4\xEB\xEE\xF2");
+                std::string note;
+                {
+                    const std::lock_guard<std::mutex> guard(g_notesLock);
+                    EXPECT_EQ(g_notes.size(), 1u);
+                    if (g_notes.size() == 1) note = g_notes[0].kind;
+                    g_notes.clear();
+                }
+                const std::string readAs = std::string(", read as ") + kinds[textKind].name;
+                if (note.size() < readAs.size() || note.substr(note.size() - readAs.size()) != readAs) {
+                    ADD_FAILURE() << "named as \"" << note << "\"";
+                    continue;
+                }
+                EXPECT_FALSE(WritePrivateProfileStringA("Grafic Settings", "Width", "800", ini.c_str()));
+                EXPECT_EQ(Platform::LastProfileWriteRefusal(),
+                          "it starts with " + note.substr(0, note.size() - readAs.size()));
+                EXPECT_TRUE(VornaTest::ReadText(ini) == bytes) << "the file changed";
+                SettingsNotes::Expect(1, note, ini);
+            }
+        }
     }
 }
 

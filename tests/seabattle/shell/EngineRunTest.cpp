@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -222,6 +223,43 @@ TEST(SeabattleProgramTest, AHomePastThePathLimitEndsTheStartOnlyWhereTheSettings
     EXPECT_EQ(run.err, line + "\n");
     EXPECT_NE(run.log.find(" | ERROR   | " + line + "\n"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("CDX9KelEngine::Run()"), std::string::npos) << run.log;
+}
+
+// The battle program reads "folders.ini" before it opens its log (the log's
+// folder depends on it). A "folders.ini" that holds a NUL byte is no text
+// file: the program runs on its default folders, and the report of it, made
+// before the log opened, goes to the error stream at once and is the log's
+// line after "Begin", the one line in the whole run that names the file.
+// (The report went nowhere: the log never named the file.)
+TEST(SeabattleProgramTest, AFoldersIniThatIsNoTextIsNamedByTheLogsFirstLines) {
+    ASSERT_TRUE(fs::exists(fs::path(VORNA_BIN_DIR) / "seabattle")) << "build the seabattle program first";
+    const fs::path program = VornaTest::DemoProgramFolder(VornaTest::FreshFolder(), "seabattle");
+    VornaTest::WriteText(program / "folders.ini", std::string("[User Data]\nUseLocalDirectory=0\n\0\n", 34));
+    // No display: the start ends where the device is made.
+    const VornaTest::TerminalRun run =
+        VornaTest::RunFromTerminal(program, "seabattle", {{"SDL_VIDEODRIVER", "nonexistent"}});
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string note =
+        "Profile : read as no settings: not a text file : " + fs::canonical(program).string() + "/folders.ini";
+    EXPECT_NE(run.err.find(note + "\n"), std::string::npos) << run.err;
+    const std::string log = VornaTest::ReadText(program / "Vorna3Log.log");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < log.size(); at = end + 1) {
+        end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        lines.push_back(log.substr(at, end - at));
+    }
+    ASSERT_GE(lines.size(), 3u) << log;
+    EXPECT_EQ(lines[0].rfind("| 1 | ", 0), 0u) << log;
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 18), " |         | Begin") << log;
+    EXPECT_EQ(lines[1].rfind("| 2 | ", 0), 0u) << log;
+    ASSERT_GE(lines[1].size(), note.size() + 13) << log;
+    EXPECT_EQ(lines[1].substr(lines[1].size() - note.size() - 13), " |         | " + note) << log;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("folders.ini") != std::string::npos; }),
+              1)
+        << log;
 }
 
 // A window size in "engine.ini" that no display shows (a height far past

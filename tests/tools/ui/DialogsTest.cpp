@@ -306,7 +306,7 @@ TEST_F(Dialogs, BothToolsSaveEngineIniInTheFormTheyFoundIt) {
 }
 
 // A save refused for a character the code page lacks, for a UTF-8 text cut
-// inside its last character, for marks of two kinds (either order), or
+// inside its last character, for marks of more than one kind (any order), or
 // for the 4 MiB a settings file may have (one already larger, one that would
 // grow past it), tells why in a box and in the log, in both tools, and leaves
 // the file as it was. (Not a text file: the test above.)
@@ -334,6 +334,9 @@ TEST_F(Dialogs, BothToolsTellWhyASaveWasRefused) {
         {"a UTF-16 mark followed by a UTF-8 one",
          "\xFE\xFF\xEF\xBB\xBF[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n",
          "it starts with a UTF-16 byte-order mark followed by a UTF-8 one"},
+        {"UTF-16 marks of both orders followed by a UTF-8 one",
+         "\xFF\xFE\xFE\xFF\xEF\xBB\xBF[Grafic Settings]\nFullScreen=0\nWidth=1024\nHeight=768\n",
+         "it starts with a UTF-16 LE byte-order mark followed by a UTF-16 BE one and a UTF-8 one"},
         {"a file past 4 MiB", atCap + "\n", "it is larger than the 4 MiB a settings file may have"},
         {"a file 4 MiB large", atCap, "it would grow past the 4 MiB a settings file may have"},
     };

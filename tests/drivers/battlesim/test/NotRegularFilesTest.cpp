@@ -89,9 +89,9 @@ TEST(SaveOverNotRegularFile, ReplacesAFifoOrALinkByTheSave) {
 }
 
 // A settings file in place of engine.ini that reads as missing, or whose
-// byte-order marks are of two kinds (in either order), is named in the log,
-// with the size of one too large, once in the whole run, however many keys
-// the program takes from it.
+// byte-order marks are of more than one kind (in any order), is named in
+// the log, with the size of one too large, once in the whole run, however
+// many keys the program takes from it.
 TEST(BattleNamedSettingsFile, OneLineNamesItInTheWholeRun) {
     for (const VornaTest::NamedSettingsFile& c : VornaTest::NamedSettingsFiles()) {
         SCOPED_TRACE(c.name);
