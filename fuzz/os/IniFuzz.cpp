@@ -9,6 +9,16 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The reports a program's log takes once it opens, taken here by
+    // reporters that keep nothing: without any set, each would be written to
+    // the error stream and held for a log that never comes.
+    static const bool reportersSet = [] {
+        Platform::SetOversizedSettingsReporter([](const char*, unsigned long long, unsigned long long) {});
+        Platform::SetNotTextSettingsReporter([](const char*) {});
+        Platform::SetMixedMarksSettingsReporter([](const char*, const char*, const char*) {});
+        return true;
+    }();
+    (void)reportersSet;
     static const std::string path = "/tmp/vorna_fuzz_ini_" + std::to_string(getpid()) + ".ini";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;

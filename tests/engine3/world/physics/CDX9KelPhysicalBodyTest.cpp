@@ -185,7 +185,9 @@ TEST_F(BodyTest, ALongStepIsIntegratedAsEqualShortStepsOfTheSameTotal) {
         const int n = static_cast<int>(std::ceil(c.dt / kMax));
         for (int i = 0; i < n; ++i) ASSERT_TRUE(many->Step(&m_world, 0.0f, c.dt / static_cast<float>(n)));
         EXPECT_NEAR(one->m_vVelocity.x, many->m_vVelocity.x, 1e-6f) << c.dt << " s from " << c.v0;
-        if (c.v0 < top) EXPECT_LE(one->m_vVelocity.x, top) << c.dt << " s from " << c.v0;
+        if (c.v0 < top) {
+            EXPECT_LE(one->m_vVelocity.x, top) << c.dt << " s from " << c.v0;
+        }
         EXPECT_EQ(one->m_vPrevVelocity.x, c.v0);
     }
 }
