@@ -208,6 +208,22 @@ protected:
         }
         ASSERT_EQ(NameWidth(), cursor) << "the box holds its cursor alone";
     }
+    // Whether the first frames a program drawn slowly showed after it was
+    // last held (the longest pause the preloaded library wrote, of over
+    // 200 ms) came less than `ms` apart: those took what was given while it
+    // was held.
+    static bool FramesAfterTheHoldCameUnder(const fs::path& file, long ms) {
+        std::vector<long> at;
+        std::istringstream lines(VornaTest::ReadText(file));
+        for (long t = 0; lines >> t;) at.push_back(t);
+        size_t held = 0;
+        for (size_t i = 1; i < at.size(); ++i)
+            if (at[i] - at[i - 1] > 200) held = i;
+        if (held == 0 || held + 4 > at.size()) return false;
+        for (size_t i = held + 1; i < held + 4; ++i)
+            if (at[i] - at[i - 1] >= ms) return false;
+        return true;
+    }
     // The frames a program drawn slowly showed, as the preloaded library
     // wrote them: how far apart they came, for a failure's message.
     static std::string FrameTimes(const fs::path& file) {
@@ -730,12 +746,15 @@ TEST_F(SaveListClick, KeysGivenWhileTheProgramIsHeldActInTheirOrderAndAsOftenAsG
 // until 60 ms after the one before, so the frames come 60 ms apart with
 // most of each between its read of its input and its present (a pace that
 // counted from the present would take the second of two taps 120 ms after
-// the first, past the box's gate). In the harbour's save screen, after "abcdef":
-// two Backspaces given 40 ms apart while the program is held reach the
-// name box in frames less than its 100 ms apart, and the box takes one of
-// them ("abcde"). Then, the box emptied and "abcdefghijkl" typed, ten
-// Backspaces tapped 150 ms apart while the program runs each take a
-// character ("ab"): the box keeps up with the taps.
+// the first, past the box's gate). In the harbour's save screen, after
+// "abcdef": two Backspaces given 40 ms apart while the program is held
+// reach the name box in frames less than its 100 ms apart, and the box
+// takes one of them ("abcde"). A machine too busy to draw those frames
+// under 100 ms apart lets the box take both, as it should: the two are
+// given again, up to four times, until frames that quick took them. Then,
+// the box emptied and "abcdefghijkl" typed, ten Backspaces tapped 150 ms
+// apart while the program runs each take a character ("ab"): the box keeps
+// up with the taps.
 TEST_F(SaveListClick, OnAProgramThatDrawsSlowlyKeysKeepThePaceTheyWereGivenAt) {
     const fs::path frames = m_dir / "frames.txt";
     ASSERT_NO_FATAL_FAILURE(IntoTheHarbourSaveScreen(
@@ -743,11 +762,35 @@ TEST_F(SaveListClick, OnAProgramThatDrawsSlowlyKeysKeepThePaceTheyWereGivenAt) {
     const int nameX = (kNameLeft + kNameRight) / 2, nameY = (kNameTop + kNameBottom) / 2;
     ASSERT_TRUE(ClickUntil(nameX, nameY, [&] { return NameWidth() > 0; })) << Log();
     const int cursor = NameWidth();
-    Type("abcdef");
-    ASSERT_TRUE(WaitFor([&] { return NameWidth() > cursor + 12; })) << Log();
-    WaitFrames(2);
-    ASSERT_NO_FATAL_FAILURE(KeysWhileHeld({XK_BackSpace, XK_BackSpace}, 40));
-    WaitFrames(2);
+    // Typed, a character at a time, until it shows; the box's width then.
+    const auto typed = [&](const char* text) {
+        const int before = NameWidth();
+        Type(text);
+        EXPECT_TRUE(WaitFor([&] { return NameWidth() > before; })) << Log();
+        WaitFrames(2);
+        return NameWidth();
+    };
+    const int bothTaken = typed("abcd");
+    bool quick = false;
+    for (int attempt = 0; attempt < 4 && !quick; ++attempt) {
+        const int oneTaken = typed("e");
+        typed("f");
+        ASSERT_NO_FATAL_FAILURE(KeysWhileHeld({XK_BackSpace, XK_BackSpace}, 40));
+        WaitFrames(4);
+        const int now = NameWidth();
+        quick = FramesAfterTheHoldCameUnder(frames, 100);
+        if (quick) {
+            EXPECT_EQ(now, oneTaken) << "not one Backspace taken; " << FrameTimes(frames);
+            break;
+        }
+        // Frames too slow for the box's gate: it takes one or both.
+        ASSERT_TRUE(now == oneTaken || now == bothTaken) << "the box took none; " << FrameTimes(frames);
+        if (now == oneTaken) {
+            ASSERT_NO_FATAL_FAILURE(PressKeyFor(XK_BackSpace, 40));
+            ASSERT_TRUE(WaitFor([&] { return NameWidth() == bothTaken; })) << "a Backspace took nothing";
+        }
+    }
+    if (!quick) GTEST_SKIP() << "the program drew no frames under 100 ms apart after a hold; " << FrameTimes(frames);
     EXPECT_FALSE(Picture("slow_abcde_typed").empty());
     ASSERT_NO_FATAL_FAILURE(SaveTheName("abcde")) << FrameTimes(frames);
 
