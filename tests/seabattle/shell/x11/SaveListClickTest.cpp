@@ -208,14 +208,19 @@ protected:
         }
         ASSERT_EQ(NameWidth(), cursor) << "the box holds its cursor alone";
     }
-    // Whether the first frames a program drawn slowly showed after it was
-    // last held (the longest pause the preloaded library wrote, of over
-    // 200 ms) came less than `ms` apart: those took what was given while it
-    // was held.
-    static bool FramesAfterTheHoldCameUnder(const fs::path& file, long ms) {
+    // When each frame of a program drawn slowly was shown, as the preloaded
+    // library wrote it: ms of the monotonic clock, the test's steady clock.
+    static std::vector<long> FramesShown(const fs::path& file) {
         std::vector<long> at;
         std::istringstream lines(VornaTest::ReadText(file));
         for (long t = 0; lines >> t;) at.push_back(t);
+        return at;
+    }
+    // Whether the first frames shown after the program was last held (the
+    // longest pause, of over 200 ms) came less than `ms` apart: those took
+    // what was given while it was held.
+    static bool FramesAfterTheHoldCameUnder(const fs::path& file, long ms) {
+        const std::vector<long> at = FramesShown(file);
         size_t held = 0;
         for (size_t i = 1; i < at.size(); ++i)
             if (at[i] - at[i - 1] > 200) held = i;
@@ -224,24 +229,17 @@ protected:
             if (at[i] - at[i - 1] >= ms) return false;
         return true;
     }
-    // The longest time between two frames a program drawn slowly showed
-    // from `fromMs` to `toMs` of the monotonic clock (the library writes the
-    // same clock's times).
+    // The longest time between two frames shown from `fromMs` to `toMs`.
     static long LongestFrameBetween(const fs::path& file, long fromMs, long toMs) {
-        std::istringstream lines(VornaTest::ReadText(file));
-        long longest = 0, before = -1;
-        for (long t = 0; lines >> t;) {
-            if (t > fromMs && before >= 0 && t <= toMs) longest = std::max(longest, t - before);
-            before = t;
-        }
+        const std::vector<long> at = FramesShown(file);
+        long longest = 0;
+        for (size_t i = 1; i < at.size(); ++i)
+            if (at[i] > fromMs && at[i] <= toMs) longest = std::max(longest, at[i] - at[i - 1]);
         return longest;
     }
-    // The frames a program drawn slowly showed, as the preloaded library
-    // wrote them: how far apart they came, for a failure's message.
+    // How far apart the frames came, for a failure's message.
     static std::string FrameTimes(const fs::path& file) {
-        std::vector<long> at;
-        std::istringstream lines(VornaTest::ReadText(file));
-        for (long ms = 0; lines >> ms;) at.push_back(ms);
+        const std::vector<long> at = FramesShown(file);
         std::vector<long> apart;
         for (size_t i = 1; i < at.size(); ++i) apart.push_back(at[i] - at[i - 1]);
         if (apart.empty()) return "no frames were written";
