@@ -19,34 +19,36 @@ namespace {
 // (the clock among them) are destroyed.
 void CloseAtExit() { g_Log.Close(); }
 
+// A path in a report: cut to the room of a path text, so a path is quoted
+// whole.
+std::string_view ShownPath(const char* path) {
+    const std::string_view whole(path ? path : "");
+    return whole.substr(0, CDX9KelUtils::kPathSize - 1);
+}
+
 // A FIFO, device or folder in place of a data file, refused by the platform
-// before anything was read; the reader's own failure line follows. The path
-// is cut to the room of a path text, so a path is quoted whole.
+// before anything was read; the reader's own failure line follows.
 void ReportRefusedFile(const char* path, const char* what) {
-    g_Log.Write(LOG_INFO, "OpenFile() : not a regular file (%s), not read : %.*s\n", what,
-                static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+    g_Log.Write(LOG_INFO, "%s\n", Platform::RefusedFileLine(ShownPath(path), what).c_str());
 }
 
 // A settings file past the size the profile functions read: it reads as
 // missing, so every setting in it takes its default.
 void ReportOversizedSettings(const char* path, unsigned long long size, unsigned long long limit) {
-    g_Log.Write(LOG_INFO, "Profile : a settings file of %llu bytes (more than %llu), read as missing : %.*s\n", size,
-                limit, static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+    g_Log.Write(LOG_INFO, "%s\n", Platform::OversizedSettingsLine(ShownPath(path), size, limit).c_str());
 }
 
 // A settings file that holds bytes no text file holds: it reads as missing,
 // so every setting in it takes its default.
 void ReportNotTextSettings(const char* path) {
-    g_Log.Write(LOG_INFO, "Profile : read as no settings: not a text file : %.*s\n",
-                static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+    g_Log.Write(LOG_INFO, "%s\n", Platform::NotTextSettingsLine(ShownPath(path)).c_str());
 }
 
 // A settings file that starts with byte-order marks of two kinds (`marks`
 // names them as they stand): its settings are read, and no write of a
 // setting reaches it.
 void ReportMixedMarksSettings(const char* path, const char* marks, const char* encoding) {
-    g_Log.Write(LOG_INFO, "Profile : %s, read as %s, never written : %.*s\n", marks, encoding,
-                static_cast<int>(CDX9KelUtils::kPathSize - 1), path);
+    g_Log.Write(LOG_INFO, "%s\n", Platform::MixedMarksSettingsLine(ShownPath(path), marks, encoding).c_str());
 }
 
 // A stop signal ends the program before its main loop: the log's last lines

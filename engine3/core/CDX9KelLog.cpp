@@ -28,29 +28,28 @@ void SummaryAtExit() { g_Log.EndSummary(); }
 // A FIFO, device or folder in place of a data file, refused by the platform
 // before anything was read; the reader's own failure line follows.
 void ReportRefusedFile(const char* path, const char* what) {
-    g_Log.Write(LOG_INFO, "%s%s%s%s%s", "OpenFile() : not a regular file (", what, "), not read : ",
-                CDX9KelUtils::CutPath(path).c_str(), "\n");
+    g_Log.Write(LOG_INFO, "%s\n", Platform::RefusedFileLine(CDX9KelUtils::CutPath(path), what).c_str());
 }
 
 // A settings file past the size the profile functions read: it reads as
 // missing, so every setting in it takes its default.
 void ReportOversizedSettings(const char* path, unsigned long long size, unsigned long long limit) {
-    g_Log.Write(LOG_INFO, "Profile : a settings file of %llu bytes (more than %llu), read as missing : %s\n", size,
-                limit, CDX9KelUtils::CutPath(path).c_str());
+    g_Log.Write(LOG_INFO, "%s\n",
+                Platform::OversizedSettingsLine(CDX9KelUtils::CutPath(path), size, limit).c_str());
 }
 
 // A settings file that holds bytes no text file holds: it reads as missing,
 // so every setting in it takes its default.
 void ReportNotTextSettings(const char* path) {
-    g_Log.Write(LOG_INFO, "Profile : read as no settings: not a text file : %s\n", CDX9KelUtils::CutPath(path).c_str());
+    g_Log.Write(LOG_INFO, "%s\n", Platform::NotTextSettingsLine(CDX9KelUtils::CutPath(path)).c_str());
 }
 
 // A settings file that starts with byte-order marks of two kinds (`marks`
 // names them as they stand): its settings are read, and no write of a
 // setting reaches it.
 void ReportMixedMarksSettings(const char* path, const char* marks, const char* encoding) {
-    g_Log.Write(LOG_INFO, "Profile : %s, read as %s, never written : %s\n", marks, encoding,
-                CDX9KelUtils::CutPath(path).c_str());
+    g_Log.Write(LOG_INFO, "%s\n",
+                Platform::MixedMarksSettingsLine(CDX9KelUtils::CutPath(path), marks, encoding).c_str());
 }
 
 // A stop signal ends the program before its main loop: the log's last lines

@@ -155,7 +155,7 @@ FILE* OpenFile(std::string_view path, const char* mode) {
         if (const RefusedFileReporter reporter = g_refusedFileReporter.load()) {
             reporter(given.c_str(), kind);
         } else {
-            HoldReport("OpenFile() : not a regular file (" + std::string(kind) + "), not read : " + given,
+            HoldReport(RefusedFileLine(given, kind),
                        [given, kind] {
                            if (const RefusedFileReporter later = g_refusedFileReporter.load())
                                later(given.c_str(), kind);
@@ -200,6 +200,10 @@ FILE* OpenFile(std::string_view path, const char* mode) {
 }
 
 void SetRefusedFileReporter(RefusedFileReporter reporter) { g_refusedFileReporter.store(reporter); }
+
+std::string RefusedFileLine(std::string_view path, std::string_view what) {
+    return "OpenFile() : not a regular file (" + std::string(what) + "), not read : " + std::string(path);
+}
 
 bool FileExists(std::string_view path) {
     struct stat st{};

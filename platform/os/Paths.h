@@ -45,6 +45,9 @@ FILE* OpenFile(std::string_view path, const char* mode);
 // and is held for the log (HeldReports.h). Called on the thread that opened.
 using RefusedFileReporter = void (*)(const char* path, const char* what);
 void SetRefusedFileReporter(RefusedFileReporter reporter);
+// The words of that report, without a line end, as the programs' logs and
+// the error stream give them; `path` as the caller shows it.
+std::string RefusedFileLine(std::string_view path, std::string_view what);
 
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);

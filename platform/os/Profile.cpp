@@ -475,15 +475,13 @@ void ReportSettingsFile(const std::string& path, const IniFile& file) {
                 reporter(path.c_str(), size, kMaxIniBytes);
         };
         if (g_oversizedReporter.load()) return report();
-        Platform::HoldReport("Profile : a settings file of " + std::to_string(size) + " bytes (more than " +
-                                 std::to_string(kMaxIniBytes) + "), read as missing : " + path,
-                             report);
+        Platform::HoldReport(Platform::OversizedSettingsLine(path, size, kMaxIniBytes), report);
     } else if (file.read == IniRead::NotText) {
         auto report = [path] {
             if (const Platform::NotTextSettingsReporter reporter = g_notTextReporter.load()) reporter(path.c_str());
         };
         if (g_notTextReporter.load()) return report();
-        Platform::HoldReport("Profile : read as no settings: not a text file : " + path, report);
+        Platform::HoldReport(Platform::NotTextSettingsLine(path), report);
     } else if (file.read == IniRead::Text && !file.mixedMarks.empty()) {
         const std::string marks = file.mixedMarks;
         const char* const encoding = EncodingName(file.encoding);
@@ -492,7 +490,7 @@ void ReportSettingsFile(const std::string& path, const IniFile& file) {
                 reporter(path.c_str(), marks.c_str(), encoding);
         };
         if (g_mixedMarksReporter.load()) return report();
-        Platform::HoldReport("Profile : " + marks + ", read as " + encoding + ", never written : " + path, report);
+        Platform::HoldReport(Platform::MixedMarksSettingsLine(path, marks, encoding), report);
     }
 }
 
@@ -964,6 +962,20 @@ void SetOversizedSettingsReporter(OversizedSettingsReporter reporter) { g_oversi
 void SetNotTextSettingsReporter(NotTextSettingsReporter reporter) { g_notTextReporter.store(reporter); }
 
 void SetMixedMarksSettingsReporter(MixedMarksSettingsReporter reporter) { g_mixedMarksReporter.store(reporter); }
+
+std::string OversizedSettingsLine(std::string_view path, unsigned long long size, unsigned long long limit) {
+    return "Profile : a settings file of " + std::to_string(size) + " bytes (more than " + std::to_string(limit) +
+           "), read as missing : " + std::string(path);
+}
+
+std::string NotTextSettingsLine(std::string_view path) {
+    return "Profile : read as no settings: not a text file : " + std::string(path);
+}
+
+std::string MixedMarksSettingsLine(std::string_view path, std::string_view marks, std::string_view encoding) {
+    return "Profile : " + std::string(marks) + ", read as " + std::string(encoding) + ", never written : " +
+           std::string(path);
+}
 
 std::string LastProfileWriteRefusal() { return t_writeRefusal; }
 

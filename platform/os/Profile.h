@@ -25,6 +25,7 @@
 #include "platform/os/WinTypes.h"
 
 #include <string>
+#include <string_view>
 
 // Copies the value (or the default; "" for a null default) into `out`, cut to
 // size - 1 characters, and returns the number of characters copied. A null
@@ -108,4 +109,9 @@ void SetNotTextSettingsReporter(NotTextSettingsReporter reporter);
 // "UTF-8", "UTF-16 LE" or "UTF-16 BE", the encoding its text was read in.
 using MixedMarksSettingsReporter = void (*)(const char* path, const char* marks, const char* encoding);
 void SetMixedMarksSettingsReporter(MixedMarksSettingsReporter reporter);
+// The words of each report, without a line end, as the programs' logs and
+// the error stream give them; `path` as the caller shows it.
+std::string OversizedSettingsLine(std::string_view path, unsigned long long size, unsigned long long limit);
+std::string NotTextSettingsLine(std::string_view path);
+std::string MixedMarksSettingsLine(std::string_view path, std::string_view marks, std::string_view encoding);
 } // namespace Platform
